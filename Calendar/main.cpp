@@ -1,0 +1,14 @@
+#include "platform/core/CString.h"
+
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.setWindowTitle(ToQString("Velmo日历制作"));
+    window.resize(1024, 720);
+    window.show();
+    return app.exec();
+}

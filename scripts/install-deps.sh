@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs every Debian package the designer, the updater, the installer and their tests need.
+# Idempotent; works as root or through sudo.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  g++ cmake ninja-build pkg-config git
+  # Qt 6: widgets, SQL drivers, printing, SVG, picture-format plugins
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
+  libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc libgl-dev
+  # text, fonts and pictures
+  libfreetype-dev libfontconfig-dev fontconfig
+  fonts-arphic-uming fonts-arphic-ukai fonts-wqy-zenhei fonts-liberation
+  libgraphicsmagick++1-dev
+  # storage and databases
+  libsqlite3-dev sqlite3 unixodbc-dev tdsodbc odbc-postgresql postgresql
+  # lunar-table generator
+  libnova-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pyftpdlib xvfb xauth
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
