@@ -380,3 +380,24 @@ TEST(CArchiveTest, StoringAndLoadingModesAreEnforced)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(CArchiveTest, FlushWhileLoadingReturnsTheFileToTheLogicalPosition)
+{
+    CMemFile file(std::vector<BYTE>{1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0});
+    CArchive ar(&file, CArchive::load);
+    int first = 0;
+    ar >> first;
+    ar.Flush();
+    EXPECT_EQ(file.GetPosition(), 4u);
+    file.Seek(4, CFile::current);
+    int third = 0;
+    ar >> third;
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(third, 3);
+    EXPECT_EQ(ar.BytesRemaining(), 0u);
+}
+
+} // namespace
