@@ -1,6 +1,8 @@
 #include "CftpOp.h"
 
 #include "platform/core/CFile.h"
+#include "platform/system/Folders.h"
+#include "platform/system/MessageBox.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,11 +17,6 @@ namespace
 constexpr size_t BufferSize = 4096;
 // A reply longer than this is not an FTP reply; the connection counts as failed.
 constexpr size_t MaxReplyBytes = 64 * 1024;
-
-void ShowMessage(const char* text)
-{
-    (void)text; // wired to the message-box interface
-}
 
 // The three-digit code at the start of a reply line, or -1.
 int ReplyCode(const char* line)
@@ -268,7 +265,7 @@ int CftpOp::Port(TcpSocket& dataSocket)
     {
         dataSocket.Close();
         if (m_build == FtpBuild::Designer)
-            ShowMessage("绑定错误!");
+            ShowMessageBox("绑定错误!");
         return 1;
     }
     const int port = dataSocket.LocalPort();
@@ -349,7 +346,7 @@ BOOL CftpOp::ReceiveData(TcpSocket& dataSocket, const char* localPath, BOOL expe
         if (!connection.IsValid())
         {
             if (report)
-                ShowMessage("Accept error ");
+                ShowMessageBox("Accept error ");
             return FALSE;
         }
         dataSocket = std::move(connection);
@@ -364,7 +361,7 @@ BOOL CftpOp::ReceiveData(TcpSocket& dataSocket, const char* localPath, BOOL expe
     if (fd < 0)
     {
         if (report)
-            ShowMessage(m_build == FtpBuild::Designer ? "Fail opening file " : "创建文件失败！");
+            ShowMessageBox(m_build == FtpBuild::Designer ? "Fail opening file " : "创建文件失败！");
         dataSocket.Close();
         return FALSE;
     }

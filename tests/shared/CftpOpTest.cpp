@@ -1,6 +1,7 @@
 #include "shared/CftpOp.h"
 
 #include "FtpTestServers.h"
+#include "platform/system/RecordingMessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,33 @@ TEST_F(FtpFixture, ReceivedSizeMustMatchTheListedSize)
     EXPECT_FALSE(QFile::exists(LocalFile("small.pak")));
 }
 
+TEST_F(FtpFixture, LocalFileThatCannotBeCreated)
+{
+    PythonServer server(QStringLiteral("ftp_server.py"), ServerArguments());
+    ASSERT_NE(server.Port(), 0);
+    struct Case
+    {
+        FtpBuild build;
+        BOOL report;
+        std::vector<CString> messages;
+    };
+    const Case cases[] = {
+        {FtpBuild::Updater, TRUE, {"创建文件失败！"}},
+        {FtpBuild::Designer, TRUE, {"Fail opening file "}},
+        {FtpBuild::Updater, FALSE, {}},
+    };
+    for (const Case& c : cases)
+    {
+        RecordingMessageBox boxes;
+        CftpOp ftp(m_env, c.build);
+        ftp.SetServerPort(server.Port());
+        ASSERT_EQ(ftp.Login(0), 0);
+        ASSERT_EQ(ftp.Cwd("update"), 0);
+        EXPECT_EQ(ftp.Retr("small.pak", Local(LocalFile("no-such-folder/small.pak")), c.report), 1);
+        EXPECT_EQ(boxes.Texts(), c.messages);
+    }
+}
+
 // What a real server seldom does, from the scripted server.
 class FtpScriptFixture : public FtpFixture
 {
@@ -312,6 +340,16 @@ TEST_F(FtpScriptFixture, StalledTransferEndsByTimeOutOrStop)
         EXPECT_FALSE(QFile::exists(LocalFile("stalled.pak")));
         m_ftp.reset(); // QUIT goes to a stalled server: it must not hang either
     }
+}
+
+TEST_F(FtpScriptFixture, ActiveConnectionThatNeverComes)
+{
+    RecordingMessageBox boxes;
+    CftpOp& ftp = Connect("active_silent", 500);
+    ASSERT_EQ(ftp.Login(0), 0);
+    EXPECT_EQ(ftp.Retr("silent.pak", Local(LocalFile("silent.pak")), TRUE), 1);
+    EXPECT_EQ(boxes.Texts(), std::vector<CString>{"Accept error "});
+    EXPECT_FALSE(QFile::exists(LocalFile("silent.pak")));
 }
 
 TEST_F(FtpScriptFixture, SizeComesFromTheLastUnixStyleListingLine)

@@ -79,7 +79,7 @@ def serve(session):
             session.send("221 Bye\r\n")
             return
         elif verb == "PASV":
-            if SCENARIO == "active_foreign":
+            if SCENARIO in ("active_foreign", "active_silent"):
                 session.send("502 No passive mode\r\n")
             else:
                 # Names another address: the client must still connect to the control address.
@@ -135,6 +135,9 @@ def retrieve(session):
         data.sendall(PAYLOAD)
         data.close()
         session.send("226 Transfer complete\r\n")
+    elif SCENARIO == "active_silent":
+        # Announces the transfer but never connects to the client's data port.
+        session.send("150 Opening data connection\r\n")
     else:
         session.send("550 No such file\r\n")
 
