@@ -32,7 +32,10 @@ public:
 };
 IMPLEMENT_RUNTIME_CLASS(BenchItem, CObject, VERSIONABLE_SCHEMA | 1)
 
-std::string TempPath(const char* name) { return "/tmp/velmo_bench_" + std::to_string(getpid()) + name; }
+std::string TempPath(const char* name)
+{
+    return "/tmp/velmo_bench_" + std::to_string(getpid()) + name;
+}
 
 constexpr size_t BlockSize = 64u << 20;
 

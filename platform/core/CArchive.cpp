@@ -56,7 +56,15 @@ void CArchive::Abort()
 void CArchive::Flush()
 {
     if (!m_loading)
+    {
         FlushBuffer();
+        return;
+    }
+    const size_t unread = m_bufferEnd - m_bufferPosition;
+    if (unread > 0)
+        m_file->Seek(-static_cast<LONGLONG>(unread), CFile::current);
+    m_bufferPosition = m_bufferEnd = 0;
+    m_fileRemaining = -1;
 }
 
 void CArchive::CheckStoring() const
@@ -84,6 +92,8 @@ void CArchive::FillBuffer()
 {
     m_bufferPosition = 0;
     m_bufferEnd = m_file->Read(m_buffer.data(), static_cast<UINT>(m_buffer.size()));
+    if (m_fileRemaining >= 0)
+        m_fileRemaining = std::max<LONGLONG>(0, m_fileRemaining - static_cast<LONGLONG>(m_bufferEnd));
 }
 
 UINT CArchive::Read(void* buffer, UINT count)
@@ -99,6 +109,8 @@ UINT CArchive::Read(void* buffer, UINT count)
             if (count - done >= m_buffer.size())
             {
                 const UINT n = m_file->Read(out + done, count - done);
+                if (m_fileRemaining >= 0)
+                    m_fileRemaining = std::max<LONGLONG>(0, m_fileRemaining - static_cast<LONGLONG>(n));
                 done += n;
                 break;
             }
@@ -145,9 +157,14 @@ void CArchive::Write(const void* buffer, UINT count)
 
 ULONGLONG CArchive::BytesRemaining() const
 {
-    const ULONGLONG length = m_file->GetLength();
-    const ULONGLONG position = m_file->GetPosition();
-    return (m_bufferEnd - m_bufferPosition) + (length > position ? length - position : 0);
+    // The file does not change while an archive reads it, so its length is asked for once.
+    if (m_fileRemaining < 0)
+    {
+        const ULONGLONG length = m_file->GetLength();
+        const ULONGLONG position = m_file->GetPosition();
+        m_fileRemaining = static_cast<LONGLONG>(length > position ? length - position : 0);
+    }
+    return (m_bufferEnd - m_bufferPosition) + static_cast<ULONGLONG>(m_fileRemaining);
 }
 
 void CArchive::CheckAvailable(ULONGLONG count, ULONGLONG elementSize) const

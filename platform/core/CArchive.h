@@ -38,6 +38,8 @@ public:
     void Close();
     // Drops what is buffered without writing.
     void Abort();
+    // Storing: writes what is buffered. Loading: moves the file back to the archive's logical position and
+    // empties the buffer, so that the file can be used directly before the archive reads on.
     void Flush();
 
     // Reads up to count bytes; fewer only at the end of the file.
@@ -144,6 +146,8 @@ private:
     std::vector<char> m_buffer;
     size_t m_bufferPosition = 0;
     size_t m_bufferEnd = 0;
+    // Loading: bytes left in the file after what was read into the buffer; -1 until first needed.
+    mutable LONGLONG m_fileRemaining = -1;
 
     UINT m_objectSchema = static_cast<UINT>(-1);
     UINT m_mapCount = 1;

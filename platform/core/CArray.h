@@ -145,7 +145,10 @@ public:
         m_items.insert(m_items.begin() + index, std::move(item));
     }
     // Replaces (and deletes) the object at index.
-    void SetAt(int index, std::unique_ptr<T> item) { m_items.at(static_cast<size_t>(index)) = std::move(item); }
+    void SetAt(int index, std::unique_ptr<T> item)
+    {
+        m_items.at(static_cast<size_t>(index)) = std::move(item);
+    }
     // Takes the object at index out of the array, leaving a null slot.
     std::unique_ptr<T> Release(int index) { return std::move(m_items.at(static_cast<size_t>(index))); }
     // Removes the slot at index and deletes its object.

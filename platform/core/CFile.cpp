@@ -25,7 +25,10 @@ CFile::CFile(const char* fileName, UINT openFlags)
         throw error;
 }
 
-CFile::~CFile() { Abort(); }
+CFile::~CFile()
+{
+    Abort();
+}
 
 BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error)
 {
@@ -61,7 +64,9 @@ BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error)
         }
         return FALSE;
     }
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
     {
         ::close(fd);
@@ -78,7 +83,10 @@ BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error)
     return TRUE;
 }
 
-void CFile::ThrowErrno(int error) const { ThrowFileException(CFileException::CauseFromErrno(error), error, m_path); }
+void CFile::ThrowErrno(int error) const
+{
+    ThrowFileException(CFileException::CauseFromErrno(error), error, m_path);
+}
 
 UINT CFile::Read(void* buffer, UINT count)
 {
@@ -132,7 +140,9 @@ ULONGLONG CFile::Seek(LONGLONG offset, UINT from)
 
 ULONGLONG CFile::GetLength() const
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(m_fd, &st) != 0)
         ThrowErrno(errno);
     return static_cast<ULONGLONG>(st.st_size);

@@ -15,7 +15,10 @@ std::map<std::string, const CRuntimeClass*>& Registry()
 
 const CRuntimeClass CObject::classCObject = {"CObject", 0xFFFF, nullptr, nullptr};
 
-CObject* CRuntimeClass::CreateObject() const { return m_pfnCreateObject ? m_pfnCreateObject() : nullptr; }
+CObject* CRuntimeClass::CreateObject() const
+{
+    return m_pfnCreateObject ? m_pfnCreateObject() : nullptr;
+}
 
 bool CRuntimeClass::IsDerivedFrom(const CRuntimeClass* base) const
 {
@@ -33,9 +36,15 @@ const CRuntimeClass* CRuntimeClass::FromName(const char* className)
     return it == Registry().end() ? nullptr : it->second;
 }
 
-void CRuntimeClass::Register(const CRuntimeClass* runtimeClass) { Registry()[runtimeClass->m_lpszClassName] = runtimeClass; }
+void CRuntimeClass::Register(const CRuntimeClass* runtimeClass)
+{
+    Registry()[runtimeClass->m_lpszClassName] = runtimeClass;
+}
 
-const CRuntimeClass* CObject::GetRuntimeClass() const { return &classCObject; }
+const CRuntimeClass* CObject::GetRuntimeClass() const
+{
+    return &classCObject;
+}
 
 void CObject::Serialize(CArchive&) {}
 

@@ -55,25 +55,37 @@ protected:
 // In the class body: the runtime class and its accessor.
 #define DECLARE_RUNTIME_CLASS(className)                                                                     \
 public:                                                                                                      \
-    static const CRuntimeClass class##className;                                                            \
-    static const CRuntimeClass* GetThisClass() { return &class##className; }                                \
-    const CRuntimeClass* GetRuntimeClass() const override;                                                  \
+    static const CRuntimeClass class##className;                                                             \
+    static const CRuntimeClass* GetThisClass()                                                               \
+    {                                                                                                        \
+        return &class##className;                                                                            \
+    }                                                                                                        \
+    const CRuntimeClass* GetRuntimeClass() const override;                                                   \
     static CObject* CreateObject();
 
 // In the source: defines and registers the runtime class. The schema may carry VERSIONABLE_SCHEMA.
 #define IMPLEMENT_RUNTIME_CLASS(className, baseClassName, schema)                                            \
-    CObject* className::CreateObject() { return new className; }                                            \
-    const CRuntimeClass className::class##className = {#className, (schema), &className::CreateObject,      \
-                                                       RUNTIME_CLASS(baseClassName)};                       \
-    const CRuntimeClass* className::GetRuntimeClass() const { return RUNTIME_CLASS(className); }           \
+    CObject* className::CreateObject()                                                                       \
+    {                                                                                                        \
+        return new className;                                                                                \
+    }                                                                                                        \
+    const CRuntimeClass className::class##className = {#className, (schema), &className::CreateObject,       \
+                                                       RUNTIME_CLASS(baseClassName)};                        \
+    const CRuntimeClass* className::GetRuntimeClass() const                                                  \
+    {                                                                                                        \
+        return RUNTIME_CLASS(className);                                                                     \
+    }                                                                                                        \
     namespace                                                                                                \
     {                                                                                                        \
-    const bool registered##className = (CRuntimeClass::Register(RUNTIME_CLASS(className)), true);          \
+    const bool registered##className = (CRuntimeClass::Register(RUNTIME_CLASS(className)), true);            \
     }
 
 // A class that reports the runtime class of another (so it is stored and read back as that class).
-#define IMPLEMENT_RUNTIME_CLASS_AS(className, reportedClassName)                                            \
-    const CRuntimeClass* className::GetRuntimeClass() const { return RUNTIME_CLASS(reportedClassName); }
+#define IMPLEMENT_RUNTIME_CLASS_AS(className, reportedClassName)                                             \
+    const CRuntimeClass* className::GetRuntimeClass() const                                                  \
+    {                                                                                                        \
+        return RUNTIME_CLASS(reportedClassName);                                                             \
+    }
 
 template <typename T> std::unique_ptr<T> CreateObjectOf(const CRuntimeClass* runtimeClass)
 {

@@ -12,7 +12,10 @@
 namespace
 {
 
-bool IsSpaceByte(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
+bool IsSpaceByte(unsigned char b)
+{
+    return b == ' ' || (b >= '\t' && b <= '\r');
+}
 
 // Length in bytes of the character that begins at index: 2 for a lead byte with a following byte.
 int CharLengthAt(const std::string& s, size_t index)
@@ -22,7 +25,10 @@ int CharLengthAt(const std::string& s, size_t index)
     return 1;
 }
 
-int Clamp(int value, int low, int high) { return std::max(low, std::min(value, high)); }
+int Clamp(int value, int low, int high)
+{
+    return std::max(low, std::min(value, high));
+}
 
 // One iconv descriptor per direction and thread; iconv_open is far too slow to call per string.
 class Converter
@@ -67,7 +73,8 @@ public:
             size_t skip = std::min(skipUnit, srcLeft);
             if (skipUnit == 2 && srcLeft >= 4)
             {
-                const auto unitAt = [&](int i) {
+                const auto unitAt = [&](int i)
+                {
                     return static_cast<unsigned>(static_cast<unsigned char>(src[i]) |
                                                  (static_cast<unsigned char>(src[i + 1]) << 8));
                 };
@@ -154,10 +161,22 @@ CString& CString::operator+=(char ch)
     return *this;
 }
 
-CString operator+(const CString& a, const CString& b) { return CString(a.m_bytes + b.m_bytes); }
-CString operator+(const CString& a, const char* b) { return CString(a.m_bytes + (b ? b : "")); }
-CString operator+(const char* a, const CString& b) { return CString((a ? std::string(a) : std::string()) + b.m_bytes); }
-CString operator+(const CString& a, char b) { return CString(a.m_bytes + b); }
+CString operator+(const CString& a, const CString& b)
+{
+    return CString(a.m_bytes + b.m_bytes);
+}
+CString operator+(const CString& a, const char* b)
+{
+    return CString(a.m_bytes + (b ? b : ""));
+}
+CString operator+(const char* a, const CString& b)
+{
+    return CString((a ? std::string(a) : std::string()) + b.m_bytes);
+}
+CString operator+(const CString& a, char b)
+{
+    return CString(a.m_bytes + b);
+}
 
 int CString::Compare(const char* other) const
 {
@@ -221,7 +240,8 @@ int CString::Find(char ch, int start) const
 {
     if (start < 0 || start >= GetLength())
         return -1;
-    for (size_t i = static_cast<size_t>(start); i < m_bytes.size(); i += static_cast<size_t>(CharLengthAt(m_bytes, i)))
+    for (size_t i = static_cast<size_t>(start); i < m_bytes.size();
+         i += static_cast<size_t>(CharLengthAt(m_bytes, i)))
     {
         if (m_bytes[i] == ch && CharLengthAt(m_bytes, i) == 1)
             return static_cast<int>(i);
@@ -268,7 +288,10 @@ int CString::FindOneOf(const char* charSet) const
     return -1;
 }
 
-CString CString::Mid(int first) const { return Mid(first, GetLength()); }
+CString CString::Mid(int first) const
+{
+    return Mid(first, GetLength());
+}
 
 CString CString::Mid(int first, int count) const
 {
@@ -277,7 +300,10 @@ CString CString::Mid(int first, int count) const
     return CString(m_bytes.substr(static_cast<size_t>(first), static_cast<size_t>(count)));
 }
 
-CString CString::Left(int count) const { return Mid(0, count); }
+CString CString::Left(int count) const
+{
+    return Mid(0, count);
+}
 
 CString CString::Right(int count) const
 {

@@ -47,7 +47,10 @@ public:
 
     friend bool operator==(const CString& a, const CString& b) { return a.m_bytes == b.m_bytes; }
     friend bool operator==(const CString& a, const char* b) { return a.m_bytes == (b ? b : ""); }
-    friend std::strong_ordering operator<=>(const CString& a, const CString& b) { return a.m_bytes <=> b.m_bytes; }
+    friend std::strong_ordering operator<=>(const CString& a, const CString& b)
+    {
+        return a.m_bytes <=> b.m_bytes;
+    }
 
     // Byte-wise comparison: <0, 0 or >0.
     int Compare(const char* other) const;

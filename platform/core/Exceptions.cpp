@@ -42,7 +42,10 @@ int CFileException::CauseFromErrno(int error)
     }
 }
 
-void ThrowArchiveException(int cause, const CString& fileName) { throw CArchiveException(cause, fileName); }
+void ThrowArchiveException(int cause, const CString& fileName)
+{
+    throw CArchiveException(cause, fileName);
+}
 
 void ThrowFileException(int cause, int osError, const CString& fileName)
 {

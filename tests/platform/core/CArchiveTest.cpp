@@ -55,8 +55,14 @@ Bytes Concat(std::initializer_list<Bytes> parts)
     return out;
 }
 
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-Bytes Le32(DWORD v) { return {BYTE(v), BYTE(v >> 8), BYTE(v >> 16), BYTE(v >> 24)}; }
+Bytes Text(const std::string& s)
+{
+    return Bytes(s.begin(), s.end());
+}
+Bytes Le32(DWORD v)
+{
+    return {BYTE(v), BYTE(v >> 8), BYTE(v >> 16), BYTE(v >> 24)};
+}
 
 // Records every schema its Serialize sees, so the tests can check what GetObjectSchema hands out.
 class CTestShape : public CObject
@@ -140,14 +146,16 @@ TEST(CArchiveTest, WideStringsAreConvertedToCodePage936)
     const Bytes wide = {0xFF, 0xFE, 0xFF, 0x02, 0x8B, 0x5B, 0x41, 0x00, 0x01, 'x'};
     CString first, second;
     Load(wide, [&](CArchive& ar) { ar >> first >> second; });
-    EXPECT_EQ(first.Bytes(), std::string("\xCB\xCE" "A"));
+    EXPECT_EQ(first.Bytes(), std::string("\xCB\xCE"
+                                         "A"));
     EXPECT_EQ(second, "x");
 }
 
 TEST(CArchiveTest, CountsAndPointArrays)
 {
     EXPECT_EQ(Store([](CArchive& ar) { ar.WriteCount(0xFFFE); }), (Bytes{0xFE, 0xFF}));
-    EXPECT_EQ(Store([](CArchive& ar) { ar.WriteCount(0xFFFF); }), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}));
+    EXPECT_EQ(Store([](CArchive& ar) { ar.WriteCount(0xFFFF); }),
+              (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}));
 
     CArray<PointF> points{{1.0f, -2.0f}};
     const Bytes expected = {0x01, 0x00, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xC0};
@@ -161,8 +169,8 @@ TEST(CArchiveTest, ObjectArrayWithTwoClassesRepeatsAndNull)
 {
     // Class CTestShape takes index 1, its object 2; CTestText 3, its object 4; the repeated class is
     // 0x8000 | 1; the next object is index 5; a null is the tag 0.
-    const Bytes expected = Concat({{0x04, 0x00}, ShapeClass, Le32(11), TextClass, Le32(22), {0x01, 0x80}, Le32(33),
-                                   {0x00, 0x00}});
+    const Bytes expected = Concat(
+        {{0x04, 0x00}, ShapeClass, Le32(11), TextClass, Le32(22), {0x01, 0x80}, Le32(33), {0x00, 0x00}});
     COwnedObArray<CObject> objects;
     auto shape = std::make_unique<CTestShape>();
     shape->Value = 11;
@@ -191,21 +199,26 @@ TEST(CArchiveTest, ObjectArrayWithTwoClassesRepeatsAndNull)
 TEST(CArchiveTest, ObjectWrittenTwiceBecomesBackReferenceWhichReadersRefuse)
 {
     CTestText text;
-    const Bytes written = Store([&](CArchive& ar) {
-        ar.WriteObject(&text);
-        ar.WriteObject(&text);
-    });
+    const Bytes written = Store(
+        [&](CArchive& ar)
+        {
+            ar.WriteObject(&text);
+            ar.WriteObject(&text);
+        });
     EXPECT_EQ(written, Concat({TextClass, Le32(0), {0x02, 0x00}}));
     // A second owner for the same object would delete it twice.
     EXPECT_EQ(LoadCause(written,
-                        [](CArchive& ar) {
+                        [](CArchive& ar)
+                        {
                             auto first = ar.ReadObject(nullptr);
                             auto second = ar.ReadObject(nullptr);
                         }),
               CArchiveException::badIndex);
     // An index that was never assigned.
-    EXPECT_EQ(LoadCause({0x05, 0x00}, [](CArchive& ar) { ar.ReadObject(nullptr); }), CArchiveException::badIndex);
-    EXPECT_EQ(LoadCause({0x05, 0x80}, [](CArchive& ar) { ar.ReadObject(nullptr); }), CArchiveException::badIndex);
+    EXPECT_EQ(LoadCause({0x05, 0x00}, [](CArchive& ar) { ar.ReadObject(nullptr); }),
+              CArchiveException::badIndex);
+    EXPECT_EQ(LoadCause({0x05, 0x80}, [](CArchive& ar) { ar.ReadObject(nullptr); }),
+              CArchiveException::badIndex);
 }
 
 TEST(CArchiveTest, IndicesAroundTheBigTag)
@@ -222,8 +235,15 @@ TEST(CArchiveTest, IndicesAroundTheBigTag)
     const Bytes written = Store([&](CArchive& ar) { objects.Serialize(ar); });
 
     const Bytes holderClass = Concat({{0xFF, 0xFF, 0x06, 0x00, 0x0B, 0x00}, Text("CTestHolder")});
-    const Bytes tail = Concat({TextClass, Le32(0), holderClass, Le32(0), {0xFE, 0xFF}, Le32(0), {0xFF, 0x7F},
-                               Le32(0x80008000u), Le32(0)});
+    const Bytes tail = Concat({TextClass,
+                               Le32(0),
+                               holderClass,
+                               Le32(0),
+                               {0xFE, 0xFF},
+                               Le32(0),
+                               {0xFF, 0x7F},
+                               Le32(0x80008000u),
+                               Le32(0)});
     ASSERT_GT(written.size(), tail.size());
     EXPECT_EQ(Bytes(written.end() - static_cast<long>(tail.size()), written.end()), tail);
 
@@ -283,9 +303,18 @@ TEST(CArchiveTest, SchemaRules)
 
 TEST(CArchiveTest, TruncationAtEveryByteRaisesEndOfFile)
 {
-    const Bytes full = Concat({{0x03, 0x00}, ShapeClass, Le32(11), TextClass, Le32(22), {0x01, 0x80}, Le32(33),
-                               {0xFF, 0x00, 0x01}, Text(std::string(0x100, 's')), {0xFF, 0xFE, 0xFF, 0x01, 0x41, 0x00}});
-    auto readAll = [](CArchive& ar) {
+    const Bytes full = Concat({{0x03, 0x00},
+                               ShapeClass,
+                               Le32(11),
+                               TextClass,
+                               Le32(22),
+                               {0x01, 0x80},
+                               Le32(33),
+                               {0xFF, 0x00, 0x01},
+                               Text(std::string(0x100, 's')),
+                               {0xFF, 0xFE, 0xFF, 0x01, 0x41, 0x00}});
+    auto readAll = [](CArchive& ar)
+    {
         COwnedObArray<CObject> objects;
         objects.Serialize(ar);
         CString narrow, wide;
@@ -312,7 +341,8 @@ TEST(CArchiveTest, HugeCountsAndLengthsAreRefusedBeforeAllocating)
     {
         const std::string which = name;
         EXPECT_EQ(LoadCause(bytes,
-                            [&](CArchive& ar) {
+                            [&](CArchive& ar)
+                            {
                                 if (which.rfind("object", 0) == 0)
                                 {
                                     COwnedObArray<CObject> objects;
@@ -347,6 +377,27 @@ TEST(CArchiveTest, StoringAndLoadingModesAreEnforced)
     {
         EXPECT_EQ(e.m_cause, CArchiveException::readOnly);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(CArchiveTest, FlushWhileLoadingReturnsTheFileToTheLogicalPosition)
+{
+    CMemFile file(std::vector<BYTE>{1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0});
+    CArchive ar(&file, CArchive::load);
+    int first = 0;
+    ar >> first;
+    ar.Flush();
+    EXPECT_EQ(file.GetPosition(), 4u);
+    file.Seek(4, CFile::current);
+    int third = 0;
+    ar >> third;
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(third, 3);
+    EXPECT_EQ(ar.BytesRemaining(), 0u);
 }
 
 } // namespace

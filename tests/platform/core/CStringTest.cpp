@@ -25,7 +25,8 @@ TEST(CStringTest, RoundTripsThroughQString)
         {u"abc", "abc"},
         {u"宋体", "\xCB\xCE\xCC\xE5"},
         {u"乗\\x", "\x81\x5C\\x"}, // trail byte 0x5C followed by a real backslash
-        {u"€5", "\x80" "5"},
+        {u"€5", "\x80"
+                "5"},
         {u"日历 2027", "\xC8\xD5\xC0\xFA 2027"},
     };
     for (const Case& c : cases)
@@ -40,7 +41,8 @@ TEST(CStringTest, RoundTripsThroughQString)
 TEST(CStringTest, CharactersOutsideCodePage936AreDropped)
 {
     // A Hangul syllable, an emoji (a surrogate pair) and a lone surrogate have no code page 936 form.
-    const QString text = QString::fromUtf16(u"a\uD55Cb\U0001F600c") + QChar(0xD800) + QString::fromUtf16(u"宋");
+    const QString text =
+        QString::fromUtf16(u"a\uD55Cb\U0001F600c") + QChar(0xD800) + QString::fromUtf16(u"宋");
     EXPECT_EQ(FromQString(text).Bytes(), std::string("abc\xCB\xCE"));
     // Bytes that are not code page 936 are dropped when shown, not turned into other characters.
     EXPECT_EQ(ToQString(CString("x\xFFy")), QString::fromUtf16(u"xy"));
@@ -48,7 +50,8 @@ TEST(CStringTest, CharactersOutsideCodePage936AreDropped)
 
 TEST(CStringTest, SearchingSkipsTrailBytes)
 {
-    const CString path = "a\\\x81\x5C" "b\\c"; // "a\乗b\c"
+    const CString path = "a\\\x81\x5C"
+                         "b\\c"; // "a\乗b\c"
     EXPECT_EQ(path.Find('\\'), 1);
     EXPECT_EQ(path.Find('\\', 2), 5);
     EXPECT_EQ(path.ReverseFind('\\'), 5);
@@ -56,13 +59,17 @@ TEST(CStringTest, SearchingSkipsTrailBytes)
     EXPECT_EQ(path.Find("b\\"), 4);
     CString replaced = path;
     EXPECT_EQ(replaced.Replace('\\', '/'), 2);
-    EXPECT_EQ(replaced.Bytes(), std::string("a/\x81\x5C" "b/c"));
+    EXPECT_EQ(replaced.Bytes(), std::string("a/\x81\x5C"
+                                            "b/c"));
     CString trimmed = "x\x81\x5C";
     trimmed.TrimRight('\\');
     EXPECT_EQ(trimmed.GetLength(), 3);
-    CString upper = "a\x81" "b";
+    CString upper = "a\x81"
+                    "b";
     upper.MakeUpper();
-    EXPECT_EQ(upper.Bytes(), std::string("A\x81" "b")) << "a trail byte that looks like a letter stays";
+    EXPECT_EQ(upper.Bytes(), std::string("A\x81"
+                                         "b"))
+        << "a trail byte that looks like a letter stays";
 }
 
 TEST(CStringTest, EditingOperations)

@@ -1,0 +1,151 @@
+#include "Folders.h"
+
+#include "RegistryKey.h"
+#include "platform/core/CFile.h"
+
+#include <QFile>
+#include <QString>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+CString FromLocalPath(const QByteArray& path)
+{
+    return FromQString(QFile::decodeName(path));
+}
+
+} // namespace
+
+CString AppendSeparator(const CString& folder)
+{
+    if (!folder.IsEmpty())
+    {
+        const char last = folder[folder.GetLength() - 1];
+        if (last == '/' || (last == '\\' && !folder.IsTrailByteAt(folder.GetLength() - 1)))
+            return folder;
+    }
+    return folder + "/";
+}
+
+CString ExecutableFolder()
+{
+    char buffer[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return GetDocumentFolder();
+    QByteArray path(buffer, static_cast<int>(length));
+    path.truncate(path.lastIndexOf('/') + 1);
+    return AppendSeparator(FromLocalPath(path));
+}
+
+CString GetProgramFolder(const CString& pathKey)
+{
+    RegistryKey key;
+    CString path;
+    if (key.Open(pathKey) == ERROR_SUCCESS && key.QueryStringValue("PATH", path, 260) == ERROR_SUCCESS)
+        return AppendSeparator(path);
+    return ExecutableFolder();
+}
+
+CString GetDocumentFolder()
+{
+    char buffer[4096];
+    if (!::getcwd(buffer, sizeof buffer))
+        return CString("./");
+    return AppendSeparator(FromLocalPath(QByteArray(buffer)));
+}
+
+bool IsPrivateFolder(const CString& folder)
+{
+    std::string path = CFile::LocalPath(folder);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    struct stat st
+    {
+    };
+    if (::lstat(path.c_str(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+CString GetTempFolder()
+{
+    QByteArray path = qgetenv("VELMO_TEMP_DIR");
+    if (path.isEmpty())
+    {
+        QByteArray base = qgetenv("TMPDIR");
+        if (base.isEmpty())
+            base = "/tmp";
+        path = base + "/velmo-" + QByteArray::number(static_cast<qulonglong>(::geteuid()));
+    }
+    while (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return CString();
+    const CString folder = FromLocalPath(path);
+    if (!IsPrivateFolder(folder))
+        return CString();
+    return AppendSeparator(folder);
+}
+
+bool IsNameInsideFolder(const CString& name)
+{
+    if (name.IsEmpty())
+        return false;
+    QString text = ToQString(name);
+    text.replace(QChar(u'\\'), QChar(u'/'));
+    if (text.isEmpty() || text.startsWith(QChar(u'/')))
+        return false;
+    if (text.size() >= 2 && text[1] == QChar(u':'))
+        return false;
+    const QStringList components = text.split(QChar(u'/'));
+    for (const QString& component : components)
+    {
+        if (component == QStringLiteral(u".."))
+            return false;
+    }
+    return true;
+}
+
+CString MapNameIntoFolder(const CString& folder, const CString& name)
+{
+    if (folder.IsEmpty() || !IsNameInsideFolder(name))
+        return CString();
+    CString mapped = name;
+    // Replace only separators, never the trail byte of a double-byte character.
+    for (int i = 0; i < mapped.GetLength(); ++i)
+    {
+        if (mapped[i] == '\\' && !mapped.IsTrailByteAt(i))
+            mapped.SetAt(i, '/');
+    }
+    return AppendSeparator(folder) + mapped;
+}
+
+BOOL CreateNewFile(const CString& path)
+{
+    const std::string local = CFile::LocalPath(path);
+    const int fd = ::open(local.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return FALSE;
+    ::close(fd);
+    return TRUE;
+}
+
+BOOL ReplaceWithNewFile(const CString& path)
+{
+    const std::string local = CFile::LocalPath(path);
+    struct stat st
+    {
+    };
+    if (::lstat(local.c_str(), &st) == 0)
+    {
+        if (S_ISDIR(st.st_mode) || ::unlink(local.c_str()) != 0)
+            return FALSE;
+    }
+    return CreateNewFile(path);
+}

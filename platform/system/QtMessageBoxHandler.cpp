@@ -1,0 +1,75 @@
+#include "QtMessageBoxHandler.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QThread>
+
+namespace
+{
+
+int RunBox(const CString& text, const CString& caption, UINT type)
+{
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (type & MB_ICONMASK)
+    {
+    case MB_ICONERROR:
+        icon = QMessageBox::Critical;
+        break;
+    case MB_ICONQUESTION:
+        icon = QMessageBox::Question;
+        break;
+    case MB_ICONWARNING:
+        icon = QMessageBox::Warning;
+        break;
+    case MB_ICONINFORMATION:
+        icon = QMessageBox::Information;
+        break;
+    default:
+        break;
+    }
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    switch (type & MB_TYPEMASK)
+    {
+    case MB_OKCANCEL:
+        buttons = QMessageBox::Ok | QMessageBox::Cancel;
+        break;
+    case MB_YESNO:
+        buttons = QMessageBox::Yes | QMessageBox::No;
+        break;
+    case MB_YESNOCANCEL:
+        buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        break;
+    default:
+        break;
+    }
+    QMessageBox box(icon, ToQString(caption), ToQString(text), buttons, QApplication::activeWindow());
+    switch (box.exec())
+    {
+    case QMessageBox::Ok:
+        return IDOK;
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    case QMessageBox::Cancel:
+        return IDCANCEL;
+    default:
+        // Closed without a button: what Escape would answer.
+        return DefaultAnswer(type);
+    }
+}
+
+} // namespace
+
+int QtMessageBoxHandler::Show(const CString& text, const CString& caption, UINT type)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!qobject_cast<QApplication*>(app))
+        return DefaultAnswer(type);
+    if (QThread::currentThread() == app->thread())
+        return RunBox(text, caption, type);
+    int answer = DefaultAnswer(type);
+    QMetaObject::invokeMethod(
+        app, [&] { answer = RunBox(text, caption, type); }, Qt::BlockingQueuedConnection);
+    return answer;
+}

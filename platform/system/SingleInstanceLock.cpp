@@ -1,0 +1,46 @@
+#include "SingleInstanceLock.h"
+
+#include "Folders.h"
+#include "platform/core/CFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+SingleInstanceLock::SingleInstanceLock(const CString& name) : m_name(name) {}
+
+SingleInstanceLock::~SingleInstanceLock()
+{
+    Unlock();
+}
+
+bool SingleInstanceLock::TryLock()
+{
+    if (m_fd >= 0)
+        return true;
+    const CString path = MapNameIntoFolder(GetTempFolder(), m_name + ".lock");
+    if (path.IsEmpty())
+        return false;
+    const std::string local = CFile::LocalPath(path);
+    const int fd = ::open(local.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    // The lock belongs to this open file: a second object in the same process is refused as well.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
+void SingleInstanceLock::Unlock()
+{
+    if (m_fd < 0)
+        return;
+    // The file stays: removing it would let a second instance lock a new file while a third still waits
+    // on the old one.
+    ::close(m_fd);
+    m_fd = -1;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// One running instance per user: a lock on the file "<name>.lock" in the private temporary folder. The
+// lock ends with the object or with the process, however it ends; started programs do not inherit it.
+
+#include "platform/core/CString.h"
+
+class SingleInstanceLock
+{
+public:
+    explicit SingleInstanceLock(const CString& name);
+    ~SingleInstanceLock();
+    SingleInstanceLock(const SingleInstanceLock&) = delete;
+    SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
+
+    // True when this object now holds the lock (or held it already); false while another holds it or
+    // when the lock file cannot be made.
+    bool TryLock();
+    void Unlock();
+    bool IsLocked() const { return m_fd >= 0; }
+
+private:
+    CString m_name;
+    int m_fd = -1;
+};
