@@ -314,6 +314,7 @@ int CftpOp::Retr(const char* remoteName, const char* localPath, BOOL report)
     }
     if (!received)
     {
+        SkipTransferReply();
         ::unlink(CFile::LocalPath(localPath).c_str());
         return 1;
     }
@@ -326,6 +327,7 @@ BOOL CftpOp::ReceiveData(TcpSocket& dataSocket, const char* localPath, BOOL expe
     const TcpSocket::StopCondition stopped = [&env, report]
     { return env.DownloadActive == 0 || (report && env.DownloadContinue == 0); };
     m_lastReceived = 0;
+    m_awaitingTransferReply = expect226;
     if (!Passive)
     {
         // Only the server may connect to the listening socket; anyone else is turned away.
@@ -423,12 +425,31 @@ BOOL CftpOp::ReceiveData(TcpSocket& dataSocket, const char* localPath, BOOL expe
         return FALSE;
     if (!expect226)
         return TRUE;
+    m_awaitingTransferReply = false;
     CString reply;
     return GetReply(reply, 226) == 0;
 }
 
+void CftpOp::SkipTransferReply()
+{
+    // A transfer that failed on this side still gets the server's closing reply (226, 426 or 451). It is
+    // read here, briefly, so that it is not taken for the reply to the next command. A stopped client
+    // does not wait for it.
+    if (!m_awaitingTransferReply || m_environment.DownloadActive == 0)
+        return;
+    m_awaitingTransferReply = false;
+    const int saved = m_receiveTimeoutMs;
+    m_receiveTimeoutMs = std::min(m_receiveTimeoutMs, 2000);
+    CString reply;
+    GetReply(reply, 226);
+    m_receiveTimeoutMs = saved;
+}
+
 int CftpOp::GetRemoteFileSize(const char* remoteName)
 {
+    // Without a temporary folder there is nowhere to put the listing.
+    if (m_environment.GetTempFolder().IsEmpty())
+        return 0;
     int result = Pwd();
     if (result != 0)
         return result;
@@ -448,7 +469,10 @@ int CftpOp::GetRemoteFileSize(const char* remoteName)
         listPath += '/';
     listPath += "~flen.txt";
     if (!ReceiveData(dataSocket, listPath, TRUE, FALSE))
+    {
+        SkipTransferReply();
         return 0;
+    }
 
     // The size is the fifth blank-separated field of a Unix-style listing line that holds the name; a
     // later matching line overrides an earlier one. Other listing styles give no size.

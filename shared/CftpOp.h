@@ -73,6 +73,8 @@ private:
     bool ReadControlLine(std::string& line);
     // Opens the data connection of a transfer, passive first; sets Passive. A reply result or 1.
     int OpenDataConnection(TcpSocket& dataSocket);
+    // After a failed transfer: reads the server's closing reply if it is still due.
+    void SkipTransferReply();
 
     DownloadEnvironment& m_environment;
     FtpBuild m_build;
@@ -83,6 +85,8 @@ private:
     std::string m_pending;
     // Data bytes received by the last transfer.
     unsigned long long m_lastReceived = 0;
+    // True while the closing reply of the last transfer has not been read.
+    bool m_awaitingTransferReply = false;
     // Sizes found by GetRemoteFileSize, checked against what Retr receives.
     std::map<std::string, long long> m_listedSizes;
 };

@@ -249,6 +249,8 @@ TEST_F(FtpFixture, LocalFileThatCannotBeCreated)
         ASSERT_EQ(ftp.Cwd("update"), 0);
         EXPECT_EQ(ftp.Retr("small.pak", Local(LocalFile("no-such-folder/small.pak")), c.report), 1);
         EXPECT_EQ(boxes.Texts(), c.messages);
+        // The server's closing reply of the failed transfer is not taken for the next command's.
+        EXPECT_EQ(ftp.Pwd(), 0);
     }
 }
 

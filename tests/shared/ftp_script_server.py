@@ -58,7 +58,14 @@ def serve(session):
     if text is None:
         time.sleep(30)
         return
-    session.send(text)
+    if SCENARIO == "combined":
+        # A greeting in pieces whose first line quotes its own code followed by a space: only the line
+        # that starts with "220 " ends it.
+        for piece in ("220-Scripted server, 220 slots free\r\n", "220-  226 inside\r\n", "220 ready\r\n"):
+            session.send(piece)
+            time.sleep(0.1)
+    else:
+        session.send(text)
     if SCENARIO == "closed_midreply":
         return
     while True:
