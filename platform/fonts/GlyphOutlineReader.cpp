@@ -1,5 +1,6 @@
 #include "platform/fonts/GlyphOutlineReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -72,6 +73,41 @@ bool ReadGlyphOutline(const BYTE* buffer, size_t size, std::vector<GlyphPolygon>
         at = end;
     }
     return true;
+}
+
+std::vector<BYTE> WriteGlyphOutline(const std::vector<GlyphPolygon>& polygons)
+{
+    std::vector<BYTE> out;
+    auto append = [&](const void* data, size_t size)
+    {
+        const auto* bytes = static_cast<const BYTE*>(data);
+        out.insert(out.end(), bytes, bytes + size);
+    };
+    auto appendPoint = [&](const POINTFX& p)
+    {
+        const LONG x = FixedToLong(p.x), y = FixedToLong(p.y);
+        append(&x, 4);
+        append(&y, 4);
+    };
+    for (const GlyphPolygon& polygon : polygons)
+    {
+        const size_t headerAt = out.size();
+        const DWORD placeholder = 0;
+        append(&placeholder, 4);
+        append(&polygon.Type, 4);
+        appendPoint(polygon.Start);
+        for (const GlyphCurve& curve : polygon.Curves)
+        {
+            const WORD count = static_cast<WORD>(std::min<size_t>(curve.Points.size(), 0xFFFF));
+            append(&curve.Type, 2);
+            append(&count, 2);
+            for (WORD i = 0; i < count; ++i)
+                appendPoint(curve.Points[i]);
+        }
+        const DWORD cb = static_cast<DWORD>(out.size() - headerAt);
+        std::memcpy(out.data() + headerAt, &cb, 4);
+    }
+    return out;
 }
 
 PointF GlyphPointToPointF(const POINTFX& p)

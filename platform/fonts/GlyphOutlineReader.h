@@ -27,6 +27,10 @@ struct GlyphPolygon
 // buffer is damaged, with the complete polygons read before the damage appended.
 bool ReadGlyphOutline(const BYTE* buffer, size_t size, std::vector<GlyphPolygon>& polygons);
 
+// The buffer of the polygons, the inverse of ReadGlyphOutline (byte counts are recomputed), so that an
+// outline can be read, changed point by point and stored again.
+std::vector<BYTE> WriteGlyphOutline(const std::vector<GlyphPolygon>& polygons);
+
 // Path elements: a figure starts with MoveTo and ends with Close; BezierTo carries two control points
 // and the end point.
 enum class GlyphPathOp

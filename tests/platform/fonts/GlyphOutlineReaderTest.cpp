@@ -128,6 +128,7 @@ TEST(GlyphOutlineReader, UnknownRecordsAreSteppedOver)
     w.Curve(TT_PRIM_LINE, {{One, 0}});
     std::vector<GlyphPolygon> polygons;
     ASSERT_TRUE(ReadGlyphOutline(w.Bytes().data(), w.Bytes().size(), polygons));
+    EXPECT_EQ(WriteGlyphOutline(polygons), w.Bytes()); // kept as read
     const std::vector<GlyphPathElement> path = GlyphOutlineToPath(polygons, Identity);
     ASSERT_EQ(path.size(), 3u);
     EXPECT_EQ(path[1].Op, GlyphPathOp::LineTo);

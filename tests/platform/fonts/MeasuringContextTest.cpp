@@ -193,6 +193,9 @@ TEST(MeasuringContext, OutlineOfSunFromSongWalksBackExactly)
     EXPECT_LE(static_cast<int>(gm.gmBlackBoxX), gm.gmCellIncX);
     EXPECT_EQ(gm.gmCellIncY, 0);
 
+    // Read and written again, the buffer comes back byte for byte.
+    EXPECT_EQ(WriteGlyphOutline(polygons), g.buffer);
+
     // The on-curve points, implied midpoints included, are FreeType's own.
     const auto expected =
         FreeTypeOnCurvePoints(FontDatabase::Instance().MatchFont(MakeLogFont("宋体", -48)), 48, U'日');
