@@ -9,6 +9,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -395,4 +396,29 @@ TEST(MeasuringContext, FontsAndFilesAreCached)
             dc.GetGlyphOutline(code, GGO_NATIVE, nullptr, 0, nullptr, &m);
     }
     EXPECT_EQ(count(), before); // no file opened per size or per glyph
+}
+
+TEST(MeasuringContext, DamagedLogicalFontsStayUsable)
+{
+    // Heights from a damaged document are bounded; a face name without its terminator is read to 32 bytes.
+    MeasuringContext dc;
+    const MAT2 m = FlippedGlyphMatrix();
+    for (LONG height : {INT_MIN, INT_MAX, -100000, 0})
+    {
+        ASSERT_TRUE(dc.SelectFont(MakeLogFont("宋体", height))) << height;
+        TEXTMETRIC tm;
+        dc.GetTextMetrics(tm);
+        EXPECT_GT(tm.tmHeight, 0) << height;
+        EXPECT_LE(tm.tmHeight, 2 * 16384) << height;
+        const Glyph g = Query(dc, 0xC8D5);
+        ASSERT_NE(g.result, GDI_ERROR) << height;
+        std::vector<GlyphPolygon> polygons;
+        EXPECT_TRUE(ReadGlyphOutline(g.buffer.data(), g.buffer.size(), polygons));
+        EXPECT_GT(g.metrics.gmCellIncX, 0) << height;
+    }
+    LOGFONT unterminated = MakeLogFont("", 20);
+    std::memset(unterminated.lfFaceName, 'A', LF_FACESIZE);
+    EXPECT_FALSE(dc.SelectFont(unterminated));
+    GLYPHMETRICS gm;
+    EXPECT_EQ(dc.GetGlyphOutline('A', GGO_NATIVE, &gm, 0, nullptr, &m), GDI_ERROR);
 }
