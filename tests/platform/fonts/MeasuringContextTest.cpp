@@ -67,7 +67,6 @@ std::vector<std::vector<PointF>> FreeTypeOnCurvePoints(const FontMatch& match, d
     FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(ppem * 64), 72, 72);
     EXPECT_EQ(FT_Load_Char(face, character, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING), 0);
     std::vector<std::vector<PointF>> contours;
-    auto point = [](const FT_Vector* v) { return PointF(v->x / 64.0f, -v->y / 64.0f); };
     FT_Outline_Funcs funcs{};
     funcs.move_to = [](const FT_Vector* to, void* user)
     {
@@ -93,7 +92,6 @@ std::vector<std::vector<PointF>> FreeTypeOnCurvePoints(const FontMatch& match, d
             PointF(to->x / 64.0f, -to->y / 64.0f));
         return 0;
     };
-    (void)point;
     EXPECT_EQ(FT_Outline_Decompose(&face->glyph->outline, &funcs, &contours), 0);
     FT_Done_Face(face);
     FT_Done_FreeType(library);
