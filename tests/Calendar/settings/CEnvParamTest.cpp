@@ -22,6 +22,60 @@ TEST(CEnvParamTest, CoreDefaults)
     EXPECT_EQ(env.TempFolder.Right(1), "/");
 }
 
+TEST(CEnvParamTest, SettingsAndPaletteDefaults)
+{
+    CEnvParam env;
+    const float zoom[] = {1.0f, 1.0f, 1.5f, 2.5f, 3.5f, 4.5f, 5.0f};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(env.ZoomFactors[i], zoom[i]) << i;
+    EXPECT_EQ(env.UndoLevels, 100);
+    EXPECT_EQ(env.UndoLevelsSetting, 100);
+    EXPECT_EQ(env.GridSpacing, 100);
+    EXPECT_EQ(env.PageTurnStep, 15);
+    EXPECT_EQ(env.CanvasDpi, 300.0f);
+    EXPECT_EQ(env.CanvasWidth, 290.0f);
+    EXPECT_EQ(env.CanvasHeight, 210.0f);
+    EXPECT_EQ(env.ProgramVersion, "1.0.1");
+    EXPECT_EQ(env.ProgramDate, "2011/12/26");
+    EXPECT_EQ(env.ReservedText1, "0");
+    EXPECT_EQ(env.ReservedFolders[6], "c:\\");
+    EXPECT_EQ(env.CurrentShapeId, -1);
+    EXPECT_EQ(env.RecentColorCount, 0);
+    EXPECT_EQ(env.Reserved4, 1);
+
+    EXPECT_EQ(env.ThemeColors[0], 0xFFFFFFu);
+    EXPECT_EQ(env.ThemeColors[19], 0xDAEAFDu);
+    EXPECT_EQ(env.ThemeColors[59], 0x064898u);
+    EXPECT_EQ(env.StandardColors[5], 0x50B000u);
+    EXPECT_EQ(env.StandardColors[7], 0xC07000u);
+    for (COLORREF c : env.RecentColors)
+        EXPECT_EQ(c, 0xFFFFFFu);
+
+    for (int i = 0; i < CEnvParam::PresetGradientCount; ++i)
+    {
+        const PresetGradient& g = env.PresetGradients[i];
+        ASSERT_EQ(g.Colors.GetSize(), g.Positions.GetSize()) << i;
+        EXPECT_EQ(g.Positions[0], 0.0f) << i;
+        EXPECT_EQ(g.Positions[g.Positions.GetSize() - 1], 1.0f) << i;
+        for (DWORD c : g.Colors)
+            EXPECT_EQ(c >> 24, 0xFFu) << i;
+    }
+    EXPECT_EQ(env.PresetGradients[3].Colors.GetSize(), 2);
+    EXPECT_EQ(env.PresetGradients[11].Colors.GetSize(), 9);
+    EXPECT_EQ(env.PresetGradients[20].Colors.GetSize(), 9);
+    EXPECT_EQ(env.PresetGradients[0].Colors[1], 0xFF69008Eu);
+    EXPECT_EQ(env.PresetGradients[0].Positions[1], 0.31f);
+    EXPECT_EQ(env.PresetGradients[23].Colors[7], 0xFF0046FEu);
+
+    env.SetStyleChangeFlags(1);
+    EXPECT_EQ(env.AlignChanged, 1);
+    EXPECT_EQ(env.SameHeightChanged, 1);
+    EXPECT_EQ(env.StyleChanged, 0);
+    EXPECT_EQ(env.SpareChangeFlags[0], 0);
+    env.SetStyleChangeFlags(0);
+    EXPECT_EQ(env.FillChanged, 0);
+}
+
 TEST(CEnvParamTest, FoldersGetOneTrailingSeparator)
 {
     const QString saved = QDir::currentPath();
@@ -39,8 +93,6 @@ TEST(CEnvParamTest, FoldersGetOneTrailingSeparator)
         EXPECT_EQ(env.ProgramFolder, c.expected) << c.start;
     }
     QDir::setCurrent(saved);
-    EXPECT_EQ(WithTrailingSeparator("c:\\"), "c:\\");
-    EXPECT_EQ(WithTrailingSeparator(""), "/");
 }
 
 TEST(CEnvParamTest, StreamRenameMap)

@@ -1,0 +1,6 @@
+#include "CDbException.h"
+
+void ThrowDbException(const CString& description)
+{
+    throw CDbException(description);
+}
