@@ -165,8 +165,13 @@ std::shared_ptr<FontFile> FontDatabase::OpenFileLocked(const std::string& file, 
     return opened;
 }
 
-std::shared_ptr<FontInstance> FontDatabase::CreateFont(const LOGFONT& logFont)
+std::shared_ptr<FontInstance> FontDatabase::CreateFont(const LOGFONT& requested)
 {
+    // Outline coordinates are 16.16 fixed point and advances 16-bit: heights from a damaged document
+    // are bounded so that every glyph stays representable.
+    constexpr LONG MaxFontHeight = 16384;
+    LOGFONT logFont = requested;
+    logFont.lfHeight = std::clamp(logFont.lfHeight, -MaxFontHeight, MaxFontHeight);
     std::lock_guard lock(m_mutex);
     const FontMatch match = MatchLocked(logFont);
     if (!match.Installed)

@@ -46,7 +46,8 @@ public:
     // The face chosen for the logical font; Installed is false for a face that is neither installed nor
     // aliased (File then names fontconfig's fallback, which is not used).
     FontMatch MatchFont(const LOGFONT& logFont);
-    // The font of the logical font at its size; null when its face is missing or cannot be opened.
+    // The font of the logical font at its size (at most 16384 pixels); null when its face is missing or
+    // cannot be opened.
     std::shared_ptr<FontInstance> CreateFont(const LOGFONT& logFont);
     // The scalable families for a font list, each once, in code page 936 byte order: the installed
     // families (their Chinese name where they have one) and the designer's aliases.

@@ -90,6 +90,7 @@ FontInstance::~FontInstance()
     m_glyphs.clear();
     if (m_size != nullptr)
         FT_Done_Size(m_size);
+    m_file.reset(); // closing the face changes the library's state too
 }
 
 void FontInstance::ComputeTextMetrics(const LOGFONT& logFont)
@@ -224,11 +225,12 @@ DWORD FontInstance::GetGlyphOutline(UINT code, UINT format, GLYPHMETRICS* metric
 int FontInstance::GetCharAdvance(UINT code)
 {
     std::lock_guard lock(FontDatabase::Instance().m_mutex);
-    const MAT2 identity = IdentityGlyphMatrix();
-    const CachedGlyph& glyph = LoadGlyphLocked(code, identity);
+    // The advance does not depend on the flip; the text engine's own queries fill this cache entry.
+    const MAT2 flipped = FlippedGlyphMatrix();
+    const CachedGlyph& glyph = LoadGlyphLocked(code, flipped);
     if (glyph.Exists)
         return glyph.Metrics.gmCellIncX;
-    return LoadGlyphLocked(0, identity).Metrics.gmCellIncX;
+    return LoadGlyphLocked(0, flipped).Metrics.gmCellIncX;
 }
 
 SIZE FontInstance::GetTextExtent(const char* text, int length)

@@ -80,15 +80,16 @@ const struct
     const char* Reason;
 } KnownDisagreements[] = {
     {1933, 7, 22,
-     "month 6: new moon at 00:03 on 23 July (UTC+8); the independent table starts it on the 22nd"},
+     "1933 month 6: new moon at 00:03 on 23 July (UTC+8); the independent table starts it on the 22nd"},
     {1954, 11, 25,
-     "month 11: new moon at 20:30 on 25 November (UTC+8); the independent table starts it on the 26th"},
+     "1954 month 11: new moon at 20:30 on 25 November (UTC+8); the independent table is a day late"},
     {1956, 12, 2,
-     "month 11: new moon at 16:12 on 2 December (UTC+8); the independent table starts it on the 3rd"},
+     "1956 month 11: new moon at 16:12 on 2 December (UTC+8); the independent table is a day late"},
     {1978, 9, 2,
-     "month 8: new moon at 00:09 on 3 September (UTC+8); the independent table starts it on the 2nd"},
+     "1978 month 8: new moon at 00:09 on 3 September (UTC+8); the independent table starts it on the 2nd"},
     {2057, 9, 28,
-     "month 9: new moon 2 seconds after midnight of 29 September (UTC+8), inside the uncertainty of TT - UT; "
+     "2057 month 9: new moon 2 seconds after midnight of 29 September (UTC+8), inside the uncertainty of TT "
+     "- UT; "
      "the independent table starts it on the 28th"},
 };
 
@@ -174,6 +175,8 @@ TEST(LunarIndependentTableTest, ConversionAgreesDayByDayWithPythonLunardate)
         EXPECT_EQ(ours, theirs) << "leap month of " << year;
     }
 
+    for (const auto& [reason, days] : disagreements)
+        std::printf("known disagreement, %d days: %s\n", days, reason.c_str());
     for (const auto& k : KnownDisagreements)
         EXPECT_TRUE(disagreements.count(k.Reason)) << "listed disagreement no longer occurs: " << k.Reason;
 }

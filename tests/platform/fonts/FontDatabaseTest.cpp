@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace
 {
@@ -30,7 +32,14 @@ bool IsLatinFace(const CString& face)
 TEST(FontConfiguration, DesignerConfigurationIsFoundAndLoaded)
 {
     // The build puts the configuration beside the programs, so no environment variable is needed.
-    EXPECT_FALSE(FindDesignerFontConfiguration().empty());
+    const char* env = std::getenv("FONTCONFIG_FILE");
+    const std::string saved = env != nullptr ? env : "";
+    unsetenv("FONTCONFIG_FILE");
+    const std::filesystem::path found = FindDesignerFontConfiguration();
+    if (!saved.empty())
+        setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+    EXPECT_EQ(found.filename(), "fonts.conf");
+    EXPECT_EQ(found.parent_path(), std::filesystem::read_symlink("/proc/self/exe").parent_path());
     EXPECT_TRUE(LoadDesignerFontConfiguration());
 }
 

@@ -9,6 +9,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -66,7 +67,6 @@ std::vector<std::vector<PointF>> FreeTypeOnCurvePoints(const FontMatch& match, d
     FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(ppem * 64), 72, 72);
     EXPECT_EQ(FT_Load_Char(face, character, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING), 0);
     std::vector<std::vector<PointF>> contours;
-    auto point = [](const FT_Vector* v) { return PointF(v->x / 64.0f, -v->y / 64.0f); };
     FT_Outline_Funcs funcs{};
     funcs.move_to = [](const FT_Vector* to, void* user)
     {
@@ -92,7 +92,6 @@ std::vector<std::vector<PointF>> FreeTypeOnCurvePoints(const FontMatch& match, d
             PointF(to->x / 64.0f, -to->y / 64.0f));
         return 0;
     };
-    (void)point;
     EXPECT_EQ(FT_Outline_Decompose(&face->glyph->outline, &funcs, &contours), 0);
     FT_Done_Face(face);
     FT_Done_FreeType(library);
@@ -395,4 +394,29 @@ TEST(MeasuringContext, FontsAndFilesAreCached)
             dc.GetGlyphOutline(code, GGO_NATIVE, nullptr, 0, nullptr, &m);
     }
     EXPECT_EQ(count(), before); // no file opened per size or per glyph
+}
+
+TEST(MeasuringContext, DamagedLogicalFontsStayUsable)
+{
+    // Heights from a damaged document are bounded; a face name without its terminator is read to 32 bytes.
+    MeasuringContext dc;
+    const MAT2 m = FlippedGlyphMatrix();
+    for (LONG height : {INT_MIN, INT_MAX, -100000, 0})
+    {
+        ASSERT_TRUE(dc.SelectFont(MakeLogFont("宋体", height))) << height;
+        TEXTMETRIC tm;
+        dc.GetTextMetrics(tm);
+        EXPECT_GT(tm.tmHeight, 0) << height;
+        EXPECT_LE(tm.tmHeight, 2 * 16384) << height;
+        const Glyph g = Query(dc, 0xC8D5);
+        ASSERT_NE(g.result, GDI_ERROR) << height;
+        std::vector<GlyphPolygon> polygons;
+        EXPECT_TRUE(ReadGlyphOutline(g.buffer.data(), g.buffer.size(), polygons));
+        EXPECT_GT(g.metrics.gmCellIncX, 0) << height;
+    }
+    LOGFONT unterminated = MakeLogFont("", 20);
+    std::memset(unterminated.lfFaceName, 'A', LF_FACESIZE);
+    EXPECT_FALSE(dc.SelectFont(unterminated));
+    GLYPHMETRICS gm;
+    EXPECT_EQ(dc.GetGlyphOutline('A', GGO_NATIVE, &gm, 0, nullptr, &m), GDI_ERROR);
 }
