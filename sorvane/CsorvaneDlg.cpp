@@ -24,12 +24,13 @@
 
 namespace
 {
-// The installer's products; product 7's pack name differs from the updater's table.
+// The installer's products. Product 7's pack has the name the updater downloads it under
+// ("OVupdatepack.pak"), so that the installer finds it.
 const CsorvaneDlg::Product Products[] = {
     {1, "Harvelo\\path", "VelmoSoftware\\HarveloRecord", "updatepack.pak"},
     {2, "VelmoGlimmark\\path", "VelmoSoftware\\GlimmarkRecord", "GKupdatepack.pak"},
     {3, "Quennel\\path", "VelmoSoftware\\QuennelRecord", "QLupdatepack.pak"},
-    {7, "Ostriva\\path", "VelmoSoftware\\OstrivaRecord", "VOupdatepack.pak"},
+    {7, "Ostriva\\path", "VelmoSoftware\\OstrivaRecord", "OVupdatepack.pak"},
     {10, "VelmoCalendar\\path", "VelmoSoftware\\CalendarRecord", "CAupdatepack.pak"},
 };
 

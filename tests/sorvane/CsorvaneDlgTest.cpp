@@ -41,7 +41,7 @@ const ProductFiles Products[] = {
     {1, "Harvelo\\path", "VelmoSoftware\\HarveloRecord", "updatepack.pak"},
     {2, "VelmoGlimmark\\path", "VelmoSoftware\\GlimmarkRecord", "GKupdatepack.pak"},
     {3, "Quennel\\path", "VelmoSoftware\\QuennelRecord", "QLupdatepack.pak"},
-    {7, "Ostriva\\path", "VelmoSoftware\\OstrivaRecord", "VOupdatepack.pak"},
+    {7, "Ostriva\\path", "VelmoSoftware\\OstrivaRecord", "OVupdatepack.pak"},
     {10, "VelmoCalendar\\path", "VelmoSoftware\\CalendarRecord", "CAupdatepack.pak"},
 };
 

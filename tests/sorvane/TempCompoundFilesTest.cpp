@@ -1,12 +1,16 @@
 #include "sorvane/TempCompoundFiles.h"
 
 #include "SorvaneTestEnvironment.h"
+#include "platform/storage/CompoundStorage.h"
+
+#include "platform/core/CFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,6 +149,50 @@ TEST(TempCompoundFiles, DeletesOnlyFreeStoragesOfTheDesigner)
     CleanTempCompoundFiles(env.TempFolderText());
     EXPECT_FALSE(QFileInfo::exists(temp + QStringLiteral(u"~stgHeld01.tmp")));
     EXPECT_EQ(ReadAll(list), ListBytes({entries[5], entries[6], entries[7], entries[8], entries[9]}));
+}
+
+// The storages the designer really makes: one left behind by a designer that ended without releasing
+// it, one still open.
+TEST(TempCompoundFiles, StoragesOfTheStorageLayer)
+{
+    SorvaneTestEnvironment env;
+    int pathPipe[2];
+    ASSERT_EQ(::pipe(pathPipe), 0);
+    const pid_t crashed = ::fork();
+    if (crashed == 0)
+    {
+        const std::unique_ptr<CompoundStorage> storage = CompoundStorage::CreateTemporary();
+        const CString path = storage ? storage->GetPath() : CString();
+        (void)!::write(pathPipe[1], path.GetString(), static_cast<size_t>(path.GetLength()));
+        ::_exit(0); // without releasing the storage
+    }
+    ::close(pathPipe[1]);
+    QByteArray leftPath;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pathPipe[0], buffer, sizeof buffer)) > 0;)
+        leftPath.append(buffer, static_cast<int>(n));
+    ::close(pathPipe[0]);
+    ::waitpid(crashed, nullptr, 0);
+    ASSERT_FALSE(leftPath.isEmpty());
+    const CString left(leftPath.toStdString());
+
+    const std::unique_ptr<CompoundStorage> open = CompoundStorage::CreateTemporary();
+    ASSERT_TRUE(open);
+    const CString openPath = open->GetPath();
+    for (const CString& path : {left, openPath})
+    {
+        ASSERT_EQ(path.Left(env.TempFolderText().GetLength()), env.TempFolderText());
+        EXPECT_TRUE(IsTemporaryStorageName(path.Mid(env.TempFolderText().GetLength()))) << path.GetString();
+    }
+    const QString list = env.TempFolder() + QStringLiteral(u"/~tempcompfile.~tdl");
+    const std::vector<QByteArray> entries = {QByteArray(left.GetString()) + ",,0",
+                                             QByteArray(openPath.GetString()) + ",,0"};
+    WriteTestFile(list, ListBytes(entries));
+
+    CleanTempCompoundFiles(env.TempFolderText());
+    EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(CFile::LocalPath(left).c_str())));
+    EXPECT_TRUE(QFileInfo::exists(QFile::decodeName(CFile::LocalPath(openPath).c_str())));
+    EXPECT_EQ(ReadAll(list), ListBytes({entries[1]}));
 }
 
 TEST(TempCompoundFiles, ListWithoutRemainingEntriesIsDeleted)
