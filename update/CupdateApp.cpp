@@ -49,8 +49,12 @@ BOOL CupdateApp::InitInstance(const QStringList& arguments)
 
     QCoreApplication::setApplicationName(QStringLiteral("update"));
     SetMessageBoxCaption("update");
-    m_messageBoxes = std::make_unique<QtMessageBoxHandler>();
-    SetMessageBoxHandler(m_messageBoxes.get());
+    // Boxes are shown by Qt unless a handler is installed already (tests answer them from a script).
+    if (!GetMessageBoxHandler())
+    {
+        m_messageBoxes = std::make_unique<QtMessageBoxHandler>();
+        SetMessageBoxHandler(m_messageBoxes.get());
+    }
 
     if (!ReadProductPath(m_env))
         return FALSE;
