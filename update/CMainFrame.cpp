@@ -15,6 +15,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -90,6 +91,9 @@ bool CMainFrame::OnCreate()
 {
     View = new CChildView(m_env, this);
     setCentralWidget(View);
+    // The window's own menu: Exit is a close request, which before the hand-off only hides the window.
+    QMenu* fileMenu = menuBar()->addMenu(ToQString("文件(&F)"));
+    connect(fileMenu->addAction(ToQString("退出(&X)")), &QAction::triggered, this, &QWidget::close);
 
     ProgressDialog = new CdownloadDlg(m_env, this);
     ProgressDialog->hide();

@@ -20,8 +20,9 @@ QApplication& App()
     static int argc = 1;
     static char name[] = "ui_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: tearing Qt down after main has returned is not safe.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 void SendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button)
