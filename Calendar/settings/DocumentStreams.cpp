@@ -5,6 +5,8 @@
 #include "Calendar/settings/StreamName.h"
 #include "platform/core/CArray.h"
 #include "platform/core/CFile.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/ImageCodec.h"
 #include "platform/storage/CompoundStorage.h"
 #include "platform/storage/StorageStream.h"
 #include "platform/system/MessageBox.h"
@@ -178,6 +180,29 @@ int WriteStreamToArchive(const CString& streamName, int withLength, CompoundStor
     if (!data.isEmpty())
         ar.Write(data.constData(), static_cast<UINT>(data.size()));
     return 1;
+}
+
+int WriteBitmapToArchive(CArchive& ar, const Gdiplus::Bitmap* bitmap, const char* mimeType)
+{
+    // The picture is encoded in memory; the block is written only once its length is known.
+    Gdiplus::CLSID encoder;
+    std::vector<BYTE> bytes;
+    if (!bitmap || GetEncoderClsid(mimeType, &encoder) < 0 || bitmap->Save(bytes, &encoder) != Gdiplus::Ok ||
+        bytes.empty() || bytes.size() > std::numeric_limits<UINT>::max())
+    {
+        ar << UINT(0);
+        return 0;
+    }
+    ar << static_cast<UINT>(bytes.size());
+    ar.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+    return 1;
+}
+
+int GetEncoderClsid(const char* mimeType, Gdiplus::CLSID* clsid)
+{
+    if (!mimeType || !clsid)
+        return -1;
+    return Gdiplus::FindEncoderByMimeType(mimeType, clsid);
 }
 
 CString FileNameFromPath(const CString& path)

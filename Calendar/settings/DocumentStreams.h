@@ -8,6 +8,11 @@
 #include "platform/core/CString.h"
 
 class CompoundStorage;
+namespace Gdiplus
+{
+class Bitmap;
+struct CLSID;
+} // namespace Gdiplus
 
 // TRUE when the storage holds an element of that name (compared without regard to case).
 BOOL StreamExists(CompoundStorage* storage, const CString& name);
@@ -31,6 +36,15 @@ int WriteFileToArchive(const CString& path, CArchive& ar);
 // when the stream cannot be opened), as bare bytes otherwise. 1 on success, 0 otherwise. Errors of the
 // archive itself pass on to the caller.
 int WriteStreamToArchive(const CString& streamName, int withLength, CompoundStorage* storage, CArchive& ar);
+
+// Encodes the bitmap with the encoder of the MIME type (JPEG quality 75 for "image/jpeg") and writes it
+// as one data block: 1 on success; 0 with a block of length 0 when there is no such encoder or the
+// encoding fails. Errors of the archive itself pass on to the caller.
+int WriteBitmapToArchive(CArchive& ar, const Gdiplus::Bitmap* bitmap, const char* mimeType);
+
+// The index of the first image encoder whose MIME type equals the text exactly, its class id copied
+// out; -1 when there is none.
+int GetEncoderClsid(const char* mimeType, Gdiplus::CLSID* clsid);
 
 // The text after the last path separator ("\" or "/"), or the whole path when it has none.
 CString FileNameFromPath(const CString& path);
