@@ -216,6 +216,19 @@ long long CDbConnection::Execute(const CString& sql, const std::vector<CDbValue>
     return Run(sql, parameters).numRowsAffected();
 }
 
+void CDbConnection::IncrementCounter(const char* table, const char* counterColumn, const char* keyColumn,
+                                     const CDbValue& key)
+{
+    CString update;
+    update.Format("UPDATE [%s] SET [%s] = COALESCE([%s], 0) + 1 WHERE [%s] = ?", table, counterColumn,
+                  counterColumn, keyColumn);
+    if (Execute(update, {key}) > 0)
+        return;
+    CString insert;
+    insert.Format("INSERT INTO [%s] ([%s], [%s]) VALUES (?, 1)", table, keyColumn, counterColumn);
+    Execute(insert, {key});
+}
+
 CString CDbConnection::LastError() const
 {
     std::lock_guard lock(m_errorMutex);
