@@ -368,3 +368,63 @@ TEST_F(OpenBitmapTest, DamagedPackKeepsWhatWasUnpacked)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(OpenBitmapTest, ShippedTexturePackHoldsTheTwentyFourTextures)
+{
+    const CString folder = CString(VELMO_SOURCE_DIR) + "/Calendar/res/";
+    for (int number = 0; number < 24; ++number)
+    {
+        CResImage texture;
+        texture.StoreKind = STORE_TEXTURE;
+        texture.ResType = number;
+        const std::unique_ptr<Gdiplus::Bitmap> bitmap = texture.OpenBitmap(Storage(), folder);
+        ASSERT_NE(bitmap, nullptr) << number;
+        EXPECT_GT(bitmap->GetWidth(), 0u) << number;
+    }
+}
+
+TEST_F(CResImageTest, BitmapBlocksAndEncoders)
+{
+    Gdiplus::CLSID clsid;
+    EXPECT_GE(GetEncoderClsid("image/png", &clsid), 0);
+    EXPECT_GE(GetEncoderClsid("image/jpeg", &clsid), 0);
+    EXPECT_EQ(GetEncoderClsid("image/none", &clsid), -1);
+
+    Gdiplus::Bitmap bitmap(9, 5);
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        EXPECT_EQ(WriteBitmapToArchive(ar, &bitmap, "image/jpeg"), 1);
+        EXPECT_EQ(WriteBitmapToArchive(ar, &bitmap, "image/none"), 0);
+        ar << -7;
+        ar.Close();
+    }
+    CMemFile in(file.Bytes());
+    CArchive ar(&in, CArchive::load);
+    ReadArchiveToStream("saved.jpg", Storage(), ar);
+    ReadArchiveToStream("empty.jpg", Storage(), ar);
+    int marker = 0;
+    ar >> marker;
+    EXPECT_EQ(marker, -7);
+    EXPECT_TRUE(StreamBytes("empty.jpg").empty());
+    CResImage saved;
+    saved.Name = "saved.jpg";
+    saved.StoreKind = STORE_STREAM;
+    const std::unique_ptr<Gdiplus::Bitmap> back = saved.OpenBitmap(Storage(), "");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetWidth(), 9u);
+    EXPECT_EQ(back->GetHeight(), 5u);
+}
+
+TEST_F(CResImageTest, DocumentRegistersItsTemporaryStorage)
+{
+    EXPECT_EQ(theEnvParam.TempStorageName, Storage()->GetPath());
+    const std::vector<std::uint8_t> list = ReadWholeFile(theEnvParam.TempFolder + "~tempcompfile.~tdl");
+    const std::string text(list.begin(), list.end());
+    EXPECT_NE(text.find(std::string(Storage()->GetPath().GetString()) + ",,0"), std::string::npos);
+}
+
+} // namespace
