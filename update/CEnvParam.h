@@ -1,16 +1,18 @@
 #pragma once
 // The updater's process-wide state: one global instance, theEnvParam, made before the application
 // starts and destroyed at process exit. The user-interface thread and the download worker share the
-// flags and counters (atomics) and the status text (under a lock); the rest is written at start-up.
+// download flags, counters and status text of DownloadEnvironment (atomics, and the text under a lock),
+// through which the FTP client also reaches the server row; the rest is written at start-up or by the
+// worker alone.
 
 #include "platform/core/CArray.h"
 #include "platform/core/CObject.h"
 #include "platform/core/CString.h"
 #include "platform/db/CDbConnection.h"
+#include "shared/DownloadEnvironment.h"
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 
 // One SYSTEMINFO row: the product's newest version and update date and its two FTP servers.
 struct tagSYSTEMINFO
@@ -50,27 +52,7 @@ struct tagRESPARAM
     bool operator==(const tagRESPARAM&) const = default;
 };
 
-// A text that one thread writes and another reads.
-class GuardedString
-{
-public:
-    CString Get() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_text;
-    }
-    void Set(const CString& text)
-    {
-        std::lock_guard lock(m_mutex);
-        m_text = text;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    CString m_text;
-};
-
-class CEnvParam : public CObject
+class CEnvParam : public CObject, public DownloadEnvironment
 {
     DECLARE_RUNTIME_CLASS(CEnvParam)
 
@@ -84,17 +66,19 @@ public:
     CString ProgramFolder; // ends in a separator
     CString TempFolder;    // ends in a separator; empty when the private temporary folder is refused
     std::atomic<LONG> MainPackDone{0};
-    std::atomic<LONG> Progress{0}; // 0 to 200
-    std::atomic<LONG> DownloadContinue{0};
-    std::atomic<LONG> DownloadActive{0};
-    GuardedString DownloadStatusText;
-    std::atomic<DWORD> DownloadedBytes{0};
-    std::atomic<DWORD> DownloadTotalBytes{0};
+    // Progress, DownloadContinue, DownloadActive, the status text (GetDownloadStatusText,
+    // SetDownloadStatusText), DownloadedBytes and DownloadTotalBytes come from DownloadEnvironment.
     // Opened on demand by OpenDBConnection and kept; each thread that uses it has its own handle.
     std::unique_ptr<CDbConnection> Connection;
     LONG ProductCode = 1;
     LONG MainPackWanted = 1;
+    // Filled by the worker; the pending-list window reads it only while the worker does not fill it.
     CArray<tagRESPARAM> PendingResources;
+
+    // DownloadEnvironment: the FTP servers of SystemInfo, re-read through ReadSystemInfo.
+    FtpServerInfo GetFtpServerInfo() const override;
+    void RereadServerInfo() override;
+    CString GetTempFolder() const override { return TempFolder; }
 };
 
 extern CEnvParam theEnvParam;

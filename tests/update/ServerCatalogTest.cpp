@@ -116,6 +116,12 @@ TEST_P(ServerCatalogTest, SystemInfoRowMapping)
     EXPECT_EQ(full.FTPUser2, "用户乙");
     EXPECT_EQ(full.FTPPassword2, "口令");
 
+    // The FTP client re-reads the row through the state and finds both servers.
+    m_env.RereadServerInfo();
+    EXPECT_EQ(m_env.SystemInfo, full);
+    EXPECT_EQ(m_env.GetFtpServerInfo().FTPAddress, "10.0.0.1");
+    EXPECT_EQ(m_env.GetFtpServerInfo().FTPPassword2, "口令");
+
     m_env.ProductCode = 1;
     tagSYSTEMINFO expected;
     expected.VersionID = "2.0";

@@ -230,6 +230,20 @@ TEST(CDbConnectionServerTest, ConnectingGivesUpAfterTheTimeOut)
     ::close(listener);
 }
 
+// A connection kept by a global object is destroyed at process exit, after the main thread's own
+// handle list; the binary must still end cleanly.
+std::unique_ptr<CDbConnection> g_globalConnection;
+
+TEST(CDbConnectionExitTest, GlobalConnectionOutlivesTheMainThreadHandles)
+{
+    static QTemporaryDir folder;
+    CDbConfig config;
+    config.Driver = QStringLiteral("QSQLITE");
+    config.Database = folder.filePath(QStringLiteral("global.sqlite"));
+    g_globalConnection = std::make_unique<CDbConnection>(config);
+    EXPECT_TRUE(g_globalConnection->Open());
+}
+
 TEST(CDbConnectionServerTest, UnknownDriverFails)
 {
     CDbConfig config;
