@@ -29,8 +29,8 @@ std::unique_ptr<Gdiplus::Bitmap> OpenStreamBitmap(CompoundStorage* storage, cons
     std::unique_ptr<StorageStream> stream = storage ? storage->OpenStream(name) : nullptr;
     if (!stream)
         return nullptr;
-    // The stream's bytes go to the decoder as they are, without another copy.
-    const QByteArray data = stream->Data();
+    // The stream's bytes are read once and go to the decoder without another copy.
+    const QByteArray data = stream->ReadAll();
     std::unique_ptr<Gdiplus::Bitmap> bitmap =
         Gdiplus::Bitmap::FromBytes(data.constData(), size_t(data.size()));
     if (bitmap && bitmap->GetFlags() == 0)

@@ -174,11 +174,25 @@ int WriteStreamToArchive(const CString& streamName, int withLength, CompoundStor
             ar << UINT(0);
         return 0;
     }
-    const QByteArray data = stream->Data();
+    const ULONGLONG size = stream->GetSize();
     if (withLength)
-        ar << static_cast<UINT>(data.size());
-    if (!data.isEmpty())
-        ar.Write(data.constData(), static_cast<UINT>(data.size()));
+        ar << static_cast<UINT>(size);
+    std::vector<char> buffer(static_cast<size_t>(std::min<ULONGLONG>(size, CopyChunk)));
+    ULONGLONG written = 0;
+    while (written < size)
+    {
+        const ULONG got =
+            stream->Read(buffer.data(), static_cast<ULONG>(std::min<ULONGLONG>(size - written, CopyChunk)));
+        if (got == 0)
+        {
+            // The storage failed part way: the block still holds the length it announced.
+            if (withLength)
+                WriteZeros(ar, size - written);
+            return 0;
+        }
+        ar.Write(buffer.data(), got);
+        written += got;
+    }
     return 1;
 }
 

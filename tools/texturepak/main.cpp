@@ -15,8 +15,8 @@
 #include <QString>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 
 namespace
@@ -30,7 +30,8 @@ double Lattice(int x, int y, int period, std::uint32_t seed)
 {
     x = ((x % period) + period) % period;
     y = ((y % period) + period) % period;
-    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u + seed;
+    std::uint32_t h =
+        static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u + seed;
     h = (h ^ (h >> 13)) * 1274126177u;
     return ((h ^ (h >> 16)) & 0xFFFF) / 65535.0;
 }
@@ -61,7 +62,8 @@ double Turbulence(double x, double y, std::uint32_t seed)
 QColor Mix(QColor a, QColor b, double t)
 {
     t = std::clamp(t, 0.0, 1.0);
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
                             float(a.blueF() + (b.blueF() - a.blueF()) * t));
 }
 
@@ -83,7 +85,8 @@ Shader Grain(QColor dark, QColor light, std::uint32_t seed)
 
 Shader Wood(QColor dark, QColor light, std::uint32_t seed)
 {
-    return [=](int x, int y) {
+    return [=](int x, int y)
+    {
         const double rings = std::sin((y + Turbulence(x, y, seed) * 24) * 2 * Pi * 6 / Size);
         return Mix(dark, light, 0.5 + 0.5 * rings);
     };
@@ -91,7 +94,8 @@ Shader Wood(QColor dark, QColor light, std::uint32_t seed)
 
 Shader Marble(QColor vein, QColor stone, std::uint32_t seed)
 {
-    return [=](int x, int y) {
+    return [=](int x, int y)
+    {
         const double v = std::fabs(std::sin((x + y + Turbulence(x, y, seed) * 48) * 2 * Pi * 2 / Size));
         return Mix(vein, stone, std::pow(v, 0.35));
     };
@@ -99,7 +103,8 @@ Shader Marble(QColor vein, QColor stone, std::uint32_t seed)
 
 Shader Weave(QColor warp, QColor weft, int cell)
 {
-    return [=](int x, int y) {
+    return [=](int x, int y)
+    {
         const bool over = ((x / cell) + (y / cell)) % 2 == 0;
         const int inCell = over ? x % cell : y % cell;
         const double shade = 0.75 + 0.25 * std::sin(Pi * (inCell + 0.5) / cell);
@@ -119,7 +124,8 @@ Shader Stripes(QColor a, QColor b, int width)
 
 Shader Dots(QColor dot, QColor ground, int cell)
 {
-    return [=](int x, int y) {
+    return [=](int x, int y)
+    {
         const double dx = (x % cell) - cell / 2.0 + 0.5;
         const double dy = (y % cell) - cell / 2.0 + 0.5;
         return std::hypot(dx, dy) < cell * 0.3 ? dot : ground;
@@ -128,7 +134,8 @@ Shader Dots(QColor dot, QColor ground, int cell)
 
 Shader Bricks(QColor brick, QColor mortar, std::uint32_t seed)
 {
-    return [=](int x, int y) {
+    return [=](int x, int y)
+    {
         const int row = y / 12;
         const int shifted = x + (row % 2) * 12;
         if (y % 12 == 0 || shifted % 24 == 0)
@@ -139,7 +146,8 @@ Shader Bricks(QColor brick, QColor mortar, std::uint32_t seed)
 
 Shader Waves(QColor a, QColor b)
 {
-    return [=](int x, int y) {
+    return [=](int x, int y)
+    {
         const double v = std::sin(2 * Pi * (y / 16.0 + 0.5 * std::sin(2 * Pi * x / Size * 2)));
         return Mix(a, b, 0.5 + 0.5 * v);
     };

@@ -41,7 +41,7 @@ protected:
         std::unique_ptr<StorageStream> stream = Storage()->OpenStream(name);
         if (!stream)
             return {};
-        const QByteArray data = stream->Data();
+        const QByteArray data = stream->ReadAll();
         return {data.begin(), data.end()};
     }
     void PutStream(const CString& name, const std::vector<std::uint8_t>& bytes)

@@ -21,7 +21,7 @@ std::vector<std::uint8_t> StreamBytes(CompoundStorage& storage, const CString& n
     std::unique_ptr<StorageStream> stream = storage.OpenStream(name);
     if (!stream)
         return {};
-    const QByteArray data = stream->Data();
+    const QByteArray data = stream->ReadAll();
     return {data.begin(), data.end()};
 }
 
