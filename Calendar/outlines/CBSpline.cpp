@@ -175,10 +175,11 @@ void CBSpline::AddToPath(Gdiplus::GraphicsPath* path, float x, float y, float w,
         return;
     if (FigureMode == OWNER_KIND_ARTFONT)
         path->StartFigure();
+    const DesignMapping mapping = Mapping(x, y, w, h);
     CPointFArray mapped;
     mapped.SetSize(Samples.GetSize());
     for (int i = 0; i < Samples.GetSize(); ++i)
-        mapped[i] = MapPoint(Samples[i], x, y, w, h);
+        mapped[i] = mapping.Map(Samples[i]);
     path->AddLines(mapped.GetData(), mapped.GetSize());
 }
 

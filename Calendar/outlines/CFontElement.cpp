@@ -103,31 +103,29 @@ void CFontElement::ApplyAdjust(float, float, float, float, float, float, float, 
 
 void CFontElement::ComputeSegmentLengths() {}
 
-namespace
+DesignMapping::DesignMapping(const RectF& design, float x, float y, float w, float h)
+    : m_designX(design.X), m_designY(design.Y), m_x(x), m_y(y), m_sx(0), m_sy(0)
 {
-
-PointF MapBetween(const RectF& from, float px, float py, float x, float y, float w, float h)
-{
-    RectF normalized = from;
+    RectF normalized = design;
     NormalizeRectF(normalized);
-    if (normalized.Width <= OUTLINE_EPSILON || normalized.Height <= OUTLINE_EPSILON)
-        return PointF(px, py);
-    const float sx = w / from.Width;
-    const float sy = h / from.Height;
-    return PointF(x + sx * (px - from.X), y + sy * (py - from.Y));
+    m_identity = normalized.Width <= OUTLINE_EPSILON || normalized.Height <= OUTLINE_EPSILON;
+    if (!m_identity)
+    {
+        // The scale factors are rounded to float before use.
+        m_sx = w / design.Width;
+        m_sy = h / design.Height;
+    }
 }
-
-} // namespace
 
 PointF CFontElement::MapPoint(float px, float py, float x, float y, float w, float h) const
 {
-    return MapBetween(DesignRect, px, py, x, y, w, h);
+    return DesignMapping(DesignRect, x, y, w, h).Map(PointF(px, py));
 }
 
 PointF CFontElement::MapPointBack(float px, float py, float x, float y, float w, float h) const
 {
-    return MapBetween(RectF(x, y, w, h), px, py, DesignRect.X, DesignRect.Y, DesignRect.Width,
-                      DesignRect.Height);
+    return DesignMapping(RectF(x, y, w, h), DesignRect.X, DesignRect.Y, DesignRect.Width, DesignRect.Height)
+        .Map(PointF(px, py));
 }
 
 std::unique_ptr<Gdiplus::Matrix> CFontElement::CreateMapMatrix(float x, float y, float w, float h) const
@@ -162,9 +160,10 @@ void CFontElement::AddMappedFigure(Gdiplus::GraphicsPath* path, Gdiplus::Graphic
 void CFontElement::AddMappedPolygon(Gdiplus::GraphicsPath* path, const PointF* points, int count, float x,
                                     float y, float w, float h) const
 {
+    const DesignMapping mapping = Mapping(x, y, w, h);
     std::vector<PointF> mapped(static_cast<size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i)
-        mapped[static_cast<size_t>(i)] = MapPoint(points[i], x, y, w, h);
+        mapped[static_cast<size_t>(i)] = mapping.Map(points[i]);
     path->AddPolygon(mapped.data(), count);
 }
 

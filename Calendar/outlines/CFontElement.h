@@ -54,6 +54,25 @@ constexpr int OWNER_KIND_ARTFONT = 10;
 constexpr int OWNER_KIND_CARTOON = 15;
 
 using CPointFArray = CArray<PointF>;
+
+// The mapping of one design rectangle into one target rectangle, worked out once for many points:
+// x' = x + (w / W) (px - X), y' = y + (h / H) (py - Y), or the identity when the normalised design
+// rectangle is at most single-precision epsilon wide or high.
+class DesignMapping
+{
+public:
+    DesignMapping(const RectF& design, float x, float y, float w, float h);
+    PointF Map(const PointF& p) const
+    {
+        if (m_identity)
+            return p;
+        return PointF(m_x + m_sx * (p.X - m_designX), m_y + m_sy * (p.Y - m_designY));
+    }
+
+private:
+    bool m_identity;
+    float m_designX, m_designY, m_x, m_y, m_sx, m_sy;
+};
 using CFloatArray = CArray<float>;
 
 class CFontElement : public CObject
@@ -94,6 +113,11 @@ public:
     PointF MapPoint(const PointF& p, float x, float y, float w, float h) const
     {
         return MapPoint(p.X, p.Y, x, y, w, h);
+    }
+    // The mapping into a target, for mapping many points.
+    DesignMapping Mapping(float x, float y, float w, float h) const
+    {
+        return DesignMapping(DesignRect, x, y, w, h);
     }
     // A target point mapped back into design units: the same mapping with the two rectangles exchanged,
     // so the identity rule applies to the target rectangle.

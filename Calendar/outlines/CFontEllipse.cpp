@@ -114,10 +114,11 @@ void CFontEllipse::AddToPath(Gdiplus::GraphicsPath* path, float x, float y, floa
         path->AddEllipse(WholeEllipseRect(x, y, w, h));
         return;
     }
+    const DesignMapping mapping = Mapping(x, y, w, h);
     CPointFArray mapped;
     mapped.SetSize(Samples.GetSize());
     for (int i = 0; i < Samples.GetSize(); ++i)
-        mapped[i] = MapPoint(Samples[i], x, y, w, h);
+        mapped[i] = mapping.Map(Samples[i]);
     path->AddLines(mapped.GetData(), mapped.GetSize());
 }
 
@@ -129,10 +130,11 @@ void CFontEllipse::DrawGuides(Gdiplus::Graphics* graphics, float x, float y, flo
         graphics->DrawEllipse(&pen, WholeEllipseRect(x, y, w, h));
         return;
     }
+    const DesignMapping mapping = Mapping(x, y, w, h);
     CPointFArray mapped;
     mapped.SetSize(Samples.GetSize());
     for (int i = 0; i < Samples.GetSize(); ++i)
-        mapped[i] = MapPoint(Samples[i], x, y, w, h);
+        mapped[i] = mapping.Map(Samples[i]);
     graphics->DrawLines(&pen, mapped.GetData(), mapped.GetSize());
 }
 

@@ -64,8 +64,9 @@ void CFontPolyline::AddToPath(Gdiplus::GraphicsPath* path, float x, float y, flo
         return;
     if (FigureMode == OWNER_KIND_ARTFONT)
         path->StartFigure();
+    const DesignMapping mapping = Mapping(x, y, w, h);
     for (int i = 1; i < Points.GetSize(); ++i)
-        path->AddLine(MapPoint(Points[i - 1], x, y, w, h), MapPoint(Points[i], x, y, w, h));
+        path->AddLine(mapping.Map(Points[i - 1]), mapping.Map(Points[i]));
 }
 
 void CFontPolyline::DrawGuides(Gdiplus::Graphics* graphics, float x, float y, float w, float h, int)
