@@ -15,8 +15,8 @@ packages=(
   libgraphicsmagick++1-dev
   # storage and databases
   libsqlite3-dev sqlite3 unixodbc-dev tdsodbc odbc-postgresql postgresql
-  # lunar-table generator
-  libnova-dev
+  # lunar-table generator, and the independent lunar table its output is checked against
+  libnova-dev python3-lunardate
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pyftpdlib xvfb xauth
 )

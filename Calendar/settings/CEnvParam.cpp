@@ -5,9 +5,8 @@
 #include "Calendar/settings/StreamName.h"
 #include "platform/core/CFile.h"
 #include "platform/core/CTime.h"
-
-#include <QDir>
-#include <QString>
+#include "platform/system/Folders.h"
+#include "platform/system/RegistryKey.h"
 
 #include <cmath>
 #include <iterator>
@@ -112,30 +111,12 @@ const std::initializer_list<GradientStop> PresetGradientStops[CEnvParam::PresetG
      {0x0046fe, 1}},
 };
 
-CString StartDirectory()
-{
-    return FromQString(QDir::currentPath());
-}
-
-CString SystemTempFolder()
-{
-    return WithTrailingSeparator(FromQString(QDir::tempPath()));
-}
-
 bool IsPositiveFinite(float value)
 {
     return std::isfinite(value) && value > 0.0f;
 }
 
 } // namespace
-
-CString WithTrailingSeparator(const CString& folder)
-{
-    // Names that came from Windows documents or settings may still end in "\"; either counts.
-    if (!folder.IsEmpty() && (folder.Right(1) == "/" || folder.Right(1) == "\\"))
-        return folder;
-    return folder + "/";
-}
 
 CEnvParam::CEnvParam()
 {
@@ -148,9 +129,9 @@ CEnvParam::CEnvParam()
     // The face name comes first: every style made from here on takes it from the global instance.
     DefaultFaceName = "宋体";
 
-    DocumentFolder = WithTrailingSeparator(StartDirectory());
+    DocumentFolder = GetDocumentFolder();
     ProgramFolder = DocumentFolder;
-    TempFolder = SystemTempFolder();
+    TempFolder = GetTempFolder();
 
     std::copy(std::begin(ThemePalette), std::end(ThemePalette), ThemeColors);
     std::fill(std::begin(RecentColors), std::end(RecentColors), COLORREF(0xFFFFFF));
@@ -297,6 +278,24 @@ void CEnvParam::ResetEnvDefaults()
     const float zoom[] = {1.0f, 1.0f, 1.5f, 2.5f, 3.0f};
     std::copy(std::begin(zoom), std::end(zoom), ZoomFactors);
     ScreenDpiX = ScreenDpiY = 96.0f;
+}
+
+int CEnvParam::LoadSettings()
+{
+    ProgramFolder = GetProgramFolder("VelmoCalendar\\path");
+    LoadEnvFile();
+    return 1;
+}
+
+LONG WriteRegString(const char* value, const CString& keyPath, const CString& valueName)
+{
+    RegistryKey key;
+    const LONG result = key.Create(keyPath);
+    if (result != ERROR_SUCCESS)
+        return result;
+    if (!value)
+        return ERROR_INVALID_DATA;
+    return key.SetStringValue(valueName, value);
 }
 
 int CEnvParam::LoadEnvFile()

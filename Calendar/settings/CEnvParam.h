@@ -218,6 +218,3 @@ extern CEnvParam theEnvParam;
 // Writes a string value under a key path of HKEY_CURRENT_CONFIG, creating the key; the registry's error
 // code, 0 on success, 13 for a null value (the key is still created).
 LONG WriteRegString(const char* value, const CString& keyPath, const CString& valueName);
-
-// The folder text with the path separator appended when it does not already end in one.
-CString WithTrailingSeparator(const CString& folder);

@@ -14,7 +14,7 @@ QString CDbConfig::DefaultPath()
     if (!overridePath.isEmpty())
         return QString::fromLocal8Bit(overridePath);
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/VelmoSoftware/database.conf");
+           QStringLiteral("/velmo/database.conf");
 }
 
 std::optional<CDbConfig> CDbConfig::LoadDefault(QString* error)

@@ -30,7 +30,7 @@ struct CDbConfig
     QString OdbcDriver = QStringLiteral("FreeTDS");
     int ConnectTimeout = 15;
 
-    // The environment variable VELMO_DATABASE_CONFIG when set, else "VelmoSoftware/database.conf" in the
+    // The environment variable VELMO_DATABASE_CONFIG when set, else "velmo/database.conf" in the
     // user's configuration folder.
     static QString DefaultPath();
 

@@ -27,6 +27,11 @@ void RemoveHandle(const QString& name)
     QSqlDatabase::removeDatabase(name);
 }
 
+// Set when the thread's handle list is gone. A plain flag stays readable until the thread itself ends,
+// so a connection destroyed later (a global state object at process exit, after the main thread's
+// thread-local objects) finds no list instead of a destroyed one.
+thread_local bool t_handlesGone = false;
+
 // The handles the current thread opened, by connection id; closed when the thread ends.
 struct ThreadHandles
 {
@@ -37,10 +42,18 @@ struct ThreadHandles
     {
         for (const auto& [id, name] : names)
             RemoveHandle(name);
+        names.clear();
+        t_handlesGone = true;
     }
 };
 
 thread_local ThreadHandles t_handles;
+
+// The calling thread's handle list; null once the thread is ending.
+ThreadHandles* Handles()
+{
+    return t_handlesGone ? nullptr : &t_handles;
+}
 
 // A value inside an ODBC connection string. A value holding ";", "=", braces or outer blanks is braced,
 // with "}" doubled, so that a password cannot change the other keys; plain values stay plain because
@@ -74,8 +87,11 @@ CDbConnection::~CDbConnection()
 
 QSqlDatabase CDbConnection::ThreadDatabase() const
 {
-    const auto it = t_handles.names.find(m_id);
-    if (it == t_handles.names.end())
+    ThreadHandles* handles = Handles();
+    if (!handles)
+        return QSqlDatabase();
+    const auto it = handles->names.find(m_id);
+    if (it == handles->names.end())
         return QSqlDatabase();
     return QSqlDatabase::database(it->second, false);
 }
@@ -90,9 +106,12 @@ BOOL CDbConnection::Open()
     if (IsOpen())
         return TRUE;
     Close();
+    ThreadHandles* handles = Handles();
+    if (!handles)
+        return FALSE;
 
-    const QString name = QStringLiteral("velmo-db-%1-thread-%2").arg(m_id).arg(t_handles.threadId);
-    t_handles.names[m_id] = name;
+    const QString name = QStringLiteral("velmo-db-%1-thread-%2").arg(m_id).arg(handles->threadId);
+    handles->names[m_id] = name;
     QSqlDatabase database = QSqlDatabase::addDatabase(m_config.Driver, name);
     if (!database.isValid())
     {
@@ -145,11 +164,14 @@ BOOL CDbConnection::Open()
 
 void CDbConnection::Close()
 {
-    const auto it = t_handles.names.find(m_id);
-    if (it == t_handles.names.end())
+    ThreadHandles* handles = Handles();
+    if (!handles)
+        return;
+    const auto it = handles->names.find(m_id);
+    if (it == handles->names.end())
         return;
     const QString name = it->second;
-    t_handles.names.erase(it);
+    handles->names.erase(it);
     RemoveHandle(name);
 }
 
@@ -214,6 +236,19 @@ QSqlQuery CDbConnection::Run(const CString& sql, const std::vector<CDbValue>& pa
 long long CDbConnection::Execute(const CString& sql, const std::vector<CDbValue>& parameters)
 {
     return Run(sql, parameters).numRowsAffected();
+}
+
+void CDbConnection::IncrementCounter(const char* table, const char* counterColumn, const char* keyColumn,
+                                     const CDbValue& key)
+{
+    CString update;
+    update.Format("UPDATE [%s] SET [%s] = COALESCE([%s], 0) + 1 WHERE [%s] = ?", table, counterColumn,
+                  counterColumn, keyColumn);
+    if (Execute(update, {key}) > 0)
+        return;
+    CString insert;
+    insert.Format("INSERT INTO [%s] ([%s], [%s]) VALUES (?, 1)", table, keyColumn, counterColumn);
+    Execute(insert, {key});
 }
 
 CString CDbConnection::LastError() const

@@ -40,6 +40,12 @@ public:
     // tell). Throws CDbException when it fails or the connection is not open in this thread.
     long long Execute(const CString& sql, const std::vector<CDbValue>& parameters = {});
 
+    // Adds 1 to the counter column of the rows whose key column equals key, a NULL counter counting as
+    // 0; only when no row was updated is a row with the key and the counter 1 inserted. Table and column
+    // names are the program's own. Throws CDbException.
+    void IncrementCounter(const char* table, const char* counterColumn, const char* keyColumn,
+                          const CDbValue& key);
+
     const CDbConfig& Config() const { return m_config; }
     const SqlDialect& Dialect() const { return SqlDialect::For(m_config); }
     // The last failure of Open or Execute in any thread, for diagnostics; never holds the password.

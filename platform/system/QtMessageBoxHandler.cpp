@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QThread>
 
+#include <cstdio>
+
 namespace
 {
 
@@ -65,7 +67,12 @@ int QtMessageBoxHandler::Show(const CString& text, const CString& caption, UINT 
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (!qobject_cast<QApplication*>(app))
+    {
+        // No widgets to show it with (a program without a user interface): leave the text on the console.
+        std::fprintf(stderr, "[%s] %s\n", ToQString(caption).toUtf8().constData(),
+                     ToQString(text).toUtf8().constData());
         return DefaultAnswer(type);
+    }
     if (QThread::currentThread() == app->thread())
         return RunBox(text, caption, type);
     int answer = DefaultAnswer(type);

@@ -93,8 +93,6 @@ TEST(CEnvParamTest, FoldersGetOneTrailingSeparator)
         EXPECT_EQ(env.ProgramFolder, c.expected) << c.start;
     }
     QDir::setCurrent(saved);
-    EXPECT_EQ(WithTrailingSeparator("c:\\"), "c:\\");
-    EXPECT_EQ(WithTrailingSeparator(""), "/");
 }
 
 TEST(CEnvParamTest, StreamRenameMap)

@@ -4,6 +4,7 @@
 #include "ArchiveBytes.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "TestFiles.h"
+#include "platform/system/RegistryKey.h"
 
 #include <QTemporaryDir>
 
@@ -205,6 +206,51 @@ TEST_F(CalendarEnvTest, FailedSaveLeavesTheOldFile)
     EXPECT_EQ(env.SaveSettings(), 0);
     env.ProgramFolder = env.ProgramFolder.Left(env.ProgramFolder.GetLength() - 8);
     EXPECT_EQ(ReadWholeFile(EnvPath()), (std::vector<std::uint8_t>{1, 2, 3}));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(LoadSettingsTest, RegistryPathReplacesTheProgramFolder)
+{
+    QTemporaryDir dir;
+    const CString folder = FromQString(dir.path());
+    struct Case
+    {
+        CString registered;
+        CString expected;
+    };
+    const Case cases[] = {{folder, folder + "/"}, {folder + "/", folder + "/"}};
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(WriteRegString(c.registered, "VelmoCalendar\\path", "PATH"), 0);
+        CEnvParam env;
+        EXPECT_EQ(env.LoadSettings(), 1);
+        EXPECT_EQ(env.ProgramFolder, c.expected);
+    }
+
+    // The settings file is read from the registered folder.
+    WriteWholeFile(folder + "/Calendar.env", EnvFile(EnvRecord{.undo = 33}).Bytes());
+    CEnvParam env;
+    env.LoadSettings();
+    EXPECT_EQ(env.UndoLevels, 33);
+}
+
+TEST(LoadSettingsTest, WriteRegStringWithoutValue)
+{
+    EXPECT_EQ(WriteRegString(nullptr, "VelmoSoftware\\CalendarRecord", "UPDATEPACKVERSION"), 13);
+    RegistryKey key;
+    CString value;
+    if (key.Open("VelmoSoftware\\CalendarRecord") == ERROR_SUCCESS)
+    {
+        EXPECT_NE(key.QueryStringValue("UPDATEPACKVERSION", value), ERROR_SUCCESS);
+    }
+    EXPECT_EQ(WriteRegString("7", "VelmoSoftware\\CalendarRecord", "UPDATEPACKVERSION"), 0);
+    ASSERT_EQ(key.Open("VelmoSoftware\\CalendarRecord"), ERROR_SUCCESS);
+    ASSERT_EQ(key.QueryStringValue("UPDATEPACKVERSION", value), ERROR_SUCCESS);
+    EXPECT_EQ(value, "7");
 }
 
 } // namespace

@@ -75,7 +75,7 @@ TEST(CDbConfigTest, EnvironmentVariableNamesTheFile)
     qputenv("VELMO_DATABASE_CONFIG", "/somewhere/else.conf");
     EXPECT_EQ(CDbConfig::DefaultPath(), u"/somewhere/else.conf");
     qunsetenv("VELMO_DATABASE_CONFIG");
-    EXPECT_TRUE(CDbConfig::DefaultPath().endsWith(u"/VelmoSoftware/database.conf"));
+    EXPECT_TRUE(CDbConfig::DefaultPath().endsWith(u"/velmo/database.conf"));
 }
 
 TEST(SqlDialectTest, ChosenByDriver)

@@ -122,6 +122,34 @@ TEST_P(CDbConnectionTest, ValuesAreBoundAndNullStaysDistinctFromEmpty)
     EXPECT_EQ(recordset.GetFieldValue("FileSize").GetLong(), 1);
 }
 
+TEST_P(CDbConnectionTest, CounterRowIsUpdatedOrInsertedOnce)
+{
+    m_connection->Execute(
+        "CREATE TABLE [ResourceTest] ([汇总日期] VARCHAR(10), [日历登陆小计] INTEGER, [Other] INTEGER)");
+    m_connection->Execute("INSERT INTO [ResourceTest] ([汇总日期], [Other]) VALUES ('2012/03/04', 9)");
+    const char* days[] = {"2012/03/05", "2012/03/05", "2012/03/04", "2012/03/05"};
+    for (const char* day : days)
+        m_connection->IncrementCounter("ResourceTest", "日历登陆小计", "汇总日期", day);
+
+    CDbRecordset recordset(*m_connection);
+    recordset.Open("SELECT * FROM [ResourceTest] ORDER BY [汇总日期]");
+    struct Row
+    {
+        const char* day;
+        int count;
+        CDbValue other;
+    } expected[] = {{"2012/03/04", 1, 9}, {"2012/03/05", 3, {}}};
+    for (const Row& row : expected)
+    {
+        ASSERT_FALSE(recordset.IsEOF());
+        EXPECT_EQ(recordset.GetFieldValue("汇总日期").GetString(), row.day);
+        EXPECT_EQ(recordset.GetFieldValue("日历登陆小计").GetLong(), row.count);
+        EXPECT_EQ(recordset.GetFieldValue("Other"), row.other);
+        recordset.MoveNext();
+    }
+    EXPECT_TRUE(recordset.IsEOF());
+}
+
 TEST_P(CDbConnectionTest, ServerDateStatementGivesToday)
 {
     const QDate before = QDate::currentDate();
@@ -200,6 +228,20 @@ TEST(CDbConnectionServerTest, ConnectingGivesUpAfterTheTimeOut)
     CDbConnection connection(config);
     EXPECT_FALSE(connection.Open());
     ::close(listener);
+}
+
+// A connection kept by a global object is destroyed at process exit, after the main thread's own
+// handle list; the binary must still end cleanly.
+std::unique_ptr<CDbConnection> g_globalConnection;
+
+TEST(CDbConnectionExitTest, GlobalConnectionOutlivesTheMainThreadHandles)
+{
+    static QTemporaryDir folder;
+    CDbConfig config;
+    config.Driver = QStringLiteral("QSQLITE");
+    config.Database = folder.filePath(QStringLiteral("global.sqlite"));
+    g_globalConnection = std::make_unique<CDbConnection>(config);
+    EXPECT_TRUE(g_globalConnection->Open());
 }
 
 TEST(CDbConnectionServerTest, UnknownDriverFails)

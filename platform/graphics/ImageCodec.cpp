@@ -1,0 +1,179 @@
+#include "platform/graphics/ImageCodec.h"
+
+#include <Magick++.h>
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImageReader>
+#include <QImageWriter>
+#include <cstring>
+#include <mutex>
+
+namespace Gdiplus
+{
+
+// GDI+'s built-in encoders, in its order, with their published class ids.
+const std::vector<ImageCodecInfo>& GetImageEncoders()
+{
+    static const std::vector<ImageCodecInfo> encoders = {
+        {{0x557CF400, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}},
+         QStringLiteral(u"Built-in BMP Codec"),
+         QStringLiteral(u"BMP"),
+         QStringLiteral(u"*.BMP;*.DIB;*.RLE"),
+         QStringLiteral(u"image/bmp"),
+         "bmp"},
+        {{0x557CF401, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}},
+         QStringLiteral(u"Built-in JPEG Codec"),
+         QStringLiteral(u"JPEG"),
+         QStringLiteral(u"*.JPG;*.JPEG;*.JPE;*.JFIF"),
+         QStringLiteral(u"image/jpeg"),
+         "jpeg"},
+        {{0x557CF402, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}},
+         QStringLiteral(u"Built-in GIF Codec"),
+         QStringLiteral(u"GIF"),
+         QStringLiteral(u"*.GIF"),
+         QStringLiteral(u"image/gif"),
+         "gif"},
+        {{0x557CF405, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}},
+         QStringLiteral(u"Built-in TIFF Codec"),
+         QStringLiteral(u"TIFF"),
+         QStringLiteral(u"*.TIF;*.TIFF"),
+         QStringLiteral(u"image/tiff"),
+         "tiff"},
+        {{0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}},
+         QStringLiteral(u"Built-in PNG Codec"),
+         QStringLiteral(u"PNG"),
+         QStringLiteral(u"*.PNG"),
+         QStringLiteral(u"image/png"),
+         "png"},
+    };
+    return encoders;
+}
+
+Status GetImageEncodersSize(UINT* numEncoders, UINT* size)
+{
+    if (!numEncoders || !size)
+        return InvalidParameter;
+    *numEncoders = UINT(GetImageEncoders().size());
+    *size = UINT(GetImageEncoders().size() * sizeof(ImageCodecInfo));
+    return Ok;
+}
+
+int FindEncoderByMimeType(const char* mimeType, CLSID* clsid)
+{
+    if (!mimeType)
+        return -1;
+    const QString mime = QString::fromLatin1(mimeType);
+    const auto& encoders = GetImageEncoders();
+    for (size_t i = 0; i < encoders.size(); ++i)
+        if (encoders[i].MimeType == mime)
+        {
+            if (clsid)
+                *clsid = encoders[i].Clsid;
+            return int(i);
+        }
+    return -1;
+}
+
+const ImageCodecInfo* FindEncoder(const CLSID& clsid)
+{
+    for (const ImageCodecInfo& codec : GetImageEncoders())
+        if (codec.Clsid == clsid)
+            return &codec;
+    return nullptr;
+}
+
+// The formats GraphicsMagick is asked for, recognised by their own signatures, so that no other of its
+// coders (some of which hand files to outside programs) ever sees a picture.
+static const char* MagickFormatOf(const QByteArray& bytes)
+{
+    if (bytes.size() < 18)
+        return nullptr;
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    // PCX: a 128-byte header: manufacturer 10, version 0 to 5, encoding 0 or 1, bits per pixel 1, 2, 4
+    // or 8.
+    if (bytes.size() >= 128 && b[0] == 0x0A && b[1] <= 5 && b[2] <= 1 &&
+        (b[3] == 1 || b[3] == 2 || b[3] == 4 || b[3] == 8))
+        return "PCX";
+    // WMF: the placeable header's key, or a standard header (type 1 or 2, header size 9 words).
+    if (b[0] == 0xD7 && b[1] == 0xCD && b[2] == 0xC6 && b[3] == 0x9A)
+        return "WMF";
+    if ((b[0] == 1 || b[0] == 2) && b[1] == 0 && b[2] == 9 && b[3] == 0 && (b[4] == 0 || b[4] == 1) &&
+        b[5] == 3)
+        return "WMF";
+    return nullptr;
+}
+
+static QImage DecodeWithMagick(const QByteArray& bytes, const char* format)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
+    try
+    {
+        Magick::Blob blob(bytes.constData(), size_t(bytes.size()));
+        Magick::Image picture;
+        picture.magick(format);
+        picture.read(blob);
+        const size_t w = picture.columns(), h = picture.rows();
+        if (w == 0 || h == 0 || w > 30000 || h > 30000)
+            return {};
+        QImage image(int(w), int(h), QImage::Format_ARGB32);
+        if (image.isNull())
+            return {};
+        // BGRA bytes are a little-endian ARGB word per pixel.
+        for (int y = 0; y < int(h); ++y)
+            picture.write(0, y, w, 1, "BGRA", Magick::CharPixel, image.scanLine(y));
+        // GraphicsMagick's alpha here is opacity-inverted only in its own storage; "A" is alpha.
+        return image;
+    }
+    catch (const std::exception&)
+    {
+        return {};
+    }
+}
+
+QImage DecodePicture(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false);
+    reader.setDecideFormatFromContent(true);
+    QImage image;
+    if (reader.canRead() && reader.read(&image) && !image.isNull())
+    {
+        // No colour management: the pixels stay as stored.
+        image.setColorSpace(QColorSpace());
+        if (image.format() != QImage::Format_ARGB32)
+            image.convertTo(QImage::Format_ARGB32);
+        return image;
+    }
+    if (const char* format = MagickFormatOf(bytes))
+        return DecodeWithMagick(bytes, format);
+    return {};
+}
+
+bool EncodePicture(const QImage& image, const ImageCodecInfo& codec, int quality, QIODevice* device)
+{
+    if (image.isNull() || !device)
+        return false;
+    QImageWriter writer(device, codec.QtFormat);
+    if (codec.QtFormat == "jpeg")
+        writer.setQuality(quality >= 0 ? std::min(quality, 100) : 75);
+    if (codec.QtFormat != "jpeg")
+        return writer.write(image);
+    // JPEG holds no alpha: the colour channels are written as they are, not blended over black.
+    QImage opaque = image.copy();
+    for (int y = 0; y < opaque.height(); ++y)
+    {
+        auto* line = reinterpret_cast<QRgb*>(opaque.scanLine(y));
+        for (int x = 0; x < opaque.width(); ++x)
+            line[x] |= 0xFF000000u;
+    }
+    opaque.reinterpretAsFormat(QImage::Format_RGB32);
+    return writer.write(opaque);
+}
+
+} // namespace Gdiplus

@@ -1,0 +1,58 @@
+#pragma once
+// The image encoders, listed as GDI+ lists its built-in ones (BMP, JPEG, GIF, TIFF, PNG) with their
+// class ids and MIME types, and the decoders: Qt's readers, GraphicsMagick for PCX and WMF.
+
+#include "platform/graphics/GdiplusTypes.h"
+
+#include <QImage>
+#include <QString>
+#include <vector>
+
+class QIODevice;
+
+namespace Gdiplus
+{
+
+struct ImageCodecInfo
+{
+    CLSID Clsid;
+    QString CodecName;
+    QString FormatDescription;
+    QString FilenameExtension;
+    QString MimeType;
+    QByteArray QtFormat; // the Qt writer's format name
+};
+
+// Encoder parameters: only the JPEG quality (0..100) is understood.
+struct EncoderParameter
+{
+    enum : DWORD
+    {
+        Quality = 1
+    };
+    DWORD Guid = Quality;
+    LONG Value = 75;
+};
+
+struct EncoderParameters
+{
+    UINT Count = 0;
+    EncoderParameter Parameter[1];
+};
+
+// The encoders in GDI+'s order.
+const std::vector<ImageCodecInfo>& GetImageEncoders();
+Status GetImageEncodersSize(UINT* numEncoders, UINT* size);
+// The index of the first encoder whose MIME type equals the text exactly, its class id copied out;
+// -1 when there is none.
+int FindEncoderByMimeType(const char* mimeType, CLSID* clsid);
+const ImageCodecInfo* FindEncoder(const CLSID& clsid);
+
+// Decodes a picture: Qt's readers first (no automatic EXIF turn), then GraphicsMagick for PCX and WMF
+// recognised by their signatures. A null image when nothing can decode the bytes.
+QImage DecodePicture(const QByteArray& bytes);
+
+// Encodes with an encoder; false on failure.
+bool EncodePicture(const QImage& image, const ImageCodecInfo& codec, int quality, QIODevice* device);
+
+} // namespace Gdiplus

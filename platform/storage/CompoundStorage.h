@@ -1,0 +1,67 @@
+#pragma once
+// The document's compound storage: named streams of bytes in one SQLite file. A storage holds its file
+// open and locked, so no second opener (in this or another process) can use it meanwhile; a temporary
+// storage is created under a fresh name in the private temporary folder and its file is deleted when the
+// storage and its last stream are released.
+//
+// Stream names follow the compound-file rules: 1 to 31 characters, none of "/", "\", ":" or "!", and
+// compared without regard to case everywhere (creating, opening, renaming, destroying, looking up). The
+// name keeps the spelling it was created or renamed with. A stream is open at most once at a time.
+// A storage and its streams belong to one thread at a time.
+
+#include "platform/core/CString.h"
+#include "platform/core/WinTypes.h"
+
+#include <memory>
+#include <vector>
+
+class StorageStream;
+struct StorageFile;
+
+class CompoundStorage
+{
+public:
+    enum CreateMode
+    {
+        CreateNew,       // fails when an element of the name exists
+        CreateOrReplace, // an existing element of the name is replaced by an empty stream
+    };
+
+    // A new storage under a unique name in the private temporary folder, deleted on release; nullptr when
+    // the temporary folder is refused or the file cannot be made.
+    static std::unique_ptr<CompoundStorage> CreateTemporary();
+    // A new empty storage at path, replacing a storage file there that no one holds open.
+    static std::unique_ptr<CompoundStorage> Create(const CString& path);
+    // An existing storage; nullptr when it is missing, not a storage, or held open by someone else.
+    static std::unique_ptr<CompoundStorage> Open(const CString& path);
+
+    // Releases the storage: the file is closed (and, for a temporary storage, deleted) once the streams
+    // still open are released too.
+    ~CompoundStorage();
+    CompoundStorage(const CompoundStorage&) = delete;
+    CompoundStorage& operator=(const CompoundStorage&) = delete;
+
+    // The file's full path.
+    CString GetPath() const;
+
+    // Creates a stream, open for reading and writing; nullptr for an invalid name, a name that exists
+    // under CreateNew, or a stream of that name that is open.
+    std::unique_ptr<StorageStream> CreateStream(const CString& name, CreateMode mode = CreateOrReplace);
+    // Opens an existing stream for reading and writing; nullptr when it is missing or already open.
+    std::unique_ptr<StorageStream> OpenStream(const CString& name);
+    // Removes a stream; FALSE when it is missing or open.
+    BOOL DestroyElement(const CString& name);
+    // Renames a stream; FALSE when the old one is missing or open, or another element has the new name.
+    // A name that differs only in case just changes the spelling.
+    BOOL RenameElement(const CString& oldName, const CString& newName);
+    BOOL HasElement(const CString& name) const;
+    // The names of all streams, ordered without regard to case.
+    std::vector<CString> EnumElements() const;
+
+    static bool IsValidName(const CString& name);
+
+private:
+    explicit CompoundStorage(std::shared_ptr<StorageFile> file);
+
+    std::shared_ptr<StorageFile> m_file;
+};

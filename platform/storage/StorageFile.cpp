@@ -1,0 +1,138 @@
+#include "StorageFile.h"
+
+#include <sqlite3.h>
+
+#include <unistd.h>
+
+namespace
+{
+
+// Marks a storage file as ours ("VCST"), so that Open refuses other SQLite databases.
+constexpr int kApplicationId = 0x56435354;
+
+} // namespace
+
+StorageFile::~StorageFile()
+{
+    if (Db)
+        sqlite3_close_v2(Db);
+    // Deleted while still locked, so no other opener can slip in between.
+    if (DeleteOnRelease && !LocalPath.empty())
+    {
+        ::unlink(LocalPath.c_str());
+        ::unlink((LocalPath + "-journal").c_str());
+    }
+    if (LockFd >= 0)
+        ::close(LockFd);
+}
+
+QString StorageFile::Key(const CString& name)
+{
+    return ToQString(name).toUpper();
+}
+
+bool StorageFile::Exec(const char* sql)
+{
+    return sqlite3_exec(Db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool StorageFile::Attach(bool isNew, bool temporary)
+{
+    if (sqlite3_open_v2(LocalPath.c_str(), &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) !=
+        SQLITE_OK)
+        return false;
+    // The file is ours alone while open. A temporary storage is deleted on release and needs no
+    // durability across a crash, but keeps its rollback journal in memory so that a failed write (a full
+    // disk) is undone instead of damaging the pictures already stored.
+    if (!Exec("PRAGMA locking_mode=EXCLUSIVE; PRAGMA mmap_size=4294967296"))
+        return false;
+    if (temporary ? !Exec("PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF")
+                  : !Exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=NORMAL"))
+        return false;
+    if (isNew)
+    {
+        // Large pages keep a chunk of a picture in few overflow pages.
+        return Exec("PRAGMA page_size=65536") && Exec("PRAGMA application_id=1447252820;"
+                                                      "CREATE TABLE streams(id INTEGER PRIMARY KEY, key TEXT "
+                                                      "NOT NULL UNIQUE, name TEXT NOT NULL,"
+                                                      " size INTEGER NOT NULL);"
+                                                      "CREATE TABLE chunks(id INTEGER PRIMARY KEY, stream "
+                                                      "INTEGER NOT NULL, idx INTEGER NOT NULL,"
+                                                      " data BLOB NOT NULL, UNIQUE(stream, idx));");
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(Db, "PRAGMA application_id", -1, &statement, nullptr) != SQLITE_OK)
+    {
+        sqlite3_finalize(statement);
+        return false;
+    }
+    const bool ours =
+        sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_int(statement, 0) == kApplicationId;
+    sqlite3_finalize(statement);
+    return ours;
+}
+
+SqlStatement::SqlStatement(StorageFile& file, const char* sql)
+{
+    if (sqlite3_prepare_v2(file.Db, sql, -1, &m_statement, nullptr) != SQLITE_OK)
+    {
+        sqlite3_finalize(m_statement);
+        m_statement = nullptr;
+    }
+}
+
+SqlStatement::~SqlStatement()
+{
+    sqlite3_finalize(m_statement);
+}
+
+void SqlStatement::BindText(int index, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(m_statement, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void SqlStatement::BindInt(int index, long long value)
+{
+    sqlite3_bind_int64(m_statement, index, value);
+}
+
+void SqlStatement::BindBlob(int index, const char* data, long long size)
+{
+    // A piece of 0 bytes must still be a blob, never NULL.
+    static const char empty = 0;
+    sqlite3_bind_blob64(m_statement, index, size > 0 ? data : &empty, static_cast<sqlite3_uint64>(size),
+                        SQLITE_STATIC);
+}
+
+int SqlStatement::Step()
+{
+    return sqlite3_step(m_statement);
+}
+
+void SqlStatement::Reset()
+{
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+}
+
+long long SqlStatement::ColumnInt(int column) const
+{
+    return sqlite3_column_int64(m_statement, column);
+}
+
+QString SqlStatement::ColumnText(int column) const
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column)),
+                             sqlite3_column_bytes(m_statement, column));
+}
+
+const char* SqlStatement::ColumnBlob(int column) const
+{
+    return static_cast<const char*>(sqlite3_column_blob(m_statement, column));
+}
+
+long long SqlStatement::ColumnBytes(int column) const
+{
+    return sqlite3_column_bytes(m_statement, column);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Points the registry file and the private temporary folder at a fresh folder for the whole test
+// program, so that no test touches the user's own settings.
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+class SettingsTestEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ::setenv("VELMO_REGISTRY_FILE",
+                 (m_dir.path() + QStringLiteral(u"/registry.ini")).toUtf8().constData(), 1);
+        ::setenv("VELMO_TEMP_DIR", (m_dir.path() + QStringLiteral(u"/private")).toUtf8().constData(), 1);
+    }
+    void TearDown() override
+    {
+        ::unsetenv("VELMO_REGISTRY_FILE");
+        ::unsetenv("VELMO_TEMP_DIR");
+    }
+    QString Path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};

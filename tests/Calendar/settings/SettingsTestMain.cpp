@@ -1,0 +1,6 @@
+#include "SettingsTestEnvironment.h"
+
+namespace
+{
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new SettingsTestEnvironment);
+}

@@ -1,0 +1,180 @@
+#include "platform/storage/StorageStream.h"
+
+#include "StorageTestFolder.h"
+#include "platform/storage/CompoundStorage.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+TEST(StorageStreamTest, StreamsOfZeroBytesAndOfFiftyMegabytesRoundTrip)
+{
+    StorageTestFolder folder;
+    auto storage = CompoundStorage::CreateTemporary();
+    ASSERT_NE(storage, nullptr);
+
+    constexpr qsizetype kSize = 50 * 1024 * 1024;
+    QByteArray bytes(kSize, Qt::Uninitialized);
+    for (qsizetype i = 0; i < kSize; ++i)
+        bytes[i] = static_cast<char>((i * 31) ^ (i >> 9));
+    {
+        auto empty = storage->CreateStream("empty.jpg");
+        ASSERT_NE(empty, nullptr);
+        auto big = storage->CreateStream("big.jpg");
+        ASSERT_NE(big, nullptr);
+        // In 512-byte pieces, as the document's copies are made.
+        for (qsizetype offset = 0; offset < kSize; offset += 512)
+            ASSERT_TRUE(big->Write(bytes.constData() + offset, 512));
+    }
+    auto empty = storage->OpenStream("empty.jpg");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->GetSize(), 0u);
+    char byte;
+    EXPECT_EQ(empty->Read(&byte, 1), 0u);
+
+    auto big = storage->OpenStream("big.jpg");
+    ASSERT_NE(big, nullptr);
+    ASSERT_EQ(big->GetSize(), static_cast<ULONGLONG>(kSize));
+    QByteArray read(kSize, Qt::Uninitialized);
+    for (qsizetype offset = 0; offset < kSize; offset += 512)
+        ASSERT_EQ(big->Read(read.data() + offset, 512), 512u);
+    EXPECT_EQ(big->Read(&byte, 1), 0u);
+    EXPECT_TRUE(read == bytes);
+}
+
+TEST(StorageStreamTest, SeekSizeReadAndWriteFollowStreamRules)
+{
+    StorageTestFolder folder;
+    auto storage = CompoundStorage::CreateTemporary();
+    ASSERT_NE(storage, nullptr);
+    {
+        auto stream = storage->CreateStream("s");
+        ASSERT_NE(stream, nullptr);
+        ASSERT_TRUE(stream->Write("hello", 5));
+        ULONGLONG position = 0;
+        // Writing past the end leaves zeros in the gap.
+        ASSERT_TRUE(stream->Seek(3, StorageStream::end, &position));
+        EXPECT_EQ(position, 8u);
+        ASSERT_TRUE(stream->Write("x", 1));
+        EXPECT_EQ(stream->ReadAll(), QByteArray("hello\0\0\0x", 9));
+
+        EXPECT_FALSE(stream->Seek(-1, StorageStream::begin));
+        EXPECT_EQ(stream->GetPosition(), 9u);
+        ASSERT_TRUE(stream->Seek(-8, StorageStream::current, &position));
+        EXPECT_EQ(position, 1u);
+        char buffer[16] = {};
+        EXPECT_EQ(stream->Read(buffer, 3), 3u);
+        EXPECT_STREQ(buffer, "ell");
+
+        // SetSize keeps the position; reading beyond the end gives nothing.
+        ASSERT_TRUE(stream->SetSize(2));
+        EXPECT_EQ(stream->GetPosition(), 4u);
+        EXPECT_EQ(stream->Read(buffer, 3), 0u);
+        ASSERT_TRUE(stream->SetSize(4));
+        EXPECT_EQ(stream->ReadAll(), QByteArray("he\0\0", 4));
+        EXPECT_FALSE(stream->SetSize(StorageStream::MaxSize() + 1));
+        EXPECT_FALSE(stream->Seek(0, static_cast<StorageStream::SeekOrigin>(7)));
+        EXPECT_EQ(stream->GetSize(), 4u);
+        EXPECT_TRUE(stream->Commit());
+    }
+    auto stream = storage->OpenStream("S");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->ReadAll(), QByteArray("he\0\0", 4));
+}
+
+TEST(StorageStreamTest, ALargeSizeTakesNoRoomUntilWritten)
+{
+    // A size read from a damaged document must not fill the disk or the memory.
+    StorageTestFolder folder;
+    auto storage = CompoundStorage::CreateTemporary();
+    ASSERT_NE(storage, nullptr);
+    {
+        auto stream = storage->CreateStream("block");
+        ASSERT_NE(stream, nullptr);
+        ASSERT_TRUE(stream->SetSize(StorageStream::MaxSize()));
+        ASSERT_TRUE(stream->Seek(-1, StorageStream::end));
+        char byte = 'x';
+        EXPECT_EQ(stream->Read(&byte, 4), 1u);
+        EXPECT_EQ(byte, 0);
+        ASSERT_TRUE(stream->Seek(-1, StorageStream::end));
+        ASSERT_TRUE(stream->Write("z", 1));
+        EXPECT_FALSE(stream->Write("z", 1));
+        EXPECT_EQ(stream->GetSize(), StorageStream::MaxSize());
+    }
+    EXPECT_LT(QFileInfo(ToQString(storage->GetPath())).size(), 8 * 1024 * 1024);
+    auto stream = storage->OpenStream("block");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->GetSize(), StorageStream::MaxSize());
+    ASSERT_TRUE(stream->Seek(-1, StorageStream::end));
+    char byte = 0;
+    EXPECT_EQ(stream->Read(&byte, 1), 1u);
+    EXPECT_EQ(byte, 'z');
+}
+
+TEST(StorageStreamTest, ChangesAcrossChunkBoundariesMatchAPlainBuffer)
+{
+    StorageTestFolder folder;
+    auto storage = CompoundStorage::CreateTemporary();
+    ASSERT_NE(storage, nullptr);
+    constexpr qsizetype kMiB = 1024 * 1024;
+    struct Step
+    {
+        enum
+        {
+            Write,
+            SetSize
+        } kind;
+        qsizetype at;   // position of a write, or the new size
+        qsizetype size; // bytes written
+    };
+    const Step steps[] = {
+        {Step::Write, 0, 3 * kMiB + 17},
+        {Step::Write, kMiB - 3, 6},
+        {Step::SetSize, kMiB + kMiB / 2, 0},
+        {Step::SetSize, 3 * kMiB, 0},
+        {Step::Write, 2 * kMiB + 5, 10},
+        {Step::Write, 5 * kMiB - 1, 2},
+        {Step::SetSize, kMiB, 0},
+        {Step::Write, 0, kMiB},
+        {Step::SetSize, 0, 0},
+        {Step::Write, 2 * kMiB, kMiB + 1},
+    };
+    QByteArray model;
+    int salt = 0;
+    auto stream = storage->CreateStream("model");
+    ASSERT_NE(stream, nullptr);
+    for (const Step& step : steps)
+    {
+        ++salt;
+        if (step.kind == Step::Write)
+        {
+            QByteArray bytes(step.size, Qt::Uninitialized);
+            for (qsizetype i = 0; i < step.size; ++i)
+                bytes[i] = static_cast<char>(i * 7 + salt);
+            if (model.size() < step.at + step.size)
+                model.append(QByteArray(step.at + step.size - model.size(), '\0'));
+            model.replace(step.at, step.size, bytes);
+            ASSERT_TRUE(stream->Seek(step.at, StorageStream::begin));
+            ASSERT_TRUE(stream->Write(bytes.constData(), static_cast<ULONG>(step.size)));
+        }
+        else
+        {
+            model.resize(step.at, '\0');
+            ASSERT_TRUE(stream->SetSize(static_cast<ULONGLONG>(step.at)));
+        }
+        ASSERT_EQ(stream->GetSize(), static_cast<ULONGLONG>(model.size())) << salt;
+        ASSERT_TRUE(stream->ReadAll() == model) << "after step " << salt;
+        if (salt % 3 == 0)
+        {
+            // Released and opened again: the file holds the same bytes.
+            stream.reset();
+            stream = storage->OpenStream("model");
+            ASSERT_NE(stream, nullptr);
+            ASSERT_TRUE(stream->ReadAll() == model) << "reopened after step " << salt;
+        }
+    }
+}
+
+} // namespace
