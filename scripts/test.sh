@@ -6,6 +6,15 @@ bash scripts/install-deps.sh
 bash scripts/build.sh
 build_dir=${BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
+# Tests never touch the user's own registry file, profile, private folder or database configuration;
+# a test that needs other ones sets its own.
+sandbox=$(mktemp -d)
+trap 'rm -rf "$sandbox"' EXIT
+mkdir -m 700 "$sandbox/tmp"
+export VELMO_REGISTRY_FILE="$sandbox/registry.ini"
+export VELMO_PROFILE_FILE="$sandbox/profile.ini"
+export VELMO_TEMP_DIR="$sandbox/tmp"
+export VELMO_DATABASE_CONFIG="$sandbox/database.conf"
 if [ -f Calendar/res/fonts.conf ]; then
   export FONTCONFIG_FILE="$PWD/Calendar/res/fonts.conf"
 fi

@@ -136,6 +136,8 @@ public:
     // PackReadFailure when the pack cannot be read further.
     CString ExtractPackEntry(CArchive& archive);
     // Moves every staged file into place, in pack order; false when one of them could not be placed.
+    // For the installer it is all or nothing: when one cannot be placed, the files placed before it are
+    // taken back and the replaced ones restored.
     bool Commit();
 
 private:
@@ -169,6 +171,8 @@ private:
     std::string m_stagingPath;
     int m_stagingFd = -1;
     std::vector<StagedFile> m_staged;
+    // Replaced files kept by the installer while the pack is placed.
+    std::vector<std::string> m_backups;
 };
 
 void PackExtraction::ReadFully(CArchive& archive, void* buffer, UINT count)
@@ -282,6 +286,9 @@ void PackExtraction::DiscardStaging()
     for (const StagedFile& file : m_staged)
         ::unlinkat(m_stagingFd, file.StagedName.c_str(), 0);
     m_staged.clear();
+    for (const std::string& backup : m_backups)
+        ::unlinkat(m_stagingFd, backup.c_str(), 0);
+    m_backups.clear();
     ::close(m_stagingFd);
     m_stagingFd = -1;
     ::rmdir(m_stagingPath.c_str());
@@ -412,23 +419,53 @@ CString PackExtraction::ExtractPackEntry(CArchive& archive)
 
 bool PackExtraction::Commit()
 {
-    bool allPlaced = true;
-    for (StagedFile& file : m_staged)
+    // The installer keeps every file it replaces until the whole pack is in place, so that a pack that
+    // cannot be placed completely leaves the previous version as it was.
+    const bool keepReplaced = m_build == PackBuild::Installer;
+    struct PlacedFile
     {
+        const StagedFile* File;
+        std::string BackupName; // empty when the entry added a new file
+    };
+    std::vector<PlacedFile> placedFiles;
+    bool allPlaced = true;
+    for (size_t i = 0; i < m_staged.size() && (allPlaced || !keepReplaced); ++i)
+    {
+        const StagedFile& file = m_staged[i];
         const int folder = OpenEntryFolder(file.Components);
         bool placed = false;
         if (folder >= 0)
         {
             const std::string& leaf = file.Components.back();
-            // A replaced file keeps its permissions (an updated program stays executable).
             struct stat existing
             {
             };
-            if (::fstatat(folder, leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISREG(existing.st_mode))
+            const bool exists = ::fstatat(folder, leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+            // A replaced file keeps its permissions (an updated program stays executable).
+            if (exists && S_ISREG(existing.st_mode))
                 ::fchmodat(m_stagingFd, file.StagedName.c_str(), existing.st_mode & 0777, 0);
+            std::string backupName;
+            bool movedAside = false;
+            bool ready = !(exists && S_ISDIR(existing.st_mode));
+            if (ready && exists && keepReplaced)
+            {
+                backupName = "keep-" + std::to_string(i + 1);
+                m_backups.push_back(backupName);
+                // A second link keeps the old file while the new one takes its name in one step; where
+                // the file system has no links the old file is moved aside instead.
+                if (::linkat(folder, leaf.c_str(), m_stagingFd, backupName.c_str(), 0) != 0)
+                {
+                    movedAside = ::renameat(folder, leaf.c_str(), m_stagingFd, backupName.c_str()) == 0;
+                    ready = movedAside;
+                }
+            }
             // The rename replaces a file or a link at the name itself, never what a link points to.
-            placed = ::renameat(m_stagingFd, file.StagedName.c_str(), folder, leaf.c_str()) == 0;
+            if (ready)
+                placed = ::renameat(m_stagingFd, file.StagedName.c_str(), folder, leaf.c_str()) == 0;
+            if (placed)
+                placedFiles.push_back({&file, backupName});
+            else if (movedAside)
+                ::renameat(m_stagingFd, backupName.c_str(), folder, leaf.c_str());
             ::close(folder);
         }
         if (!placed)
@@ -437,7 +474,22 @@ bool PackExtraction::Commit()
             allPlaced = false;
         }
     }
-    m_staged.clear();
+    if (!allPlaced && keepReplaced)
+    {
+        // Latest first, so that a name the pack holds twice gets its oldest content back.
+        for (auto it = placedFiles.rbegin(); it != placedFiles.rend(); ++it)
+        {
+            const int folder = OpenEntryFolder(it->File->Components);
+            if (folder < 0)
+                continue;
+            const std::string& leaf = it->File->Components.back();
+            if (it->BackupName.empty())
+                ::unlinkat(folder, leaf.c_str(), 0);
+            else
+                ::renameat(m_stagingFd, it->BackupName.c_str(), folder, leaf.c_str());
+            ::close(folder);
+        }
+    }
     return allPlaced;
 }
 } // namespace
@@ -476,6 +528,9 @@ BOOL ExtractPack(const char* packPath, const char* targetFolder, PackBuild build
         // A damaged pack changes nothing: the staged files are dropped with the extraction.
         return build == PackBuild::Designer ? TRUE : FALSE;
     }
+    // The installer installs a pack whole or not at all: a failed entry leaves the target as it was.
+    if (build == PackBuild::Installer && entryFailed)
+        return FALSE;
     if (!extraction.Commit())
         entryFailed = true;
     return build == PackBuild::Designer || !entryFailed ? TRUE : FALSE;

@@ -11,7 +11,8 @@
 // The three programs that unpack packs differ in their result and one message.
 enum class PackBuild
 {
-    Installer, // FALSE when the pack cannot be opened or read, or any entry failed
+    Installer, // FALSE when the pack cannot be opened or read, or any entry failed; then the target is
+               // left as it was (replaced files are kept until the whole pack is in place)
     Updater,   // its caller ignores the result; computed as the installer's
     Designer   // FALSE only when the pack cannot be opened or its count read; no access-denied text
 };

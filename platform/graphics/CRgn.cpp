@@ -118,3 +118,8 @@ void CRgn::OffsetRgn(int dx, int dy)
     if (m_shape)
         m_shape = MakeShape(m_shape->Area.translated(dx, dy));
 }
+
+QPainterPath CRgn::Area() const
+{
+    return m_shape ? m_shape->Area : QPainterPath();
+}

@@ -7,6 +7,7 @@
 
 #include "platform/core/Geometry.h"
 
+#include <QPainterPath>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,8 @@ public:
     int GetRgnBox(RECT* rect) const;
     void OffsetRgn(int dx, int dy);
     BOOL IsValid() const { return m_shape != nullptr; }
+    // The area for drawing: each unit square that belongs to the region is inside it.
+    QPainterPath Area() const;
     void DeleteObject() { m_shape.reset(); }
 
     // The region's area; shared between copies, replaced (never changed) by the operations.

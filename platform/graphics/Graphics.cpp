@@ -2,6 +2,7 @@
 
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Brush.h"
+#include "platform/graphics/CRgn.h"
 #include "platform/graphics/GraphicsPath.h"
 #include "platform/graphics/ImageAttributes.h"
 #include "platform/graphics/Pen.h"
@@ -238,6 +239,15 @@ Status Graphics::SetClip(const Graphics* g, CombineMode mode)
     return Result(Ok);
 }
 
+Status Graphics::SetClip(const CRgn* region, CombineMode mode)
+{
+    if (!region || !region->IsValid())
+        return Result(InvalidParameter);
+    m_clip.Combine(Region(region->Area()), mode);
+    ApplyClip();
+    return Result(Ok);
+}
+
 Status Graphics::ResetClip()
 {
     m_clip.MakeInfinite();
@@ -376,8 +386,24 @@ QImage Graphics::KeepTransparent(const QRectF& deviceBounds, QRect& area) const
     if (!m_target || m_compositing != CompositingModeSourceOver)
         return {};
     area = deviceBounds.toAlignedRect().adjusted(-2, -2, 2, 2).intersected(DeviceArea());
-    if (area.isEmpty())
+    // Only a transparent pixel with a colour other than black can be changed by Qt's storing.
+    bool colouredTransparent = false;
+    for (int y = area.top(); y <= area.bottom() && !colouredTransparent; ++y)
+    {
+        const auto* line = reinterpret_cast<const QRgb*>(m_target->constScanLine(y)) + area.x();
+        const int width = area.width();
+        for (int x = 0; x < width; ++x)
+            if ((line[x] >> 24) == 0 && line[x] != 0)
+            {
+                colouredTransparent = true;
+                break;
+            }
+    }
+    if (!colouredTransparent)
+    {
+        area = QRect();
         return {};
+    }
     return m_target->copy(area);
 }
 
@@ -389,7 +415,8 @@ void Graphics::RestoreTransparent(const QImage& before, const QRect& area)
     {
         const auto* old = reinterpret_cast<const QRgb*>(before.constScanLine(y));
         auto* line = reinterpret_cast<QRgb*>(m_target->scanLine(area.y() + y)) + area.x();
-        for (int x = 0; x < area.width(); ++x)
+        const int width = area.width();
+        for (int x = 0; x < width; ++x)
             if ((line[x] >> 24) == 0 && (old[x] >> 24) == 0)
                 line[x] = old[x];
     }
@@ -623,6 +650,8 @@ Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path)
 
 // Pictures
 
+static QImage OpaqueView(const QImage& image);
+
 Status Graphics::DrawPicture(const QImage& picture, const QRectF& source, const QTransform& sourceToWorld,
                              const ImageAttributes* attributes)
 {
@@ -659,7 +688,7 @@ Status Graphics::DrawPicture(const QImage& picture, const QRectF& source, const 
             const int tw = std::max(1, int(std::ceil(part.width() * std::min(sx, 1.0))));
             const int th = std::max(1, int(std::ceil(part.height() * std::min(sy, 1.0))));
             const QImage region = part == image.rect() ? image : image.copy(part);
-            image = region.scaled(tw, th, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            image = OpaqueView(region).scaled(tw, th, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             const double kx = double(part.width()) / tw, ky = double(part.height()) / th;
             const QTransform scaledToSource(kx, 0, 0, ky, part.x(), part.y());
             src = QRectF((src.x() - part.x()) / kx, (src.y() - part.y()) / ky, src.width() / kx,
@@ -674,6 +703,26 @@ Status Graphics::DrawPicture(const QImage& picture, const QRectF& source, const 
     m_painter->setWorldTransform(m_world * m_base);
     RestoreTransparent(before, kept);
     return Result(Ok);
+}
+
+// An opaque 32-bit ARGB picture seen as RGB32 without copying: Qt scales such a picture without first
+// premultiplying every pixel.
+static QImage OpaqueView(const QImage& image)
+{
+    if (image.format() != QImage::Format_ARGB32)
+        return image;
+    const int width = image.width(), height = image.height();
+    for (int y = 0; y < height; ++y)
+    {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        QRgb all = 0xFF000000u;
+        for (int x = 0; x < width; ++x)
+            all &= line[x];
+        if ((all >> 24) != 0xFF)
+            return image;
+    }
+    return QImage(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
+                  QImage::Format_RGB32);
 }
 
 // The size a picture takes in world units when drawn without a destination size: its physical size

@@ -9,6 +9,8 @@
 #include "platform/graphics/Region.h"
 
 #include <QPainter>
+
+class CRgn;
 #include <memory>
 #include <vector>
 
@@ -58,6 +60,8 @@ public:
     Status SetClip(const RectF& rect, CombineMode mode = CombineModeReplace);
     Status SetClip(const Region* region, CombineMode mode = CombineModeReplace);
     Status SetClip(const Graphics* g, CombineMode mode = CombineModeReplace);
+    // A GDI region is in device units; the world transform does not apply to it.
+    Status SetClip(const CRgn* region, CombineMode mode = CombineModeReplace);
     Status IntersectClip(const RectF& rect) { return SetClip(rect, CombineModeIntersect); }
     Status IntersectClip(const Region* region) { return SetClip(region, CombineModeIntersect); }
     Status ExcludeClip(const RectF& rect) { return SetClip(rect, CombineModeExclude); }

@@ -173,7 +173,8 @@ void GraphicsPath::AppendArcBeziers(const RectF& rect, REAL startAngle, REAL swe
 
 Status GraphicsPath::AddArc(const RectF& rect, REAL startAngle, REAL sweepAngle)
 {
-    if (!(rect.Width > 0.0f) || !(rect.Height > 0.0f))
+    if (!(rect.Width > 0.0f) || !(rect.Height > 0.0f) || !std::isfinite(startAngle) ||
+        !std::isfinite(sweepAngle))
         return Result(InvalidParameter);
     if (sweepAngle == 0.0f)
         return Result(Ok);
@@ -188,7 +189,8 @@ Status GraphicsPath::AddArc(REAL x, REAL y, REAL width, REAL height, REAL startA
 
 Status GraphicsPath::AddPie(const RectF& rect, REAL startAngle, REAL sweepAngle)
 {
-    if (!(rect.Width > 0.0f) || !(rect.Height > 0.0f))
+    if (!(rect.Width > 0.0f) || !(rect.Height > 0.0f) || !std::isfinite(startAngle) ||
+        !std::isfinite(sweepAngle))
         return Result(InvalidParameter);
     m_newFigure = true;
     const PointF centre(rect.X + rect.Width / 2, rect.Y + rect.Height / 2);

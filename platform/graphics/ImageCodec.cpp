@@ -106,7 +106,15 @@ static const char* MagickFormatOf(const QByteArray& bytes)
 static QImage DecodeWithMagick(const QByteArray& bytes, const char* format)
 {
     static std::once_flag once;
-    std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
+    std::call_once(once,
+                   []
+                   {
+                       Magick::InitializeMagick(nullptr);
+                       // A header is outside input: no picture larger than we would ever draw is allocated.
+                       MagickLib::SetMagickResourceLimit(MagickLib::WidthResource, 30000);
+                       MagickLib::SetMagickResourceLimit(MagickLib::HeightResource, 30000);
+                       MagickLib::SetMagickResourceLimit(MagickLib::PixelsResource, 200'000'000);
+                   });
     try
     {
         Magick::Blob blob(bytes.constData(), size_t(bytes.size()));
@@ -138,6 +146,9 @@ QImage DecodePicture(const QByteArray& bytes)
     QByteArray data = bytes;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
+    // Photos of up to 1 GB of pixels (Qt's default stops at 256 MB, about 64 megapixels).
+    static std::once_flag limit;
+    std::call_once(limit, [] { QImageReader::setAllocationLimit(1024); });
     QImageReader reader(&buffer);
     reader.setAutoTransform(false);
     reader.setDecideFormatFromContent(true);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <thread>
 
 namespace Gdiplus
 {
@@ -79,10 +81,15 @@ Channels Split(ARGB c)
     return {float(c >> 24), float((c >> 16) & 0xFF), float((c >> 8) & 0xFF), float(c & 0xFF)};
 }
 
-ARGB Join(float a, float r, float g, float b)
+// Channels here are always mixes of values within 0..255 by shares within 0..1.
+inline __attribute__((always_inline)) ARGB Channel(float v)
 {
-    auto q = [](float v) { return ARGB(std::clamp(int(v + 0.5f), 0, 255)); };
-    return (q(a) << 24) | (q(r) << 16) | (q(g) << 8) | q(b);
+    return ARGB(int(v + 0.5f));
+}
+
+inline __attribute__((always_inline)) ARGB Join(float a, float r, float g, float b)
+{
+    return (Channel(a) << 24) | (Channel(r) << 16) | (Channel(g) << 8) | Channel(b);
 }
 
 } // namespace
@@ -92,15 +99,17 @@ ARGB Join(float a, float r, float g, float b)
 // boundary and b / s is the place along the edge. Rows are walked span by span: a and b are linear
 // along a row, so each triangle covers one run of pixels that is found by solving a >= 0, b >= 0,
 // a + b <= 1 for x.
-QImage PathGradientBrush::Rasterise(const QRect& area, const QTransform& toDevice) const
+QImage PathGradientBrush::Rasterise(const QRect& area, const QTransform& toDevice, bool premultiplied) const
 {
-    QImage image(area.size(), QImage::Format_ARGB32);
+    QImage image(area.size(), premultiplied ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32);
     if (image.isNull())
         return image;
-    image.fill(0);
     const size_t n = m_points.size();
     if (n < 2)
+    {
+        image.fill(0);
         return image;
+    }
 
     std::vector<QPointF> v(n);
     for (size_t i = 0; i < n; ++i)
@@ -116,7 +125,7 @@ QImage PathGradientBrush::Rasterise(const QRect& area, const QTransform& toDevic
         presetColors = m_ramp.Table(steps + 1, 0, 0);
     else
         for (int i = 0; i <= steps; ++i)
-            factor[size_t(i)] = m_ramp.FactorAt(float(i) / steps);
+            factor[size_t(i)] = std::clamp(m_ramp.FactorAt(float(i) / steps), 0.0f, 1.0f);
     const Channels centre = Split(m_centerColor.GetValue());
     std::vector<Channels> surround(n);
     for (size_t i = 0; i < n; ++i)
@@ -151,61 +160,140 @@ QImage PathGradientBrush::Rasterise(const QRect& area, const QTransform& toDevic
         t.b0 = ox * t.bx + oy * t.by;
     }
 
-    const int width = area.width();
-    for (int y = 0; y < area.height(); ++y)
+    const bool linear = !preset && m_ramp.GetBlendCount() == 0;
+    // With one surround colour the colour depends on the distance to the centre only.
+    bool uniform = true;
+    for (size_t i = 1; i < n; ++i)
+        uniform = uniform && m_surround[std::min(i, m_surround.size() - 1)] == m_surround[0];
+    std::vector<ARGB> ramp(steps + 1);
+    for (int k = 0; k <= steps; ++k)
     {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (const Triangle& t : fan)
+        const Channels& e = surround[0];
+        const float f = factor[size_t(k)];
+        ramp[size_t(k)] = preset ? presetColors[size_t(k)]
+                                 : Join(e.a + (centre.a - e.a) * f, e.r + (centre.r - e.r) * f,
+                                        e.g + (centre.g - e.g) * f, e.b + (centre.b - e.b) * f);
+        if (premultiplied)
+            ramp[size_t(k)] = qPremultiply(ramp[size_t(k)]);
+    }
+
+    const int width = area.width();
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    auto rasteriseRows = [&](int firstRow, int endRow)
+    {
+        for (int y = firstRow; y < endRow; ++y)
         {
-            if (!t.valid)
-                continue;
-            const double a0 = t.a0 + t.ay * y, b0 = t.b0 + t.by * y;
-            // x range with a >= 0, b >= 0 and a + b <= 1.
-            double lo = 0, hi = width - 1;
-            auto limit = [&](double k0, double kx, bool atLeastZero)
+            auto* line = reinterpret_cast<QRgb*>(bits + qsizetype(y) * stride);
+            // Cleared row by row inside the band, while the row is in the cache anyway.
+            std::memset(line, 0, size_t(width) * sizeof(QRgb));
+            for (const Triangle& t : fan)
             {
-                // atLeastZero: k0 + kx x >= 0; otherwise k0 + kx x <= 1.
-                const double bound = atLeastZero ? -k0 : 1.0 - k0;
-                const double eps = 1e-9;
-                if (std::fabs(kx) < 1e-15)
+                if (!t.valid)
+                    continue;
+                const double a0 = t.a0 + t.ay * y, b0 = t.b0 + t.by * y;
+                // x range with a >= 0, b >= 0 and a + b <= 1.
+                double lo = 0, hi = width - 1;
+                auto limit = [&](double k0, double kx, bool atLeastZero)
                 {
-                    const bool ok = atLeastZero ? k0 >= -eps : k0 <= 1.0 + eps;
-                    if (!ok)
-                        hi = -1;
-                    return;
-                }
-                const double x = bound / kx;
-                if ((kx > 0) == atLeastZero)
-                    lo = std::max(lo, std::ceil(x - eps));
-                else
-                    hi = std::min(hi, std::floor(x + eps));
-            };
-            limit(a0, t.ax, true);
-            limit(b0, t.bx, true);
-            limit(a0 + b0, t.ax + t.bx, false);
-            if (lo > hi)
-                continue;
-            const Channels& ci = surround[t.i];
-            const Channels& cj = surround[t.j];
-            for (int x = int(lo); x <= int(hi); ++x)
-            {
-                const double a = std::max(0.0, a0 + t.ax * x), b = std::max(0.0, b0 + t.bx * x);
-                const double s = std::min(1.0, a + b);
-                // Position from the boundary (0) to the centre (1).
-                const int k = int((1.0 - s) * steps + 0.5);
-                if (preset)
+                    // atLeastZero: k0 + kx x >= 0; otherwise k0 + kx x <= 1.
+                    const double bound = atLeastZero ? -k0 : 1.0 - k0;
+                    const double eps = 1e-9;
+                    if (std::fabs(kx) < 1e-15)
+                    {
+                        const bool ok = atLeastZero ? k0 >= -eps : k0 <= 1.0 + eps;
+                        if (!ok)
+                            hi = -1;
+                        return;
+                    }
+                    const double x = bound / kx;
+                    if ((kx > 0) == atLeastZero)
+                        lo = std::max(lo, std::ceil(x - eps));
+                    else
+                        hi = std::min(hi, std::floor(x + eps));
+                };
+                limit(a0, t.ax, true);
+                limit(b0, t.bx, true);
+                limit(a0 + b0, t.ax + t.bx, false);
+                if (lo > hi)
+                    continue;
+                const int x0 = int(lo), x1 = int(hi);
+                const float fa0 = float(a0 + t.ax * x0), fb0 = float(b0 + t.bx * x0);
+                const float fax = float(t.ax), fbx = float(t.bx);
+                if (uniform || preset)
                 {
-                    line[x] = presetColors[size_t(k)];
+                    for (int x = x0; x <= x1; ++x)
+                    {
+                        const float d = float(x - x0);
+                        const float sum = std::clamp(fa0 + fax * d + fb0 + fbx * d, 0.0f, 1.0f);
+                        line[x] = ramp[unsigned(int((1.0f - sum) * steps + 0.5f))];
+                    }
                     continue;
                 }
-                const float u = s > 0.0 ? float(b / (a + b)) : 0.0f;
-                const float f = factor[size_t(k)];
-                const float er = ci.r + (cj.r - ci.r) * u, eg = ci.g + (cj.g - ci.g) * u,
-                            eb = ci.b + (cj.b - ci.b) * u, ea = ci.a + (cj.a - ci.a) * u;
-                line[x] = Join(ea + (centre.a - ea) * f, er + (centre.r - er) * f, eg + (centre.g - eg) * f,
-                               eb + (centre.b - eb) * f);
+                // The four channels are mixed side by side (a, r, g, b in one vector).
+                using Vector = float __attribute__((vector_size(16)));
+                using Integers = int __attribute__((vector_size(16)));
+                const Vector ci = {surround[t.i].a, surround[t.i].r, surround[t.i].g, surround[t.i].b};
+                const Vector dj =
+                    Vector{surround[t.j].a, surround[t.j].r, surround[t.j].g, surround[t.j].b} - ci;
+                const Vector c = {centre.a, centre.r, centre.g, centre.b};
+                const Vector half = {0.5f, 0.5f, 0.5f, 0.5f};
+                if (linear)
+                {
+                    // Without a blend the colour is a (vertex i) + b (vertex j) + (1 - a - b) centre,
+                    // which is linear along the row.
+                    const Vector toI = ci - c, toJ = ci + dj - c;
+                    const Vector start = c + toI * fa0 + toJ * fb0, step = toI * fax + toJ * fbx;
+                    for (int x = x0; x <= x1; ++x)
+                    {
+                        Vector mixed = start + step * float(x - x0);
+                        if (premultiplied)
+                        {
+                            const float alpha = mixed[0] * (1.0f / 255.0f);
+                            mixed *= Vector{1.0f, alpha, alpha, alpha};
+                        }
+                        const Integers q = __builtin_convertvector(mixed + half, Integers);
+                        line[x] = (ARGB(q[0]) << 24) | (ARGB(q[1]) << 16) | (ARGB(q[2]) << 8) | ARGB(q[3]);
+                    }
+                    continue;
+                }
+                for (int x = x0; x <= x1; ++x)
+                {
+                    const float d = float(x - x0);
+                    float a = fa0 + fax * d, b = fb0 + fbx * d;
+                    a = a > 0.0f ? a : 0.0f;
+                    b = b > 0.0f ? b : 0.0f;
+                    float sum = a + b;
+                    const float u = b / (sum > 1e-12f ? sum : 1e-12f);
+                    sum = sum < 1.0f ? sum : 1.0f;
+                    const float f = factor[unsigned(int((1.0f - sum) * steps + 0.5f))];
+                    const Vector e = ci + dj * u;
+                    Vector mixed = e + (c - e) * f;
+                    if (premultiplied)
+                    {
+                        const float alpha = mixed[0] * (1.0f / 255.0f);
+                        mixed *= Vector{1.0f, alpha, alpha, alpha};
+                    }
+                    const Integers q = __builtin_convertvector(mixed + half, Integers);
+                    line[x] = (ARGB(q[0]) << 24) | (ARGB(q[1]) << 16) | (ARGB(q[2]) << 8) | ARGB(q[3]);
+                }
             }
         }
+    };
+    // Large areas are shared out in bands of rows among the processor's threads.
+    const int rows = area.height();
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 16);
+    if (threads == 1 || qint64(rows) * width < 65536)
+        rasteriseRows(0, rows);
+    else
+    {
+        std::vector<std::thread> workers;
+        const int band = (rows + threads - 1) / threads;
+        for (int first = band; first < rows; first += band)
+            workers.emplace_back(rasteriseRows, first, std::min(rows, first + band));
+        rasteriseRows(0, std::min(rows, band));
+        for (std::thread& w : workers)
+            w.join();
     }
     return image;
 }
@@ -218,7 +306,7 @@ QBrush PathGradientBrush::ToQBrush(const BrushContext& context) const
     const QRect area = context.DeviceArea;
     if (area.isEmpty())
         return QBrush(QColor(0, 0, 0, 0));
-    QBrush brush(Rasterise(area, toDevice));
+    QBrush brush(Rasterise(area, toDevice, true));
     // The image lies on device pixels from area's corner.
     brush.setTransform(QTransform::fromTranslate(area.x(), area.y()));
     return brush;

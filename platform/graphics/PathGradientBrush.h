@@ -57,8 +57,9 @@ public:
     Status RotateTransform(REAL angle, MatrixOrder order = MatrixOrderPrepend);
 
     // The brush rasterised over the device pixels of area, the brush mapped to the device by toDevice;
-    // pixels outside the polygon are transparent (0).
-    QImage Rasterise(const QRect& area, const QTransform& toDevice) const;
+    // pixels outside the polygon are transparent (0). Premultiplied output is what QPainter draws
+    // fastest.
+    QImage Rasterise(const QRect& area, const QTransform& toDevice, bool premultiplied = false) const;
 
 private:
     void SetDefaultCenter();

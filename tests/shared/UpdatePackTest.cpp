@@ -127,7 +127,8 @@ struct PackCase
     // Results of the installer, updater and designer builds.
     BOOL results[3];
     std::vector<CString> messages;
-    // Changes below base after unpacking: a path and its new content.
+    // Changes below base after unpacking: a path and its new content. The installer's build changes
+    // nothing when it fails.
     std::map<QString, QByteArray> changes;
 };
 
@@ -230,6 +231,22 @@ std::vector<PackCase> Cases()
                      {FALSE, FALSE, TRUE},
                      {},
                      {{"target/after.txt"_L1, "after"}}});
+    cases.push_back({"an output that cannot be replaced after others were placed",
+                     [](const QString& base)
+                     {
+                         WriteFile(base + "/target/a.txt"_L1, "old a");
+                         WriteFile(base + "/target/busy/inner.txt"_L1, "inner");
+                     },
+                     PackWriter()
+                         .Count(4)
+                         .Entry("a.txt", "new a")
+                         .Entry("added.txt", "added")
+                         .Entry("a.txt", "newer a")
+                         .Entry("busy", "data")
+                         .Bytes(),
+                     {FALSE, FALSE, TRUE},
+                     {},
+                     {{"target/a.txt"_L1, "newer a"}, {"target/added.txt"_L1, "added"}}});
     cases.push_back(
         {"pack cut short in the data of its last entry",
          [](const QString& base) { WriteFile(base + "/target/a.txt"_L1, "old"); },
@@ -266,8 +283,11 @@ TEST(UpdatePack, UnpacksAcrossTheThreeBuilds)
             c.setup(base.path());
             WriteFile(base.filePath(u"outside/pack.pak"_s), c.pack);
             Snapshot expected = TakeSnapshot(base.path());
-            for (const auto& [path, content] : c.changes)
-                expected[path.toStdString()] = content.toStdString();
+            if (Builds[b] != PackBuild::Installer || c.results[0])
+            {
+                for (const auto& [path, content] : c.changes)
+                    expected[path.toStdString()] = content.toStdString();
+            }
 
             RecordingMessageBox boxes;
             const BOOL result = ExtractPack(FromQString(base.filePath(u"outside/pack.pak"_s)),

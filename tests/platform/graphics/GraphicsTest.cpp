@@ -308,6 +308,19 @@ TEST(CRgnTest, PolygonRegionsFollowTheGdiRule)
     EXPECT_FALSE(both.PtInRegion(16, 16));
     CRgn empty;
     EXPECT_FALSE(empty.PtInRegion(0, 0));
+
+    // A region left out of the drawing, in device units whatever the world transform.
+    Bitmap b = Canvas(30, 30);
+    {
+        Graphics g(&b);
+        g.ScaleTransform(3, 3);
+        g.SetClip(&diamond, CombineModeExclude);
+        SolidBrush brush{Color(Red)};
+        g.FillRectangle(&brush, 0, 0, 10, 10);
+    }
+    EXPECT_EQ(b.Pixel(10, 10), 0x00FFFFFFu);
+    EXPECT_EQ(b.Pixel(1, 1), Red);
+    EXPECT_EQ(b.Pixel(25, 25), Red);
 }
 
 } // namespace
