@@ -39,6 +39,15 @@ std::string TempPath(const char* name)
 
 constexpr size_t BlockSize = 64u << 20;
 
+// A file of one data block for the read benchmarks.
+void WriteBlockFile(const std::string& path)
+{
+    const std::vector<BYTE> block(BlockSize, 0x33);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(block.data(), 1, block.size(), f);
+    std::fclose(f);
+}
+
 void WriteBlockArchive(benchmark::State& state)
 {
     const std::vector<BYTE> block(BlockSize, 0x5A);
@@ -76,12 +85,7 @@ BENCHMARK(WriteBlockPlain)->Unit(benchmark::kMillisecond);
 void ReadBlockArchive(benchmark::State& state)
 {
     const std::string path = TempPath("rblock");
-    {
-        std::vector<BYTE> block(BlockSize, 0x33);
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        std::fwrite(block.data(), 1, block.size(), f);
-        std::fclose(f);
-    }
+    WriteBlockFile(path);
     std::vector<BYTE> block(BlockSize);
     for (auto _ : state)
     {
@@ -99,12 +103,7 @@ BENCHMARK(ReadBlockArchive)->Unit(benchmark::kMillisecond);
 void ReadBlockPlain(benchmark::State& state)
 {
     const std::string path = TempPath("rplain");
-    {
-        std::vector<BYTE> block(BlockSize, 0x33);
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        std::fwrite(block.data(), 1, block.size(), f);
-        std::fclose(f);
-    }
+    WriteBlockFile(path);
     std::vector<BYTE> block(BlockSize);
     for (auto _ : state)
     {
