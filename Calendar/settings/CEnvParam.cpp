@@ -128,6 +128,12 @@ CEnvParam::CEnvParam()
 
     // The face name comes first: every style made from here on takes it from the global instance.
     DefaultFaceName = "宋体";
+    CurrentStyle = std::make_unique<CFontstyle>();
+
+    const CTime now = CTime::GetCurrentTime();
+    CalendarParams.Year = now.GetYear();
+    CalendarParams.Month = now.GetMonth();
+    SetCalendarDefaults();
 
     DocumentFolder = GetDocumentFolder();
     ProgramFolder = DocumentFolder;
@@ -284,6 +290,7 @@ int CEnvParam::LoadSettings()
 {
     ProgramFolder = GetProgramFolder("VelmoCalendar\\path");
     LoadEnvFile();
+    LoadCalParam();
     return 1;
 }
 
@@ -336,10 +343,163 @@ int CEnvParam::LoadEnvFile()
 
 int CEnvParam::SaveSettings()
 {
+    SaveCalParam();
     if (CurrentDocument)
     {
         for (int i = 0; i < DocumentStringCount; ++i)
             DocumentStrings[i] = CurrentDocument->DocumentStrings[i];
     }
     return WriteSettingsFile(ProgramFolder + "Calendar.env", [this](CArchive& ar) { Serialize(ar); }) ? 1 : 0;
+}
+
+void CEnvParam::SetCalendarDefaults()
+{
+    CalendarSettings& p = CalendarParams;
+    p.TitleHeight = 40.0f;
+    p.WeekdayHeight = 30.0f;
+    p.DateHeight = 40.0f;
+    p.DateWidth = 40.0f;
+    p.ShowLunar = 1;
+    p.WeekLayout = 1;
+    p.SixthWeekMode = 0;
+    p.MonthNameStyle = 0;
+    p.WeekdayNameStyle = 0;
+    p.TitleAlign = 4;
+    p.DateAlign = 1;
+    p.LunarAlign = 1;
+    p.CellVAlign = 1;
+    p.GridStyle = 0;
+    p.GridWidth = 1;
+    p.GridColor = 0xC0C0C0;
+    for (std::unique_ptr<CFontstyle>* fill : {&p.TitleFill, &p.WeekdayFill, &p.DateFill})
+    {
+        auto style = std::make_unique<CFontstyle>();
+        style->FillType = -1;
+        style->LineStyle = 5;
+        *fill = std::move(style);
+    }
+    p.SundayColor = 0x0000FF;
+    p.SaturdayColor = 0x0000FF;
+    p.HolidayColor = 0x0EC9FF;
+    p.TitleColor = p.WeekdayColor = p.DateColor = 0;
+    p.TitleFace = p.WeekdayFace = p.DateFace = "Arial";
+    p.TitleSize = 26;
+    p.WeekdaySize = 17;
+    p.DateSize = 22;
+    p.TitleSubFace = p.LunarFace = "宋体";
+    p.TitleSubSize = 20;
+    p.LunarSize = 12;
+    for (int i = 0; i < 4; ++i)
+        p.Bold[i] = p.Italic[i] = 0;
+    p.LunarOwnLine = 1;
+    p.Horizontal = 1;
+    p.MonthPrefix.Empty();
+    p.MonthSuffix.Empty();
+    CalendarChanges.SetAll(1);
+}
+
+void CEnvParam::SerializeCalParam(CArchive& ar)
+{
+    CalendarSettings& p = CalendarParams;
+    struct Group
+    {
+        CFontstyle* fill;
+        COLORREF& weekendColor;
+        COLORREF& textColor;
+        CString& face;
+        int& size;
+    };
+    const Group groups[] = {
+        {p.TitleFill.get(), p.SundayColor, p.TitleColor, p.TitleFace, p.TitleSize},
+        {p.WeekdayFill.get(), p.SaturdayColor, p.WeekdayColor, p.WeekdayFace, p.WeekdaySize},
+        {p.DateFill.get(), p.HolidayColor, p.DateColor, p.DateFace, p.DateSize},
+    };
+    if (ar.IsStoring())
+    {
+        ar << p.TitleHeight << p.WeekdayHeight << p.DateHeight << p.DateWidth;
+        // The layout comes before the lunar switch in the file.
+        ar << p.WeekLayout << p.ShowLunar;
+        ar << p.SixthWeekMode << p.MonthNameStyle << p.WeekdayNameStyle << p.TitleAlign << p.DateAlign
+           << p.LunarAlign << p.CellVAlign << p.GridStyle << p.GridWidth << p.GridColor;
+        for (const Group& g : groups)
+        {
+            g.fill->Serialize(ar);
+            ar << g.weekendColor << g.textColor << g.face << g.size;
+        }
+        for (int i = 0; i < 4; ++i)
+            ar << p.Bold[i] << p.Italic[i];
+        ar << p.TitleSubFace << p.LunarFace;
+        ar << p.TitleSubSize << p.LunarSize << p.LunarOwnLine << p.Horizontal;
+        ar << p.MonthPrefix << p.MonthSuffix;
+        return;
+    }
+    ar >> p.TitleHeight >> p.WeekdayHeight >> p.DateHeight >> p.DateWidth;
+    ar >> p.WeekLayout >> p.ShowLunar;
+    ar >> p.SixthWeekMode >> p.MonthNameStyle >> p.WeekdayNameStyle >> p.TitleAlign >> p.DateAlign >>
+        p.LunarAlign >> p.CellVAlign >> p.GridStyle >> p.GridWidth >> p.GridColor;
+    for (const Group& g : groups)
+    {
+        g.fill->Serialize(ar);
+        ar >> g.weekendColor >> g.textColor >> g.face >> g.size;
+    }
+    for (int i = 0; i < 4; ++i)
+        ar >> p.Bold[i] >> p.Italic[i];
+    ar >> p.TitleSubFace >> p.LunarFace;
+    ar >> p.TitleSubSize >> p.LunarSize >> p.LunarOwnLine >> p.Horizontal;
+    ar >> p.MonthPrefix >> p.MonthSuffix;
+}
+
+void CEnvParam::RepairCalendarParams()
+{
+    CalendarSettings& p = CalendarParams;
+    const auto keepIn = [](int& value, int low, int high, int fallback)
+    {
+        if (value < low || value > high)
+            value = fallback;
+    };
+    keepIn(p.WeekLayout, 1, 4, 1);
+    keepIn(p.SixthWeekMode, 0, 2, 0);
+    keepIn(p.MonthNameStyle, 0, 5, 0);
+    keepIn(p.WeekdayNameStyle, 0, 4, 0);
+    keepIn(p.TitleAlign, 0, 8, 4);
+    keepIn(p.DateAlign, 0, 2, 1);
+    keepIn(p.LunarAlign, 0, 2, 1);
+    keepIn(p.CellVAlign, 0, 2, 1);
+    keepIn(p.GridStyle, 0, 4, 0);
+    const auto keepPositive = [](float& value, float fallback)
+    {
+        if (!IsPositiveFinite(value))
+            value = fallback;
+    };
+    keepPositive(p.TitleHeight, 40.0f);
+    keepPositive(p.WeekdayHeight, 30.0f);
+    keepPositive(p.DateHeight, 40.0f);
+    keepPositive(p.DateWidth, 40.0f);
+}
+
+void CEnvParam::SaveCalParam()
+{
+    WriteSettingsFile(ProgramFolder + "calparam.env", [this](CArchive& ar) { SerializeCalParam(ar); });
+}
+
+void CEnvParam::LoadCalParam()
+{
+    CFile file;
+    if (!file.Open(ProgramFolder + "calparam.env", CFile::modeRead | CFile::shareDenyWrite))
+    {
+        SetCalendarDefaults();
+        return;
+    }
+    try
+    {
+        CArchive ar(&file, CArchive::load);
+        SerializeCalParam(ar);
+        ar.Close();
+        RepairCalendarParams();
+    }
+    catch (const CException&)
+    {
+        SetCalendarDefaults();
+    }
+    file.Abort();
 }

@@ -4,6 +4,8 @@
 // further instances (a settings file read into a temporary one) have the same defaults and leave the
 // global one alone.
 
+#include "Calendar/settings/CFontstyle.h"
+#include "Calendar/settings/CalendarSettings.h"
 #include "Calendar/settings/tagSYSTEMINFO.h"
 #include "platform/core/CArray.h"
 #include "platform/core/CObject.h"
@@ -85,6 +87,13 @@ public:
     // The defaults a damaged settings file falls back to (they differ from the constructor's).
     void ResetEnvDefaults();
 
+    // Every calendar parameter but Month and Year to its default (three new fills), every change flag 1.
+    void SetCalendarDefaults();
+    // Writes "calparam.env"; a failure leaves the old file and is not reported.
+    void SaveCalParam();
+    // Reads "calparam.env" into CalendarParams; a missing or damaged file gives the defaults.
+    void LoadCalParam();
+
     // Stored settings and canvas defaults.
     int Reserved1 = 1;
     int Reserved2 = 1;
@@ -142,6 +151,8 @@ public:
 
     // Face name of every new style, and the fallback for missing faces.
     CString DefaultFaceName;
+    // The style the ribbon, the dialogs and the colour popups edit.
+    std::unique_ptr<CFontstyle> CurrentStyle;
     PresetGradient PresetGradients[PresetGradientCount];
 
     // The style-apply protocol: set by the ribbon, the dialogs and the colour popups, applied and
@@ -184,6 +195,10 @@ public:
     int CanUndo = 0;
     int CanRedo = 0;
 
+    // Parameters of the next calendar block and which of their groups to apply.
+    CalendarSettings CalendarParams;
+    CalendarChangeFlags CalendarChanges;
+
     // The product's row of update information, filled by the shell at start-up.
     tagSYSTEMINFO SystemInfo;
 
@@ -210,6 +225,9 @@ public:
 private:
     // Settings read from a file that would stop the canvas from working fall back to their defaults.
     void RepairLoadedSettings();
+    // Calendar parameters read from a file that lie outside their tables fall back to their defaults.
+    void RepairCalendarParams();
+    void SerializeCalParam(CArchive& ar);
 };
 
 // The process's settings object, constructed before any start-up code runs.

@@ -2,6 +2,9 @@
 // Points the registry file and the private temporary folder at a fresh folder for the whole test
 // program, so that no test touches the user's own settings.
 
+#include "Calendar/settings/CEnvParam.h"
+#include "platform/system/Folders.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -16,6 +19,8 @@ public:
         ::setenv("VELMO_REGISTRY_FILE",
                  (m_dir.path() + QStringLiteral(u"/registry.ini")).toUtf8().constData(), 1);
         ::setenv("VELMO_TEMP_DIR", (m_dir.path() + QStringLiteral(u"/private")).toUtf8().constData(), 1);
+        // The global settings object took its folder before the test program started.
+        theEnvParam.TempFolder = GetTempFolder();
     }
     void TearDown() override
     {

@@ -1,0 +1,253 @@
+// Stream names, data blocks and the temporary-file list of the document storage.
+
+#include "Calendar/settings/DocumentStreams.h"
+#include "ArchiveBytes.h"
+#include "Calendar/settings/CEnvParam.h"
+#include "TestFiles.h"
+#include "platform/core/CFile.h"
+#include "platform/storage/CompoundStorage.h"
+#include "platform/storage/StorageStream.h"
+#include "platform/system/RecordingMessageBox.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+std::vector<std::uint8_t> StreamBytes(CompoundStorage& storage, const CString& name)
+{
+    std::unique_ptr<StorageStream> stream = storage.OpenStream(name);
+    if (!stream)
+        return {};
+    const QByteArray data = stream->ReadAll();
+    return {data.begin(), data.end()};
+}
+
+void PutStream(CompoundStorage& storage, const CString& name, const std::vector<std::uint8_t>& bytes)
+{
+    std::unique_ptr<StorageStream> stream = storage.CreateStream(name);
+    ASSERT_TRUE(stream);
+    stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()));
+}
+
+std::vector<std::uint8_t> Stored(const std::function<void(CArchive&)>& writer)
+{
+    CMemFile memory;
+    CArchive ar(&memory, CArchive::store);
+    writer(ar);
+    ar.Close();
+    return memory.Bytes();
+}
+
+TEST(DocumentStreamsTest, MakeUniqueStreamName)
+{
+    struct Case
+    {
+        std::vector<const char*> existing;
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{}, "131225104530.jpg", "131225104530.jpg"},
+        {{}, "photo", "photo"},
+        {{"131225104530.jpg"}, "131225104530.jpg", "131225104531.jpg"},
+        {{"photo.jpg"}, "photo.jpg", "photo0.jpg"},
+        {{"photo.jpg", "photo0.jpg"}, "photo.jpg", "photo1.jpg"},
+        {{"a7.b.c"}, "a7.b.c", "a8.b.c"},
+        {{"x09.png", "x10.png"}, "x09.png", "x11.png"},
+        // Only the last six digits count; a full counter grows a seventh digit.
+        {{"123456789012.jpg"}, "123456789012.jpg", "123456789013.jpg"},
+        {{"123456999999.jpg"}, "123456999999.jpg", "1234561000000.jpg"},
+        {{"ab999999.jpg"}, "ab999999.jpg", "ab1000000.jpg"},
+        // Without a dot every candidate ends in one.
+        {{"photo"}, "photo", "photo0."},
+        {{"x5"}, "x5", "x5."},
+        // Names differ only when they differ in more than case.
+        {{"PHOTO.JPG"}, "photo.jpg", "photo0.jpg"},
+        {{"Photo.jpg", "PHOTO0.JPG"}, "photo.jpg", "photo1.jpg"},
+    };
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<CompoundStorage> storage = CompoundStorage::CreateTemporary();
+        ASSERT_TRUE(storage);
+        for (const char* name : c.existing)
+            PutStream(*storage, name, {1});
+        EXPECT_EQ(MakeUniqueStreamName(storage.get(), c.name), c.expected) << c.name;
+    }
+    EXPECT_EQ(MakeUniqueStreamName(nullptr, "a.jpg"), "a.jpg");
+}
+
+TEST(DocumentStreamsTest, StreamExistsIgnoresCase)
+{
+    std::unique_ptr<CompoundStorage> storage = CompoundStorage::CreateTemporary();
+    PutStream(*storage, "Texture_Resource7", {});
+    EXPECT_TRUE(StreamExists(storage.get(), "texture_resource7"));
+    EXPECT_FALSE(StreamExists(storage.get(), "texture_resource8"));
+    EXPECT_FALSE(StreamExists(nullptr, "texture_resource7"));
+}
+
+TEST(DocumentStreamsTest, DataBlocksRoundTrip)
+{
+    std::unique_ptr<CompoundStorage> storage = CompoundStorage::CreateTemporary();
+    for (size_t size : {size_t(0), size_t(1), size_t(511), size_t(513), size_t(200000)})
+    {
+        std::vector<std::uint8_t> bytes(size);
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+        ArchiveBytes block;
+        block.UInt(static_cast<std::uint32_t>(size)).Raw(bytes.data(), size).Int(-7);
+
+        CMemFile source(block.Bytes());
+        CArchive in(&source, CArchive::load);
+        ReadArchiveToStream("pic.jpg", storage.get(), in);
+        int after = 0;
+        in >> after;
+        EXPECT_EQ(after, -7) << size;
+        EXPECT_TRUE(StreamExists(storage.get(), "pic.jpg"));
+        EXPECT_EQ(StreamBytes(*storage, "pic.jpg"), bytes) << size;
+
+        // With its length the stream is the block again; without, the bare bytes.
+        EXPECT_EQ(Stored([&](CArchive& ar)
+                         { EXPECT_EQ(WriteStreamToArchive("PIC.JPG", 1, storage.get(), ar), 1); }),
+                  block.Cut(4 + size))
+            << size;
+        EXPECT_EQ(Stored([&](CArchive& ar)
+                         { EXPECT_EQ(WriteStreamToArchive("pic.jpg", 0, storage.get(), ar), 1); }),
+                  bytes)
+            << size;
+    }
+}
+
+TEST(DocumentStreamsTest, BlockWithoutStorageIsSkipped)
+{
+    ArchiveBytes block;
+    block.UInt(3).Byte(1).Byte(2).Byte(3).Int(99);
+    CMemFile source(block.Bytes());
+    CArchive in(&source, CArchive::load);
+    ReadArchiveToStream("x.jpg", nullptr, in);
+    int after = 0;
+    in >> after;
+    EXPECT_EQ(after, 99);
+}
+
+TEST(DocumentStreamsTest, TruncatedBlockIsAnEndOfFileError)
+{
+    std::unique_ptr<CompoundStorage> storage = CompoundStorage::CreateTemporary();
+    ArchiveBytes block;
+    block.UInt(1000).Byte(1).Byte(2);
+    CMemFile source(block.Bytes());
+    CArchive in(&source, CArchive::load);
+    try
+    {
+        ReadArchiveToStream("cut.jpg", storage.get(), in);
+        FAIL() << "no error";
+    }
+    catch (const CArchiveException& e)
+    {
+        EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);
+    }
+    EXPECT_FALSE(StreamExists(storage.get(), "cut.jpg"));
+
+    CMemFile target;
+    CArchive out(&target, CArchive::store);
+    try
+    {
+        ReadArchiveToStream("x.jpg", storage.get(), out);
+        FAIL() << "no error";
+    }
+    catch (const CArchiveException& e)
+    {
+        EXPECT_EQ(e.m_cause, CArchiveException::writeOnly);
+    }
+}
+
+TEST(DocumentStreamsTest, WritersLeaveAnEmptyBlockWhenTheSourceIsMissing)
+{
+    RecordingMessageBox boxes;
+    std::unique_ptr<CompoundStorage> storage = CompoundStorage::CreateTemporary();
+    const std::vector<std::uint8_t> empty{0, 0, 0, 0};
+    EXPECT_EQ(Stored([&](CArchive& ar) { EXPECT_EQ(WriteStreamToArchive("none", 1, storage.get(), ar), 0); }),
+              empty);
+    EXPECT_EQ(Stored([&](CArchive& ar) { EXPECT_EQ(WriteStreamToArchive("none", 0, storage.get(), ar), 0); }),
+              std::vector<std::uint8_t>{});
+    EXPECT_EQ(Stored([&](CArchive& ar) { EXPECT_EQ(WriteStreamToArchive("none", 1, nullptr, ar), 0); }),
+              empty);
+    EXPECT_EQ(Stored([&](CArchive& ar) { EXPECT_EQ(WriteFileToArchive("/nonexistent/x.jpg", ar), 0); }),
+              empty);
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST(DocumentStreamsTest, WriteFileToArchiveWritesOneBlock)
+{
+    QTemporaryDir dir;
+    const CString path = FromQString(dir.path()) + "/photo.jpg";
+    std::vector<std::uint8_t> bytes(1500);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i);
+    WriteWholeFile(path, bytes);
+    ArchiveBytes expected;
+    expected.UInt(1500).Raw(bytes.data(), bytes.size());
+    EXPECT_EQ(Stored([&](CArchive& ar) { EXPECT_EQ(WriteFileToArchive(path, ar), 1); }), expected.Bytes());
+}
+
+TEST(DocumentStreamsTest, FileNameFromPath)
+{
+    EXPECT_EQ(FileNameFromPath("c:\\pics\\a.jpg"), "a.jpg");
+    EXPECT_EQ(FileNameFromPath("/home/u/b.png"), "b.png");
+    EXPECT_EQ(FileNameFromPath("plain.bmp"), "plain.bmp");
+    EXPECT_EQ(FileNameFromPath("dir\\"), "");
+}
+
+class TempFileListTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_saved = theEnvParam.TempFolder;
+        theEnvParam.TempFolder = FromQString(m_dir.path()) + "/";
+        m_list = theEnvParam.TempFolder + "~tempcompfile.~tdl";
+    }
+    void TearDown() override { theEnvParam.TempFolder = m_saved; }
+
+    static std::vector<std::uint8_t> List(std::initializer_list<const char*> entries)
+    {
+        ArchiveBytes b;
+        b.Word(static_cast<std::uint16_t>(entries.size()));
+        for (const char* e : entries)
+            b.Str(e);
+        return b.Bytes();
+    }
+
+    QTemporaryDir m_dir;
+    CString m_saved;
+    CString m_list;
+};
+
+TEST_F(TempFileListTest, CreateReplaceAndAppend)
+{
+    RegisterTempCompoundFile("/t/doc1.stg", "", 0);
+    EXPECT_EQ(ReadWholeFile(m_list), List({"/t/doc1.stg,,0"}));
+
+    RegisterTempCompoundFile("/t/doc2.stg", "", 0);
+    RegisterTempCompoundFile("/t/doc1.stg", "x", 5);
+    EXPECT_EQ(ReadWholeFile(m_list), List({"/t/doc1.stg,x,5", "/t/doc2.stg,,0"}));
+
+    // An entry whose path merely contains the new path is another file's entry.
+    RegisterTempCompoundFile("/t/doc", "", 0);
+    EXPECT_EQ(ReadWholeFile(m_list), List({"/t/doc1.stg,x,5", "/t/doc2.stg,,0", "/t/doc,,0"}));
+}
+
+TEST_F(TempFileListTest, UnreadableListStartsEmpty)
+{
+    WriteWholeFile(m_list, {0xFF});
+    RegisterTempCompoundFile("/t/doc1.stg", "", 0);
+    EXPECT_EQ(ReadWholeFile(m_list), List({"/t/doc1.stg,,0"}));
+
+    theEnvParam.TempFolder.Empty();
+    RegisterTempCompoundFile("/t/doc2.stg", "", 0);
+    EXPECT_FALSE(FileExists("~tempcompfile.~tdl"));
+}
+
+} // namespace
