@@ -2,6 +2,9 @@
 
 #include "Calendar/outlines/CFontPolyline.h"
 #include "Calendar/outlines/CFontBezier.h"
+#include "Calendar/outlines/CFontEllipse.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Graphics.h"
 
 #include "OutlineTestSupport.h"
 
@@ -338,6 +341,47 @@ TEST_F(CFontBezierTest, DragsMoveByWeightOrMoveTheGrabbedPointToTheCursor)
     EXPECT_EQ(unlinked.ThroughPoints, CPointFArray({{50, 30}, {150, 0}, {300, 300}}));
     unlinked.ApplyAdjust(0, 0, 600, 600, 100, 60, 0, 600, 7);
     EXPECT_EQ(unlinked.ThroughPoints[0], PointF(50, 30));
+}
+
+} // namespace
+
+namespace
+{
+
+// The colour drawn at a point of a fresh transparent bitmap.
+Gdiplus::ARGB DrawnAt(const std::function<void(Gdiplus::Graphics&)>& draw, int x, int y)
+{
+    Gdiplus::Bitmap bitmap(100, 100);
+    {
+        Gdiplus::Graphics graphics(&bitmap);
+        graphics.Clear(Gdiplus::Color(0x00FFFFFF));
+        draw(graphics);
+    }
+    Gdiplus::Color color;
+    bitmap.GetPixel(x, y, &color);
+    return color.GetValue();
+}
+
+TEST(OutlineGuidesTest, GuidesAreDrawnInTheirColoursAlongTheOutline)
+{
+    // Polyline and chain in dash-dot green-brown, the ellipse in solid orange.
+    const PointF points[] = {{0, 50}, {100, 50}};
+    CFontPolyline line(points, 2);
+    EXPECT_EQ(DrawnAt([&](Gdiplus::Graphics& g) { line.DrawGuides(&g, 0, 0, 100, 100, 0); }, 1, 50),
+              0xFF7D9B00u);
+    CFontPolyline none;
+    EXPECT_EQ(DrawnAt([&](Gdiplus::Graphics& g) { none.DrawGuides(&g, 0, 0, 100, 100, 0); }, 1, 50),
+              0x00FFFFFFu);
+
+    const PointF through[] = {{0, 50}, {50, 50}, {100, 50}};
+    CFontBezier chain(through, nullptr, 3);
+    EXPECT_EQ(DrawnAt([&](Gdiplus::Graphics& g) { chain.DrawGuides(&g, 0, 0, 100, 100, 0); }, 1, 50),
+              0xFF7D9B00u);
+
+    CFontEllipse ellipse(50, 50, 40, 40, 0, 6.28318530718, 1);
+    ellipse.DesignRect = RectF(0, 0, 100, 100);
+    EXPECT_EQ(DrawnAt([&](Gdiplus::Graphics& g) { ellipse.DrawGuides(&g, 0, 0, 100, 100, 0); }, 50, 10),
+              0xFFFF9B00u);
 }
 
 } // namespace
