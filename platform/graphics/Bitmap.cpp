@@ -32,12 +32,14 @@ Bitmap::Bitmap(int width, int height, PixelFormat)
         return;
     }
     m_image.fill(0);
+    m_mayHoldColouredTransparent = false;
     SetDpi(m_image, 96.0, 96.0);
 }
 
 Bitmap::Bitmap(QImage image) : m_image(std::move(image))
 {
     m_knownOpaque = !m_image.isNull() && !m_image.hasAlphaChannel();
+    m_mayHoldColouredTransparent = !m_knownOpaque;
     // Qt keeps RGB32 pixels as 0xFFRRGGBB, which already are opaque ARGB32 pixels.
     if (m_image.format() == QImage::Format_RGB32)
         m_image.reinterpretAsFormat(QImage::Format_ARGB32);
@@ -70,12 +72,12 @@ std::unique_ptr<Bitmap> Bitmap::FromBytes(const void* data, size_t size)
 {
     if (!data || size == 0 || size > size_t(INT32_MAX))
         return nullptr;
-    const QImage image =
-        DecodePicture(QByteArray::fromRawData(static_cast<const char*>(data), qsizetype(size)));
+    // fromRawData does not copy; the decoded image owns its pixels.
+    QImage image = DecodePicture(QByteArray::fromRawData(static_cast<const char*>(data), qsizetype(size)));
     if (image.isNull())
         return nullptr;
-    // fromRawData does not copy; the decoded image owns its pixels already.
-    return std::make_unique<Bitmap>(image);
+    // Moved, so that the bitmap takes the pixels without a copy.
+    return std::make_unique<Bitmap>(std::move(image));
 }
 
 std::unique_ptr<Bitmap> Bitmap::Clone(const RectF& rect, PixelFormat format) const
@@ -90,7 +92,7 @@ std::unique_ptr<Bitmap> Bitmap::Clone(int x, int y, int width, int height, Pixel
     QImage part = m_image.copy(x, y, width, height);
     if (part.isNull())
         return nullptr;
-    return std::make_unique<Bitmap>(part);
+    return std::make_unique<Bitmap>(std::move(part));
 }
 
 UINT Bitmap::GetFlags() const
@@ -126,6 +128,8 @@ Status Bitmap::SetPixel(int x, int y, const Color& color)
         return m_lastStatus = InvalidParameter;
     reinterpret_cast<QRgb*>(m_image.scanLine(y))[x] = color.GetValue();
     m_knownOpaque = m_knownOpaque && color.GetA() == 255;
+    m_mayHoldColouredTransparent =
+        m_mayHoldColouredTransparent || (color.GetA() == 0 && color.GetValue() != 0);
     return m_lastStatus = Ok;
 }
 
@@ -177,6 +181,7 @@ Status Bitmap::ClearTo(const Color& color)
 {
     m_image.fill(QRgb(color.GetValue()));
     m_knownOpaque = color.GetA() == 255;
+    m_mayHoldColouredTransparent = color.GetA() == 0 && color.GetValue() != 0;
     return m_lastStatus = Ok;
 }
 

@@ -70,19 +70,27 @@ public:
     Status SaveAs(std::vector<BYTE>& bytes, const char* mimeType, int quality = -1) const;
 
     const QImage& Image() const { return m_image; }
-    // Writable image (detaches shared pixels); used by Graphics to paint into the bitmap.
+    // Writable image (detaches shared pixels) for whole-bitmap operations; afterwards nothing is
+    // assumed about the pixels.
     QImage& ImageForWriting()
     {
         m_knownOpaque = false;
+        m_mayHoldColouredTransparent = true;
         return m_image;
     }
     // Every pixel is known to have alpha 255 (a decoded picture without transparency), so that
     // drawing it need not look.
     bool IsKnownOpaque() const { return m_knownOpaque; }
+    // Some pixel may be transparent with a colour other than black (such as transparent white), which
+    // drawing must take care to keep.
+    bool MayHoldColouredTransparent() const { return m_mayHoldColouredTransparent; }
 
 private:
+    friend class Graphics; // paints into m_image; Qt never stores a coloured transparent pixel itself
+
     QImage m_image;
     bool m_knownOpaque = false;
+    bool m_mayHoldColouredTransparent = true;
     mutable Status m_lastStatus = Ok;
 };
 

@@ -19,7 +19,9 @@ Graphics::Graphics(Bitmap* bitmap)
         m_lastStatus = InvalidParameter;
         return;
     }
-    QImage& image = bitmap->ImageForWriting();
+    QImage& image = bitmap->m_image;
+    bitmap->m_knownOpaque = false;
+    m_bitmap = bitmap;
     m_target = &image;
     m_ownPainter = std::make_unique<QPainter>(&image);
     m_painter = m_ownPainter.get();
@@ -344,10 +346,14 @@ Status Graphics::Clear(const Color& color)
 {
     if (!m_painter)
         return Result(WrongState);
+    if (m_bitmap && color.GetA() == 0 && color.GetValue() != 0)
+        m_bitmap->m_mayHoldColouredTransparent = true;
     if (m_target && m_clip.IsInfinite())
     {
         // Stored exactly, transparent colours included.
         m_target->fill(QRgb(color.GetValue()));
+        if (m_bitmap)
+            m_bitmap->m_mayHoldColouredTransparent = color.GetA() == 0 && color.GetValue() != 0;
         return Result(Ok);
     }
     if (m_target && color.GetA() == 0)
@@ -386,6 +392,11 @@ QImage Graphics::KeepTransparent(const QRectF& deviceBounds, QRect& area) const
         return {};
     area = deviceBounds.toAlignedRect().adjusted(-2, -2, 2, 2).intersected(DeviceArea());
     // Only a transparent pixel with a colour other than black can be changed by Qt's storing.
+    if (m_bitmap && !m_bitmap->MayHoldColouredTransparent())
+    {
+        area = QRect();
+        return {};
+    }
     bool colouredTransparent = false;
     for (int y = area.top(); y <= area.bottom() && !colouredTransparent; ++y)
     {
@@ -666,7 +677,8 @@ Status Graphics::DrawPicture(const QImage& picture, const QRectF& source, const 
         return Result(WrongState);
     if (picture.isNull() || source.width() == 0.0 || source.height() == 0.0)
         return Result(InvalidParameter);
-    QImage image = picture;
+    // A picture known to be opaque is drawn as RGB32, which Qt samples without premultiplying.
+    QImage image = knownOpaque && !attributes ? OpaqueView(picture, true) : picture;
     QRectF src = source;
     if (attributes)
     {

@@ -164,6 +164,7 @@ private:
 
     std::unique_ptr<QPainter> m_ownPainter;
     QImage* m_target = nullptr; // the image painted into, when the painter is ours
+    Bitmap* m_bitmap = nullptr; // the bitmap painted into, when there is one
     QPainter* m_painter = nullptr;
     QTransform m_base;  // the painter's transform when an outside painter was handed in
     QRect m_deviceRect; // the target's pixels

@@ -61,6 +61,14 @@ TEST(BitmapTest, TransparentWhiteSurvivesDrawsAndClones)
     EXPECT_EQ(clone->Image().constBits(), target.Image().constBits());
     clone->SetPixel(18, 18, Color(Blue));
     EXPECT_EQ(target.Pixel(18, 18), 0x00FFFFFFu);
+    // A single transparent white pixel set into a new (transparent black) bitmap is kept too.
+    Bitmap fresh(4, 4);
+    fresh.SetPixel(1, 1, Color(0x00FFFFFF));
+    {
+        Graphics g(&fresh);
+        g.DrawImage(&source, RectF(0, 0, 4, 4), 5, 5, 4, 4, UnitPixel);
+    }
+    EXPECT_EQ(fresh.Pixel(1, 1), 0x00FFFFFFu);
     // Clearing to a transparent colour stores it exactly, also through a clip.
     Bitmap cleared(4, 4);
     {
