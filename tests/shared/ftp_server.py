@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """A real FTP server for the client's tests: pyftpdlib on 127.0.0.1 with a free port, serving one folder.
 
-Usage: ftp_server.py ROOT USER PASSWORD [--no-pasv] [--slow BYTES_PER_SECOND]
+Usage: ftp_server.py ROOT USER PASSWORD [--no-pasv] [--slow BYTES_PER_SECOND] [--address A] [--port N]
+Listens on 127.0.0.1 and a free port unless --address (another loopback address) and --port say otherwise.
 Prints "PORT <n>" on stdout once listening, then serves until terminated.
 
 The handler adds what the maker's servers do and pyftpdlib's defaults lack: REST is accepted in ASCII
@@ -59,7 +60,9 @@ def main():
         dtp.read_limit = int(options[options.index("--slow") + 1])
         dtp.write_limit = dtp.read_limit
         MakersHandler.dtp_handler = dtp
-    server = FTPServer(("127.0.0.1", 0), MakersHandler)
+    address = options[options.index("--address") + 1] if "--address" in options else "127.0.0.1"
+    port = int(options[options.index("--port") + 1]) if "--port" in options else 0
+    server = FTPServer((address, port), MakersHandler)
     print("PORT %d" % server.socket.getsockname()[1], flush=True)
     server.serve_forever(handle_exit=True)
 

@@ -1,0 +1,12 @@
+// The updater program "update": started with a product code, optionally "," and a flag.
+#include "CupdateApp.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    return RunUpdater(arguments);
+}
