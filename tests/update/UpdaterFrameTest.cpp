@@ -215,3 +215,24 @@ TEST_F(UpdaterFrameTest, UnpackFailureIsNotRecorded)
     EXPECT_EQ(InstallerStarts(), QStringList{u"10,2012/03/05"_s});
     app.ExitInstance();
 }
+
+// Without an argument product 1 is served; the tip shows the download state from the start.
+TEST_F(UpdaterFrameTest, NoArgumentServesProductOne)
+{
+    RegisterProduct(1);
+    RecordingMessageBox boxes;
+    CEnvParam env;
+    CupdateApp app(env);
+    ASSERT_TRUE(app.InitInstance({}));
+    CMainFrame* frame = app.MainFrame();
+    bool closed = false;
+    QObject::connect(frame, &CMainFrame::Closed, [&closed] { closed = true; });
+    EXPECT_EQ(env.ProductCode, 1);
+    EXPECT_EQ(frame->Tray().ToolTip(), ToQString("已下载升级文件：0k......"));
+    EXPECT_EQ(frame->Tray().BalloonText(), ToQString("正在下载VelmoTessaro升级数据......"));
+    EXPECT_EQ(frame->Tray().BalloonTitle(), ToQString("VelmoTessaro"));
+    // No SYSTEMINFO row for product 1: no server to fetch from, the hand-off follows at once.
+    ASSERT_TRUE(WaitFor([&] { return closed; }, 10000));
+    EXPECT_EQ(InstallerStarts(), QStringList{u"1,"_s});
+    app.ExitInstance();
+}
