@@ -35,9 +35,13 @@ Bitmap::Bitmap(int width, int height, PixelFormat)
     SetDpi(m_image, 96.0, 96.0);
 }
 
-Bitmap::Bitmap(const QImage& image) : m_image(image)
+Bitmap::Bitmap(QImage image) : m_image(std::move(image))
 {
-    if (m_image.format() != QImage::Format_ARGB32)
+    m_knownOpaque = !m_image.isNull() && !m_image.hasAlphaChannel();
+    // Qt keeps RGB32 pixels as 0xFFRRGGBB, which already are opaque ARGB32 pixels.
+    if (m_image.format() == QImage::Format_RGB32)
+        m_image.reinterpretAsFormat(QImage::Format_ARGB32);
+    else if (m_image.format() != QImage::Format_ARGB32)
         m_image.convertTo(QImage::Format_ARGB32);
     if (m_image.isNull())
         m_lastStatus = InvalidParameter;
@@ -49,10 +53,10 @@ std::unique_ptr<Bitmap> Bitmap::FromQString(const QString& localPath)
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
     const QByteArray bytes = file.readAll();
-    const QImage image = DecodePicture(bytes);
+    QImage image = DecodePicture(bytes);
     if (image.isNull())
         return nullptr;
-    return std::make_unique<Bitmap>(image);
+    return std::make_unique<Bitmap>(std::move(image));
 }
 
 std::unique_ptr<Bitmap> Bitmap::FromFile(const char* fileName)
@@ -121,6 +125,7 @@ Status Bitmap::SetPixel(int x, int y, const Color& color)
     if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
         return m_lastStatus = InvalidParameter;
     reinterpret_cast<QRgb*>(m_image.scanLine(y))[x] = color.GetValue();
+    m_knownOpaque = m_knownOpaque && color.GetA() == 255;
     return m_lastStatus = Ok;
 }
 
@@ -171,6 +176,7 @@ Status Bitmap::RotateFlip(RotateFlipType type)
 Status Bitmap::ClearTo(const Color& color)
 {
     m_image.fill(QRgb(color.GetValue()));
+    m_knownOpaque = color.GetA() == 255;
     return m_lastStatus = Ok;
 }
 

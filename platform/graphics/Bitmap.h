@@ -24,8 +24,9 @@ public:
     // A new bitmap cleared to 0 (transparent black), 96 dpi; formats other than 32-bit ARGB are kept
     // as 32-bit ARGB.
     Bitmap(int width, int height, PixelFormat format = PixelFormat32bppARGB);
-    // Takes a picture made elsewhere (converted to 32-bit ARGB).
-    explicit Bitmap(const QImage& image);
+    // Takes a picture made elsewhere (converted to 32-bit ARGB; a picture without alpha channel is
+    // known to be opaque until it is written).
+    explicit Bitmap(QImage image);
 
     // Decoding; null when the picture cannot be decoded. File names are code page 936 with "\" or "/".
     static std::unique_ptr<Bitmap> FromFile(const char* fileName);
@@ -70,10 +71,18 @@ public:
 
     const QImage& Image() const { return m_image; }
     // Writable image (detaches shared pixels); used by Graphics to paint into the bitmap.
-    QImage& ImageForWriting() { return m_image; }
+    QImage& ImageForWriting()
+    {
+        m_knownOpaque = false;
+        return m_image;
+    }
+    // Every pixel is known to have alpha 255 (a decoded picture without transparency), so that
+    // drawing it need not look.
+    bool IsKnownOpaque() const { return m_knownOpaque; }
 
 private:
     QImage m_image;
+    bool m_knownOpaque = false;
     mutable Status m_lastStatus = Ok;
 };
 

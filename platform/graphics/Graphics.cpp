@@ -650,10 +650,10 @@ Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path)
 
 // Pictures
 
-static QImage OpaqueView(const QImage& image);
+static QImage OpaqueView(const QImage& image, bool knownOpaque);
 
 Status Graphics::DrawPicture(const QImage& picture, const QRectF& source, const QTransform& sourceToWorld,
-                             const ImageAttributes* attributes)
+                             const ImageAttributes* attributes, bool knownOpaque)
 {
     if (!m_painter)
         return Result(WrongState);
@@ -688,7 +688,8 @@ Status Graphics::DrawPicture(const QImage& picture, const QRectF& source, const 
             const int tw = std::max(1, int(std::ceil(part.width() * std::min(sx, 1.0))));
             const int th = std::max(1, int(std::ceil(part.height() * std::min(sy, 1.0))));
             const QImage region = part == image.rect() ? image : image.copy(part);
-            image = OpaqueView(region).scaled(tw, th, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            image = OpaqueView(region, knownOpaque)
+                        .scaled(tw, th, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             const double kx = double(part.width()) / tw, ky = double(part.height()) / th;
             const QTransform scaledToSource(kx, 0, 0, ky, part.x(), part.y());
             src = QRectF((src.x() - part.x()) / kx, (src.y() - part.y()) / ky, src.width() / kx,
@@ -707,10 +708,13 @@ Status Graphics::DrawPicture(const QImage& picture, const QRectF& source, const 
 
 // An opaque 32-bit ARGB picture seen as RGB32 without copying: Qt scales such a picture without first
 // premultiplying every pixel.
-static QImage OpaqueView(const QImage& image)
+static QImage OpaqueView(const QImage& image, bool knownOpaque)
 {
     if (image.format() != QImage::Format_ARGB32)
         return image;
+    if (knownOpaque)
+        return QImage(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
+                      QImage::Format_RGB32);
     const int width = image.width(), height = image.height();
     for (int y = 0; y < height; ++y)
     {
@@ -789,7 +793,8 @@ Status Graphics::DrawImage(const Bitmap* image, const PointF* points, int count,
         return Result(InvalidParameter);
     const Matrix map(RectF(srcx, srcy, srcwidth, srcheight), points);
     QRectF source(srcx, srcy, srcwidth, srcheight);
-    return DrawPicture(image->Image(), source.normalized(), map.ToQTransform(), attributes);
+    return DrawPicture(image->Image(), source.normalized(), map.ToQTransform(), attributes,
+                       image->IsKnownOpaque());
 }
 
 } // namespace Gdiplus

@@ -154,7 +154,7 @@ private:
     Status Fill(const Brush* brush, const QPainterPath& path);
     Status Stroke(const Pen* pen, const QPainterPath& path);
     Status DrawPicture(const QImage& image, const QRectF& source, const QTransform& sourceToWorld,
-                       const ImageAttributes* attributes);
+                       const ImageAttributes* attributes, bool knownOpaque = false);
 
     // Qt blends in premultiplied form and so stores every pixel it touches whose alpha ends at 0 as
     // 0x00000000; GDI+ leaves such a pixel as it was (transparent white stays white). Around drawing

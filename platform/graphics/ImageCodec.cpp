@@ -153,12 +153,13 @@ QImage DecodePicture(const QByteArray& bytes)
     reader.setAutoTransform(false);
     reader.setDecideFormatFromContent(true);
     QImage image;
-    if (reader.canRead() && reader.read(&image) && !image.isNull())
+    if (reader.read(&image) && !image.isNull())
     {
         // No colour management: the pixels stay as stored.
         image.setColorSpace(QColorSpace());
-        if (image.format() != QImage::Format_ARGB32)
-            image.convertTo(QImage::Format_ARGB32);
+        // An opaque picture stays RGB32 (a bitmap takes it as opaque ARGB32 without converting).
+        if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
+            image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         return image;
     }
     if (const char* format = MagickFormatOf(bytes))

@@ -49,7 +49,8 @@ int FindEncoderByMimeType(const char* mimeType, CLSID* clsid);
 const ImageCodecInfo* FindEncoder(const CLSID& clsid);
 
 // Decodes a picture: Qt's readers first (no automatic EXIF turn), then GraphicsMagick for PCX and WMF
-// recognised by their signatures. A null image when nothing can decode the bytes.
+// recognised by their signatures. The result is 32-bit ARGB, or RGB32 for a picture without alpha; a
+// null image when nothing can decode the bytes.
 QImage DecodePicture(const QByteArray& bytes);
 
 // Encodes with an encoder; false on failure.

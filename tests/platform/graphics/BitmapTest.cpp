@@ -132,6 +132,8 @@ TEST(BitmapTest, EncodeRoundTripsAndEncoderLookup)
     EXPECT_EQ(back->Pixel(15, 7), 0x80102030u);
     EXPECT_EQ(back->Pixel(12, 2), 0x00FFFFFFu);
 
+    EXPECT_FALSE(back->IsKnownOpaque());
+
     const std::vector<BYTE> jpeg = Encode(b, "image/jpeg");
     ASSERT_GT(jpeg.size(), 2u);
     EXPECT_EQ(jpeg[0], 0xFF);
@@ -141,6 +143,11 @@ TEST(BitmapTest, EncodeRoundTripsAndEncoderLookup)
     EXPECT_TRUE(Near(jback->Pixel(2, 2), Red, 12));
     // JPEG keeps the colour of transparent pixels: transparent white is written white.
     EXPECT_TRUE(Near(jback->Pixel(12, 2), White, 12));
+    // A picture without alpha is opaque 32-bit ARGB until something writes a transparent pixel.
+    EXPECT_EQ(jback->Image().format(), QImage::Format_ARGB32);
+    EXPECT_TRUE(jback->IsKnownOpaque());
+    jback->SetPixel(0, 0, Color(0x80FFFFFF));
+    EXPECT_FALSE(jback->IsKnownOpaque());
 
     // The lookup gives the first encoder whose MIME type matches exactly.
     CLSID clsid;
