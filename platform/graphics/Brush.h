@@ -33,6 +33,9 @@ public:
     // moves or resamples its pixels; the others paint in world coordinates (context.World).
     virtual QBrush ToQBrush(const BrushContext& context) const = 0;
     virtual bool DeviceAnchored() const { return false; }
+    // Every pixel the brush paints is fully opaque: a fill with it cannot leave a pixel at alpha 0, so
+    // the drawing calls need not keep the pixels below to put transparent ones back.
+    virtual bool Opaque() const { return false; }
 
 protected:
     Brush() = default;

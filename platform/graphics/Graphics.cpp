@@ -430,9 +430,9 @@ Status Graphics::Fill(const Brush* brush, const QPainterPath& path)
         return Result(WrongState);
     const QTransform toDevice = m_world * m_base;
     const BrushContext context{toDevice, DeviceArea(toDevice.mapRect(path.boundingRect()))};
-    // Only brushes other than a solid colour can leave alpha 0 on pixels they touch.
+    // Only brushes other than a solid colour can leave alpha 0 on pixels they touch, and opaque ones never.
     QRect kept;
-    const QImage before = brush->GetType() == BrushTypeSolidColor
+    const QImage before = brush->GetType() == BrushTypeSolidColor || brush->Opaque()
                               ? QImage()
                               : KeepTransparent(toDevice.mapRect(path.boundingRect()), kept);
     m_painter->setPen(Qt::NoPen);
@@ -464,7 +464,7 @@ Status Graphics::Stroke(const Pen* pen, const QPainterPath& path)
     const BrushContext context{toDevice, DeviceArea(deviceBounds)};
     QRect kept;
     QImage before;
-    if (pen->GetBrush()->GetType() != BrushTypeSolidColor)
+    if (pen->GetBrush()->GetType() != BrushTypeSolidColor && !pen->GetBrush()->Opaque())
         before = KeepTransparent(deviceBounds, kept);
     if (pen->GetBrush()->DeviceAnchored())
     {

@@ -79,6 +79,7 @@ public:
     BrushType GetType() const override { return BrushTypeHatchFill; }
     QBrush ToQBrush(const BrushContext& context) const override;
     bool DeviceAnchored() const override { return true; }
+    bool Opaque() const override { return m_fore.GetA() == 255 && m_back.GetA() == 255; }
 
     HatchStyle GetHatchStyle() const { return m_style; }
     Status GetForegroundColor(Color* color) const;

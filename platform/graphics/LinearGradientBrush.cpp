@@ -1,7 +1,9 @@
 #include "platform/graphics/LinearGradientBrush.h"
 
 #include <QLinearGradient>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Gdiplus
 {
@@ -101,6 +103,19 @@ Status LinearGradientBrush::SetLinearColors(const Color& color1, const Color& co
     m_colors[0] = color1;
     m_colors[1] = color2;
     return Result(Ok);
+}
+
+bool LinearGradientBrush::Opaque() const
+{
+    const int count = m_ramp.GetInterpolationColorCount();
+    if (count > 0)
+    {
+        std::vector<Color> colors(static_cast<size_t>(count));
+        std::vector<REAL> positions(static_cast<size_t>(count));
+        m_ramp.GetInterpolationColors(colors.data(), positions.data(), count);
+        return std::all_of(colors.begin(), colors.end(), [](const Color& c) { return c.GetA() == 255; });
+    }
+    return m_colors[0].GetA() == 255 && m_colors[1].GetA() == 255;
 }
 
 Status LinearGradientBrush::GetLinearColors(Color* colors) const

@@ -20,6 +20,7 @@ public:
     std::unique_ptr<Brush> Clone() const override { return std::make_unique<LinearGradientBrush>(*this); }
     BrushType GetType() const override { return BrushTypeLinearGradient; }
     QBrush ToQBrush(const BrushContext& context) const override;
+    bool Opaque() const override;
 
     Status SetLinearColors(const Color& color1, const Color& color2);
     Status GetLinearColors(Color* colors) const;

@@ -28,6 +28,20 @@ static QImage WrappedTile(const QImage& tile, WrapMode mode)
     return out;
 }
 
+static bool AllOpaque(const QImage& tile)
+{
+    if (tile.isNull())
+        return false;
+    for (int y = 0; y < tile.height(); ++y)
+    {
+        const auto* line = reinterpret_cast<const QRgb*>(tile.constScanLine(y));
+        for (int x = 0; x < tile.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
 TextureBrush::TextureBrush(const Bitmap* image, WrapMode wrapMode) : m_wrapMode(wrapMode)
 {
     if (!image || image->Image().isNull())
@@ -36,6 +50,7 @@ TextureBrush::TextureBrush(const Bitmap* image, WrapMode wrapMode) : m_wrapMode(
         return;
     }
     m_tile = image->Image();
+    m_opaque = AllOpaque(m_tile);
 }
 
 TextureBrush::TextureBrush(const Bitmap* image, WrapMode wrapMode, const RectF& dstRect)
@@ -47,6 +62,7 @@ TextureBrush::TextureBrush(const Bitmap* image, WrapMode wrapMode, const RectF& 
         return;
     }
     m_tile = image->Image().copy(int(dstRect.X), int(dstRect.Y), int(dstRect.Width), int(dstRect.Height));
+    m_opaque = AllOpaque(m_tile);
 }
 
 QBrush TextureBrush::ToQBrush(const BrushContext&) const

@@ -33,11 +33,13 @@ public:
     Status ScaleTransform(REAL sx, REAL sy, MatrixOrder order = MatrixOrderPrepend);
     Status RotateTransform(REAL angle, MatrixOrder order = MatrixOrderPrepend);
     const QImage& TileImage() const { return m_tile; }
+    bool Opaque() const override { return m_opaque; }
 
 private:
     QImage m_tile;
     WrapMode m_wrapMode = WrapModeTile;
     Matrix m_transform;
+    bool m_opaque = false;
 };
 
 } // namespace Gdiplus

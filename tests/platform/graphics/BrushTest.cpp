@@ -286,3 +286,42 @@ TEST(BrushTest, PathGradientFromATrianglePaintsOnlyInsideAndFollowsTheTransform)
 }
 
 } // namespace
+
+namespace
+{
+
+// Opaque brushes skip keeping the pixels below; a brush that can paint transparent texels keeps them.
+TEST(BrushTest, OpaqueBrushesAndTransparentTexels)
+{
+    Bitmap opaqueTile = Canvas(2, 2, Red);
+    Bitmap holedTile = Canvas(2, 2, Red);
+    holedTile.SetPixel(1, 1, Color(0x00000000));
+    EXPECT_TRUE(TextureBrush(&opaqueTile).Opaque());
+    EXPECT_FALSE(TextureBrush(&holedTile).Opaque());
+    EXPECT_TRUE(HatchBrush(HatchStyleCross, Color(Red), Color(Blue)).Opaque());
+    EXPECT_FALSE(HatchBrush(HatchStyleCross, Color(Red), Color(0x80FFFFFF)).Opaque());
+    LinearGradientBrush linear(PointF(0, 0), PointF(10, 0), Color(Red), Color(Blue));
+    EXPECT_TRUE(linear.Opaque());
+    const Color stops[3] = {Color(Red), Color(0x00FFFFFF), Color(Blue)};
+    const REAL positions[3] = {0.0f, 0.5f, 1.0f};
+    linear.SetInterpolationColors(stops, positions, 3);
+    EXPECT_FALSE(linear.Opaque());
+    EXPECT_FALSE(LinearGradientBrush(PointF(0, 0), PointF(10, 0), Color(Red), Color(0x80000000)).Opaque());
+
+    for (const Bitmap* tile : {&opaqueTile, &holedTile})
+    {
+        Bitmap b = Canvas(8, 8);
+        {
+            Graphics g(&b);
+            g.SetInterpolationMode(InterpolationModeNearestNeighbor);
+            TextureBrush brush(tile);
+            g.FillRectangle(&brush, 0, 0, 6, 6);
+        }
+        EXPECT_EQ(b.Pixel(0, 0), Red);
+        // Under a transparent texel the transparent white stays white.
+        EXPECT_EQ(b.Pixel(3, 3), tile == &opaqueTile ? Red : 0x00FFFFFFu);
+        EXPECT_EQ(b.Pixel(7, 7), 0x00FFFFFFu);
+    }
+}
+
+} // namespace

@@ -1,0 +1,22 @@
+#pragma once
+// CreateFillBrush: the fill group of a style as one brush for a rectangle (solid, gradient, texture or
+// hatch), with the style's transparency turned into alpha. Every filled page object, the calendar block,
+// the canvas and the fill-effects dialog paint their fills with it.
+
+#include "platform/core/WinTypes.h"
+#include "platform/graphics/Brush.h"
+
+#include <memory>
+
+class CFontstyle;
+
+// The alpha of a transparency percent: (100 - t) x 255 / 100, t clamped to 0..100.
+BYTE TransparencyToAlpha(int transparency);
+
+// A new brush for the rectangle (x, y, w, h), given in the coordinates of the Graphics it will be used
+// with, or null for no fill, an unsupported fill kind, gradient style or variant, a preset or hatch style
+// outside its table, or a texture whose picture cannot be opened. applyTransparency FALSE makes every
+// alpha derived from a transparency 255 (the previews of the fill dialog); scale is the caller's zoom,
+// which shrinks a texture's tiles but never enlarges them.
+std::unique_ptr<Gdiplus::Brush> CreateFillBrush(BOOL applyTransparency, const CFontstyle& style, float scale,
+                                                float x, float y, float w, float h);

@@ -1,0 +1,142 @@
+// Filling an A4 page at 300 dpi (2480 x 3508 pixels) with each brush kind of the fill styles. Every
+// iteration makes the brush again, as the page objects do on each render; for a texture that means
+// opening and redrawing its picture, which should stay below three times a solid fill.
+
+#include "Calendar/settings/CFontstyle.h"
+#include "Calendar/settings/FillBrush.h"
+#include "platform/core/CString.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Graphics.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace Gdiplus;
+
+namespace
+{
+
+constexpr int PageWidth = 2480, PageHeight = 3508;
+
+void ConfigureGradient(CFontstyle& s, int mode, int style, int variant)
+{
+    s.FillType = 2;
+    s.GradientColorMode = mode;
+    s.GradientStyle = style;
+    s.GradientVariant = variant;
+    s.GradientPreset = 4;
+    s.FillColor = RGB(200, 40, 40);
+    s.FillColor2 = RGB(30, 60, 220);
+    s.FillTransparency = 20;
+    s.FillTransparencyEnd = 0;
+}
+
+void FillPage(benchmark::State& state, CFontstyle& style)
+{
+    Bitmap page(PageWidth, PageHeight);
+    page.ClearTo(Color(Color::Transparent));
+    Graphics g(&page);
+    for (auto _ : state)
+    {
+        const auto brush = CreateFillBrush(TRUE, style, 1.0f, 0, 0, PageWidth, PageHeight);
+        if (!brush)
+        {
+            state.SkipWithError("no brush");
+            return;
+        }
+        g.FillRectangle(brush.get(), 0.0f, 0.0f, REAL(PageWidth), REAL(PageHeight));
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(PageWidth) * PageHeight);
+}
+
+void Solid(benchmark::State& state)
+{
+    CFontstyle s;
+    s.FillType = 1;
+    s.FillColor = RGB(200, 40, 40);
+    s.FillTransparency = 20;
+    FillPage(state, s);
+}
+
+void LinearTwoColour(benchmark::State& state)
+{
+    CFontstyle s;
+    ConfigureGradient(s, 2, 3, 1);
+    FillPage(state, s);
+}
+
+void LinearBell(benchmark::State& state)
+{
+    CFontstyle s;
+    ConfigureGradient(s, 1, 2, 3);
+    FillPage(state, s);
+}
+
+void LinearPreset(benchmark::State& state)
+{
+    CFontstyle s;
+    ConfigureGradient(s, 3, 1, 3);
+    FillPage(state, s);
+}
+
+void FromCentre(benchmark::State& state)
+{
+    CFontstyle s;
+    ConfigureGradient(s, 2, 5, 1);
+    FillPage(state, s);
+}
+
+void FromCorner(benchmark::State& state)
+{
+    CFontstyle s;
+    ConfigureGradient(s, 2, 6, 4);
+    FillPage(state, s);
+}
+
+void CentrePreset(benchmark::State& state)
+{
+    CFontstyle s;
+    ConfigureGradient(s, 3, 5, 2);
+    FillPage(state, s);
+}
+
+void Hatch(benchmark::State& state)
+{
+    CFontstyle s;
+    s.FillType = 4;
+    s.HatchStyle = 44;
+    FillPage(state, s);
+}
+
+// A texture picture of side x side pixels, a photograph-like JPEG as the texture library holds.
+void Texture(benchmark::State& state)
+{
+    const int side = int(state.range(0));
+    QTemporaryDir dir;
+    QImage picture(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            picture.setPixel(x, y, qRgb(x * 5, y * 3, (x ^ y) & 0xFF));
+    const QString path = dir.path() + QStringLiteral(u"/texture.jpg");
+    picture.save(path, "JPG", 90);
+    CFontstyle s;
+    s.FillType = 3;
+    s.Texture.StoreKind = STORE_FILE;
+    s.Texture.PathMode = 0;
+    s.Texture.Name = FromQString(path);
+    FillPage(state, s);
+}
+
+} // namespace
+
+BENCHMARK(Solid)->Unit(benchmark::kMillisecond);
+BENCHMARK(LinearTwoColour)->Unit(benchmark::kMillisecond);
+BENCHMARK(LinearBell)->Unit(benchmark::kMillisecond);
+BENCHMARK(LinearPreset)->Unit(benchmark::kMillisecond);
+BENCHMARK(FromCentre)->Unit(benchmark::kMillisecond);
+BENCHMARK(FromCorner)->Unit(benchmark::kMillisecond);
+BENCHMARK(CentrePreset)->Unit(benchmark::kMillisecond);
+BENCHMARK(Hatch)->Unit(benchmark::kMillisecond);
+BENCHMARK(Texture)->Arg(128)->Arg(512)->Unit(benchmark::kMillisecond);
