@@ -485,7 +485,15 @@ Status Graphics::Stroke(const Pen* pen, const QPainterPath& path)
     }
     else
     {
-        m_painter->setPen(pen->ToQPen(context));
+        QPen qpen = pen->ToQPen(context);
+        // A line narrower than a device pixel is drawn one pixel wide, as GDI+ does, rather than faded.
+        const double scale = std::sqrt(std::fabs(toDevice.determinant()));
+        if (!qpen.isCosmetic() && qpen.widthF() * scale < 1.0)
+        {
+            qpen.setCosmetic(true);
+            qpen.setWidthF(1.0);
+        }
+        m_painter->setPen(qpen);
         m_painter->setBrush(Qt::NoBrush);
         m_painter->drawPath(path);
         m_painter->setPen(Qt::NoPen);

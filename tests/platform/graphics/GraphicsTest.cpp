@@ -241,6 +241,19 @@ TEST(GraphicsTest, DashPatternsScaleWithTheWidth)
         }
         EXPECT_EQ(Runs(b, 10, int(c.runs.size())), c.runs) << c.style << " width " << c.width;
     }
+    // Lines narrower than a pixel, also after the world transform, stay one full pixel wide.
+    for (auto [width, scale] : {std::pair{0.3f, 1.0f}, std::pair{1.0f, 0.25f}, std::pair{0.0f, 1.0f}})
+    {
+        Bitmap thin = Canvas(20, 20);
+        {
+            Graphics g(&thin);
+            g.ScaleTransform(scale, scale);
+            Pen pen(Color(Black), width);
+            g.DrawLine(&pen, 0, 10.5f / scale, 20 / scale, 10.5f / scale);
+        }
+        EXPECT_EQ(thin.Pixel(5, 10), Black) << width << " " << scale;
+        EXPECT_EQ(thin.Pixel(5, 9), 0x00FFFFFFu) << width << " " << scale;
+    }
     // Solid lines of width 3 cover three rows.
     Bitmap b = Canvas(20, 20);
     {

@@ -1,0 +1,215 @@
+#include "Calendar/outlines/CFontElement.h"
+
+#include "Calendar/settings/CEnvParam.h"
+#include "Calendar/settings/GeometryHelpers.h"
+#include "platform/core/CArchive.h"
+#include "platform/graphics/GraphicsPath.h"
+#include "platform/graphics/Matrix.h"
+#include "platform/system/MessageBox.h"
+
+#include <algorithm>
+#include <vector>
+
+IMPLEMENT_RUNTIME_CLASS(CFontElement, CObject, VERSIONABLE_SCHEMA | 6)
+
+CFontElement::CFontElement() = default;
+
+CFontElement::CFontElement(int typeId) : TypeId(typeId) {}
+
+void CFontElement::ReportReadError(const CArchiveException& e)
+{
+    if (e.m_cause != CArchiveException::none)
+        ShowMessageBox("文件格式错误!", MB_OK);
+    theEnvParam.LoadError = 1;
+}
+
+void CFontElement::CheckStoredCount(CArchive& ar, int count, ULONGLONG elementSize)
+{
+    if (count < 0)
+        ThrowArchiveException(CArchiveException::genericException);
+    ar.CheckAvailable(static_cast<ULONGLONG>(count), elementSize);
+}
+
+void CFontElement::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring())
+    {
+        ar << DesignRect.X << DesignRect.Y << DesignRect.Width << DesignRect.Height;
+        ar << HandleIndex << TypeId << Side;
+        ar << TrackStart.X << TrackStart.Y << TrackEnd.X << TrackEnd.Y;
+        ar << HandleOffset.X << HandleOffset.Y;
+        ar << Linked << FigureMode << HandlesEnabled;
+        return;
+    }
+    try
+    {
+        LoadedSchema = static_cast<int>(ar.GetObjectSchema());
+        LengthsValid = FALSE;
+        if (LoadedSchema < 1 || LoadedSchema > 6)
+            ThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
+        // Every layout starts with the fields of the first one.
+        ar >> DesignRect.X >> DesignRect.Y >> DesignRect.Width >> DesignRect.Height;
+        ar >> HandleIndex >> TypeId >> Side;
+        ar >> TrackStart.X >> TrackStart.Y >> TrackEnd.X >> TrackEnd.Y;
+        switch (LoadedSchema)
+        {
+        case 1:
+            break;
+        case 2:
+            ar >> Linked;
+            break;
+        case 3:
+            ar >> Linked >> FigureMode;
+            break;
+        case 4:
+            ar >> HandleOffset.X >> HandleOffset.Y >> Linked >> FigureMode;
+            break;
+        default:
+            ar >> HandleOffset.X >> HandleOffset.Y >> Linked >> FigureMode >> HandlesEnabled;
+            break;
+        }
+    }
+    catch (const CArchiveException& e)
+    {
+        ReportReadError(e);
+    }
+}
+
+BOOL CFontElement::GetAdjustHandles(CPointFArray&, CPointFArray&, CPointFArray&, float, float, float, float)
+{
+    return FALSE;
+}
+
+std::unique_ptr<CFontElement> CFontElement::Clone() const
+{
+    return nullptr;
+}
+
+void CFontElement::AddToPath(Gdiplus::GraphicsPath*, float, float, float, float) {}
+
+void CFontElement::DrawGuides(Gdiplus::Graphics*, float, float, float, float, int) {}
+
+PointF CFontElement::GetPointAtLength(float, PointF*)
+{
+    return PointF(0, 0);
+}
+
+void CFontElement::AddAdjustedPath(Gdiplus::GraphicsPath*, float, float, float, float, float, float, float,
+                                   float, int)
+{
+}
+
+void CFontElement::ApplyAdjust(float, float, float, float, float, float, float, float, int) {}
+
+void CFontElement::ComputeSegmentLengths() {}
+
+DesignMapping::DesignMapping(const RectF& design, float x, float y, float w, float h)
+    : m_designX(design.X), m_designY(design.Y), m_x(x), m_y(y), m_sx(0), m_sy(0)
+{
+    RectF normalized = design;
+    NormalizeRectF(normalized);
+    m_identity = normalized.Width <= OUTLINE_EPSILON || normalized.Height <= OUTLINE_EPSILON;
+    if (!m_identity)
+    {
+        // The scale factors are rounded to float before use.
+        m_sx = w / design.Width;
+        m_sy = h / design.Height;
+    }
+}
+
+PointF CFontElement::MapPoint(float px, float py, float x, float y, float w, float h) const
+{
+    return DesignMapping(DesignRect, x, y, w, h).Map(PointF(px, py));
+}
+
+PointF CFontElement::MapPointBack(float px, float py, float x, float y, float w, float h) const
+{
+    return DesignMapping(RectF(x, y, w, h), DesignRect.X, DesignRect.Y, DesignRect.Width, DesignRect.Height)
+        .Map(PointF(px, py));
+}
+
+std::unique_ptr<Gdiplus::Matrix> CFontElement::CreateMapMatrix(float x, float y, float w, float h) const
+{
+    if (DesignRect.Width == 0.0f || DesignRect.Height == 0.0f)
+        return std::make_unique<Gdiplus::Matrix>();
+    const float sx = w / DesignRect.Width;
+    const float sy = h / DesignRect.Height;
+    const float dx = x - DesignRect.X * sx;
+    const float dy = y - DesignRect.Y * sy;
+    return std::make_unique<Gdiplus::Matrix>(sx, 0.0f, 0.0f, sy, dx, dy);
+}
+
+float CFontElement::GetPathLength()
+{
+    if (!LengthsValid)
+        ComputeSegmentLengths();
+    float total = 0.0f;
+    for (float length : SegmentLengths)
+        total += length;
+    return total;
+}
+
+void CFontElement::AddMappedFigure(Gdiplus::GraphicsPath* path, Gdiplus::GraphicsPath& local, float x,
+                                   float y, float w, float h) const
+{
+    if (const auto matrix = CreateMapMatrix(x, y, w, h))
+        local.Transform(matrix.get());
+    path->AddPath(&local, FALSE);
+}
+
+void CFontElement::AddMappedPolygon(Gdiplus::GraphicsPath* path, const PointF* points, int count, float x,
+                                    float y, float w, float h) const
+{
+    const DesignMapping mapping = Mapping(x, y, w, h);
+    std::vector<PointF> mapped(static_cast<size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i)
+        mapped[static_cast<size_t>(i)] = mapping.Map(points[i]);
+    path->AddPolygon(mapped.data(), count);
+}
+
+void CFontElement::CopyBaseFieldsTo(CFontElement& copy, bool withSide, bool withFigureMode) const
+{
+    copy.DesignRect = DesignRect;
+    copy.HandleIndex = HandleIndex;
+    copy.HandleOffset = HandleOffset;
+    copy.TrackStart = TrackStart;
+    copy.TrackEnd = TrackEnd;
+    copy.Linked = Linked;
+    copy.HandlesEnabled = HandlesEnabled;
+    if (withSide)
+        copy.Side = Side;
+    if (withFigureMode)
+        copy.FigureMode = FigureMode;
+}
+
+OutlinePiece FindOutlinePiece(const CFloatArray& lengths, int pieceCount, float d, float threshold,
+                              float skipBelow)
+{
+    OutlinePiece piece;
+    pieceCount = std::min(pieceCount, lengths.GetSize());
+    if (pieceCount <= 0)
+        return piece;
+    float sum = 0.0f;
+    for (int i = 0; i < pieceCount; ++i)
+    {
+        const float length = lengths[i];
+        if (length < skipBelow)
+            continue;
+        sum += length;
+        if (sum - d > threshold)
+        {
+            piece.Index = i;
+            break;
+        }
+    }
+    if (piece.Index < 0)
+    {
+        piece.Index = pieceCount - 1;
+        if (lengths[piece.Index] < skipBelow)
+            piece.Index = 0;
+    }
+    const float length = lengths[piece.Index];
+    // A piece of no length has no direction to walk along: answer its start.
+    piece.Fraction = length != 0.0f ? (length - (sum - d)) / length : 0.0f;
+    return piece;
+}
