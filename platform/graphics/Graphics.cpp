@@ -53,6 +53,8 @@ Graphics::Graphics(QPainter* painter) : m_painter(painter)
         m_lastStatus = InvalidParameter;
         return;
     }
+    // The painter's own state comes back when this Graphics ends.
+    painter->save();
     m_base = painter->worldTransform();
     if (QPaintDevice* device = painter->device())
     {
@@ -68,10 +70,7 @@ Graphics::~Graphics()
     if (m_ownPainter)
         m_ownPainter->end();
     else if (m_painter)
-    {
-        m_painter->setWorldTransform(m_base);
-        m_painter->setClipping(false);
-    }
+        m_painter->restore();
 }
 
 void Graphics::Init()

@@ -70,6 +70,28 @@ TEST(GraphicsTest, IntersectClipAndSaveRestore)
     EXPECT_EQ(b.Pixel(40, 40), 0x00FFFFFFu);
 }
 
+TEST(GraphicsTest, DrawsThroughAnOutsidePainterAndLeavesItAsItWas)
+{
+    QImage image(40, 40, QImage::Format_ARGB32);
+    image.fill(0);
+    QPainter painter(&image);
+    painter.translate(10, 10);
+    {
+        Graphics g(&painter);
+        g.SetCompositingMode(CompositingModeSourceCopy);
+        g.SetClip(RectF(0, 0, 5, 5), CombineModeExclude);
+        SolidBrush brush{Color(Red)};
+        g.FillRectangle(&brush, 0, 0, 10, 10);
+    }
+    EXPECT_EQ(painter.compositionMode(), QPainter::CompositionMode_SourceOver);
+    EXPECT_FALSE(painter.hasClipping());
+    EXPECT_EQ(painter.worldTransform(), QTransform::fromTranslate(10, 10));
+    painter.end();
+    EXPECT_EQ(image.pixel(17, 17), Red);
+    EXPECT_EQ(image.pixel(12, 12), 0u); // excluded
+    EXPECT_EQ(image.pixel(5, 5), 0u);
+}
+
 TEST(GraphicsTest, TransformsArePrepended)
 {
     Bitmap b = Canvas(60, 60);
