@@ -6,7 +6,6 @@
 #include "ProductCode.h"
 
 #include "platform/system/AppProfile.h"
-#include "platform/system/Folders.h"
 #include "platform/system/Processes.h"
 
 #include <QApplication>
@@ -22,7 +21,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <chrono>
 #include <thread>
 
 namespace

@@ -137,7 +137,7 @@ CEnvParam::CEnvParam()
 
     DocumentFolder = GetDocumentFolder();
     ProgramFolder = DocumentFolder;
-    TempFolder = GetTempFolder();
+    TempFolder = ::GetTempFolder();
 
     std::copy(std::begin(ThemePalette), std::end(ThemePalette), ThemeColors);
     std::fill(std::begin(RecentColors), std::end(RecentColors), COLORREF(0xFFFFFF));
@@ -154,6 +154,18 @@ CEnvParam::CEnvParam()
 }
 
 CEnvParam::~CEnvParam() = default;
+
+FtpServerInfo CEnvParam::GetFtpServerInfo() const
+{
+    return FtpServerInfo{SystemInfo.FTPAddress,  SystemInfo.FTPUser,  SystemInfo.FTPPassword,
+                         SystemInfo.FTPAddress2, SystemInfo.FTPUser2, SystemInfo.FTPPassword2};
+}
+
+void CEnvParam::RereadServerInfo()
+{
+    if (ServerInfoReader)
+        SystemInfo = ServerInfoReader();
+}
 
 void CEnvParam::SetStyleChangeFlags(int value)
 {

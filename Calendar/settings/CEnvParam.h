@@ -11,10 +11,10 @@
 #include "platform/core/CObject.h"
 #include "platform/core/CString.h"
 #include "platform/core/Geometry.h"
+#include "shared/DownloadEnvironment.h"
 
-#include <atomic>
+#include <functional>
 #include <memory>
-#include <mutex>
 
 class CDbConnection;
 class CGlimmarkDoc;
@@ -27,27 +27,9 @@ struct PresetGradient
     CArray<float> Positions;
 };
 
-// A text that a worker thread writes while the user-interface thread may read it.
-class SharedText
-{
-public:
-    CString Get() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_text;
-    }
-    void Set(const CString& text)
-    {
-        std::lock_guard lock(m_mutex);
-        m_text = text;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    CString m_text;
-};
-
-class CEnvParam : public CObject
+// The download fields (DownloadActive, DownloadContinue, DownloadedBytes, DownloadTotalBytes, Progress and
+// the status text) come from DownloadEnvironment: the installer-pack download thread writes them.
+class CEnvParam : public CObject, public DownloadEnvironment
 {
     DECLARE_RUNTIME_CLASS(CEnvParam)
 
@@ -102,8 +84,6 @@ public:
     int UndoLevelsSetting = 100;
     int NudgeStep = 1;
     int PageTurnStep = 15;
-    // Progress 0..200 of an album load or a download; written by the download thread.
-    std::atomic<int> Progress{0};
     float ZoomFactors[ZoomLevelCount] = {1.0f, 1.0f, 1.5f, 2.5f, 3.5f, 4.5f, 5.0f};
     float ScreenDpiX = 96.0f;
     float ScreenDpiY = 96.0f;
@@ -122,16 +102,9 @@ public:
     int Reserved3 = 1;
     // Shared failure flag of the record readers: a reader that fails sets it after its message.
     int LoadError = 0;
-    // Read by the download thread's receive loop.
-    std::atomic<int> DownloadContinue{0};
-    std::atomic<int> DownloadActive{0};
     int KeepFileDate = 0;
     int RenderingOutput = 0;
     int ExpectedPackVersion = 0;
-    // Written by the download thread.
-    SharedText DownloadStatusText;
-    std::atomic<DWORD> DownloadedBytes{0};
-    std::atomic<DWORD> DownloadTotalBytes{0};
     RECT ViewClientRect{};
     int Reserved4 = 1;
     int LastPageIndex = 0;
@@ -199,8 +172,15 @@ public:
     CalendarSettings CalendarParams;
     CalendarChangeFlags CalendarChanges;
 
-    // The product's row of update information, filled by the shell at start-up.
+    // The product's row of update information, filled by the shell at start-up, and how the shell reads
+    // it again (set by the shell; the FTP client asks for it when the row holds no FTP address).
     tagSYSTEMINFO SystemInfo;
+    std::function<tagSYSTEMINFO()> ServerInfoReader;
+
+    // What the FTP client reads of the settings object.
+    FtpServerInfo GetFtpServerInfo() const override;
+    void RereadServerInfo() override;
+    CString GetTempFolder() const override { return TempFolder; }
 
     // Version, folders and documents.
     CString ProgramDate;

@@ -234,8 +234,10 @@ void CFontstyle::Serialize(CArchive& ar)
     }
 
     // The schema comes with the class name when the style is read through an object array; a style
-    // read directly has none.
+    // read directly has none. It is put back at once: a style read directly inside another object's
+    // record must not take that object's schema away from it.
     const UINT schema = ar.GetObjectSchema();
+    ar.SetObjectSchema(schema);
     try
     {
         Texture.Serialize(ar);

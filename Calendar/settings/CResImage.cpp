@@ -94,8 +94,11 @@ void CResImage::Serialize(CArchive& ar)
         if (embedded)
         {
             const CString oldName = Name;
-            if (StoreKind == STORE_FILE)
-                Name = MakeUniqueStreamName(storage, CTime::GetCurrentTime().Format("%y%m%d%H%M%S") + ".jpg");
+            // A stream name that the storage already holds gets a free one, so the copy never replaces
+            // another picture; the rename map leads later records to it.
+            Name = MakeUniqueStreamName(storage, StoreKind == STORE_FILE
+                                                     ? CTime::GetCurrentTime().Format("%y%m%d%H%M%S") + ".jpg"
+                                                     : Name);
             theEnvParam.SetStreamRename(Name, oldName);
             ReadArchiveToStream(Name, storage, ar);
         }

@@ -111,22 +111,36 @@ void Hatch(benchmark::State& state)
 }
 
 // A texture picture of side x side pixels, a photograph-like JPEG as the texture library holds.
-void Texture(benchmark::State& state)
+void MakeTextureStyle(CFontstyle& s, const QTemporaryDir& dir, int side)
 {
-    const int side = int(state.range(0));
-    QTemporaryDir dir;
     QImage picture(side, side, QImage::Format_RGB32);
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)
             picture.setPixel(x, y, qRgb(x * 5, y * 3, (x ^ y) & 0xFF));
     const QString path = dir.path() + QStringLiteral(u"/texture.jpg");
     picture.save(path, "JPG", 90);
-    CFontstyle s;
     s.FillType = 3;
     s.Texture.StoreKind = STORE_FILE;
     s.Texture.PathMode = 0;
     s.Texture.Name = FromQString(path);
+}
+
+void Texture(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    CFontstyle s;
+    MakeTextureStyle(s, dir, int(state.range(0)));
     FillPage(state, s);
+}
+
+// Only the rebuild of the texture brush (open, decode and redraw the picture), without the fill.
+void TextureBrushOnly(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    CFontstyle s;
+    MakeTextureStyle(s, dir, int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CreateFillBrush(TRUE, s, 1.0f, 0, 0, PageWidth, PageHeight));
 }
 
 } // namespace
@@ -140,3 +154,4 @@ BENCHMARK(FromCorner)->Unit(benchmark::kMillisecond);
 BENCHMARK(CentrePreset)->Unit(benchmark::kMillisecond);
 BENCHMARK(Hatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(Texture)->Arg(128)->Arg(512)->Unit(benchmark::kMillisecond);
+BENCHMARK(TextureBrushOnly)->Arg(128)->Arg(512)->Unit(benchmark::kMillisecond);

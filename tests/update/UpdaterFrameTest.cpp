@@ -68,17 +68,17 @@ protected:
             return;
         App();
         QApplication::setQuitOnLastWindowClosed(false);
-        RegisterProduct(10);
+        RegisterProduct(2);
         UseDatabase(TestBackend::SQLite);
         if (HasFatalFailure())
             return;
-        WriteFile(Path(u"server/update/CAupdatepack.pak"_s), QByteArray(kMainPackBytes, 'p'));
+        WriteFile(Path(u"server/update/GKupdatepack.pak"_s), QByteArray(kMainPackBytes, 'p'));
         WriteFile(Path(u"server/resdata/frame.pak"_s), MakePack({{"gold.txt", "gold frame"}}));
         // Says it holds 100 bytes and ends after 10.
         QByteArray broken = MakePack({{"blue.txt", QByteArray(100, 'b')}});
         broken.chop(90);
         WriteFile(Path(u"server/resdata/broken.pak"_s), broken);
-        AddSystemInfo(10, "2012/03/05", "127.0.0.1", "127.0.0.1");
+        AddSystemInfo(2, "2012/03/05", "127.0.0.1", "127.0.0.1");
         AddResource("画框", "金边", "金色", "frame.pak", 2, 0, "2012/01/01");
         AddResource("背景", "坏包", "蓝", "broken.pak", 1, 0, "2012/01/01");
     }
@@ -105,7 +105,7 @@ TEST_F(UpdaterFrameTest, TrayPopupListAndStopInTheMiddle)
     RecordingMessageBox boxes;
     CEnvParam env;
     CupdateApp app(env);
-    ASSERT_TRUE(app.InitInstance({u"10"_s}));
+    ASSERT_TRUE(app.InitInstance({u"2"_s}));
     CMainFrame* frame = app.MainFrame();
     ASSERT_NE(frame, nullptr);
     bool closed = false;
@@ -115,9 +115,9 @@ TEST_F(UpdaterFrameTest, TrayPopupListAndStopInTheMiddle)
     // Started with an argument: tip and balloon say what is being updated.
     TrayIcon& tray = frame->Tray();
     EXPECT_TRUE(tray.IsVisible());
-    EXPECT_EQ(tray.ToolTip(), ToQString("正在进行Velmo日历制作升级数据......"));
-    EXPECT_EQ(tray.BalloonText(), ToQString("正在进行Velmo日历制作升级数据......"));
-    EXPECT_EQ(tray.BalloonTitle(), ToQString("Velmo日历制作"));
+    EXPECT_EQ(tray.ToolTip(), ToQString("正在进行Velmo艺术字升级数据......"));
+    EXPECT_EQ(tray.BalloonText(), ToQString("正在进行Velmo艺术字升级数据......"));
+    EXPECT_EQ(tray.BalloonTitle(), ToQString("Velmo艺术字"));
 
     ASSERT_TRUE(WaitFor([&] { return env.DownloadedBytes > 100000; }, 15000));
 
@@ -179,12 +179,12 @@ TEST_F(UpdaterFrameTest, TrayPopupListAndStopInTheMiddle)
     EXPECT_LT(env.DownloadedBytes.load(), static_cast<std::uint32_t>(kMainPackBytes));
     EXPECT_EQ(env.MainPackDone.load(), 0);
     EXPECT_EQ(QDir(TempFolder()).entryList({u"*.pak"_s, u"*.part"_s}, QDir::Files), QStringList());
-    EXPECT_EQ(RegistryValue("VelmoSoftware\\CalendarRecord", "UPDATED"), "<missing>");
+    EXPECT_EQ(RegistryValue("VelmoSoftware\\GlimmarkRecord", "UPDATED"), "<missing>");
     EXPECT_TRUE(ReadFile(ProductFolder() + u"Resource.ini"_s).isEmpty());
     EXPECT_FALSE(FileExists(ProductFolder() + u"frame.pak"_s));
     // The worker's own end notice, arriving after the user's hand-off, starts nothing more.
     Pause(300);
-    EXPECT_EQ(InstallerStarts(), QStringList{u"10,2012/03/05"_s});
+    EXPECT_EQ(InstallerStarts(), QStringList{u"2,2012/03/05"_s});
     EXPECT_TRUE(boxes.Texts().empty());
     app.ExitInstance();
 }
@@ -198,11 +198,11 @@ TEST_F(UpdaterFrameTest, UnpackFailureIsNotRecorded)
     RecordingMessageBox boxes;
     CEnvParam env;
     CupdateApp app(env);
-    ASSERT_TRUE(app.InitInstance({u"10,0"_s}));
+    ASSERT_TRUE(app.InitInstance({u"2,0"_s}));
     CMainFrame* frame = app.MainFrame();
     bool closed = false;
     QObject::connect(frame, &CMainFrame::Closed, [&closed] { closed = true; });
-    EXPECT_EQ(frame->Tray().ToolTip(), ToQString("正在进行Velmo日历制作升级数据......"));
+    EXPECT_EQ(frame->Tray().ToolTip(), ToQString("正在进行Velmo艺术字升级数据......"));
     EXPECT_EQ(frame->ViewWindow()->Texts()[0].Text, "主程序下载： 无更新");
 
     ASSERT_TRUE(WaitFor([&] { return closed; }, 20000));
@@ -211,8 +211,8 @@ TEST_F(UpdaterFrameTest, UnpackFailureIsNotRecorded)
     EXPECT_EQ(ReadFile(ProductFolder() + u"画框/金色/gold.txt"_s), "gold frame");
     EXPECT_FALSE(FileExists(ProductFolder() + u"背景/蓝/blue.txt"_s));
     EXPECT_FALSE(FileExists(ProductFolder() + u"broken.pak"_s));
-    EXPECT_FALSE(FileExists(TempFolder() + u"CAupdatepack.pak"_s));
-    EXPECT_EQ(InstallerStarts(), QStringList{u"10,2012/03/05"_s});
+    EXPECT_FALSE(FileExists(TempFolder() + u"GKupdatepack.pak"_s));
+    EXPECT_EQ(InstallerStarts(), QStringList{u"2,2012/03/05"_s});
     app.ExitInstance();
 }
 
@@ -234,5 +234,23 @@ TEST_F(UpdaterFrameTest, NoArgumentServesProductOne)
     // No SYSTEMINFO row for product 1: no server to fetch from, the hand-off follows at once.
     ASSERT_TRUE(WaitFor([&] { return closed; }, 10000));
     EXPECT_EQ(InstallerStarts(), QStringList{u"1,"_s});
+    app.ExitInstance();
+}
+
+// The designer starts the updater with "10": tip and balloon name the calendar designer.
+TEST_F(UpdaterFrameTest, CalendarDesignerTexts)
+{
+    RegisterProduct(10);
+    RecordingMessageBox boxes;
+    CEnvParam env;
+    CupdateApp app(env);
+    ASSERT_TRUE(app.InitInstance({u"10"_s}));
+    CMainFrame* frame = app.MainFrame();
+    bool closed = false;
+    QObject::connect(frame, &CMainFrame::Closed, [&closed] { closed = true; });
+    EXPECT_EQ(frame->Tray().ToolTip(), ToQString("正在进行Velmo日历制作升级数据......"));
+    EXPECT_EQ(frame->Tray().BalloonText(), ToQString("正在进行Velmo日历制作升级数据......"));
+    EXPECT_EQ(frame->Tray().BalloonTitle(), ToQString("Velmo日历制作"));
+    ASSERT_TRUE(WaitFor([&] { return closed; }, 10000));
     app.ExitInstance();
 }

@@ -16,17 +16,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace
-{
-
-// Product folder contents of a pack entry, as a local path below the product folder.
-QString Local(const char* name)
-{
-    return ToQString(name);
-}
-
-} // namespace
-
 TEST(UpdateCommandLineTest, Parsing)
 {
     struct Case
@@ -58,8 +47,10 @@ class UpdaterProgramTest : public UpdaterFixture
 {
 };
 
-// Every product the updater serves runs and hands over to the installer (no database, no servers: nothing
-// to download); other codes end at once without starting anything.
+// Every product the updater serves runs: its worker clears a stale main pack of the product from the
+// temporary folder, and it hands over to the installer (no database, no servers: nothing to download).
+// Other codes end at once and touch nothing. The hand-off is checked for product 2 only: the running
+// check sees every process of the machine, and other programs and tests run the other products' names.
 TEST_F(UpdaterProgramTest, CommandLineTable)
 {
     for (const ProductCode& product : ProductCode::All())
@@ -67,47 +58,54 @@ TEST_F(UpdaterProgramTest, CommandLineTable)
     struct Case
     {
         QStringList arguments;
-        const char* installerArguments; // null: the installer is not started
+        LONG served; // 0: refused
     } cases[] = {
-        {{}, "1,"},          {{u"1"_s}, "1,"},     {{u"2"_s}, "2,"},   {{u"3"_s}, "3,"},
-        {{u"7"_s}, "7,"},    {{u"10"_s}, "10,"},   {{u"10,0"_s}, "10,"}, {{u"5"_s}, nullptr},
-        {{u"abc"_s}, nullptr}, {{u"0"_s}, nullptr}, {{u"11"_s}, nullptr},
+        {{}, 1},          {{u"1"_s}, 1},   {{u"2"_s}, 2},    {{u"3"_s}, 3},   {{u"7"_s}, 7},    {{u"10"_s}, 10},
+        {{u"2,0"_s}, 2},  {{u"5"_s}, 0},   {{u"abc"_s}, 0},  {{u"0"_s}, 0},   {{u"11"_s}, 0},   {{u"-10"_s}, 0},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
         QFile::remove(Path(u"installer.log"_s));
+        for (const ProductCode& product : ProductCode::All())
+            WriteFile(TempFolder() + ToQString(product.UpdatePack), "stale");
         QElapsedTimer timer;
         timer.start();
         EXPECT_EQ(RunProgram(c.arguments), 0);
         EXPECT_LT(timer.elapsed(), 15000);
-        const QStringList starts = InstallerStarts(c.installerArguments ? 5000 : 500);
-        if (c.installerArguments)
-            EXPECT_EQ(starts, QStringList{QString::fromLatin1(c.installerArguments)});
-        else
-            EXPECT_TRUE(starts.isEmpty()) << starts.join(u'|').toStdString();
+        for (const ProductCode& product : ProductCode::All())
+            EXPECT_EQ(FileExists(TempFolder() + ToQString(product.UpdatePack)), product.Code != c.served)
+                << product.UpdatePack;
+        if (c.served == 2)
+        {
+            EXPECT_EQ(InstallerStarts(), QStringList{u"2,"_s});
+        }
+        else if (c.served == 0)
+        {
+            EXPECT_TRUE(InstallerStarts(500).isEmpty());
+        }
     }
 }
 
 // Without the product's folder in the registry the program ends at once, silently.
 TEST_F(UpdaterProgramTest, NoProductFolderEndsAtOnce)
 {
-    EXPECT_EQ(RunProgram({u"10"_s}), 0);
+    EXPECT_EQ(RunProgram({u"2"_s}), 0);
     EXPECT_TRUE(InstallerStarts(500).isEmpty());
 }
 
 // A second updater ends at once while another one holds the instance lock.
 TEST_F(UpdaterProgramTest, SingleInstance)
 {
-    RegisterProduct(10);
+    RegisterProduct(2);
     {
         SingleInstanceLock other("update");
         ASSERT_TRUE(other.TryLock());
-        EXPECT_EQ(RunProgram({u"10"_s}), 0);
+        EXPECT_EQ(RunProgram({u"2"_s}), 0);
         EXPECT_TRUE(InstallerStarts(500).isEmpty());
     }
-    EXPECT_EQ(RunProgram({u"10"_s}), 0);
-    EXPECT_EQ(InstallerStarts(), QStringList{u"10,"_s});
+    EXPECT_EQ(RunProgram({u"2"_s}), 0);
+    EXPECT_EQ(InstallerStarts(), QStringList{u"2,"_s});
 }
 
 // A full run against the database and both FTP servers.
@@ -119,14 +117,16 @@ protected:
         UpdaterFixture::SetUp();
         if (HasFatalFailure())
             return;
-        RegisterProduct(10);
+        RegisterProduct(2);
+        RegisterProduct(7);
         UseDatabase(GetParam());
         if (HasFatalFailure())
             return;
         // Server 0 on 127.0.0.1 holds the main pack and most resources; server 1 on 127.0.0.2, at the
         // same port, holds the resource its row names.
         m_mainPack = MakePack({{"Calendar.bin", QByteArray(300000, 'c')}, {"doc\\readme.txt", "new version"}});
-        WriteFile(Path(u"server0/update/CAupdatepack.pak"_s), m_mainPack);
+        WriteFile(Path(u"server0/update/GKupdatepack.pak"_s), m_mainPack);
+        WriteFile(Path(u"server0/update/OVupdatepack.pak"_s), m_mainPack);
         WriteFile(Path(u"server0/resdata/frame.pak"_s), MakePack({{"gold.txt", "gold frame"}}));
         WriteFile(Path(u"server0/resdata/evil.pak"_s), MakePack({{"evil.txt", "outside"}}));
         WriteFile(Path(u"server0/resdata/fonts.pak"_s), MakePack({{"wrong.txt", "wrong server"}}));
@@ -143,7 +143,8 @@ protected:
         ASSERT_EQ(m_server1->Port(), m_server0->Port());
         qputenv("VELMO_FTP_PORT", QByteArray::number(m_server0->Port()));
 
-        AddSystemInfo(10, "2012/03/05", "127.0.0.1", "127.0.0.2");
+        AddSystemInfo(2, "2012/03/05", "127.0.0.1", "127.0.0.2");
+        AddSystemInfo(7, "2012/03/05", "127.0.0.1", "127.0.0.2");
         AddResource("画框", "金边", "金色", "frame.pak", 1, 0, "2012/01/01");
         AddResource("root", "字体", "", "fonts.pak", 1, 1, "2012/02/02");
         AddResource("..", "越界", "x", "evil.pak", 1, 0, "2012/01/01");
@@ -157,15 +158,15 @@ protected:
 
 TEST_P(UpdaterDownloadTest, DownloadsUnpacksRecordsAndHandsOver)
 {
-    ASSERT_EQ(RunProgram({u"10"_s}), 0);
+    ASSERT_EQ(RunProgram({u"2"_s}), 0);
 
     // The main pack waits whole in the private temporary folder; no partial file remains.
-    EXPECT_EQ(ReadFile(TempFolder() + u"CAupdatepack.pak"_s), m_mainPack);
+    EXPECT_EQ(ReadFile(TempFolder() + u"GKupdatepack.pak"_s), m_mainPack);
     EXPECT_EQ(QDir(TempFolder()).entryList({u"*.part"_s}, QDir::Files), QStringList());
-    EXPECT_EQ(RegistryValue("VelmoSoftware\\CalendarRecord", "UPDATED"), "1");
+    EXPECT_EQ(RegistryValue("VelmoSoftware\\GlimmarkRecord", "UPDATED"), "1");
 
     // Resources: each from its own server, unpacked into its folder, the packs removed.
-    EXPECT_EQ(ReadFile(ProductFolder() + Local("画框/金色/gold.txt")), "gold frame");
+    EXPECT_EQ(ReadFile(ProductFolder() + ToQString("画框/金色/gold.txt")), "gold frame");
     EXPECT_EQ(ReadFile(ProductFolder() + u"kai.txt"_s), "kai");
     EXPECT_FALSE(FileExists(ProductFolder() + u"wrong.txt"_s));
     for (const char* pack : {"frame.pak", "fonts.pak", "evil.pak", "missing.pak"})
@@ -180,40 +181,41 @@ TEST_P(UpdaterDownloadTest, DownloadsUnpacksRecordsAndHandsOver)
               QByteArray("menu画框=金边,金色,2012/01/01\r\nmenuroot=字体,,2012/02/02\r\n"));
 
     // The installer is started once, with the product and the server's date.
-    EXPECT_EQ(InstallerStarts(), QStringList{u"10,2012/03/05"_s});
+    EXPECT_EQ(InstallerStarts(), QStringList{u"2,2012/03/05"_s});
 
     // A second run fetches the main pack again but no recorded resource.
     QFile::remove(Path(u"installer.log"_s));
     QFile::remove(ProductFolder() + u"kai.txt"_s);
-    ASSERT_EQ(RunProgram({u"10"_s}), 0);
+    ASSERT_EQ(RunProgram({u"2"_s}), 0);
     EXPECT_FALSE(FileExists(ProductFolder() + u"kai.txt"_s));
-    EXPECT_EQ(InstallerStarts(), QStringList{u"10,2012/03/05"_s});
+    EXPECT_EQ(InstallerStarts(), QStringList{u"2,2012/03/05"_s});
 }
 
 // Flag 0: no main pack, the resources still come.
 TEST_P(UpdaterDownloadTest, FlagZeroSkipsTheMainPack)
 {
-    WriteFile(TempFolder() + u"CAupdatepack.pak"_s, "stale");
-    ASSERT_EQ(RunProgram({u"10,0"_s}), 0);
-    EXPECT_FALSE(FileExists(TempFolder() + u"CAupdatepack.pak"_s));
-    EXPECT_EQ(RegistryValue("VelmoSoftware\\CalendarRecord", "UPDATED"), "<missing>");
+    WriteFile(TempFolder() + u"GKupdatepack.pak"_s, "stale");
+    ASSERT_EQ(RunProgram({u"2,0"_s}), 0);
+    EXPECT_FALSE(FileExists(TempFolder() + u"GKupdatepack.pak"_s));
+    EXPECT_EQ(RegistryValue("VelmoSoftware\\GlimmarkRecord", "UPDATED"), "<missing>");
     EXPECT_EQ(ReadFile(ProductFolder() + u"kai.txt"_s), "kai");
-    EXPECT_EQ(InstallerStarts(), QStringList{u"10,2012/03/05"_s});
+    EXPECT_EQ(InstallerStarts(), QStringList{u"2,2012/03/05"_s});
 }
 
 // While the product's program runs, the update is downloaded but the installer is not started.
 TEST_P(UpdaterDownloadTest, ProductRunningNoInstaller)
 {
-    const QString running = Path(u"bin/Calendar"_s);
+    // Product 7 here, so that the running program does not stop the hand-off of another run of these tests.
+    const QString running = Path(u"bin/Ostriva"_s);
     QDir().mkpath(Path(u"bin"_s));
     ASSERT_TRUE(QFile::copy(u"/bin/sleep"_s, running));
     QProcess product;
     product.start(running, {u"60"_s});
     ASSERT_TRUE(product.waitForStarted());
 
-    ASSERT_EQ(RunProgram({u"10"_s}), 0);
-    EXPECT_EQ(ReadFile(TempFolder() + u"CAupdatepack.pak"_s), m_mainPack);
-    EXPECT_EQ(RegistryValue("VelmoSoftware\\CalendarRecord", "UPDATED"), "1");
+    ASSERT_EQ(RunProgram({u"7"_s}), 0);
+    EXPECT_EQ(ReadFile(TempFolder() + u"OVupdatepack.pak"_s), m_mainPack);
+    EXPECT_EQ(RegistryValue("VelmoSoftware\\OstrivaRecord", "UPDATED"), "1");
     EXPECT_TRUE(InstallerStarts(1000).isEmpty());
 
     product.kill();
@@ -227,29 +229,29 @@ INSTANTIATE_TEST_SUITE_P(Backends, UpdaterDownloadTest,
 // An unreachable database: nothing is downloaded, the hand-off follows within the connection time-out.
 TEST_F(UpdaterProgramTest, UnreachableDatabase)
 {
-    RegisterProduct(10);
+    RegisterProduct(2);
     UseUnreachableDatabase();
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(RunProgram({u"10"_s}), 0);
+    EXPECT_EQ(RunProgram({u"2"_s}), 0);
     EXPECT_LT(timer.elapsed(), 20000);
-    EXPECT_EQ(InstallerStarts(), QStringList{u"10,"_s});
-    EXPECT_EQ(RegistryValue("VelmoSoftware\\CalendarRecord", "UPDATED"), "<missing>");
+    EXPECT_EQ(InstallerStarts(), QStringList{u"2,"_s});
+    EXPECT_EQ(RegistryValue("VelmoSoftware\\GlimmarkRecord", "UPDATED"), "<missing>");
 }
 
 // Servers that do not answer: the row is read, nothing arrives, nothing is recorded, the hand-off follows.
 TEST_F(UpdaterProgramTest, UnreachableFtpServers)
 {
-    RegisterProduct(10);
+    RegisterProduct(2);
     UseDatabase(TestBackend::SQLite);
     ASSERT_FALSE(HasFatalFailure());
     qputenv("VELMO_FTP_PORT", QByteArray::number(FreeLocalPort()));
-    AddSystemInfo(10, "2012/03/05", "127.0.0.1", "127.0.0.1");
+    AddSystemInfo(2, "2012/03/05", "127.0.0.1", "127.0.0.1");
     AddResource("画框", "金边", "金色", "frame.pak", 1, 0, "2012/01/01");
     AddResource("root", "字体", "", "fonts.pak", 1, 1, "2012/02/02");
-    EXPECT_EQ(RunProgram({u"10"_s}), 0);
-    EXPECT_EQ(InstallerStarts(), QStringList{u"10,2012/03/05"_s});
+    EXPECT_EQ(RunProgram({u"2"_s}), 0);
+    EXPECT_EQ(InstallerStarts(), QStringList{u"2,2012/03/05"_s});
     EXPECT_FALSE(FileExists(ProductFolder() + u"Resource.ini"_s) &&
                  !ReadFile(ProductFolder() + u"Resource.ini"_s).isEmpty());
-    EXPECT_FALSE(FileExists(TempFolder() + u"CAupdatepack.pak"_s));
+    EXPECT_FALSE(FileExists(TempFolder() + u"GKupdatepack.pak"_s));
 }

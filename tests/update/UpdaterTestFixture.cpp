@@ -123,7 +123,7 @@ void UpdaterFixture::AddSystemInfo(LONG code, const char* pressDate, const char*
 void UpdaterFixture::AddResource(const char* category, const char* name, const char* folder, const char* file,
                                  LONG sizeKB, LONG server, const char* date)
 {
-    m_db->Execute("INSERT INTO [RESOURCEMAN] VALUES (?, ?, ?, ?, ?, '目录', ?, 'store', ?, 1, '1,10', '说明', 0)",
+    m_db->Execute("INSERT INTO [RESOURCEMAN] VALUES (?, ?, ?, ?, ?, '目录', ?, 'store', ?, 1, '1,2,7,10', '说明', 0)",
                   {category, name, folder, file, sizeKB, server, date});
 }
 

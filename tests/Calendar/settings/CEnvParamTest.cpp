@@ -132,3 +132,32 @@ TEST(CEnvParamTest, GlobalInstanceAndRuntimeClass)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(CEnvParamTest, ServesTheFtpClient)
+{
+    CEnvParam env;
+    DownloadEnvironment& download = env;
+    env.SystemInfo.FTPAddress = "ftp.example";
+    env.SystemInfo.FTPPassword2 = "p2";
+    EXPECT_EQ(download.GetFtpServerInfo().FTPAddress, "ftp.example");
+    EXPECT_EQ(download.GetFtpServerInfo().FTPPassword2, "p2");
+    EXPECT_EQ(download.GetTempFolder(), env.TempFolder);
+
+    download.RereadServerInfo(); // no reader: the row stays
+    EXPECT_EQ(env.SystemInfo.FTPAddress, "ftp.example");
+    env.ServerInfoReader = []
+    {
+        tagSYSTEMINFO row;
+        row.FTPAddress = "ftp2.example";
+        row.Valid = 1;
+        return row;
+    };
+    download.RereadServerInfo();
+    EXPECT_EQ(env.SystemInfo.FTPAddress, "ftp2.example");
+    EXPECT_EQ(env.SystemInfo.Valid, 1);
+}
+
+} // namespace

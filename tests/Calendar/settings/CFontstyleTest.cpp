@@ -238,6 +238,16 @@ TEST(CFontstyleTest, SchemaTwoReadsTheGradientWordsThroughAnObjectArray)
     EXPECT_EQ(style->GradientPreset, 5);
     EXPECT_EQ(style->HatchStyle, 6);
 
+    // A style read directly leaves the schema of the object around it to that object.
+    ArchiveBytes nested;
+    nested.Append(DefaultStyleRecord());
+    CMemFile nestedFile(nested.Bytes());
+    CArchive nestedAr(&nestedFile, CArchive::load);
+    nestedAr.SetObjectSchema(7);
+    CFontstyle inner;
+    inner.Serialize(nestedAr);
+    EXPECT_EQ(nestedAr.GetObjectSchema(), 7u);
+
     // Read directly, the same record has no schema and ends after the spacing.
     ArchiveBytes direct = StyleHead(v);
     direct.Int(-7);

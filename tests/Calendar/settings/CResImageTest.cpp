@@ -131,6 +131,18 @@ TEST_F(CResImageTest, OlderRecords)
     EXPECT_TRUE(timeName.match(ToQString(theEnvParam.GetRenamedStreamName("d:\\photo.jpg"))).hasMatch());
 }
 
+TEST_F(CResImageTest, EmbeddedStreamNeverReplacesAnotherPicture)
+{
+    PutStream("S1.png", {9});
+    ArchiveBytes record;
+    record.Str("ver2").Str("s1.png").Int(2).Int(2).Int(STORE_STREAM).Int(1).UInt(2).Byte(1).Byte(2);
+    const CResImage read = ReadRecord(record);
+    EXPECT_EQ(read.Name, "s2.png");
+    EXPECT_EQ(StreamBytes("s1.png"), std::vector<std::uint8_t>{9});
+    EXPECT_EQ(StreamBytes("s2.png"), (std::vector<std::uint8_t>{1, 2}));
+    EXPECT_EQ(theEnvParam.GetRenamedStreamName("s1.png"), "s2.png");
+}
+
 TEST_F(CResImageTest, TwoEmbeddedPicturesInOneSecondGetTwoStreams)
 {
     ArchiveBytes records;

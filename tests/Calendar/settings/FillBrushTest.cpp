@@ -486,4 +486,24 @@ TEST_F(TextureFillTest, MissingPictureOrEmptyTileGivesNoBrush)
     EXPECT_EQ(CreateFillBrush(TRUE, m_style, 1.0f, 0, 0, 100, 100), nullptr);
 }
 
+// Page objects can be squeezed to nothing or mirrored: every gradient still makes a brush that paints
+// without fault.
+TEST(FillBrushTest, DegenerateAndMirroredRectanglesStillPaint)
+{
+    const RectF rects[] = {RectF(5, 5, 0, 0), RectF(5, 5, 0, 20), RectF(20, 20, -15, -10)};
+    for (const RectF& r : rects)
+        for (int mode = 1; mode <= 3; ++mode)
+            for (int style = 1; style <= 6; ++style)
+                for (int variant = 1; variant <= 4; ++variant)
+                {
+                    auto s = GradientStyle(mode, style, variant);
+                    const auto brush = CreateFillBrush(TRUE, *s, 1.0f, r.X, r.Y, r.Width, r.Height);
+                    if (!brush)
+                        continue;
+                    Bitmap b = Filled(30, 30, 0x00FFFFFF);
+                    Graphics g(&b);
+                    g.FillRectangle(brush.get(), RectF(0, 0, 30, 30));
+                }
+}
+
 } // namespace
