@@ -319,7 +319,7 @@ LONG WriteRegString(const char* value, const CString& keyPath, const CString& va
 
 int CEnvParam::LoadEnvFile()
 {
-    const CString path = ProgramFolder + "Calendar.env";
+    const CString path = ReadableProgramFile(ProgramFolder, "Calendar.env");
     CFile file;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite))
         return 0;
@@ -361,7 +361,7 @@ int CEnvParam::SaveSettings()
         for (int i = 0; i < DocumentStringCount; ++i)
             DocumentStrings[i] = CurrentDocument->DocumentStrings[i];
     }
-    return WriteSettingsFile(ProgramFolder + "Calendar.env", [this](CArchive& ar) { Serialize(ar); }) ? 1 : 0;
+    return WriteSettingsFile(WritableProgramFile(ProgramFolder, "Calendar.env"), [this](CArchive& ar) { Serialize(ar); }) ? 1 : 0;
 }
 
 void CEnvParam::SetCalendarDefaults()
@@ -491,13 +491,13 @@ void CEnvParam::RepairCalendarParams()
 
 void CEnvParam::SaveCalParam()
 {
-    WriteSettingsFile(ProgramFolder + "calparam.env", [this](CArchive& ar) { SerializeCalParam(ar); });
+    WriteSettingsFile(WritableProgramFile(ProgramFolder, "calparam.env"), [this](CArchive& ar) { SerializeCalParam(ar); });
 }
 
 void CEnvParam::LoadCalParam()
 {
     CFile file;
-    if (!file.Open(ProgramFolder + "calparam.env", CFile::modeRead | CFile::shareDenyWrite))
+    if (!file.Open(ReadableProgramFile(ProgramFolder, "calparam.env"), CFile::modeRead | CFile::shareDenyWrite))
     {
         SetCalendarDefaults();
         return;

@@ -3,7 +3,9 @@
 #include "RegistryKey.h"
 #include "platform/core/CFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <cerrno>
@@ -41,6 +43,36 @@ CString ExecutableFolder()
     QByteArray path(buffer, static_cast<int>(length));
     path.truncate(path.lastIndexOf('/') + 1);
     return AppendSeparator(FromLocalPath(path));
+}
+
+CString GetUserDataFolder()
+{
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    const QString folder = base + QStringLiteral("/velmo");
+    QDir().mkpath(folder);
+    return AppendSeparator(FromQString(folder));
+}
+
+CString WritableProgramFile(const CString& programFolder, const char* name)
+{
+    // Once a copy lives in the data folder it stays the one in use, so reads and writes agree.
+    const CString userCopy = GetUserDataFolder() + name;
+    if (QFileInfo::exists(QString::fromStdString(CFile::LocalPath(userCopy))))
+        return userCopy;
+    const std::string folder = CFile::LocalPath(programFolder);
+    if (!programFolder.IsEmpty() && ::access(folder.c_str(), W_OK) == 0)
+        return AppendSeparator(programFolder) + name;
+    return userCopy;
+}
+
+CString ReadableProgramFile(const CString& programFolder, const char* name)
+{
+    const CString userCopy = GetUserDataFolder() + name;
+    if (QFileInfo::exists(QString::fromStdString(CFile::LocalPath(userCopy))))
+        return userCopy;
+    return AppendSeparator(programFolder) + name;
 }
 
 CString GetProgramFolder(const CString& pathKey)

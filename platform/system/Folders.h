@@ -16,6 +16,20 @@ CString ExecutableFolder();
 // 260-byte buffer as the programs do), else the folder of the running executable.
 CString GetProgramFolder(const CString& pathKey);
 
+// The user's own data folder for files the programs would write into their installation folder:
+// "velmo/" in $XDG_DATA_HOME (or ~/.local/share), created when missing.
+CString GetUserDataFolder();
+
+// Where a program writes its file name of the installation folder: the installation folder when it can be
+// written, else the user's data folder (a system-wide installation); a copy already in the data folder
+// stays the one written.
+CString WritableProgramFile(const CString& programFolder, const char* name);
+
+// Where a program reads its file name of the installation folder: the copy in the user's data folder when
+// there is one (it was written there because the installation folder could not be), else the installation
+// folder's.
+CString ReadableProgramFile(const CString& programFolder, const char* name);
+
 // The folder of new documents: the process's current directory.
 CString GetDocumentFolder();
 

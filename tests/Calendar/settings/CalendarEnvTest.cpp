@@ -4,8 +4,12 @@
 #include "ArchiveBytes.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "TestFiles.h"
+#include "platform/core/CFile.h"
+#include "platform/system/Folders.h"
 #include "platform/system/RegistryKey.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -202,10 +206,31 @@ TEST_F(CalendarEnvTest, SaveThenLoadGivesBackEveryStoredField)
 TEST_F(CalendarEnvTest, FailedSaveLeavesTheOldFile)
 {
     WriteWholeFile(EnvPath(), {1, 2, 3});
+    // Neither the installation folder nor the user's data folder (under a regular file) can take it.
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", "/dev/null/data");
     env.ProgramFolder = env.ProgramFolder + "missing/";
     EXPECT_EQ(env.SaveSettings(), 0);
+    qputenv("XDG_DATA_HOME", dataHome);
     env.ProgramFolder = env.ProgramFolder.Left(env.ProgramFolder.GetLength() - 8);
     EXPECT_EQ(ReadWholeFile(EnvPath()), (std::vector<std::uint8_t>{1, 2, 3}));
+}
+
+// A system-wide installation that cannot be written keeps its settings in the user's data folder, and
+// they are read back from there.
+TEST_F(CalendarEnvTest, UnwritableInstallationSavesIntoTheUserDataFolder)
+{
+    const CString installed = env.ProgramFolder;
+    env.ProgramFolder = installed + "missing/";
+    env.UndoLevelsSetting = 42;
+    EXPECT_EQ(env.SaveSettings(), 1);
+    EXPECT_TRUE(
+        QFileInfo::exists(QString::fromStdString(CFile::LocalPath(GetUserDataFolder() + "Calendar.env"))));
+    CEnvParam reloaded;
+    reloaded.ProgramFolder = installed;
+    EXPECT_EQ(reloaded.LoadEnvFile(), 1);
+    EXPECT_EQ(reloaded.UndoLevels, 42);
+    QFile::remove(QString::fromStdString(CFile::LocalPath(GetUserDataFolder() + "Calendar.env")));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// Points the registry file and the private temporary folder at a fresh folder for the whole test
-// program, so that no test touches the user's own settings.
+// Points the registry file, the data folder and the private temporary folder at a fresh folder for the whole
+// test program, so that no test touches the user's own settings.
 
 #include "Calendar/settings/CEnvParam.h"
 #include "platform/system/Folders.h"
@@ -19,6 +19,7 @@ public:
         ::setenv("VELMO_REGISTRY_FILE",
                  (m_dir.path() + QStringLiteral(u"/registry.ini")).toUtf8().constData(), 1);
         ::setenv("VELMO_TEMP_DIR", (m_dir.path() + QStringLiteral(u"/private")).toUtf8().constData(), 1);
+        ::setenv("XDG_DATA_HOME", (m_dir.path() + QStringLiteral(u"/data")).toUtf8().constData(), 1);
         // The global settings object took its folder before the test program started.
         theEnvParam.TempFolder = GetTempFolder();
     }
@@ -26,6 +27,7 @@ public:
     {
         ::unsetenv("VELMO_REGISTRY_FILE");
         ::unsetenv("VELMO_TEMP_DIR");
+        ::unsetenv("XDG_DATA_HOME");
     }
     QString Path() const { return m_dir.path(); }
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -175,6 +176,55 @@ TEST(FoldersTest, ProgramFolderComesFromTheRegistryElseTheExecutable)
     EXPECT_EQ(GetProgramFolder("VelmoCalendar\\path"), "/opt/日历/");
     ASSERT_EQ(key.SetStringValue("PATH", "/opt/velmo/"), ERROR_SUCCESS);
     EXPECT_EQ(GetProgramFolder("VelmoCalendar\\path"), "/opt/velmo/");
+}
+
+} // namespace
+
+namespace
+{
+
+// Files of the installation folder go to the user's data folder where the installation folder cannot be
+// written, and once there are read and written there.
+TEST(FoldersTest, ProgramFilesFallBackToTheUserDataFolder)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", (root.path() + QStringLiteral("/data")).toUtf8());
+    const CString installed = FromQString(root.path()) + "/program/";
+    QDir().mkpath(root.path() + QStringLiteral("/program"));
+    const CString userData = GetUserDataFolder();
+    EXPECT_EQ(userData, FromQString(root.path()) + "/data/velmo/");
+    EXPECT_TRUE(QFileInfo(root.path() + QStringLiteral("/data/velmo")).isDir());
+
+    struct Case
+    {
+        const char* what;
+        CString folder;
+        CString expected;
+    };
+    const Case cases[] = {
+        {"writable installation", installed, installed + "Calendar.env"},
+        {"installation that cannot be written", FromQString(root.path()) + "/missing/",
+         userData + "Calendar.env"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(WritableProgramFile(c.folder, "Calendar.env"), c.expected) << c.what;
+        EXPECT_EQ(ReadableProgramFile(c.folder, "Calendar.env"), c.folder + "Calendar.env") << c.what;
+    }
+
+    // A copy in the data folder wins for reading and writing, wherever the installation is.
+    QFile copy(QString::fromStdString(CFile::LocalPath(userData + "Calendar.env")));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.close();
+    EXPECT_EQ(WritableProgramFile(installed, "Calendar.env"), userData + "Calendar.env");
+    EXPECT_EQ(ReadableProgramFile(installed, "Calendar.env"), userData + "Calendar.env");
+
+    if (savedDataHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", savedDataHome);
 }
 
 } // namespace
