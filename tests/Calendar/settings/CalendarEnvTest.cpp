@@ -3,6 +3,7 @@
 
 #include "ArchiveBytes.h"
 #include "Calendar/settings/CEnvParam.h"
+#include "SettingsTestEnvironment.h"
 #include "TestFiles.h"
 #include "platform/core/CFile.h"
 #include "platform/system/Folders.h"
@@ -60,6 +61,8 @@ protected:
     CString EnvPath() const { return env.ProgramFolder + "Calendar.env"; }
 
     QTemporaryDir m_dir;
+    // A settings file saved into the user's data folder would be read by later tests.
+    TestDataFolder m_dataFolder;
     CEnvParam env;
 };
 
@@ -230,7 +233,6 @@ TEST_F(CalendarEnvTest, UnwritableInstallationSavesIntoTheUserDataFolder)
     reloaded.ProgramFolder = installed;
     EXPECT_EQ(reloaded.LoadEnvFile(), 1);
     EXPECT_EQ(reloaded.UndoLevels, 42);
-    QFile::remove(QString::fromStdString(CFile::LocalPath(GetUserDataFolder() + "Calendar.env")));
 }
 
 } // namespace

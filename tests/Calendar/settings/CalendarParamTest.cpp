@@ -1,6 +1,7 @@
 // The calendar parameters: defaults, change flags and "calparam.env".
 
 #include "Calendar/settings/CEnvParam.h"
+#include "SettingsTestEnvironment.h"
 #include "StyleBytes.h"
 #include "TestFiles.h"
 #include "platform/core/CTime.h"
@@ -66,6 +67,8 @@ protected:
     CString FilePath() const { return env.ProgramFolder + "calparam.env"; }
 
     QTemporaryDir m_dir;
+    // A settings file saved into the user's data folder would be read by later tests.
+    TestDataFolder m_dataFolder;
     CEnvParam env;
 };
 

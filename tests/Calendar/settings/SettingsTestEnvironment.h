@@ -34,3 +34,17 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// Points the user's data folder at a fresh folder while it lives.
+class TestDataFolder
+{
+public:
+    TestDataFolder() : m_saved(qgetenv("XDG_DATA_HOME")) { qputenv("XDG_DATA_HOME", m_dir.path().toUtf8()); }
+    ~TestDataFolder() { qputenv("XDG_DATA_HOME", m_saved); }
+    TestDataFolder(const TestDataFolder&) = delete;
+    TestDataFolder& operator=(const TestDataFolder&) = delete;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_saved;
+};
