@@ -157,6 +157,27 @@ void CFontElement::AddMappedFigure(Gdiplus::GraphicsPath* path, Gdiplus::Graphic
     path->AddPath(&local, FALSE);
 }
 
+BOOL CFontElement::AddTopEdgeInsetHandle(float inset, CPointFArray& handles, CPointFArray& trackStarts,
+                                         CPointFArray& trackEnds, float x, float y, float w, float h) const
+{
+    if (!HandlesEnabled)
+        return FALSE;
+    const float X = DesignRect.X, Y = DesignRect.Y, W = DesignRect.Width;
+    const float g = std::fabs(h) > 1e-7f ? h / std::fabs(h) : 1.0f;
+    PointF handle = MapPoint(X + inset, Y, x, y, w, h);
+    handle.Y += g >= 0 ? -14.0f : 8.0f;
+    handles.Add(handle);
+    trackStarts.Add(MapPoint(X, Y, x, y, w, h));
+    trackEnds.Add(MapPoint(X + W / 2, Y, x, y, w, h));
+    return TRUE;
+}
+
+float CFontElement::HalfShorterTargetSide(float w, float h) const
+{
+    const float aw = std::fabs(w);
+    return DesignRect.Width * std::min(aw, std::fabs(h)) / aw * 0.5f;
+}
+
 void CFontElement::AddMappedPolygon(Gdiplus::GraphicsPath* path, const PointF* points, int count, float x,
                                     float y, float w, float h) const
 {

@@ -173,6 +173,13 @@ protected:
     // Maps design points into the target and appends them as one closed polygon.
     void AddMappedPolygon(Gdiplus::GraphicsPath* path, const PointF* points, int count, float x, float y,
                           float w, float h) const;
+    // The one adjust handle of an inset measured along the top edge from the left corner: drawn 14 pixels
+    // above the edge (8 below on a flipped target), sliding from the left corner to the middle of the edge.
+    BOOL AddTopEdgeInsetHandle(float inset, CPointFArray& handles, CPointFArray& trackStarts,
+                               CPointFArray& trackEnds, float x, float y, float w, float h) const;
+    // Half the shorter side of the target, in design x-units: the largest inset or corner radius that
+    // keeps a preset's outline from crossing itself.
+    float HalfShorterTargetSide(float w, float h) const;
     // Checks a count read from a file as a plain 32-bit integer: not negative and that many elements of
     // elementSize bytes still in the archive.
     static void CheckStoredCount(CArchive& ar, int count, ULONGLONG elementSize);

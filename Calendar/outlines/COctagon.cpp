@@ -41,7 +41,7 @@ void COctagon::AddToPath(Gdiplus::GraphicsPath* path, float x, float y, float w,
     if (aw == 0.0f || ah == 0.0f)
         return;
     const float X = DesignRect.X, Y = DesignRect.Y, W = DesignRect.Width, H = DesignRect.Height;
-    const float limit = W * std::min(aw, ah) / aw * 0.5f;
+    const float limit = HalfShorterTargetSide(w, h);
     if (Inset > limit)
         Inset = limit;
     const float i = Inset;
@@ -84,16 +84,7 @@ void COctagon::AddToPath(Gdiplus::GraphicsPath* path, float x, float y, float w,
 BOOL COctagon::GetAdjustHandles(CPointFArray& handles, CPointFArray& trackStarts, CPointFArray& trackEnds,
                                 float x, float y, float w, float h)
 {
-    if (!HandlesEnabled)
-        return FALSE;
-    const float X = DesignRect.X, Y = DesignRect.Y, W = DesignRect.Width;
-    const float g = std::fabs(h) > 1e-7f ? h / std::fabs(h) : 1.0f;
-    PointF handle = MapPoint(X + Inset, Y, x, y, w, h);
-    handle.Y += g >= 0 ? -14.0f : 8.0f;
-    handles.Add(handle);
-    trackStarts.Add(MapPoint(X, Y, x, y, w, h));
-    trackEnds.Add(MapPoint(X + W / 2, Y, x, y, w, h));
-    return TRUE;
+    return AddTopEdgeInsetHandle(Inset, handles, trackStarts, trackEnds, x, y, w, h);
 }
 
 void COctagon::ApplyAdjust(float x, float y, float w, float h, float curX, float, float, float, int)

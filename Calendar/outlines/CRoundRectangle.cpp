@@ -40,8 +40,8 @@ void CRoundRectangle::AddToPath(Gdiplus::GraphicsPath* path, float x, float y, f
     if (aw == 0.0f || ah == 0.0f)
         return;
     const float X = DesignRect.X, Y = DesignRect.Y, W = DesignRect.Width, H = DesignRect.Height;
-    // Half the smaller target side, in design x-units; a larger radius is lowered for good.
-    const float limit = W * std::min(aw, ah) / aw * 0.5f;
+    // A larger radius is lowered for good.
+    const float limit = HalfShorterTargetSide(w, h);
     if (CornerRadius > limit)
         CornerRadius = limit;
     const float r = CornerRadius;
