@@ -60,45 +60,12 @@ void Solid(benchmark::State& state)
     FillPage(state, s);
 }
 
-void LinearTwoColour(benchmark::State& state)
+// A gradient fill by colour mode, style and variant: linear two-colour (2, 3, 1), linear bell (1, 2, 3),
+// linear preset (3, 1, 3), from the centre (2, 5, 1), from a corner (2, 6, 4), centre preset (3, 5, 2).
+void Gradient(benchmark::State& state)
 {
     CFontstyle s;
-    ConfigureGradient(s, 2, 3, 1);
-    FillPage(state, s);
-}
-
-void LinearBell(benchmark::State& state)
-{
-    CFontstyle s;
-    ConfigureGradient(s, 1, 2, 3);
-    FillPage(state, s);
-}
-
-void LinearPreset(benchmark::State& state)
-{
-    CFontstyle s;
-    ConfigureGradient(s, 3, 1, 3);
-    FillPage(state, s);
-}
-
-void FromCentre(benchmark::State& state)
-{
-    CFontstyle s;
-    ConfigureGradient(s, 2, 5, 1);
-    FillPage(state, s);
-}
-
-void FromCorner(benchmark::State& state)
-{
-    CFontstyle s;
-    ConfigureGradient(s, 2, 6, 4);
-    FillPage(state, s);
-}
-
-void CentrePreset(benchmark::State& state)
-{
-    CFontstyle s;
-    ConfigureGradient(s, 3, 5, 2);
+    ConfigureGradient(s, int(state.range(0)), int(state.range(1)), int(state.range(2)));
     FillPage(state, s);
 }
 
@@ -146,12 +113,15 @@ void TextureBrushOnly(benchmark::State& state)
 } // namespace
 
 BENCHMARK(Solid)->Unit(benchmark::kMillisecond);
-BENCHMARK(LinearTwoColour)->Unit(benchmark::kMillisecond);
-BENCHMARK(LinearBell)->Unit(benchmark::kMillisecond);
-BENCHMARK(LinearPreset)->Unit(benchmark::kMillisecond);
-BENCHMARK(FromCentre)->Unit(benchmark::kMillisecond);
-BENCHMARK(FromCorner)->Unit(benchmark::kMillisecond);
-BENCHMARK(CentrePreset)->Unit(benchmark::kMillisecond);
+BENCHMARK(Gradient)
+    ->ArgNames({"mode", "style", "variant"})
+    ->Args({2, 3, 1})
+    ->Args({1, 2, 3})
+    ->Args({3, 1, 3})
+    ->Args({2, 5, 1})
+    ->Args({2, 6, 4})
+    ->Args({3, 5, 2})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(Hatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(Texture)->Arg(128)->Arg(512)->Unit(benchmark::kMillisecond);
 BENCHMARK(TextureBrushOnly)->Arg(128)->Arg(512)->Unit(benchmark::kMillisecond);
