@@ -397,10 +397,14 @@ void RibbonBar::SetActiveCategory(int index)
     m_tabStrip->update();
 }
 
+QWidget* RibbonBar::TabStrip() const
+{
+    return m_tabStrip;
+}
+
 QRect RibbonBar::TabRect(int index) const
 {
-    const QRect tab = m_tabStrip->TabRect(index);
-    return tab.isNull() ? tab : tab.translated(m_tabStrip->mapTo(m_tabRow, QPoint(0, 0)));
+    return m_tabStrip->TabRect(index);
 }
 
 QWidget* RibbonBar::PanelArea() const
@@ -562,7 +566,7 @@ QList<RibbonKeyTip> RibbonBar::TopKeyTips()
     for (int i = 0; i < m_tabs.size(); ++i)
         if (!m_tabs[i].Spec.KeyTip.isEmpty())
         {
-            RibbonKeyTip tip{m_tabs[i].Spec.KeyTip, m_tabRow, TabRect(i),
+            RibbonKeyTip tip{m_tabs[i].Spec.KeyTip, m_tabStrip, TabRect(i),
                              [this, i]
                              {
                                  SetActiveCategory(i);

@@ -59,8 +59,10 @@ public:
     QString GetCategoryLabel(int index) const;
     int GetActiveCategory() const { return m_activeTab; }
     void SetActiveCategory(int index);
-    // The tab row (application button, tabs, elements right of the tabs) and one tab's rectangle in it.
+    // The tab row (application button, tabs, elements right of the tabs), the strip of tabs in it and
+    // one tab's rectangle in the strip.
     QWidget* TabRow() const { return m_tabRow; }
+    QWidget* TabStrip() const;
     QRect TabRect(int index) const;
     // The panel area of the tabs.
     QWidget* PanelArea() const;

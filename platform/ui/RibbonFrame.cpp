@@ -129,10 +129,15 @@ bool RibbonFrame::eventFilter(QObject* watched, QEvent* event)
         return QMainWindow::eventFilter(watched, event);
     }
     auto* key = static_cast<QKeyEvent*>(event);
-    // Each key event reaches the filter once per widget it travels through; the focus widget's copy is
-    // the one that counts.
-    if (watched != QApplication::focusWidget() && QApplication::focusWidget() != nullptr &&
-        QApplication::focusWidget()->window() == this)
+    // A key event a widget leaves unused travels on to its parent and passes the filter again; only its
+    // first receiver counts.
+    auto* receiver = static_cast<QWidget*>(watched);
+    const bool travelling = event == m_lastKeyEvent && type == m_lastKeyType &&
+                            m_lastKeyReceiver != nullptr && receiver->isAncestorOf(m_lastKeyReceiver);
+    m_lastKeyEvent = event;
+    m_lastKeyType = type;
+    m_lastKeyReceiver = receiver;
+    if (travelling)
         return QMainWindow::eventFilter(watched, event);
 
     if (key->key() == Qt::Key_Alt)

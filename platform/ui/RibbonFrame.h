@@ -11,8 +11,10 @@
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/CommandTarget.h"
 
+#include <QEvent>
 #include <QKeySequence>
 #include <QMainWindow>
+#include <QPointer>
 
 class RibbonBar;
 class RibbonElement;
@@ -72,5 +74,8 @@ private:
     RibbonStatusBar* m_statusBar = nullptr;
     RibbonKeyTips* m_keyTips = nullptr;
     bool m_altAlone = false;
+    const QEvent* m_lastKeyEvent = nullptr;
+    QEvent::Type m_lastKeyType = QEvent::None;
+    QPointer<QWidget> m_lastKeyReceiver;
     bool m_inUpdate = false;
 };

@@ -45,6 +45,8 @@ void RibbonStatusBar::Build(const QList<RibbonStatusSpec>& items)
             m_elements.append(element);
             connect(element, &RibbonElement::Invoked, this, &RibbonStatusBar::Invoked);
         }
+        if (auto* pane = qobject_cast<RibbonStatusPane*>(element))
+            pane->FitToFont(font());
         m_widgets.append(widget);
         if (item.RightSide)
             addPermanentWidget(widget);
@@ -67,5 +69,5 @@ void RibbonStatusBar::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange)
         for (RibbonElement* element : std::as_const(m_elements))
             if (auto* pane = qobject_cast<RibbonStatusPane*>(element))
-                pane->FitToFont();
+                pane->FitToFont(font());
 }

@@ -41,15 +41,15 @@ RibbonStatusPane::RibbonStatusPane(const RibbonStatusSpec& spec, QWidget* parent
     m_textLabel->setTextFormat(Qt::PlainText);
     layout->addWidget(m_textLabel);
     SetWidget(pane);
-    FitToFont();
     StateChanged();
 }
 
-void RibbonStatusPane::FitToFont()
+void RibbonStatusPane::FitToFont(const QFont& font)
 {
-    if (m_template.isEmpty())
-        return;
-    m_textLabel->setFixedWidth(m_textLabel->fontMetrics().horizontalAdvance(m_template));
+    // Set on the label itself: an application style sheet stops fonts from passing on to children.
+    m_textLabel->setFont(font);
+    if (!m_template.isEmpty())
+        m_textLabel->setFixedWidth(QFontMetrics(font).horizontalAdvance(m_template));
 }
 
 void RibbonStatusPane::StateChanged()

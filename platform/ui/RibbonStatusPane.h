@@ -17,8 +17,8 @@ public:
     // The label that shows the text; its width is the template's.
     QLabel* TextLabel() const { return m_textLabel; }
     QString WidthTemplate() const { return m_template; }
-    // Sizes the text part for the current font.
-    void FitToFont();
+    // Shows the text in the status bar's font and sizes the text part for it.
+    void FitToFont(const QFont& font);
 
 protected:
     void StateChanged() override;
