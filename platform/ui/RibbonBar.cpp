@@ -4,6 +4,7 @@
 #include "platform/ui/RibbonApplicationMenu.h"
 #include "platform/ui/RibbonButton.h"
 #include "platform/ui/RibbonElement.h"
+#include "platform/ui/RibbonHoverWidget.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -45,12 +46,11 @@ protected:
 } // namespace
 
 // The tabs, painted from the palette: the active one in the panel colour, joined to the panel area.
-class RibbonTabStrip : public QWidget
+class RibbonTabStrip : public RibbonHoverWidget
 {
 public:
-    explicit RibbonTabStrip(RibbonBar* bar) : QWidget(bar), m_bar(bar)
+    explicit RibbonTabStrip(RibbonBar* bar) : RibbonHoverWidget(bar), m_bar(bar)
     {
-        setMouseTracking(true);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
@@ -90,7 +90,7 @@ protected:
                 painter.setBrush(palette().color(QPalette::Midlight));
                 painter.drawRect(tab.adjusted(0, 0, -1, 2));
             }
-            else if (i == m_hover)
+            else if (i == HoverIndex())
             {
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(palette().color(QPalette::Light));
@@ -101,20 +101,6 @@ protected:
         }
     }
 
-    void mouseMoveEvent(QMouseEvent* event) override
-    {
-        const int hover = HitTest(event->position().toPoint());
-        if (hover != m_hover)
-        {
-            m_hover = hover;
-            update();
-        }
-    }
-    void leaveEvent(QEvent*) override
-    {
-        m_hover = -1;
-        update();
-    }
     void mousePressEvent(QMouseEvent* event) override
     {
         const int index = HitTest(event->position().toPoint());
@@ -129,7 +115,7 @@ protected:
     }
 
 private:
-    int HitTest(QPoint point) const
+    int HitTest(QPoint point) const override
     {
         for (int i = 0; i < m_bar->m_tabs.size(); ++i)
             if (TabRect(i).contains(point))
@@ -138,7 +124,6 @@ private:
     }
 
     RibbonBar* m_bar;
-    int m_hover = -1;
 };
 
 RibbonBar::RibbonBar(QWidget* parent) : QWidget(parent)

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QToolButton>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -189,6 +190,31 @@ QIcon RibbonElement::Icon() const
     if (m_spec.Large)
         return RibbonLayout::StripIcon(m_context.LargeImages, m_context.LargeImageSize, m_imageIndex);
     return RibbonLayout::StripIcon(m_context.SmallImages, m_context.SmallImageSize, m_imageIndex);
+}
+
+QToolButton* RibbonElement::MakeToolButton(QWidget* parent, const QString& objectName) const
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setAutoRaise(true);
+    const int size = m_spec.Large ? m_context.LargeImageSize : m_context.SmallImageSize;
+    button->setIconSize(QSize(size, size));
+    if (m_spec.Large)
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    return button;
+}
+
+void RibbonElement::ShowOnToolButton(QToolButton* button, bool showLabel) const
+{
+    const QIcon icon = Icon();
+    button->setIcon(icon);
+    button->setText(m_text);
+    if (icon.isNull())
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    else if (!showLabel)
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    else
+        button->setToolButtonStyle(m_spec.Large ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
 }
 
 QString RibbonElement::ToolTipHtml() const

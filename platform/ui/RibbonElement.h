@@ -20,6 +20,8 @@
 
 #include <memory>
 
+class QToolButton;
+
 class CCmdUI;
 
 class RibbonElement : public QObject
@@ -95,6 +97,11 @@ protected:
     void Emit(CommandCode code = CommandCode::Command);
     void EmitFrom(CommandSource source, CommandCode code = CommandCode::Command);
     QIcon Icon() const;
+    // A flat tool button for the element, sized for its image strip (large elements fill their column).
+    QToolButton* MakeToolButton(QWidget* parent, const QString& objectName) const;
+    // Shows the element's image and text on a tool button; without the label only the image, where
+    // there is one.
+    void ShowOnToolButton(QToolButton* button, bool showLabel = true) const;
     // Fills a menu with the sub-items, as actions.
     void BuildMenu(QMenu* menu);
     void AddSubItem(RibbonElement* item);

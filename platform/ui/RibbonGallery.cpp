@@ -1,5 +1,7 @@
 #include "platform/ui/RibbonGallery.h"
 
+#include "platform/ui/RibbonHoverWidget.h"
+
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,14 +20,10 @@ constexpr int Margin = 2;
 } // namespace
 
 // The palette: group headings over rows of icon cells, the selected item highlighted.
-class RibbonGalleryPalette : public QWidget
+class RibbonGalleryPalette : public RibbonHoverWidget
 {
 public:
-    explicit RibbonGalleryPalette(RibbonGallery* gallery) : m_gallery(gallery)
-    {
-        setMouseTracking(true);
-        setAttribute(Qt::WA_Hover);
-    }
+    explicit RibbonGalleryPalette(RibbonGallery* gallery) : m_gallery(gallery) { setAttribute(Qt::WA_Hover); }
 
     // Cell rectangles and heading rectangles, computed from the groups.
     void Relayout()
@@ -79,7 +77,7 @@ protected:
             for (const QIcon& icon : group.Icons)
             {
                 const QRect cell = m_cells.value(index);
-                if (index == m_gallery->m_selected || index == m_hover)
+                if (index == m_gallery->m_selected || index == HoverIndex())
                 {
                     painter.setPen(palette().color(QPalette::Highlight));
                     painter.setBrush(index == m_gallery->m_selected
@@ -91,22 +89,6 @@ protected:
                            QRect(cell.left() + CellPadding, cell.top() + CellPadding, iconSize, iconSize));
                 ++index;
             }
-    }
-
-    void mouseMoveEvent(QMouseEvent* event) override
-    {
-        const int hover = HitTest(event->position().toPoint());
-        if (hover != m_hover)
-        {
-            m_hover = hover;
-            update();
-        }
-    }
-
-    void leaveEvent(QEvent*) override
-    {
-        m_hover = -1;
-        update();
     }
 
     void mouseReleaseEvent(QMouseEvent* event) override
@@ -131,7 +113,7 @@ private:
             }
         return size + 2 * CellPadding;
     }
-    int HitTest(QPoint point) const
+    int HitTest(QPoint point) const override
     {
         for (int i = 0; i < m_cells.size(); ++i)
             if (m_cells[i].contains(point))
@@ -143,7 +125,6 @@ private:
     QList<QRect> m_cells;
     QList<std::pair<QRect, QString>> m_headings;
     QSize m_size;
-    int m_hover = -1;
 };
 
 RibbonGallery::RibbonGallery(const RibbonElementSpec& spec, const RibbonBuildContext& context,
@@ -152,13 +133,7 @@ RibbonGallery::RibbonGallery(const RibbonElementSpec& spec, const RibbonBuildCon
 {
     if (spec.Columns > 0)
         m_columns = spec.Columns;
-    m_button = new QToolButton(parent);
-    m_button->setObjectName(u"RibbonGallery"_s);
-    m_button->setAutoRaise(true);
-    const int size = spec.Large ? context.LargeImageSize : context.SmallImageSize;
-    m_button->setIconSize(QSize(size, size));
-    if (spec.Large)
-        m_button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    m_button = MakeToolButton(parent, u"RibbonGallery"_s);
     m_button->setPopupMode(QToolButton::MenuButtonPopup);
 
     m_menu = new QMenu(m_button);
@@ -267,10 +242,5 @@ void RibbonGallery::StateChanged()
     RibbonElement::StateChanged();
     if (m_button == nullptr)
         return;
-    const QIcon icon = Icon();
-    m_button->setIcon(icon);
-    m_button->setText(m_text);
-    m_button->setToolButtonStyle(icon.isNull()  ? Qt::ToolButtonTextOnly
-                                 : m_spec.Large ? Qt::ToolButtonTextUnderIcon
-                                                : Qt::ToolButtonTextBesideIcon);
+    ShowOnToolButton(m_button);
 }

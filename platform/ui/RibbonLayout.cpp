@@ -288,6 +288,17 @@ const RibbonElementSpec* FindIn(const QList<RibbonElementSpec>& list, UINT id)
 
 } // namespace
 
+RibbonElementSpec StatusElementSpec(const RibbonStatusSpec& spec)
+{
+    RibbonElementSpec element;
+    element.Kind = spec.Kind == RibbonStatusKind::Slider ? RibbonKind::Slider : RibbonKind::StatusPane;
+    element.Id = spec.Id;
+    element.Label = element.Kind == RibbonKind::Slider ? spec.Label : spec.Text;
+    element.ToolTip = spec.ToolTip.isEmpty() ? spec.Label : spec.ToolTip;
+    element.Width = spec.Width;
+    return element;
+}
+
 bool RibbonLayout::Load(const QString& path)
 {
     QFile file(path);

@@ -130,6 +130,10 @@ struct RibbonStatusSpec
     bool ZoomButtons = false;
 };
 
+// The element a status-bar pane or slider is: a pane's label is its initial text, a slider's its label;
+// the tooltip title is the tooltip text, else the label.
+RibbonElementSpec StatusElementSpec(const RibbonStatusSpec& spec);
+
 struct RibbonApplicationSpec
 {
     QString Label;

@@ -6,24 +6,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace
-{
-
-RibbonElementSpec SliderSpec(const RibbonStatusSpec& spec)
-{
-    RibbonElementSpec element;
-    element.Kind = RibbonKind::Slider;
-    element.Id = spec.Id;
-    element.Label = spec.Label;
-    element.ToolTip = spec.ToolTip.isEmpty() ? spec.Label : spec.ToolTip;
-    element.Width = spec.Width;
-    return element;
-}
-
-} // namespace
-
 RibbonSlider::RibbonSlider(const RibbonStatusSpec& spec, QWidget* parent)
-    : RibbonElement(SliderSpec(spec), RibbonBuildContext(), parent)
+    : RibbonElement(StatusElementSpec(spec), RibbonBuildContext(), parent)
 {
     auto* box = new QWidget(parent);
     box->setObjectName(u"RibbonSlider"_s);

@@ -9,22 +9,12 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-RibbonElementSpec PaneSpec(const RibbonStatusSpec& spec)
-{
-    RibbonElementSpec element;
-    element.Kind = RibbonKind::StatusPane;
-    element.Id = spec.Id;
-    element.Label = spec.Text;
-    element.ToolTip = spec.ToolTip.isEmpty() ? spec.Label : spec.ToolTip;
-    return element;
-}
-
 constexpr int IconSize = 16;
 
 } // namespace
 
 RibbonStatusPane::RibbonStatusPane(const RibbonStatusSpec& spec, QWidget* parent)
-    : RibbonElement(PaneSpec(spec), RibbonBuildContext(), parent), m_template(spec.Template)
+    : RibbonElement(StatusElementSpec(spec), RibbonBuildContext(), parent), m_template(spec.Template)
 {
     auto* pane = new QWidget(parent);
     pane->setObjectName(u"RibbonStatusPane"_s);
