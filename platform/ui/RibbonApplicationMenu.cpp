@@ -45,16 +45,12 @@ RibbonApplicationMenu::RibbonApplicationMenu(const RibbonApplicationSpec& spec,
     items->setSpacing(0);
     for (const RibbonElementSpec& itemSpec : spec.Items)
     {
-        RibbonElementSpec large = itemSpec;
-        if (large.Kind == RibbonKind::Button && !large.Items.isEmpty())
-            large.MenuOnly = false;
-        RibbonElement* element = RibbonElement::Create(large, context, this);
+        RibbonElement* element = RibbonElement::Create(itemSpec, context, this);
         if (element == nullptr)
             continue;
         if (auto* button = qobject_cast<QToolButton*>(element->Widget()))
         {
             button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             button->setMinimumWidth(160);
         }
         items->addWidget(element->Widget());
