@@ -30,7 +30,8 @@ double DegreesToRadians(double degrees)
     return degrees * PageObjectPi / 180.0;
 }
 
-constexpr int CurrentRecordVersion = 19;
+// The tag of the one layout the writer produces.
+constexpr const char* CurrentRecordTag = "ver19";
 
 CompoundStorage* CurrentStorage()
 {
@@ -89,9 +90,7 @@ void CRendImage::Serialize(CArchive& ar)
     {
         ResImage1.Serialize(ar);
         ResImage2.Serialize(ar);
-        CString tag;
-        tag.Format("ver%d", CurrentRecordVersion);
-        ar << tag << PictureName << SourceWidth << SourceHeight;
+        ar << CurrentRecordTag << PictureName << SourceWidth << SourceHeight;
         WriteRect(ar, Frame);
         WriteRect(ar, CropRect);
         WriteRect(ar, CropBase);
