@@ -7,16 +7,16 @@
 
 struct CaretInfo
 {
-    int32_t Column = 0; // byte column of the caret in its line: the caret stands before this byte
-    int32_t Line = 0;   // caret line; -1 after a search by point that found nothing
-    int32_t Spare = 0;  // carried along, never read by the text objects
-    float HitX = 0.0f;  // point to locate, in the object's frame space
+    int32_t Column = 0;   // byte column of the caret in its line: the caret stands before this byte
+    int32_t Line = 0;     // caret line; -1 after a search by point that found nothing
+    int32_t Spare = 0;    // carried along, never read by the text objects
+    float HitX = 0.0f;    // point to locate, in the object's frame space
     float HitY = 0.0f;
-    float TopX = 0.0f; // top end of the caret line
+    float TopX = 0.0f;    // top end of the caret line
     float TopY = 0.0f;
     float BottomX = 0.0f; // bottom end of the caret line
     float BottomY = 0.0f;
-    float CellX = 0.0f; // text-space origin of the character cell at the caret
+    float CellX = 0.0f;   // text-space origin of the character cell at the caret
     float CellY = 0.0f;
     int32_t CellAdvance = 0; // cell width when caret points are mapped along a text path
     int32_t Mode = 0;        // 1 locate by point (HitX, HitY), 2 locate by Line and Column
