@@ -67,8 +67,7 @@ TEST(TrayIconTest, StandInWithoutNotificationArea)
     SendMouse(standIn, QEvent::MouseButtonRelease, Qt::LeftButton); // not reported
     SendMouse(standIn, QEvent::MouseButtonPress, Qt::RightButton);  // not reported
     SendMouse(standIn, QEvent::MouseButtonRelease, Qt::RightButton);
-    EXPECT_EQ(messages,
-              (std::vector<int>{TrayIcon::MouseMove, TrayIcon::LeftButtonDown, TrayIcon::RightButtonUp}));
+    EXPECT_EQ(messages, (std::vector<int>{TrayIcon::MouseMove, TrayIcon::LeftButtonDown, TrayIcon::RightButtonUp}));
 
     tray.SetToolTip(u"已下载升级文件：12k/40k......"_s);
     EXPECT_EQ(standIn->toolTip(), u"已下载升级文件：12k/40k......"_s);
