@@ -24,17 +24,17 @@ void CommandTarget::OnUpdateRange(UINT first, UINT last, UpdateRule rule)
 
 const CommandTarget::HandlerEntry* CommandTarget::FindHandler(UINT id) const
 {
-    for (const HandlerEntry& entry : m_handlers)
-        if (id >= entry.First && id <= entry.Last)
-            return &entry;
+    for (auto entry = m_handlers.rbegin(); entry != m_handlers.rend(); ++entry)
+        if (id >= entry->First && id <= entry->Last)
+            return &*entry;
     return nullptr;
 }
 
 const CommandTarget::RuleEntry* CommandTarget::FindRule(UINT id) const
 {
-    for (const RuleEntry& entry : m_rules)
-        if (id >= entry.First && id <= entry.Last)
-            return &entry;
+    for (auto entry = m_rules.rbegin(); entry != m_rules.rend(); ++entry)
+        if (id >= entry->First && id <= entry->Last)
+            return &*entry;
     return nullptr;
 }
 

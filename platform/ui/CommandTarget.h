@@ -46,8 +46,8 @@ public:
     CommandTarget(const CommandTarget&) = delete;
     CommandTarget& operator=(const CommandTarget&) = delete;
 
-    // A handler for the ids first to last (inclusive). A later entry for an id already handled is not
-    // reached: the first entry that covers an id handles it, as in a message map.
+    // A handler for the ids first to last (inclusive). The entry added last that covers an id handles it,
+    // so a derived receiver's entries (added in its constructor) replace its base's defaults.
     void OnCommand(UINT id, std::function<void()> handler);
     void OnCommandRange(UINT first, UINT last, Handler handler);
     void OnUpdate(UINT id, UpdateRule rule);

@@ -22,6 +22,10 @@ RibbonFrame::RibbonFrame(QWidget* parent) : QMainWindow(parent)
     setStatusBar(m_statusBar);
     m_keyTips = new RibbonKeyTips(m_ribbon, this);
 
+    OnCommand(ID_VIEW_STATUS_BAR, [this] { m_statusBar->setHidden(!m_statusBar->isHidden()); });
+    OnUpdate(ID_VIEW_STATUS_BAR, [this](CCmdUI* cmdUI) { cmdUI->SetCheck(m_statusBar->isHidden() ? 0 : 1); });
+    OnCommand(ID_APP_EXIT, [this] { close(); });
+
     connect(m_ribbon, &RibbonBar::Invoked, this,
             [this](const CommandEvent& event) { ExecuteCommand(event); });
     connect(m_statusBar, &RibbonStatusBar::Invoked, this,

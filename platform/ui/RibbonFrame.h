@@ -3,7 +3,9 @@
 // with the command router, the keyboard accelerators, the key tips and the idle update pass.
 //
 // The frame is itself the router's frame-level receiver (it is a CommandTarget); a program sets the
-// view, document and application receivers. Every command (element click, key tip, quick-access bar,
+// view, document and application receivers. The frame handles two standard commands by default, which
+// a derived frame may replace: ID_VIEW_STATUS_BAR shows or hides the status bar (checked while shown)
+// and ID_APP_EXIT closes the window. Every command (element click, key tip, quick-access bar,
 // accelerator, status bar) goes through ExecuteCommand, which refuses a disabled one. When the event
 // loop goes idle, and when a menu, gallery or the application button opens, the update rules of the
 // elements concerned run.
@@ -21,6 +23,9 @@ class RibbonElement;
 class RibbonKeyTips;
 class RibbonLayout;
 class RibbonStatusBar;
+
+inline constexpr UINT ID_APP_EXIT = 57665;
+inline constexpr UINT ID_VIEW_STATUS_BAR = 59393;
 
 class RibbonFrame : public QMainWindow, public CommandTarget
 {

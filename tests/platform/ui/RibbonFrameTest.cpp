@@ -225,6 +225,29 @@ TEST_F(RibbonTest, IdlePassAppliesEnableCheckRadioAndText)
     EXPECT_TRUE(Frame().FindByID(124)->IsEnabled());
 }
 
+// The frame's standard commands: the status-bar toggle with its check mark, and exit; a frame may
+// replace them with its own handlers.
+TEST_F(RibbonTest, StandardCommandsCanBeReplaced)
+{
+    WaitForIdlePass();
+    auto* toggle = Find<RibbonCheckBox>(ID_VIEW_STATUS_BAR);
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(toggle->CheckBox()->isChecked());
+    QTest::mouseClick(toggle->CheckBox(), Qt::LeftButton);
+    EXPECT_FALSE(Frame().GetStatusBar()->isVisible());
+    WaitForIdlePass();
+    EXPECT_FALSE(toggle->CheckBox()->isChecked());
+
+    int exits = 0;
+    Frame().OnCommand(ID_APP_EXIT, [&exits] { ++exits; });
+    EXPECT_TRUE(Frame().ExecuteCommand(ID_APP_EXIT));
+    EXPECT_EQ(exits, 1);
+    EXPECT_TRUE(Frame().isVisible());
+    m_frame = MakeFrame();
+    EXPECT_TRUE(Frame().ExecuteCommand(ID_APP_EXIT));
+    EXPECT_FALSE(Frame().isVisible());
+}
+
 // A menu's items are brought up to date as it opens, before it shows.
 TEST_F(RibbonTest, MenusAreUpdatedWhenTheyOpen)
 {
