@@ -142,6 +142,8 @@ RibbonBar::RibbonBar(QWidget* parent) : QWidget(parent)
     m_quickAccessMenuButton->setAutoRaise(true);
     m_quickAccessMenuButton->setArrowType(Qt::DownArrow);
     m_quickAccessMenuButton->setPopupMode(QToolButton::InstantPopup);
+    // The arrow is the button; no second arrow for its menu.
+    m_quickAccessMenuButton->setStyleSheet(u"QToolButton::menu-indicator { image: none; }"_s);
     m_quickAccessMenu = new QMenu(m_quickAccessMenuButton);
     m_quickAccessMenuButton->setMenu(m_quickAccessMenu);
     m_quickAccessLayout->addWidget(m_quickAccessMenuButton);

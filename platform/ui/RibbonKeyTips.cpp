@@ -45,7 +45,9 @@ void RibbonKeyTips::ShowTips(const QList<RibbonKeyTip>& tips, bool topLevel)
         label->setBackgroundRole(QPalette::ToolTipBase);
         label->setForegroundRole(QPalette::ToolTipText);
         label->setFrameShape(QFrame::Box);
+        label->setMargin(2);
         label->adjustSize();
+        label->resize(std::max(label->width(), label->height()), label->height());
         const QRect area = tip.Area.isEmpty() ? tip.Anchor->rect() : tip.Area;
         // Centred on the bottom edge of what the tip belongs to.
         const QPoint anchorPoint = tip.Anchor->mapTo(m_window, QPoint(area.center().x(), area.bottom()));
