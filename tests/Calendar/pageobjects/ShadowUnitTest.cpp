@@ -1,0 +1,27 @@
+// The shadow unit: the layout height of "A" in new word art, with a fallback that is never 0.
+
+#include "ArtfontTestSupport.h"
+
+#include "Calendar/pageobjects/ShadowUnit.h"
+#include "Calendar/settings/CEnvParam.h"
+
+namespace
+{
+
+TEST(ShadowUnitTest, HeightOfAInTheDefaultStyle)
+{
+    ASSERT_EQ(theEnvParam.DefaultFaceName, "宋体");
+    const FontFacts song = Facts(MakeFont("宋体", 20), "A");
+    EXPECT_FLOAT_EQ(GetShadowUnit(), LayoutHeightOf(song));
+}
+
+TEST(ShadowUnitTest, FallsBackWhenNoFontCanMeasure)
+{
+    const CString saved = theEnvParam.DefaultFaceName;
+    theEnvParam.DefaultFaceName = "NoSuchFace Velmo";
+    const float unit = GetShadowUnit();
+    theEnvParam.DefaultFaceName = saved;
+    EXPECT_FLOAT_EQ(unit, 16.0f);
+}
+
+} // namespace
