@@ -74,30 +74,45 @@ std::unique_ptr<CArtfont> MakeArt()
     return art;
 }
 
+// Calls visit(code, style, line) for every character; a double-byte character with its second byte's
+// style.
+template <typename Visit> void ForEachCharacter(CArtfont& art, Visit&& visit)
+{
+    int index = 0;
+    int line = 0;
+    for (int i = 0; i < art.Text.GetLength(); ++i)
+    {
+        const auto lead = static_cast<unsigned char>(art.Text[i]);
+        if (lead == '\r')
+        {
+            ++line;
+            ++i;
+            continue;
+        }
+        UINT code = lead;
+        if (lead >= 0x80)
+        {
+            code = lead * 256u + static_cast<unsigned char>(art.Text[++i]);
+            ++index;
+        }
+        visit(code, *art.Styles[index++], line);
+    }
+}
+
 void BM_MeasureCharactersAlone(benchmark::State& state)
 {
     auto art = MakeArt();
     MeasuringContext dc;
     const MAT2 matrix = FlippedGlyphMatrix();
     for (auto _ : state)
-    {
-        int index = 0;
-        for (int i = 0; i < art->Text.GetLength(); ++i)
-        {
-            const auto lead = static_cast<unsigned char>(art->Text[i]);
-            if (lead == '\r' || lead == '\n')
-                continue;
-            UINT code = lead;
-            if (lead >= 0x80)
-            {
-                code = lead * 256u + static_cast<unsigned char>(art->Text[++i]);
-                ++index;
-            }
-            dc.SelectFont(art->Styles[index++]->LogFont);
-            GLYPHMETRICS metrics;
-            benchmark::DoNotOptimize(dc.GetGlyphOutline(code, GGO_NATIVE, &metrics, 0, nullptr, &matrix));
-        }
-    }
+        ForEachCharacter(*art,
+                         [&](UINT code, const CFontstyle& style, int)
+                         {
+                             dc.SelectFont(style.LogFont);
+                             GLYPHMETRICS metrics;
+                             benchmark::DoNotOptimize(
+                                 dc.GetGlyphOutline(code, GGO_NATIVE, &metrics, 0, nullptr, &matrix));
+                         });
     state.SetItemsProcessed(state.iterations() * CharacterCount);
 }
 BENCHMARK(BM_MeasureCharactersAlone)->Unit(benchmark::kMillisecond);
@@ -126,38 +141,31 @@ void BM_LayoutOnTwoPaths(benchmark::State& state)
         art->NaturalHeight = block.Height;
         size_t points = 0;
         float x = 0.0f;
-        float y = 0.0f;
-        int index = 0;
-        for (int i = 0; i < art->Text.GetLength(); ++i)
-        {
-            const auto lead = static_cast<unsigned char>(art->Text[i]);
-            if (lead == '\r')
-            {
-                x = 0.0f;
-                y += 30.0f;
-                ++i;
-                continue;
-            }
-            UINT code = lead;
-            if (lead >= 0x80)
-            {
-                code = lead * 256u + static_cast<unsigned char>(art->Text[++i]);
-                ++index;
-            }
-            dc.SelectFont(art->Styles[index++]->LogFont);
-            GLYPHMETRICS metrics;
-            const DWORD size = dc.GetGlyphOutline(code, GGO_NATIVE, &metrics, 0, nullptr, &matrix);
-            if (size == GDI_ERROR)
-                continue;
-            outline.resize(size);
-            dc.GetGlyphOutline(code, GGO_NATIVE, &metrics, size, outline.data(), &matrix);
-            // One path per glyph, as a render fills and outlines each character with its own style.
-            Gdiplus::GraphicsPath glyph(Gdiplus::FillModeWinding);
-            art->AddGlyphOutline(FALSE, outline.data(), size, metrics, &glyph, 20, FALSE, block.Width, 30.0f,
-                                 x, y);
-            points += static_cast<size_t>(glyph.GetPointCount());
-            x += metrics.gmCellIncX;
-        }
+        int currentLine = 0;
+        ForEachCharacter(*art,
+                         [&](UINT code, const CFontstyle& style, int line)
+                         {
+                             if (line != currentLine)
+                             {
+                                 x = 0.0f;
+                                 currentLine = line;
+                             }
+                             dc.SelectFont(style.LogFont);
+                             GLYPHMETRICS metrics;
+                             const DWORD size =
+                                 dc.GetGlyphOutline(code, GGO_NATIVE, &metrics, 0, nullptr, &matrix);
+                             if (size == GDI_ERROR)
+                                 return;
+                             outline.resize(size);
+                             dc.GetGlyphOutline(code, GGO_NATIVE, &metrics, size, outline.data(), &matrix);
+                             // One path per glyph, as a render fills and outlines each character with its own
+                             // style.
+                             Gdiplus::GraphicsPath glyph(Gdiplus::FillModeWinding);
+                             art->AddGlyphOutline(FALSE, outline.data(), size, metrics, &glyph, 20, FALSE,
+                                                  block.Width, 30.0f, x, 30.0f * line);
+                             points += static_cast<size_t>(glyph.GetPointCount());
+                             x += metrics.gmCellIncX;
+                         });
         benchmark::DoNotOptimize(points);
     }
     state.SetItemsProcessed(state.iterations() * CharacterCount);
