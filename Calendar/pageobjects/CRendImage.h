@@ -21,6 +21,7 @@ namespace Gdiplus
 {
 class Bitmap;
 class Graphics;
+class GraphicsPath;
 class Matrix;
 } // namespace Gdiplus
 
@@ -75,6 +76,9 @@ public:
     virtual void CollectResources(CStringArray& names, CUIntArray& storeKinds);
     virtual void RenameResources(CStringArray& oldNames, CStringArray& newNames);
     virtual void MakeLibraryNamesRelative(CString folder);
+    // Adds the combined outline of a compound shape, mapped onto rect, for the pen margin of
+    // GetEffectBounds. Only the compound shape has one (it overrides this); the base adds nothing.
+    virtual void AddCombinedPath(Gdiplus::GraphicsPath* path, const RectF& rect);
 
     // The rectangle of the same size whose centre is the given rectangle's centre turned about the pivot
     // by Angle (keeps a rotated object in place when its frame changes).
@@ -142,4 +146,11 @@ public:
     std::unique_ptr<Gdiplus::Matrix> OutlineMatrix;
     int ObjectVersion = 0;
     BOOL Rendering = FALSE;
+
+private:
+    // The record of version 11 and older (schema is the class schema stored with the object).
+    void ReadLegacyRecord(CArchive& ar, int schema);
+    // Moves a picture that an old record carries inline into a stream of the document's storage, or
+    // points the object at the stream an earlier record of the same load moved its picture to.
+    void ReadLegacyPicture(CArchive& ar, int embedded);
 };
