@@ -1,6 +1,7 @@
 #include "Calendar/pageobjects/CArtfont.h"
 
 #include "Calendar/pageobjects/CTextImage.h"
+#include "Calendar/pageobjects/CharFontMetrics.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/CGlimmarkView.h"
 #include "Calendar/settings/GeometryHelpers.h"
@@ -31,8 +32,6 @@ MeasuringContext& GetViewMeasuringContext()
 
 namespace
 {
-
-constexpr UINT ReferenceCharacter = 'j';
 
 // The per-character style word art creates where a style is missing: black, without outline.
 std::unique_ptr<CFontstyle> NewCharStyle()
@@ -105,161 +104,6 @@ int PadCellCount(double span, double cellWidth)
 }
 
 } // namespace
-
-// The fonts of a run of characters on one measuring context. A style's own face is used when it is
-// installed; otherwise its stored glyph outline and metrics when it holds one; otherwise the default face
-// stands in for measuring only (the style keeps its face name). The selection of consecutive styles with
-// the same logical font is reused.
-class CArtfont::CharMetrics
-{
-public:
-    explicit CharMetrics(MeasuringContext& dc) : m_dc(dc) {}
-
-    // Prepares the style's font; the text metrics of a usable face are copied into the style.
-    void Select(CFontstyle& style)
-    {
-        if (!m_haveKey || std::memcmp(&m_key, &style.LogFont, sizeof m_key) != 0)
-        {
-            m_key = style.LogFont;
-            m_haveKey = true;
-            m_installed = Load(m_key, m_installedFont);
-            m_substituteLoaded = false;
-        }
-        if (m_installed)
-        {
-            Use(m_installedFont);
-            style.TextMetrics = m_installedFont.Text;
-            return;
-        }
-        if (style.GlyphBuffer && style.GlyphBufferSize > 0)
-        {
-            m_source = Source::Stored;
-            m_stored = &style;
-            return;
-        }
-        if (!m_substituteLoaded)
-        {
-            LOGFONT substitute = m_key;
-            std::memset(substitute.lfFaceName, 0, sizeof substitute.lfFaceName);
-            const CString& face = theEnvParam.DefaultFaceName;
-            std::memcpy(substitute.lfFaceName, face.GetString(),
-                        static_cast<size_t>(std::min(face.GetLength(), LF_FACESIZE - 1)));
-            m_substituteUsable = Load(substitute, m_substituteFont);
-            m_substituteLoaded = true;
-        }
-        if (m_substituteUsable)
-        {
-            Use(m_substituteFont);
-            style.TextMetrics = m_substituteFont.Text;
-            return;
-        }
-        m_source = Source::None;
-    }
-
-    const TEXTMETRIC& TextMetrics() const
-    {
-        switch (m_source)
-        {
-        case Source::Font:
-            return m_current->Text;
-        case Source::Stored:
-            return m_stored->TextMetrics;
-        default:
-            return m_none.Text;
-        }
-    }
-
-    // The metrics of the letter 'j', the reference height of a character.
-    const GLYPHMETRICS& Reference() const
-    {
-        switch (m_source)
-        {
-        case Source::Font:
-            return m_current->Reference;
-        case Source::Stored:
-            return m_stored->GlyphMetrics;
-        default:
-            return m_none.Reference;
-        }
-    }
-
-    // The glyph query: the outline's byte count, or GDI_ERROR when the character cannot be measured.
-    DWORD Query(UINT code, GLYPHMETRICS& metrics) const
-    {
-        switch (m_source)
-        {
-        case Source::Font:
-        {
-            const MAT2 matrix = FlippedGlyphMatrix();
-            return m_dc.GetGlyphOutline(code, GGO_NATIVE, &metrics, 0, nullptr, &matrix);
-        }
-        case Source::Stored:
-            metrics = m_stored->GlyphMetrics;
-            return static_cast<DWORD>(m_stored->GlyphBufferSize);
-        default:
-            return GDI_ERROR;
-        }
-    }
-
-private:
-    enum class Source
-    {
-        None,
-        Font,
-        Stored,
-    };
-    struct LoadedFont
-    {
-        std::shared_ptr<FontInstance> Instance;
-        TEXTMETRIC Text;
-        GLYPHMETRICS Reference;
-    };
-
-    bool Load(const LOGFONT& logFont, LoadedFont& loaded)
-    {
-        loaded = LoadedFont();
-        if (!m_dc.SelectFont(logFont))
-            return false;
-        loaded.Instance = m_dc.Font();
-        m_dc.GetTextMetrics(loaded.Text);
-        const MAT2 matrix = FlippedGlyphMatrix();
-        if (m_dc.GetGlyphOutline(ReferenceCharacter, GGO_NATIVE, &loaded.Reference, 0, nullptr, &matrix) ==
-            GDI_ERROR)
-            loaded.Reference = GLYPHMETRICS();
-        return true;
-    }
-
-    void Use(const LoadedFont& font)
-    {
-        if (m_dc.Font() != font.Instance)
-        {
-            LOGFONT logFont = m_key;
-            if (&font == &m_substituteFont)
-            {
-                std::memset(logFont.lfFaceName, 0, sizeof logFont.lfFaceName);
-                const CString& face = theEnvParam.DefaultFaceName;
-                std::memcpy(logFont.lfFaceName, face.GetString(),
-                            static_cast<size_t>(std::min(face.GetLength(), LF_FACESIZE - 1)));
-            }
-            m_dc.SelectFont(logFont);
-        }
-        m_source = Source::Font;
-        m_current = &font;
-    }
-
-    MeasuringContext& m_dc;
-    LOGFONT m_key;
-    bool m_haveKey = false;
-    bool m_installed = false;
-    bool m_substituteLoaded = false;
-    bool m_substituteUsable = false;
-    LoadedFont m_installedFont;
-    LoadedFont m_substituteFont;
-    LoadedFont m_none;
-    const LoadedFont* m_current = nullptr;
-    const CFontstyle* m_stored = nullptr;
-    Source m_source = Source::None;
-};
 
 // The lengths of the first two outline elements, taken once for many mapped points.
 struct CArtfont::PathLengths
@@ -375,10 +219,7 @@ CFontstyle* CArtfont::StyleAtIndex(int index, bool create)
     if (index < Styles.GetSize())
         return Styles[index];
     if (!create)
-    {
-        static CFontstyle* const fallback = NewCharStyle().release();
-        return fallback;
-    }
+        return nullptr;
     while (Styles.GetSize() <= index)
         Styles.Add(NewCharStyle());
     return Styles[index];
@@ -447,13 +288,13 @@ int CArtfont::GetLineHeight(MeasuringContext* dc, int line)
 {
     MeasuringContext& context = dc != nullptr ? *dc : GetViewMeasuringContext();
     context.SetTextAlign(TA_TOP | TA_LEFT);
-    CharMetrics metrics(context);
+    CharFontMetrics metrics(context);
     CStringArray lines;
     SplitTextLines(Text, 0, lines);
     return LineHeightOf(lines, line, metrics);
 }
 
-int CArtfont::LineHeightOf(const CStringArray& lines, int line, CharMetrics& metrics)
+int CArtfont::LineHeightOf(const CStringArray& lines, int line, CharFontMetrics& metrics)
 {
     if (line < 0 || line >= lines.GetSize())
         return 0;
@@ -474,7 +315,7 @@ SizeF CArtfont::LayoutLine(int line, MeasuringContext* dc, const CString& text, 
 {
     MeasuringContext& context = dc != nullptr ? *dc : GetViewMeasuringContext();
     context.SetTextAlign(TA_TOP | TA_LEFT);
-    CharMetrics metrics(context);
+    CharFontMetrics metrics(context);
     CStringArray lines;
     SplitTextLines(Text, 0, lines);
     const int lineHeight = LineHeightOf(lines, line, metrics);
@@ -482,7 +323,7 @@ SizeF CArtfont::LayoutLine(int line, MeasuringContext* dc, const CString& text, 
 }
 
 SizeF CArtfont::LayoutRun(int firstStyle, int lineHeight, const CString& text, CaretInfo* caret, float x0,
-                          float y0, CharMetrics& metrics, bool createStyles)
+                          float y0, CharFontMetrics& metrics, bool createStyles)
 {
     SizeF size;
     float penX = x0;
@@ -497,14 +338,22 @@ SizeF CArtfont::LayoutRun(int firstStyle, int lineHeight, const CString& text, C
     PathLengths paths;
     if (locatePoint)
         paths = MeasurePaths();
+    // Stands in for styles past the end where the run may not add any.
+    std::unique_ptr<CFontstyle> missingStyle;
 
     for (int i = 0; i < length;)
     {
         const TextChar c = CharAt(text, i);
         i = c.Last + 1;
-        CFontstyle& style = *StyleAtIndex(firstStyle + c.Last, createStyles);
-        const int spacing = c.Last == length - 1 ? 0 : ScaledSpacing(style.CharSpacing, lineHeight);
-        metrics.Select(style);
+        CFontstyle* style = StyleAtIndex(firstStyle + c.Last, createStyles);
+        if (style == nullptr)
+        {
+            if (!missingStyle)
+                missingStyle = NewCharStyle();
+            style = missingStyle.get();
+        }
+        const int spacing = c.Last == length - 1 ? 0 : ScaledSpacing(style->CharSpacing, lineHeight);
+        metrics.Select(*style);
         GLYPHMETRICS glyph;
         if (metrics.Query(c.Code, glyph) == GDI_ERROR || c.Code == 10 || c.Code == 13)
             continue;
@@ -589,7 +438,7 @@ SizeF CArtfont::MeasureText(MeasuringContext* dc, CaretInfo* caret)
 {
     MeasuringContext& context = dc != nullptr ? *dc : GetViewMeasuringContext();
     context.SetTextAlign(TA_TOP | TA_LEFT);
-    CharMetrics metrics(context);
+    CharFontMetrics metrics(context);
     CStringArray lines;
     SplitTextLines(Text, 0, lines);
 

@@ -13,6 +13,7 @@
 #include "platform/fonts/FontTypes.h"
 
 class CCalendarImage;
+class CharFontMetrics;
 class CTextImage;
 class MeasuringContext;
 namespace Gdiplus
@@ -103,17 +104,16 @@ public:
     BOOL LayoutPending = FALSE;
 
 private:
-    class CharMetrics;
     struct PathLengths;
 
     void ReadTail(CArchive& ar);
     void WriteTail(CArchive& ar);
-    // The style at a flat byte index, created up to that index when missing (create) or, without create,
-    // a shared default style that the array does not hold.
+    // The style at a flat byte index, created up to that index when missing (create); null when missing
+    // without create.
     CFontstyle* StyleAtIndex(int index, bool create);
-    int LineHeightOf(const CStringArray& lines, int line, CharMetrics& metrics);
+    int LineHeightOf(const CStringArray& lines, int line, CharFontMetrics& metrics);
     SizeF LayoutRun(int firstStyle, int lineHeight, const CString& text, CaretInfo* caret, float x0, float y0,
-                    CharMetrics& metrics, bool createStyles);
+                    CharFontMetrics& metrics, bool createStyles);
     PointF MapPointToPathWith(const PathLengths& lengths, int advance, PointF point, PointF cellOrigin);
     PointF MapGlyphPointWith(const PathLengths& lengths, const GLYPHMETRICS& metrics, int referenceHeight,
                              BOOL quarterTurn, BOOL sameHeight, POINTFX point, float lineHeight, float cellX,

@@ -4,6 +4,7 @@
 
 #include "Calendar/pageobjects/ShadowUnit.h"
 #include "Calendar/settings/CEnvParam.h"
+#include "Calendar/settings/CGlimmarkView.h"
 
 namespace
 {
@@ -22,6 +23,20 @@ TEST(ShadowUnitTest, FallsBackWhenNoFontCanMeasure)
     const float unit = GetShadowUnit();
     theEnvParam.DefaultFaceName = saved;
     EXPECT_FLOAT_EQ(unit, 16.0f);
+}
+
+TEST(ShadowUnitTest, MeasuresOnTheMainViewWhenThereIsOne)
+{
+    ASSERT_EQ(theEnvParam.CurrentView, nullptr);
+    CGlimmarkView view;
+    theEnvParam.CurrentView = &view;
+    const float unit = GetShadowUnit();
+    const bool onView = &GetViewMeasuringContext() == &view.Measuring;
+    const bool fontLeftOnView = view.Measuring.HasFont();
+    theEnvParam.CurrentView = nullptr;
+    EXPECT_TRUE(onView);
+    EXPECT_TRUE(fontLeftOnView);
+    EXPECT_FLOAT_EQ(unit, LayoutHeightOf(Facts(MakeFont("宋体", 20), "A")));
 }
 
 } // namespace
