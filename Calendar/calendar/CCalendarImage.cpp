@@ -492,38 +492,38 @@ void CCalendarImage::ApplyItemStyle(CCalendarImage* calendar, CArtfont* item, BO
     if (group == 2 || group == 3)
         color = ClassColor(itemClass, p, f, group == 3, colorFlag);
 
+    // What each part of the text gets: the title's first and further lines, the headers, the day number
+    // and the lunar text.
+    const CharAttributes titleMain{&p.TitleFace, f.TitleFace, p.TitleSize, f.TitleSize,   bold[0],
+                                   f.Bold[0],    italic[0],   f.Italic[0], &p.TitleColor, f.TitleColor};
+    const CharAttributes titleSub{&p.TitleSubFace, f.TitleSubFace, p.TitleSubSize, f.TitleSubSize, bold[0],
+                                  f.Bold[0],       italic[0],      f.Italic[0],    nullptr,        0};
+    const CharAttributes header{&p.WeekdayFace, f.WeekdayFace, p.WeekdaySize, f.WeekdaySize, bold[1],
+                                f.Bold[1],      italic[1],     f.Italic[1],   color,         colorFlag};
+    const CharAttributes date{&p.DateFace, f.DateFace, p.DateSize,  f.DateSize, bold[2],
+                              f.Bold[2],   italic[2],  f.Italic[2], color,      colorFlag};
+    const CharAttributes lunar{&p.LunarFace, f.LunarFace, p.LunarSize, f.LunarSize, bold[3],
+                               f.Bold[3],    italic[3],   f.Italic[3], color,       colorFlag};
+
+    // The styles run over the lines without their CR LF: a line's bytes start at the sum of the lengths
+    // of the lines before it.
+    int lineStart = 0;
     for (int l = 0; l < lines.GetSize(); ++l)
     {
         const int length = lines[l].GetLength();
+        if (length == 0)
+            continue;
+        item->GetCharStyle(l, length - 1); // creates the line's missing styles
         for (int j = 0; j < length; ++j)
         {
-            CharAttributes a{};
+            const CharAttributes* a = &header;
             if (group == 1)
-            {
-                if (l == 0)
-                    a = {&p.TitleFace, f.TitleFace, p.TitleSize, f.TitleSize,   bold[0],
-                         f.Bold[0],    italic[0],   f.Italic[0], &p.TitleColor, f.TitleColor};
-                else
-                    a = {&p.TitleSubFace, f.TitleSubFace, p.TitleSubSize, f.TitleSubSize, bold[0],
-                         f.Bold[0],       italic[0],      f.Italic[0],    nullptr,        0};
-            }
-            else if (group == 2)
-            {
-                a = {&p.WeekdayFace, f.WeekdayFace, p.WeekdaySize, f.WeekdaySize, bold[1],
-                     f.Bold[1],      italic[1],     f.Italic[1],   color,         colorFlag};
-            }
-            else
-            {
-                const bool datePart = lines.GetSize() > 1 ? l == 0 : j < dateChars;
-                if (datePart)
-                    a = {&p.DateFace, f.DateFace, p.DateSize,  f.DateSize, bold[2],
-                         f.Bold[2],   italic[2],  f.Italic[2], color,      colorFlag};
-                else
-                    a = {&p.LunarFace, f.LunarFace, p.LunarSize, f.LunarSize, bold[3],
-                         f.Bold[3],    italic[3],   f.Italic[3], color,       colorFlag};
-            }
-            styler.Apply(item->GetCharStyle(l, j), a);
+                a = l == 0 ? &titleMain : &titleSub;
+            else if (group == 3)
+                a = (lines.GetSize() > 1 ? l == 0 : j < dateChars) ? &date : &lunar;
+            styler.Apply(item->Styles[lineStart + j], *a);
         }
+        lineStart += length;
     }
 }
 
