@@ -40,38 +40,14 @@ RecordFields BlockBaseFields()
     return f;
 }
 
+// Gives the block the base fields by reading them from the base record written from the format.
 void SetBase(CCalendarImage& block, const RecordFields& f)
 {
-    block.ResImage1.Name = f.ResName1;
-    block.ResImage1.PathMode = 2;
-    block.ResImage1.StoreKind = 2;
-    block.PictureName = f.PictureName;
-    block.SourceWidth = f.SourceWidth;
-    block.SourceHeight = f.SourceHeight;
-    block.Frame = f.Frame;
-    block.CropRect = f.CropRect;
-    block.CropBase = f.CropBase;
-    block.BitmapWidth = f.BitmapWidth;
-    block.BitmapHeight = f.BitmapHeight;
-    block.Angle = f.Angle;
-    block.SkewX = f.SkewX;
-    block.SkewY = f.SkewY;
-    block.SkewBase = f.SkewBase;
-    block.SkewZ = f.SkewZ;
-    block.PictureScale = f.PictureScale;
-    block.Transparency = f.Transparency;
-    block.BackdropFlag = f.BackdropFlag;
-    block.ModelAreaIndex = f.ModelAreaIndex;
-    block.Deleted = f.Deleted;
-    block.FlipFlags = f.FlipFlags;
-    block.StyleFlag = f.StyleFlag;
-    block.Spare1 = f.Spare1;
-    block.PageSide = f.PageSide;
-    block.LayerKey = f.LayerKey;
-    block.PicStore = f.PicStore;
-    block.Memo = f.Memo;
-    block.QuarterTurns = f.QuarterTurns;
-    block.ClipMode = f.ClipMode;
+    const ArchiveBytes base = BuildRecord(19, 8, f);
+    CMemFile file(base.Bytes());
+    CArchive ar(&file, CArchive::load);
+    ar.SetObjectSchema(8);
+    block.CRendImage::Serialize(ar);
 }
 
 void SetTail(CCalendarImage& block, const TailValues& t)
