@@ -30,7 +30,8 @@ double DegreesToRadians(double degrees)
     return degrees * PageObjectPi / 180.0;
 }
 
-constexpr int CurrentRecordVersion = 19;
+// The tag of the one layout the writer produces.
+constexpr const char* CurrentRecordTag = "ver19";
 
 CompoundStorage* CurrentStorage()
 {
@@ -59,10 +60,11 @@ int FindRename(const CStringArray& oldNames, const CStringArray& newNames, const
     return -1;
 }
 
-// An object array of a record must not hold null entries: every reader of styles and outline elements
-// relies on real objects, and no writer ever stores a null one.
-template <typename T> void CheckNoNullEntries(const COwnedObArray<T>& items, CArchive& ar)
+// Reads one of the record's object arrays. A null entry is a damaged record: no writer stores one, and
+// everything that uses styles and outline elements relies on real objects.
+template <typename T> void ReadObjectArray(COwnedObArray<T>& items, CArchive& ar)
 {
+    items.Serialize(ar);
     for (const auto& item : items)
         if (!item)
             ThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
@@ -89,9 +91,7 @@ void CRendImage::Serialize(CArchive& ar)
     {
         ResImage1.Serialize(ar);
         ResImage2.Serialize(ar);
-        CString tag;
-        tag.Format("ver%d", CurrentRecordVersion);
-        ar << tag << PictureName << SourceWidth << SourceHeight;
+        ar << CurrentRecordTag << PictureName << SourceWidth << SourceHeight;
         WriteRect(ar, Frame);
         WriteRect(ar, CropRect);
         WriteRect(ar, CropBase);
@@ -144,10 +144,8 @@ void CRendImage::Serialize(CArchive& ar)
             ar >> Memo >> QuarterTurns >> ShapeId;
             if (ObjectVersion >= 16)
                 ar >> ClipMode;
-            Styles.Serialize(ar);
-            CheckNoNullEntries(Styles, ar);
-            OutlineElements.Serialize(ar);
-            CheckNoNullEntries(OutlineElements, ar);
+            ReadObjectArray(Styles, ar);
+            ReadObjectArray(OutlineElements, ar);
         }
         OriginalName = PictureName;
     }
@@ -225,10 +223,8 @@ void CRendImage::ReadLegacyRecord(CArchive& ar, int schema)
         ReloadPicture();
     if (version >= 9)
     {
-        Styles.Serialize(ar);
-        CheckNoNullEntries(Styles, ar);
-        OutlineElements.Serialize(ar);
-        CheckNoNullEntries(OutlineElements, ar);
+        ReadObjectArray(Styles, ar);
+        ReadObjectArray(OutlineElements, ar);
     }
 }
 

@@ -34,7 +34,12 @@ public:
     CRendImage(const CRendImage&) = delete;
     CRendImage& operator=(const CRendImage&) = delete;
 
-    // The base record; subclasses call it first and append their tail.
+    // The base record; subclasses call it first and append their tail. Writes the "ver19" layout; reads
+    // it and every older one (ObjectVersion gets the tag's number, 0 for an untagged record), moving
+    // pictures that old records carry inline into streams of the current document's storage. A record
+    // that fails to read shows its message once, sets theEnvParam.LoadError and raises CArchiveException
+    // with the cause none, which ends the enclosing reading without a second message (RecordErrors.h).
+    // File errors pass on.
     void Serialize(CArchive& ar) override;
 
     // TRUE unless the object is deleted or renders itself.

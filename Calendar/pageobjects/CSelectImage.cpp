@@ -8,14 +8,14 @@ IMPLEMENT_RUNTIME_CLASS(CSelectImage, CObject, 1)
 
 void CSelectImage::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring())
-    {
-        ar << PageRect << Stamp << theEnvParam.ProgramVersion;
-        Objects.Serialize(ar);
-        return;
-    }
     try
     {
+        if (ar.IsStoring())
+        {
+            ar << PageRect << Stamp << theEnvParam.ProgramVersion;
+            Objects.Serialize(ar);
+            return;
+        }
         ar >> PageRect >> Stamp;
         CString version;
         ar >> version;

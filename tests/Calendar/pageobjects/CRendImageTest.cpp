@@ -440,6 +440,29 @@ TEST_F(CRendImageTest, ApplyFormatClearsAllTwentyFlagsAndRefusesAnObjectWithoutS
     EXPECT_EQ(object.ShapeId, 720);
 }
 
+// Records the outline rebuilds that ApplyFormat asks for.
+class RecordingShape : public CRendImage
+{
+public:
+    BOOL SetShape(int shapeId) override
+    {
+        Rebuilt.push_back(shapeId);
+        return TRUE;
+    }
+    std::vector<int> Rebuilt;
+};
+
+TEST_F(CRendImageTest, ApplyFormatRebuildsTheOutlineOnlyWhenAsked)
+{
+    RecordingShape shape;
+    shape.Styles.Add(std::make_unique<CFontstyle>());
+    theEnvParam.CurrentShapeId = 733;
+    shape.ApplyFormat(FALSE);
+    EXPECT_TRUE(shape.Rebuilt.empty());
+    shape.ApplyFormat(TRUE);
+    EXPECT_EQ(shape.Rebuilt, std::vector<int>{733});
+}
+
 TEST_F(CRendImageTest, LineColourGivesAnObjectWithoutOutlineASolidLine)
 {
     CRendImage object;

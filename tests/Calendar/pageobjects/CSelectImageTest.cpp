@@ -126,6 +126,15 @@ TEST_F(CSelectImageTest, DamagedObjectKeepsTheObjectsBeforeIt)
     EXPECT_EQ(Boxes.Texts().size(), 1u);
     EXPECT_EQ(theEnvParam.LoadError, 1);
 
+    // A huge object count is refused before anything is read.
+    ArchiveBytes huge;
+    huge.Int(0).Int(0).Int(10).Int(10).Str("s").Str("v").Word(0xFFFF).UInt(0x7FFFFFFF).Int(0);
+    CSelectImage none;
+    Boxes.Clear();
+    EXPECT_NO_THROW(Read(none, huge.Bytes()));
+    EXPECT_TRUE(none.Objects.IsEmpty());
+    EXPECT_TRUE(Boxes.Texts().empty());
+
     // A null entry in the array never reaches the paste.
     ArchiveBytes nulls;
     nulls.Int(0).Int(0).Int(10).Int(10).Str("s").Str("v").Word(2).Word(0).Word(0);

@@ -6,10 +6,10 @@
 #include "Calendar/pageobjects/CRendImage.h"
 #include "platform/core/CArchive.h"
 #include "platform/core/CFile.h"
+#include "tests/Calendar/outlines/OutlineTestSupport.h"
 #include "tests/Calendar/settings/ArchiveBytes.h"
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace PageObjectTest
@@ -22,16 +22,7 @@ inline ArchiveBytes& Double(ArchiveBytes& b, double v)
     return b.Raw(&v, 8);
 }
 
-inline Bytes Store(const std::function<void(CArchive&)>& write)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        write(ar);
-        ar.Close();
-    }
-    return file.Bytes();
-}
+using OutlineTest::Store;
 
 // A picture-reference record in its current form.
 inline ArchiveBytes ResRecord(const CString& name = "", int resType = 3, int pathMode = 1, int storeKind = 1)
