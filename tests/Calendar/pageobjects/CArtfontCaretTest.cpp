@@ -85,9 +85,13 @@ TEST_F(CaretTest, ByPointLeftAndRightHalvesOfEachCharacter)
         float x;
         int column;
     } cases[] = {
-        {zhong / 4, 0},       {zhong * 3 / 4, 2}, // right half of a double-byte character: after both of its
-                                                  // bytes
-        {zhong + wen / 4, 2}, {zhong + wen * 3 / 4, 4}, {zhong + wen + a / 4, 4}, {zhong + wen + a + 1, 5},
+        {zhong / 4, 0},
+        {zhong * 3 / 4, 2}, // right half of a double-byte character: after both of its
+                            // bytes
+        {zhong + wen / 4, 2},
+        {zhong + wen * 3 / 4, 4},
+        {zhong + wen + a / 4, 4},
+        {zhong + wen + a + 1, 5},
     };
     for (const Case& c : cases)
     {
@@ -146,7 +150,7 @@ TEST_F(CaretTest, UnfittedTextAlignedToTheBottomOfItsFrame)
     art.Frame.Height = art.NaturalHeight + 30;
     const CaretInfo caret = ByColumn(0, 0);
     EXPECT_FLOAT_EQ(caret.TopY, 30.0f);
-    EXPECT_FLOAT_EQ(caret.TopX, art.NaturalWidth - art.NaturalWidth); // right-aligned in a frame as wide
+    EXPECT_FLOAT_EQ(caret.TopX, 0.0f); // right-aligned in a frame just as wide
     const CaretInfo missed = ByPoint(art.NaturalWidth + 500, 1);
     EXPECT_EQ(missed.Found, 0);
     EXPECT_EQ(missed.Line, -1);

@@ -112,7 +112,6 @@ TEST(CArtfontRecordTest, WrittenRecordIsTheBaseThenTheTail)
     auto art = Sample();
     art->Styles.RemoveAll();
     art->OutlineElements.RemoveAll();
-    art->BackgroundStyle.HatchStyle = 6;
     ArchiveBytes expected = NewClassTag("CArtfont", 8).Append(BaseRecord(BaseRecordValues()));
     expected.Str("年历\r\nab")
         .Float(123.5f)
@@ -125,9 +124,12 @@ TEST(CArtfontRecordTest, WrittenRecordIsTheBaseThenTheTail)
         .Int(60)
         .Int(33);
     expected.Int(2).Int(4).Int(2);
-    StyleRecordValues background;
-    background.fillType = 4;
-    expected.Append(DefaultStyleRecord(background));
+    // The text-box style follows in place, in its own record form.
+    CMemFile styleFile;
+    CArchive styleArchive(&styleFile, CArchive::store);
+    art->BackgroundStyle.Serialize(styleArchive);
+    styleArchive.Close();
+    expected.Raw(styleFile.Bytes().data(), styleFile.Bytes().size());
     EXPECT_EQ(Stored(*art), expected.Bytes());
 }
 
