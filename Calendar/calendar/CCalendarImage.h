@@ -42,11 +42,12 @@ public:
     // The flagged fields of the current style into the selected item, or into the block's own format.
     void ApplyFormat(BOOL rebuildOutline) override;
 
-    // Builds the items from the calendar parameters: every group with full, else only the flagged ones.
-    // Clears all calendar change flags.
+    // Builds the items from the calendar parameters: every group with full, else only the flagged ones
+    // (a new week layout also renews the day texts, since the days move to other items). A month or year
+    // outside the tables is first clamped to the nearest one they hold. Clears all calendar change flags.
     void BuildContent(BOOL full);
-    // Styles one item from the calendar parameters by its ItemKind: alignments, the block's band fills
-    // and the characters. An attribute is written when force is set or its change flag is raised.
+    // Styles one item from the calendar parameters by its ItemKind: alignments and characters, each
+    // written when force is set or its change flag is raised; the block's band fills only by their flags.
     // dateChars is how many leading bytes of a one-line day text are the day number.
     static void ApplyItemStyle(CCalendarImage* calendar, CArtfont* item, BOOL force, int dateChars);
     // The item at SelectedItem, or null when SelectedItem is not an item index.
