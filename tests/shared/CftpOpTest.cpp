@@ -386,7 +386,9 @@ TEST_F(FtpScriptFixture, ListedSizeOfAnotherFileDoesNotFailTheRetrieval)
         ASSERT_EQ(ftp.Login(0), 0);
         EXPECT_EQ(ftp.GetRemoteFileSize("scripted.pak"), c.listedSize);
         if (c.folder)
+        {
             ASSERT_EQ(ftp.Cwd(c.folder), 0);
+        }
         const QString target = LocalFile("scripted.pak");
         EXPECT_EQ(ftp.Retr("scripted.pak", Local(target), FALSE), 0);
         EXPECT_EQ(ReadFile(target), ScriptedPayload());
