@@ -220,6 +220,7 @@ BOOL CompoundStorage::DestroyElement(const CString& name)
         m_file->Exec("ROLLBACK");
         return FALSE;
     }
+    m_takenCounters.clear();
     return TRUE;
 }
 
@@ -239,7 +240,10 @@ BOOL CompoundStorage::RenameElement(const CString& oldName, const CString& newNa
     rename.BindText(1, newKey);
     rename.BindText(2, ToQString(newName));
     rename.BindText(3, oldKey);
-    return rename.Step() == SQLITE_DONE && sqlite3_changes(m_file->Db) > 0;
+    if (rename.Step() != SQLITE_DONE || sqlite3_changes(m_file->Db) == 0)
+        return FALSE;
+    m_takenCounters.clear();
+    return TRUE;
 }
 
 std::vector<CString> CompoundStorage::EnumElements() const
@@ -251,4 +255,15 @@ std::vector<CString> CompoundStorage::EnumElements() const
     while (select.Step() == SQLITE_ROW)
         names.push_back(FromQString(select.ColumnText(0)));
     return names;
+}
+
+CompoundStorage::TakenCounters CompoundStorage::GetTakenCounters(const std::string& sequence) const
+{
+    const auto found = m_takenCounters.find(sequence);
+    return found == m_takenCounters.end() ? TakenCounters() : found->second;
+}
+
+void CompoundStorage::SetTakenCounters(const std::string& sequence, TakenCounters taken)
+{
+    m_takenCounters[sequence] = taken;
 }

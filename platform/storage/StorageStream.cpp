@@ -243,6 +243,31 @@ BOOL StorageStream::SetSize(ULONGLONG size)
 
 QByteArray StorageStream::ReadAll()
 {
+    // The size comes from the stream's row and is never trusted for an allocation on its own: the chunks
+    // must hold exactly that many bytes (each one full but the last, none missing), else the storage is
+    // damaged and nothing is read.
+    if (!StoreChunk())
+        return QByteArray();
+    SqlStatement chunks(*m_file, "SELECT idx, length(data) FROM chunks WHERE stream = ?1 ORDER BY idx");
+    if (!chunks)
+        return QByteArray();
+    chunks.BindInt(1, m_id);
+    long long expectedIndex = 0;
+    long long stored = 0;
+    bool lastWasShort = false;
+    int result = SQLITE_ROW;
+    while ((result = chunks.Step()) == SQLITE_ROW)
+    {
+        const long long length = chunks.ColumnInt(1);
+        if (chunks.ColumnInt(0) != expectedIndex || lastWasShort || length < 0 || length > kChunk)
+            return QByteArray();
+        stored = expectedIndex * kChunk + length;
+        lastWasShort = length < kChunk;
+        ++expectedIndex;
+    }
+    if (result != SQLITE_DONE || static_cast<ULONGLONG>(stored) != m_size)
+        return QByteArray();
+
     QByteArray all;
     try
     {
@@ -256,7 +281,8 @@ QByteArray StorageStream::ReadAll()
     m_position = 0;
     const ULONG read = Read(all.data(), static_cast<ULONG>(m_size));
     m_position = position;
-    all.truncate(read);
+    if (read != m_size)
+        return QByteArray();
     return all;
 }
 

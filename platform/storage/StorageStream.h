@@ -43,7 +43,9 @@ public:
     // Sets the size; new bytes read as zeros and take no room until written; the position stays.
     // FALSE above MaxSize or when the storage file fails.
     BOOL SetSize(ULONGLONG size);
-    // The whole content, the position unchanged; empty when it cannot be held in memory.
+    // The whole content, the position unchanged. Empty when the storage does not hold exactly the
+    // stream's size in bytes (a damaged storage, or a size set beyond what was written) or when it cannot
+    // be held in memory.
     QByteArray ReadAll();
     // Writes pending changes to the storage file; FALSE when that fails.
     BOOL Commit();
