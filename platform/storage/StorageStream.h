@@ -11,7 +11,6 @@
 #include <memory>
 
 struct StorageFile;
-class SqlStatement;
 
 class StorageStream
 {
@@ -75,6 +74,4 @@ private:
     // The row that holds the buffered chunk (0 when none) and its stored length.
     long long m_chunkRowId = 0;
     long long m_chunkStoredLength = -1;
-    std::unique_ptr<SqlStatement> m_findChunk;
-    std::unique_ptr<SqlStatement> m_insertChunk;
 };
