@@ -113,6 +113,30 @@ template <typename T> std::vector<std::uint8_t> StoreBytes(T& object)
     return file.Bytes();
 }
 
+// Reads the bytes with read(archive) and expects the load to end as a nested record ends it: exactly the
+// one message, the load-error flag, and an archive error without a cause passed on (so that no enclosing
+// reader shows a second message).
+template <typename Read>
+void ExpectLoadEnds(RecordingMessageBox& boxes, const std::vector<std::uint8_t>& bytes,
+                    const CString& message, Read read)
+{
+    boxes.Clear();
+    theEnvParam.LoadError = 0;
+    CMemFile file(bytes);
+    CArchive ar(&file, CArchive::load);
+    try
+    {
+        read(ar);
+        ADD_FAILURE() << "the load goes on";
+    }
+    catch (const CArchiveException& e)
+    {
+        EXPECT_EQ(e.m_cause, CArchiveException::none);
+    }
+    EXPECT_EQ(boxes.Texts(), std::vector<CString>{message});
+    EXPECT_EQ(theEnvParam.LoadError, 1);
+}
+
 // The bytes of a default picture reference (name "", type 3, file, path mode 1) or of a named one.
 inline ArchiveBytes ResImageRecord(const CString& name = "", std::int32_t resType = 3,
                                    std::int32_t pathMode = 1, std::int32_t storeKind = 1)

@@ -365,22 +365,12 @@ TEST_F(CCanvasUndoTest, DamagedPageShowsOneMessageAndEndsTheLoad)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Boxes.Clear();
-        theEnvParam.LoadError = 0;
-        CMemFile file(c.bytes);
-        CArchive ar(&file, CArchive::load);
-        CCanvasUndo page;
-        try
-        {
-            page.Serialize(ar);
-            ADD_FAILURE() << "the load goes on";
-        }
-        catch (const CArchiveException& e)
-        {
-            EXPECT_EQ(e.m_cause, CArchiveException::none);
-        }
-        EXPECT_EQ(Boxes.Texts(), std::vector<CString>{c.message});
-        EXPECT_EQ(theEnvParam.LoadError, 1);
+        ExpectLoadEnds(Boxes, c.bytes, c.message,
+                       [](CArchive& ar)
+                       {
+                           CCanvasUndo page;
+                           page.Serialize(ar);
+                       });
     }
 }
 

@@ -173,22 +173,12 @@ TEST_F(CModelAreaTest, BadSchemaOrShortRecordEndsTheLoad)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Boxes.Clear();
-        theEnvParam.LoadError = 0;
-        CMemFile file(c.bytes);
-        CArchive ar(&file, CArchive::load);
-        COwnedObArray<CModelArea> areas;
-        try
-        {
-            areas.Serialize(ar);
-            ADD_FAILURE() << "the load goes on";
-        }
-        catch (const CArchiveException& e)
-        {
-            EXPECT_EQ(e.m_cause, CArchiveException::none) << "the message is shown once, here";
-        }
-        EXPECT_EQ(Boxes.Texts(), std::vector<CString>{"文件格式错误!"});
-        EXPECT_EQ(theEnvParam.LoadError, 1);
+        ExpectLoadEnds(Boxes, c.bytes, "文件格式错误!",
+                       [](CArchive& ar)
+                       {
+                           COwnedObArray<CModelArea> areas;
+                           areas.Serialize(ar);
+                       });
     }
 }
 
