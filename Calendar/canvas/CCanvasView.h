@@ -68,19 +68,20 @@ public:
     void OnToggleRulers();
     void OnZoomFit();
 
-    // Mouse, keyboard, focus and timer handlers (the widget adapter calls them).
-    void OnLButtonDown(UINT flags, POINT point);
-    void OnLButtonUp(UINT flags, POINT point);
-    void OnLButtonDblClk(UINT flags, POINT point);
-    void OnMouseMove(UINT flags, POINT point);
-    BOOL OnMouseWheel(UINT flags, short delta, POINT point);
-    void OnContextMenu(POINT screenPoint);
+    // Mouse, keyboard, focus and timer handlers, called by the widget adapter (virtual, so that the
+    // adapter's routing can be watched on its own).
+    virtual void OnLButtonDown(UINT flags, POINT point);
+    virtual void OnLButtonUp(UINT flags, POINT point);
+    virtual void OnLButtonDblClk(UINT flags, POINT point);
+    virtual void OnMouseMove(UINT flags, POINT point);
+    virtual BOOL OnMouseWheel(UINT flags, short delta, POINT point);
+    virtual void OnContextMenu(POINT screenPoint);
     // One byte of typed text in code page 936 (a double-byte character arrives as two calls).
-    void OnChar(UINT byte, UINT repeat, UINT flags);
-    void OnKeyDown(UINT key, UINT repeat, UINT flags);
-    void OnSetFocus();
-    void OnKillFocus();
-    void OnTimer(UINT id);
+    virtual void OnChar(UINT byte, UINT repeat, UINT flags);
+    virtual void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    virtual void OnSetFocus();
+    virtual void OnKillFocus();
+    virtual void OnTimer(UINT id);
 
     // Coordinate transforms between page units and canvas-window pixels at the current zoom.
     POINT CanvasToClient(float x, float y) const;

@@ -3,12 +3,14 @@
 #include "platform/core/CString.h"
 
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleHints>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -253,21 +255,50 @@ void CCanvasWidget::scrollContentsBy(int dx, int dy)
 
 void CCanvasWidget::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_view.OnLButtonDown(MouseFlags(event->buttons(), event->modifiers()), PointOf(event->position()));
+    if (event->button() != Qt::LeftButton)
+        return;
+    const UINT flags = MouseFlags(event->buttons(), event->modifiers());
+    // Qt delivers the second press of a double click as a press followed by a double click; the canvas
+    // takes that press as the double click alone. The press is recognised by the rule Qt applies.
+    const QStyleHints* hints = QGuiApplication::styleHints();
+    const QPointF global = event->globalPosition();
+    const bool secondPress =
+        m_lastPressValid &&
+        event->timestamp() - m_lastPressTime < static_cast<quint64>(hints->mouseDoubleClickInterval()) &&
+        (global - m_lastPressPosition).manhattanLength() <= hints->mouseDoubleClickDistance();
+    if (secondPress)
+    {
+        m_lastPressValid = false;
+        m_doubleClickDelivered = true;
+        m_view.OnLButtonDblClk(flags, PointOf(event->position()));
+        return;
+    }
+    m_lastPressValid = true;
+    m_lastPressTime = event->timestamp();
+    m_lastPressPosition = global;
+    m_doubleClickDelivered = false;
+    m_view.OnLButtonDown(flags, PointOf(event->position()));
 }
 
 void CCanvasWidget::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_view.OnLButtonUp(MouseFlags(event->buttons(), event->modifiers()), PointOf(event->position()));
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_doubleClickDelivered = false;
+    m_view.OnLButtonUp(MouseFlags(event->buttons(), event->modifiers()), PointOf(event->position()));
 }
 
 void CCanvasWidget::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // The second press of a double click is the double click alone.
-    if (event->button() == Qt::LeftButton)
-        m_view.OnLButtonDblClk(MouseFlags(event->buttons(), event->modifiers()), PointOf(event->position()));
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (m_doubleClickDelivered)
+    {
+        m_doubleClickDelivered = false;
+        return;
+    }
+    m_lastPressValid = false;
+    m_view.OnLButtonDblClk(MouseFlags(event->buttons(), event->modifiers()), PointOf(event->position()));
 }
 
 void CCanvasWidget::mouseMoveEvent(QMouseEvent* event)

@@ -59,4 +59,10 @@ private:
     // Per bar (SB_HORZ, SB_VERT): the last position of the range as the canvas set it.
     int m_rangeMax[2] = {0, 0};
     int m_waitDepth = 0;
+    // The last left press that began a click, for recognising the second press of a double click.
+    bool m_lastPressValid = false;
+    quint64 m_lastPressTime = 0;
+    QPointF m_lastPressPosition;
+    // The double click went out with its press; Qt's double-click event that follows is dropped.
+    bool m_doubleClickDelivered = false;
 };
