@@ -20,29 +20,14 @@
 #include "platform/ui/RibbonElement.h"
 #include "platform/ui/RibbonGallery.h"
 #include "platform/ui/RibbonSlider.h"
+#include "tests/platform/ui/RibbonTestSupport.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
-
-inline QApplication& ShellTestApp()
-{
-    static int argc = 1;
-    static char name[] = "shell_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: tearing Qt down after main has returned is not safe.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
-class TestApplication : public FrameApplication
-{
-};
 
 // The settings the frame reads or writes, as they were before a test.
 class SavedSettings
@@ -116,7 +101,7 @@ class MainFrameTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ShellTestApp();
+        TestApp();
         ASSERT_TRUE(m_dir.isValid());
         m_profile = std::make_unique<AppProfile>(m_dir.filePath(QStringLiteral(u"profile.ini")));
         m_application.Profile = m_profile.get();
@@ -162,18 +147,7 @@ protected:
         return cmdUI;
     }
 
-    // Lets the event loop run until it goes idle and the frame's update pass has run.
-    void WaitForIdlePass()
-    {
-        QEventLoop loop;
-        QObject::connect(m_frame.get(), &RibbonFrame::IdleUpdated, &loop, &QEventLoop::quit);
-        QTimer guard; // only against a hang; an idle pass comes as soon as the queue is empty
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-        guard.start(10000);
-        loop.exec();
-        EXPECT_TRUE(guard.isActive()) << "no idle pass";
-    }
+    void WaitForIdlePass() { ::WaitForIdlePass(*m_frame); }
 
     // Puts an object on the page (the canvas owns it) and returns it.
     template <class T> T* AddElement(std::unique_ptr<T> object)
@@ -200,7 +174,7 @@ protected:
     SavedSettings m_saved;
     QTemporaryDir m_dir;
     std::unique_ptr<AppProfile> m_profile;
-    TestApplication m_application;
+    FrameApplication m_application;
     CCanvasView m_canvas;
     CGlimmarkView m_view;
     std::unique_ptr<CMainFrame> m_frame;

@@ -19,7 +19,7 @@ class SwatchImagesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ShellTestApp();
+        TestApp();
         for (int i = 0; i < CEnvParam::ThemeColorCount; ++i)
             m_settings.ThemeColors[i] = RGB(i, 100 + i, 200 - i);
         for (int i = 0; i < CEnvParam::PaletteSize; ++i)
