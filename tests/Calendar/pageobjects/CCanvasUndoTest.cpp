@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+IMPLEMENT_RUNTIME_CLASS(TaggedObject, CRendImage, VERSIONABLE_SCHEMA | 7)
+
 namespace
 {
 
@@ -42,7 +44,7 @@ ArchiveBytes PageHead(Layout layout, const PageValues& v = {})
         b.Float(12.5f).Float(7.5f);
         rect();
         b.Float(200).Float(100).Float(v.factor).Int(1);
-        b.Append(ResImageRecord("bg-v3.png", 4, 0)).Append(DefaultStyleRecord());
+        b.Append(PageObjectTest::ResRecord("bg-v3.png", 4, 0)).Append(DefaultStyleRecord());
         return b;
     }
     const char* markers[] = {"", "$$V2", "$$V1", "$$", ""};

@@ -1,7 +1,4 @@
-#include "AlbumTestSupport.h"
 #include "tests/Calendar/settings/SettingsTestEnvironment.h"
-
-IMPLEMENT_RUNTIME_CLASS(TaggedObject, CRendImage, VERSIONABLE_SCHEMA | 7)
 
 namespace
 {
