@@ -258,5 +258,21 @@ TEST(AdjustHandles, OutlineHandlesAndPreviewDrawn)
     EXPECT_GT(orange, 0);
     for (int y = 190; y < 210; ++y)
         EXPECT_EQ(Pixel(&preview, 1, y).GetValue(), 0xFFFFFFFFu) << y;
+
+    // Committed live at that position, the preview shows the outline as it now is, not moved again.
+    object.ApplyAdjustDrag();
+    Gdiplus::Bitmap after(700, 700);
+    {
+        Gdiplus::Graphics g(&after);
+        g.Clear(Gdiplus::Color(0xFFFFFFFF));
+        object.DrawAdjustPreview(&g, 0, 0, 600, 600);
+    }
+    int stillThere = 0;
+    for (int y = 270; y < 290; ++y)
+        stillThere += Pixel(&after, 1, y).GetValue() != 0xFFFFFFFFu ? 1 : 0;
+    EXPECT_GT(stillThere, 0);
+    // Moved twice, the upper line would end at 180 units (360 pixels).
+    for (int y = 340; y < 380; ++y)
+        EXPECT_EQ(Pixel(&after, 1, y).GetValue(), 0xFFFFFFFFu) << y;
 }
 } // namespace
