@@ -59,6 +59,30 @@ void DiamondAt(PointF* corners, float x, float y, float halfWidth, float height)
     corners[3] = PointF(x + halfWidth, y + height / 2);
 }
 
+// Calls visit(element, handle, position, track start, track end) for every handle of the outline in
+// order, the position transformed by the matrix when there is one; stops when visit returns true.
+template <typename Visit>
+bool VisitHandles(COwnedObArray<CFontElement>& elements, const RectF& frame, const Gdiplus::Matrix* matrix,
+                  Visit&& visit)
+{
+    for (int i = 0; i < elements.GetSize(); ++i)
+    {
+        CPointFArray handles, starts, ends;
+        if (!elements[i]->GetAdjustHandles(handles, starts, ends, frame.X, frame.Y, frame.Width,
+                                           frame.Height))
+            continue;
+        for (int k = 0; k < handles.GetSize(); ++k)
+        {
+            const PointF shown = matrix ? matrix->Map(handles[k]) : handles[k];
+            const PointF start = k < starts.GetSize() ? starts[k] : PointF();
+            const PointF end = k < ends.GetSize() ? ends[k] : PointF();
+            if (visit(i, k, handles[k], shown, start, end))
+                return true;
+        }
+    }
+    return false;
+}
+
 std::vector<const CFontElement*> ElementPointers(COwnedObArray<CFontElement>& elements)
 {
     std::vector<const CFontElement*> pointers;
@@ -113,44 +137,38 @@ BOOL CRendImage::HitTestAdjustHandle(float x, float y)
     const float px = std::trunc(x);
     const float py = std::trunc(y);
     const Gdiplus::Matrix* matrix = OutlineMatrixApplies() ? OutlineMatrix.get() : nullptr;
-    for (int i = 0; i < OutlineElements.GetSize(); ++i)
-    {
-        CPointFArray handles, starts, ends;
-        if (!OutlineElements[i]->GetAdjustHandles(handles, starts, ends, Frame.X, Frame.Y, Frame.Width,
-                                                  Frame.Height))
-            continue;
-        for (int k = 0; k < handles.GetSize(); ++k)
-        {
-            PointF q = handles[k];
-            if (matrix)
-                q = matrix->Map(q);
-            PointF corners[4];
-            DiamondAt(corners, q.X, q.Y, HitHalfWidth, HitHeight);
-            for (PointF& c : corners)
-                c = PointF(std::trunc(c.X), std::trunc(c.Y));
-            Gdiplus::GraphicsPath area(Gdiplus::FillModeAlternate);
-            area.AddPolygon(corners, 4);
-            if (!area.IsVisible(px, py))
-                continue;
-            AdjustPos = handles[k];
-            AdjustTrackStart = k < starts.GetSize() ? starts[k] : PointF();
-            AdjustTrackEnd = k < ends.GetSize() ? ends[k] : PointF();
-            AdjustHandle = k;
-            AdjustElement = i;
-            // A new drag starts from the outline as it is now.
-            AdjustOrigin = std::make_unique<AdjustDragOrigin>();
-            CloneElements(OutlineElements, AdjustOrigin->Elements);
-            AdjustOrigin->Frame = Frame;
-            AdjustOrigin->FlipFlags = FlipFlags;
-            AdjustOrigin->Pos = AdjustPos;
-            AdjustOrigin->TrackStart = AdjustTrackStart;
-            AdjustOrigin->TrackEnd = AdjustTrackEnd;
-            AdjustOrigin->Committed = ElementPointers(OutlineElements);
-            AdjustOrigin->CommittedFrame = Frame;
-            return TRUE;
-        }
-    }
-    return FALSE;
+    const bool hit =
+        VisitHandles(OutlineElements, Frame, matrix,
+                     [&](int element, int handle, PointF position, PointF shown, PointF start, PointF end)
+                     {
+                         PointF corners[4];
+                         DiamondAt(corners, shown.X, shown.Y, HitHalfWidth, HitHeight);
+                         for (PointF& c : corners)
+                             c = PointF(std::trunc(c.X), std::trunc(c.Y));
+                         Gdiplus::GraphicsPath area(Gdiplus::FillModeAlternate);
+                         area.AddPolygon(corners, 4);
+                         if (!area.IsVisible(px, py))
+                             return false;
+                         AdjustPos = position;
+                         AdjustTrackStart = start;
+                         AdjustTrackEnd = end;
+                         AdjustHandle = handle;
+                         AdjustElement = element;
+                         return true;
+                     });
+    if (!hit)
+        return FALSE;
+    // A new drag starts from the outline as it is now.
+    AdjustOrigin = std::make_unique<AdjustDragOrigin>();
+    CloneElements(OutlineElements, AdjustOrigin->Elements);
+    AdjustOrigin->Frame = Frame;
+    AdjustOrigin->FlipFlags = FlipFlags;
+    AdjustOrigin->Pos = AdjustPos;
+    AdjustOrigin->TrackStart = AdjustTrackStart;
+    AdjustOrigin->TrackEnd = AdjustTrackEnd;
+    AdjustOrigin->Committed = ElementPointers(OutlineElements);
+    AdjustOrigin->CommittedFrame = Frame;
+    return TRUE;
 }
 
 void CRendImage::UpdateAdjustHandle()
@@ -210,26 +228,18 @@ void CRendImage::DrawOutline(Gdiplus::Graphics* graphics, float x, float y, floa
     const auto* shape =
         Kind == KIND_SHAPEIMAGE && ShapeId == SHAPE_SPLINE ? dynamic_cast<CShapeImage*>(this) : nullptr;
     Gdiplus::Pen border(Gdiplus::Color(HandleBorderColor), 1.0f);
-    for (int i = 0; i < OutlineElements.GetSize(); ++i)
-    {
-        CPointFArray points, starts, ends;
-        if (!OutlineElements[i]->GetAdjustHandles(points, starts, ends, Frame.X, Frame.Y, Frame.Width,
-                                                  Frame.Height))
-            continue;
-        for (int k = 0; k < points.GetSize(); ++k)
-        {
-            PointF p = points[k];
-            if (matrix)
-                p = matrix->Map(p);
-            p = view.Map(p);
-            PointF corners[4];
-            DiamondAt(corners, p.X, p.Y, HandleHalfWidth, HandleHeight);
-            const bool active = shape && k == shape->ActiveHandle;
-            Gdiplus::SolidBrush fill(Gdiplus::Color(active ? ActiveHandleColor : HandleColor));
-            graphics->FillPolygon(&fill, corners, 4);
-            graphics->DrawPolygon(&border, corners, 4);
-        }
-    }
+    VisitHandles(OutlineElements, Frame, matrix,
+                 [&](int, int handle, PointF, PointF shown, PointF, PointF)
+                 {
+                     const PointF p = view.Map(shown);
+                     PointF corners[4];
+                     DiamondAt(corners, p.X, p.Y, HandleHalfWidth, HandleHeight);
+                     const bool active = shape && handle == shape->ActiveHandle;
+                     Gdiplus::SolidBrush fill(Gdiplus::Color(active ? ActiveHandleColor : HandleColor));
+                     graphics->FillPolygon(&fill, corners, 4);
+                     graphics->DrawPolygon(&border, corners, 4);
+                     return false;
+                 });
 }
 
 int CRendImage::DrawFreehandStroke(Gdiplus::Graphics* graphics, float mouseX, float mouseY, float left,
