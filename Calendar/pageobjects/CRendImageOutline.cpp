@@ -302,11 +302,11 @@ int CRendImage::DrawAdjustPreview(Gdiplus::Graphics* graphics, float x, float y,
     if (!graphics || !ViewTransform(Frame, x, y, w, h, view))
         return 0;
     const Gdiplus::Matrix* matrix = OutlineMatrixApplies() ? OutlineMatrix.get() : nullptr;
+    if (OutlineMatrix && !OutlineMatrix->IsInvertible())
+        return 0;
     Gdiplus::Matrix inverse;
     if (matrix)
     {
-        if (!matrix->IsInvertible())
-            return 0;
         inverse = *matrix;
         inverse.Invert();
     }

@@ -95,9 +95,14 @@ void CShapeBlock::AddToPath(Gdiplus::GraphicsPath* path, float x, float y, float
 
 void CShapeBlock::NormalizeFrame()
 {
-    // A compound shape never laid out has no natural size: its parts keep their rectangles.
-    const float fx = CropRect.Width > SizeEpsilon ? std::fabs(Frame.Width) / CropRect.Width : 1.0f;
-    const float fy = CropRect.Height > SizeEpsilon ? std::fabs(Frame.Height) / CropRect.Height : 1.0f;
+    // Each axis is stretched by the ratio of the frame to the natural size. A compound shape never laid out
+    // has no natural size, and a frame squeezed to nothing would collapse the parts for good: along such
+    // an axis the parts and the natural size stay as they are.
+    const bool stretchX = CropRect.Width > SizeEpsilon && std::fabs(Frame.Width) > SizeEpsilon;
+    const bool stretchY = CropRect.Height > SizeEpsilon && std::fabs(Frame.Height) > SizeEpsilon;
+    const float fx = stretchX ? std::fabs(Frame.Width) / CropRect.Width : 1.0f;
+    const float fy = stretchY ? std::fabs(Frame.Height) / CropRect.Height : 1.0f;
+    const RectF natural = CropRect;
     CropRect = Frame;
     if (Frame.Width < 0)
     {
@@ -109,6 +114,10 @@ void CShapeBlock::NormalizeFrame()
         CropRect.Y = Frame.Y - Frame.Height;
         CropRect.Height = -Frame.Height;
     }
+    if (std::fabs(Frame.Width) <= SizeEpsilon && natural.Width > SizeEpsilon)
+        CropRect.Width = natural.Width;
+    if (std::fabs(Frame.Height) <= SizeEpsilon && natural.Height > SizeEpsilon)
+        CropRect.Height = natural.Height;
     PictureScale = 1.0f;
     for (int i = 0; i < Elements.GetSize(); ++i)
     {

@@ -133,6 +133,14 @@ TEST(CShapeBlock, ZeroSizesDrawNothingAndStretchNothing)
     EXPECT_EQ(block->Elements[1]->ChildRect, RectF(50, 50, 100, 100)) << "no natural size: parts kept";
     EXPECT_EQ(block->CropRect, RectF(0, 0, 100, 100));
 
+    // Squeezed to no width and back: the parts come back with the frame.
+    block->Frame.Width = 0;
+    block->NormalizeFrame();
+    EXPECT_FLOAT_EQ(block->CropRect.Width, 100);
+    block->Frame.Width = 200;
+    block->NormalizeFrame();
+    EXPECT_EQ(block->Elements[1]->ChildRect, RectF(100, 50, 200, 100));
+
     block->Frame.Width = 0;
     Gdiplus::GraphicsPath path;
     block->AddToPath(&path, 0, 0, 100, 100);
