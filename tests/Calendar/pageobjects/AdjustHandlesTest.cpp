@@ -276,3 +276,34 @@ TEST(AdjustHandles, OutlineHandlesAndPreviewDrawn)
         EXPECT_EQ(Pixel(&after, 1, y).GetValue(), 0xFFFFFFFFu) << y;
 }
 } // namespace
+
+namespace
+{
+// The stroke being drawn, up to the mouse, in red on the view (scale 2, moved by 10, 20), turned back by
+// the object's rotation about its frame centre.
+TEST(FreehandStroke, DrawnUpToTheMouse)
+{
+    for (double angle : {0.0, 180.0})
+    {
+        CRendImage object;
+        object.Frame = RectF(0, 0, 100, 100);
+        object.Angle = angle;
+        for (float x : {10.0f, 20.0f, 30.0f, 40.0f})
+            object.FreehandPoints.Add(PointF(x, 30));
+        Gdiplus::Bitmap view(240, 240);
+        Gdiplus::Graphics g(&view);
+        g.Clear(Gdiplus::Color(0xFFFFFFFF));
+        object.DrawFreehandStroke(&g, 50, 30, 0, 0, 240, 240, 2.0f, 10, 20);
+        // The stroke runs along y = 30 (view y 80) from x 10 to the mouse at 50 (view x 30 to 110); turned
+        // by 180 degrees about the frame centre (view 110, 120) it runs along view y 160 from x 110 to 190.
+        const int y = angle == 0 ? 80 : 160;
+        const int x = angle == 0 ? 70 : 150;
+        bool red = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            red = red || Pixel(&view, x, y + dy).GetValue() == 0xFFFF0000u;
+        EXPECT_TRUE(red) << angle;
+        EXPECT_EQ(Pixel(&view, angle == 0 ? 150 : 70, angle == 0 ? 160 : 80).GetValue(), 0xFFFFFFFFu);
+        EXPECT_EQ(object.FreehandPoints.GetSize(), 4) << "the object is not changed";
+    }
+}
+} // namespace
