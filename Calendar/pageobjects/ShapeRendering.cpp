@@ -17,6 +17,14 @@ namespace
 constexpr int NoFill = -1;
 constexpr int NoLine = 5;
 constexpr Gdiplus::ARGB TransparentWhite = 0x00FFFFFF;
+// The largest bitmap side rendered. A frame beyond it (only a damaged document has one) renders nothing
+// rather than asking for gigabytes.
+constexpr double MaxBitmapSide = 32767.0;
+
+bool IsRenderableSide(double pixels)
+{
+    return std::isfinite(pixels) && pixels <= MaxBitmapSide;
+}
 
 Gdiplus::DashStyle LineDash(int lineStyle)
 {
@@ -28,6 +36,8 @@ Gdiplus::DashStyle LineDash(int lineStyle)
 // A transparent bitmap of the size, or null when the size holds no pixel.
 std::unique_ptr<Gdiplus::Bitmap> NewTransparentBitmap(float width, float height)
 {
+    if (!IsRenderableSide(width) || !IsRenderableSide(height))
+        return nullptr;
     const int w = static_cast<int>(width);
     const int h = static_cast<int>(height);
     if (w <= 0 || h <= 0)
@@ -156,9 +166,14 @@ Gdiplus::Bitmap* RenderShape(CRendImage& object, float scale, const ShapePathBui
 
     // One pixel more than the render rectangle covers, whatever the sign of the frame: a mirrored shape
     // renders the same bitmap.
-    const int width = static_cast<int>(std::fabs(scale * object.RenderRect.Width)) + 1;
-    const int height = static_cast<int>(std::fabs(scale * object.RenderRect.Height)) + 1;
+    const double pixelsW = std::fabs(double(scale) * object.RenderRect.Width);
+    const double pixelsH = std::fabs(double(scale) * object.RenderRect.Height);
     object.CacheBitmap.reset();
+    object.Dirty = FALSE;
+    if (!IsRenderableSide(pixelsW) || !IsRenderableSide(pixelsH))
+        return nullptr;
+    const int width = static_cast<int>(pixelsW) + 1;
+    const int height = static_cast<int>(pixelsH) + 1;
     object.CacheBitmap = std::make_unique<Gdiplus::Bitmap>(width, height, Gdiplus::PixelFormat32bppARGB);
     Gdiplus::Graphics cache(object.CacheBitmap.get());
     cache.Clear(Gdiplus::Color(TransparentWhite));

@@ -31,6 +31,7 @@ using ShapePathBuilder = std::function<void(Gdiplus::GraphicsPath& path, float x
 // Renders the object into a new CacheBitmap at the scale: sets RenderRect from the frame and the effect
 // margins, builds the outline in the frame's place inside it (the frame occupying CropRect's size), draws
 // the drop shadow of a closed shape (its picture takes shadowFillMode) and then the shape itself, closed
-// (filled and outlined) or open (a line that shows the fill). Clears Dirty; returns CacheBitmap.
+// (filled and outlined) or open (a line that shows the fill). Clears Dirty; returns CacheBitmap, or null
+// for a frame too large (or not a number) to render.
 Gdiplus::Bitmap* RenderShape(CRendImage& object, float scale, const ShapePathBuilder& buildPath, bool closed,
                              Gdiplus::FillMode shadowFillMode);

@@ -6,6 +6,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/GraphicsPath.h"
+#include "platform/system/RecordingMessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,39 @@ TEST(CShapeBlock, PartOfAnotherKindEndsTheLoad)
     EXPECT_EQ(theEnvParam.LoadError, 1);
     EXPECT_EQ(read.Child, nullptr);
     theEnvParam.LoadError = 0;
+}
+
+// Compound shapes nested deeper than any document nests them end the load instead of the stack.
+TEST(CShapeBlock, NestingBeyondTheLimitEndsTheLoad)
+{
+    for (int depth : {10, 200})
+    {
+        auto outer = std::make_unique<CShapeBlock>();
+        for (int i = 0; i < depth; ++i)
+        {
+            auto element = std::make_unique<CShapeElement>();
+            element->Child = std::move(outer);
+            outer = std::make_unique<CShapeBlock>();
+            outer->Elements.Add(std::move(element));
+        }
+        const ShapeTest::Bytes bytes = ShapeTest::Store([&](CArchive& ar) { outer->Serialize(ar); });
+        RecordingMessageBox boxes;
+        theEnvParam.LoadError = 0;
+        CShapeBlock read;
+        if (depth < 64)
+        {
+            EXPECT_NO_THROW(ShapeTest::Load(bytes, [&](CArchive& ar) { read.Serialize(ar); }));
+            EXPECT_EQ(theEnvParam.LoadError, 0);
+        }
+        else
+        {
+            EXPECT_THROW(ShapeTest::Load(bytes, [&](CArchive& ar) { read.Serialize(ar); }),
+                         CArchiveException);
+            EXPECT_EQ(theEnvParam.LoadError, 1);
+            EXPECT_EQ(boxes.Texts().size(), 1u);
+        }
+        theEnvParam.LoadError = 0;
+    }
 }
 
 TEST(CShapeBlock, ShadowOfTheCombinedPath)

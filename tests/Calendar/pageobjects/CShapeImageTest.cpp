@@ -179,6 +179,17 @@ TEST(CShapeImage, RendersAgainOnlyWhenChanged)
     }
 }
 
+// A damaged document's frame of absurd or undefined size renders nothing instead of a giant bitmap.
+TEST(CShapeImage, UnrenderableFramesGiveNoBitmap)
+{
+    for (RectF frame : {RectF(0, 0, 1e9f, 100), RectF(0, 0, 100, -1e9f), RectF(0, 0, std::nanf(""), 100)})
+    {
+        auto shape = PlainShape(frame);
+        EXPECT_EQ(shape->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 0), nullptr);
+        EXPECT_EQ(shape->CacheBitmap, nullptr);
+    }
+}
+
 TEST(CShapeImage, MirroredFrameRendersTheSameBitmap)
 {
     auto plain = PlainShape(RectF(0, 0, 120, 80));
