@@ -22,6 +22,7 @@ namespace Gdiplus
 {
 class Bitmap;
 class Graphics;
+class GraphicsPath;
 class Matrix;
 } // namespace Gdiplus
 
@@ -34,7 +35,12 @@ public:
     CRendImage(const CRendImage&) = delete;
     CRendImage& operator=(const CRendImage&) = delete;
 
-    // The base record; subclasses call it first and append their tail.
+    // The base record; subclasses call it first and append their tail. Writes the "ver19" layout; reads
+    // it and every older one (ObjectVersion gets the tag's number, 0 for an untagged record), moving
+    // pictures that old records carry inline into streams of the current document's storage. A record
+    // that fails to read shows its message once, sets theEnvParam.LoadError and raises CArchiveException
+    // with the cause none, which ends the enclosing reading without a second message (RecordErrors.h).
+    // File errors pass on.
     void Serialize(CArchive& ar) override;
 
     // TRUE unless the object is deleted or renders itself.
@@ -76,6 +82,9 @@ public:
     virtual void CollectResources(CStringArray& names, CUIntArray& storeKinds);
     virtual void RenameResources(CStringArray& oldNames, CStringArray& newNames);
     virtual void MakeLibraryNamesRelative(CString folder);
+    // Adds the combined outline of a compound shape, mapped onto rect, for the pen margin of
+    // GetEffectBounds. Only the compound shape has one (it overrides this); the base adds nothing.
+    virtual void AddCombinedPath(Gdiplus::GraphicsPath* path, const RectF& rect);
 
     // The rectangle of the same size whose centre is the given rectangle's centre turned about the pivot
     // by Angle (keeps a rotated object in place when its frame changes).
@@ -176,4 +185,9 @@ private:
     // Re-expresses every B-spline and user polygon but the one at except in page units of the frame;
     // returns the union of their bounds (all 0 when there is none).
     RectF NormalizeFreeFormElements(int except);
+    // The record of version 11 and older (schema is the class schema stored with the object).
+    void ReadLegacyRecord(CArchive& ar, int schema);
+    // Moves a picture that an old record carries inline into a stream of the document's storage, or
+    // points the object at the stream an earlier record of the same load moved its picture to.
+    void ReadLegacyPicture(CArchive& ar, int embedded);
 };

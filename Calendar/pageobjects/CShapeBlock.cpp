@@ -93,6 +93,11 @@ void CShapeBlock::AddToPath(Gdiplus::GraphicsPath* path, float x, float y, float
     path->AddPath(&combined, FALSE);
 }
 
+void CShapeBlock::AddCombinedPath(Gdiplus::GraphicsPath* path, const RectF& rect)
+{
+    AddToPath(path, rect.X, rect.Y, rect.Width, rect.Height);
+}
+
 void CShapeBlock::NormalizeFrame()
 {
     // Each axis is stretched by the ratio of the frame to the natural size. A compound shape never laid out

@@ -36,6 +36,8 @@ public:
     // Appends the combined outline, laid out at natural size and mapped onto (x, y, w, h). Nothing is
     // appended for a zero frame or natural size.
     void AddToPath(Gdiplus::GraphicsPath* path, float x, float y, float w, float h) const;
+    // The combined outline for the pen margin of the effect bounds.
+    void AddCombinedPath(Gdiplus::GraphicsPath* path, const RectF& rect) override;
     // Brings the natural size and the parts' rectangles in line with the current frame, so that resizing
     // the compound shape stretches its parts.
     void NormalizeFrame();

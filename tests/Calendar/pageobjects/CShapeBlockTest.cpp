@@ -2,6 +2,7 @@
 
 #include "Calendar/pageobjects/CShapeImage.h"
 #include "Calendar/settings/CEnvParam.h"
+#include "PageObjectRecordBytes.h"
 #include "ShapeTestSupport.h"
 #include "platform/core/Exceptions.h"
 #include "platform/graphics/Bitmap.h"
@@ -182,9 +183,6 @@ TEST(CShapeBlock, CloneCopiesPartsAndRendersAnew)
 // child's record. A nested compound part and a part without a child round-trip byte for byte.
 TEST(CShapeBlock, RecordRoundTripIsByteExact)
 {
-    CRendImage base;
-    if (ShapeTest::Store([&](CArchive& ar) { base.Serialize(ar); }).empty())
-        GTEST_SKIP() << "the parts' records need the base record's version";
     auto inner = TwoOverlappingRectangles(1);
     auto outer = std::make_unique<CShapeBlock>();
     outer->FillMode = 2;
@@ -199,8 +197,7 @@ TEST(CShapeBlock, RecordRoundTripIsByteExact)
     EXPECT_EQ(outer->Elements[1]->Child->Kind, KIND_SHAPEIMAGE);
 
     CShapeBlock read;
-    read.ObjectVersion = 19;
-    ShapeTest::Load(bytes, [&](CArchive& ar) { read.Serialize(ar); });
+    EXPECT_EQ(PageObjectTest::LoadRecord(read, bytes, 8), PageObjectTest::Sentinel);
     EXPECT_EQ(read.FillMode, 2);
     ASSERT_EQ(read.Elements.GetSize(), 2);
     EXPECT_EQ(read.Elements[0]->ChildRect, RectF(1, 2, 3, 4));
@@ -209,6 +206,31 @@ TEST(CShapeBlock, RecordRoundTripIsByteExact)
     EXPECT_EQ(child->FillMode, 1);
     EXPECT_EQ(child->Elements.GetSize(), 2);
     EXPECT_EQ(ShapeTest::Store([&](CArchive& ar) { read.Serialize(ar); }), bytes);
+}
+
+// A compound shape of an older document: its part is a shape record of version 13, without closed word.
+TEST(CShapeBlock, OlderPartRecordsRead)
+{
+    PageObjectTest::RecordFields blockFields;
+    blockFields.Kind = KIND_SHAPEBLOCK;
+    PageObjectTest::RecordFields partFields;
+    partFields.Frame = RectF(10, 20, 30, 40);
+    ArchiveBytes record = PageObjectTest::BuildRecord(13, 8, blockFields);
+    record.Int(1);  // fill mode
+    record.Word(1); // one part
+    record.Word(0xFFFF).Word(6).Word(13).Raw("CShapeElement", 13);
+    record.Float(1).Float(2).Float(3).Float(4).Int(KIND_SHAPEIMAGE);
+    record.Append(PageObjectTest::BuildRecord(13, 8, partFields));
+
+    CShapeBlock read;
+    EXPECT_EQ(PageObjectTest::LoadRecord(read, record.Bytes(), 8), PageObjectTest::Sentinel);
+    EXPECT_EQ(read.FillMode, 1);
+    ASSERT_EQ(read.Elements.GetSize(), 1);
+    EXPECT_EQ(read.Elements[0]->ChildRect, RectF(1, 2, 3, 4));
+    auto* part = dynamic_cast<CShapeImage*>(read.Elements[0]->Child.get());
+    ASSERT_NE(part, nullptr);
+    EXPECT_TRUE(part->Closed);
+    EXPECT_EQ(part->Frame, RectF(10, 20, 30, 40));
 }
 
 TEST(CShapeBlock, PartOfAnotherKindEndsTheLoad)

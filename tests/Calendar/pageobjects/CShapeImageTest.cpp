@@ -3,6 +3,7 @@
 #include "Calendar/outlines/CFontPolyline.h"
 #include "Calendar/pageobjects/ShadowUnit.h"
 #include "Calendar/settings/CEnvParam.h"
+#include "PageObjectRecordBytes.h"
 #include "ShapeTestSupport.h"
 #include "platform/core/Exceptions.h"
 #include "platform/graphics/Bitmap.h"
@@ -205,41 +206,47 @@ TEST(CShapeImage, MirroredFrameRendersTheSameBitmap)
     EXPECT_EQ(a, b);
 }
 
-// Records: the base record, then the closed flag, read from version 14 on.
+// Records: the base record, then the closed flag, read from version 14 on; the reader stops where the
+// record ends.
 TEST(CShapeImage, ClosedFlagByRecordVersion)
 {
     struct Case
     {
         int Version;
         BOOL Expected;
-    } cases[] = {{13, TRUE}, {14, FALSE}, {19, FALSE}};
+    } cases[] = {{12, TRUE}, {13, TRUE}, {14, FALSE}, {19, FALSE}};
     for (const Case& c : cases)
     {
-        CShapeImage written;
-        written.Closed = FALSE;
-        const ShapeTest::Bytes bytes = ShapeTest::Store([&](CArchive& ar) { written.Serialize(ar); });
-        ASSERT_GE(bytes.size(), 4u);
-        EXPECT_EQ(bytes[bytes.size() - 4], 0) << "the closed word ends the record";
+        PageObjectTest::RecordFields fields;
+        fields.Kind = KIND_SHAPEIMAGE;
+        ArchiveBytes record = PageObjectTest::BuildRecord(c.Version, 8, fields);
+        if (c.Version >= 14)
+            record.Int(0);
         CShapeImage read;
-        read.ObjectVersion = c.Version;
-        ShapeTest::Bytes record = bytes;
-        if (c.Version <= 13)
-            record.resize(record.size() - 4);
-        ShapeTest::Load(record, [&](CArchive& ar) { read.Serialize(ar); });
+        EXPECT_EQ(PageObjectTest::LoadRecord(read, record.Bytes(), 8), PageObjectTest::Sentinel) << c.Version;
         EXPECT_EQ(read.Closed, c.Expected) << c.Version;
+        EXPECT_EQ(read.Frame, fields.Frame);
     }
 }
 
+// A stored shape is the base record of the current layout and the closed word; read back, it writes the
+// same bytes.
 TEST(CShapeImage, RecordRoundTripIsByteExact)
 {
     CShapeImage shape(702);
     shape.Frame = RectF(5, 6, 70, 80);
+    shape.Angle = 30;
     shape.Closed = FALSE;
+    shape.Styles[0]->ShadowType = 1;
     const ShapeTest::Bytes bytes = ShapeTest::Store([&](CArchive& ar) { shape.Serialize(ar); });
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(ShapeTest::Bytes(bytes.end() - 4, bytes.end()), ShapeTest::Bytes({0, 0, 0, 0}));
     CShapeImage read;
-    read.ObjectVersion = 19;
-    ShapeTest::Load(bytes, [&](CArchive& ar) { read.Serialize(ar); });
+    EXPECT_EQ(PageObjectTest::LoadRecord(read, bytes, 8), PageObjectTest::Sentinel);
     EXPECT_FALSE(read.Closed);
+    EXPECT_EQ(read.ShapeId, 702);
+    EXPECT_EQ(read.OutlineElements.GetSize(), 1);
+    EXPECT_EQ(read.Styles.GetSize(), 1);
     EXPECT_EQ(ShapeTest::Store([&](CArchive& ar) { read.Serialize(ar); }), bytes);
 }
 
@@ -247,10 +254,13 @@ TEST(CShapeImage, TruncatedClosedWordEndsTheLoad)
 {
     RecordingMessageBox boxes;
     theEnvParam.LoadError = 0;
+    PageObjectTest::RecordFields fields;
+    fields.Kind = KIND_SHAPEIMAGE;
+    ArchiveBytes record = PageObjectTest::BuildRecord(19, 8, fields);
+    record.Word(1);
     CShapeImage read;
-    read.ObjectVersion = 14;
-    const ShapeTest::Bytes twoBytes = {1, 0};
-    EXPECT_THROW(ShapeTest::Load(twoBytes, [&](CArchive& ar) { read.Serialize(ar); }), CArchiveException);
+    EXPECT_THROW(ShapeTest::Load(record.Bytes(), [&](CArchive& ar) { read.Serialize(ar); }),
+                 CArchiveException);
     EXPECT_EQ(theEnvParam.LoadError, 1);
     ASSERT_EQ(boxes.Texts().size(), 1u);
     EXPECT_EQ(boxes.Texts()[0], CString("图形格式错误!"));
