@@ -7,8 +7,6 @@
 #include "platform/graphics/GraphicsPath.h"
 #include "platform/graphics/Matrix.h"
 
-#include <cstring>
-
 IMPLEMENT_RUNTIME_CLASS(CShapeImage, CRendImage, VERSIONABLE_SCHEMA | 8)
 
 namespace
@@ -141,69 +139,23 @@ void CShapeImage::ApplyFormat(BOOL rebuildOutline)
 
 void CopyShapeFormat(CRendImage& object)
 {
-    if (object.Styles.IsEmpty())
-    {
-        auto style = std::make_unique<CFontstyle>();
-        style->FillType = -1;
-        style->FillColor = theEnvParam.StandardColors[7];
-        style->LineWidth = 10.0f;
-        style->LineStyle = 5;
-        style->ShadowOffsetX = 20.0f;
-        style->ShadowOffsetY = 20.0f;
-        object.Styles.Add(std::move(style));
-    }
-    if (!theEnvParam.CurrentStyle)
-        theEnvParam.CurrentStyle = std::make_unique<CFontstyle>();
-    theEnvParam.CurrentStyle->Copy(*object.Styles[0]);
+    // The base operation, without its word on the current shape id and style flag.
+    const int shapeId = theEnvParam.CurrentShapeId;
+    const int styleFlag = theEnvParam.CurrentStyleFlag;
+    object.CRendImage::CopyFormat();
+    theEnvParam.CurrentShapeId = shapeId;
+    theEnvParam.CurrentStyleFlag = styleFlag;
 }
 
 void ApplyShapeFormat(CRendImage& object)
 {
-    CEnvParam& env = theEnvParam;
-    if (!object.Styles.IsEmpty() && env.CurrentStyle)
-    {
-        CFontstyle& s = *object.Styles[0];
-        const CFontstyle& c = *env.CurrentStyle;
-        if (env.SpacingChanged)
-            s.CharSpacing = c.CharSpacing;
-        if (env.BoldChanged)
-            s.LogFont.lfWeight = c.LogFont.lfWeight;
-        if (env.ItalicChanged)
-            s.LogFont.lfItalic = c.LogFont.lfItalic;
-        if (env.FaceChanged)
-            s.SetFaceName(
-                CString(c.LogFont.lfFaceName, static_cast<int>(strnlen(c.LogFont.lfFaceName, LF_FACESIZE))));
-        if (env.SizeChanged)
-            s.LogFont.lfHeight = c.LogFont.lfHeight;
-        if (env.FillChanged)
-            c.CopyFillTo(&s);
-        if (env.LineColorChanged)
-        {
-            if (s.LineStyle == 5)
-                s.LineStyle = 0;
-            s.LineColor = c.LineColor;
-        }
-        if (env.LineStyleChanged)
-            s.LineStyle = c.LineStyle;
-        if (env.LineWidthChanged)
-            s.LineWidth = c.LineWidth;
-        if (env.TransparencyChanged)
-            s.FillTransparency = c.FillTransparency;
-        if (env.ShadowColorChanged)
-        {
-            s.ShadowColor = c.ShadowColor;
-            if (s.ShadowType == 0)
-                s.ShadowType = 1;
-        }
-        if (env.ShadowTypeChanged)
-            s.ShadowType = c.ShadowType;
-        if (env.ShadowOffsetXChanged)
-            s.ShadowOffsetX = c.ShadowOffsetX;
-        if (env.ShadowOffsetYChanged)
-            s.ShadowOffsetY = c.ShadowOffsetY;
-        if (env.ShadowTransparencyChanged)
-            s.ShadowTransparency = c.ShadowTransparency;
-        object.Dirty = TRUE;
-    }
-    env.SetStyleChangeFlags(0);
+    // The base operation without the groups a shape does not take (shadow fade, style flag, same
+    // height), and without taking the current shape id: a shape keeps its own preset.
+    theEnvParam.ShadowFadeChanged = 0;
+    theEnvParam.StyleFlagChanged = 0;
+    theEnvParam.SameHeightChanged = 0;
+    const int shapeId = object.ShapeId;
+    object.CRendImage::ApplyFormat(FALSE);
+    object.ShapeId = shapeId;
+    object.Dirty = TRUE;
 }

@@ -45,7 +45,10 @@ private:
 };
 
 // The format operations that vector shapes and compound shapes share.
-// Loads style 0 into the current style, giving an object without a style a plain one first.
+// Loads style 0 into the current style, giving an object without a style a plain one first; the current
+// shape id and style flag stay as they are.
 void CopyShapeFormat(CRendImage& object);
-// Style 0 takes the groups of the current style whose change flags are set; all change flags are cleared.
+// Style 0 takes the groups of the current style whose change flags are set, except the shadow fade, the
+// style flag and the same-height setting; all change flags are cleared; the object keeps its shape id.
+// An object without a style raises an invalid-argument error, as the base operation does.
 void ApplyShapeFormat(CRendImage& object);

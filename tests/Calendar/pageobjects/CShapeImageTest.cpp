@@ -8,6 +8,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/Matrix.h"
 #include "platform/system/RecordingMessageBox.h"
 
 #include <gtest/gtest.h>
@@ -326,6 +327,30 @@ TEST(CShapeImage, CopyFormatGivesAStylelessShapeAPlainStyle)
     EXPECT_FLOAT_EQ(shape.Styles[0]->LineWidth, 10.0f);
     EXPECT_EQ(theEnvParam.CurrentStyle->LineStyle, 5);
     EXPECT_EQ(theEnvParam.CurrentShapeId, 123);
+}
+
+TEST(CShapeImage, CloneCopiesShapeAndRendersAnew)
+{
+    CShapeImage shape(702);
+    shape.Frame = RectF(0, 0, 80, 60);
+    shape.Closed = FALSE;
+    shape.ActiveHandle = 2;
+    shape.Styles[0]->FillColor = Blue;
+    shape.OutlineMatrix = std::make_unique<Gdiplus::Matrix>(2.0f, 0.0f, 0.0f, 2.0f, 1.0f, 1.0f);
+    ASSERT_NE(shape.GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 0), nullptr);
+    std::unique_ptr<CRendImage> copy = shape.Clone();
+    auto* clone = dynamic_cast<CShapeImage*>(copy.get());
+    ASSERT_NE(clone, nullptr);
+    EXPECT_FALSE(clone->Closed);
+    EXPECT_EQ(clone->ActiveHandle, 2);
+    EXPECT_EQ(clone->Frame, shape.Frame);
+    ASSERT_EQ(clone->Styles.GetSize(), 1);
+    EXPECT_EQ(clone->Styles[0]->FillColor, Blue);
+    ASSERT_EQ(clone->OutlineElements.GetSize(), 1);
+    EXPECT_NE(clone->OutlineElements[0], shape.OutlineElements[0]);
+    ASSERT_NE(clone->OutlineMatrix, nullptr);
+    EXPECT_TRUE(clone->OutlineMatrix->Equals(shape.OutlineMatrix.get()));
+    EXPECT_EQ(clone->CacheBitmap, nullptr);
 }
 
 // What a spline shape marks: its active handle green, the others yellow.
