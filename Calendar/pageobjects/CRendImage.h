@@ -180,6 +180,8 @@ public:
     std::unique_ptr<AdjustDragOrigin> AdjustOrigin;
 
 private:
+    // Takes the outline, frame and recorded handle as the start of a handle drag.
+    void RememberAdjustOrigin();
     // TRUE while the outline and frame are those the last commit of the drag (or its hit) left.
     bool IsAdjustCommitInPlace();
     // Re-expresses every B-spline and user polygon but the one at except in page units of the frame;

@@ -91,14 +91,18 @@ std::vector<const CFontElement*> ElementPointers(COwnedObArray<CFontElement>& el
     return pointers;
 }
 
-void CloneElements(COwnedObArray<CFontElement>& from, COwnedObArray<CFontElement>& to)
+// Copies every element; false (and to left incomplete) when one of them cannot be copied.
+bool CloneElements(COwnedObArray<CFontElement>& from, COwnedObArray<CFontElement>& to)
 {
     to.RemoveAll();
     for (int i = 0; i < from.GetSize(); ++i)
     {
-        if (auto copy = from[i]->Clone())
-            to.Add(std::move(copy));
+        auto copy = from[i]->Clone();
+        if (!copy)
+            return false;
+        to.Add(std::move(copy));
     }
+    return true;
 }
 } // namespace
 
@@ -158,9 +162,20 @@ BOOL CRendImage::HitTestAdjustHandle(float x, float y)
                      });
     if (!hit)
         return FALSE;
-    // A new drag starts from the outline as it is now.
+    RememberAdjustOrigin();
+    return TRUE;
+}
+
+void CRendImage::RememberAdjustOrigin()
+{
     AdjustOrigin = std::make_unique<AdjustDragOrigin>();
-    CloneElements(OutlineElements, AdjustOrigin->Elements);
+    // An outline that cannot be copied whole is dragged without an origin: each commit then moves it on
+    // from where the last one left it.
+    if (!CloneElements(OutlineElements, AdjustOrigin->Elements))
+    {
+        AdjustOrigin.reset();
+        return;
+    }
     AdjustOrigin->Frame = Frame;
     AdjustOrigin->FlipFlags = FlipFlags;
     AdjustOrigin->Pos = AdjustPos;
@@ -168,7 +183,6 @@ BOOL CRendImage::HitTestAdjustHandle(float x, float y)
     AdjustOrigin->TrackEnd = AdjustTrackEnd;
     AdjustOrigin->Committed = ElementPointers(OutlineElements);
     AdjustOrigin->CommittedFrame = Frame;
-    return TRUE;
 }
 
 void CRendImage::UpdateAdjustHandle()
@@ -378,13 +392,7 @@ void CRendImage::ApplyAdjustDrag()
     else if (!inPlace)
     {
         // The outline changed since the hit (or there was none): this state is the drag's start.
-        AdjustOrigin = std::make_unique<AdjustDragOrigin>();
-        CloneElements(OutlineElements, AdjustOrigin->Elements);
-        AdjustOrigin->Frame = Frame;
-        AdjustOrigin->FlipFlags = FlipFlags;
-        AdjustOrigin->Pos = AdjustPos;
-        AdjustOrigin->TrackStart = AdjustTrackStart;
-        AdjustOrigin->TrackEnd = AdjustTrackEnd;
+        RememberAdjustOrigin();
     }
     if (AdjustElement < 0 || AdjustElement >= OutlineElements.GetSize())
         return;
@@ -433,6 +441,8 @@ void CRendImage::ApplyAdjustDrag()
     }
     UpdateAdjustHandle();
     Dirty = TRUE;
+    if (!AdjustOrigin)
+        return;
     AdjustOrigin->Committed = ElementPointers(OutlineElements);
     AdjustOrigin->CommittedFrame = Frame;
     AdjustOrigin->CommittedPoint = raw;
