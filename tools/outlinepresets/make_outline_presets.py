@@ -12,7 +12,9 @@ design unit; every preset uses the design rectangle 0,0 to 3000,3000.
 
 import os
 import re
+import shutil
 import struct
+import subprocess
 
 PRESETS = """
 501 1 | arc, handle 0, track 0,0 to 3000,3000: 1500,1500 [1/100]; 1800,3600 [3/100]; 1500,0
@@ -185,9 +187,14 @@ def write_table(path, presets):
 def main():
     root = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
     presets = parse()
-    write_data(os.path.join(root, "Calendar", "pageobjects", "OutlinePresetData.cpp"), presets)
-    os.makedirs(os.path.join(root, "tests", "Calendar", "pageobjects"), exist_ok=True)
-    write_table(os.path.join(root, "tests", "Calendar", "pageobjects", "OutlinePresetTable.h"), presets)
+    data = os.path.join(root, "Calendar", "pageobjects", "OutlinePresetData.cpp")
+    table = os.path.join(root, "tests", "Calendar", "pageobjects", "OutlinePresetTable.h")
+    write_data(data, presets)
+    os.makedirs(os.path.dirname(table), exist_ok=True)
+    write_table(table, presets)
+    # Laid out like every other source, so that a regenerated file differs only where the table does.
+    if shutil.which("clang-format"):
+        subprocess.run(["clang-format", "-i", data, table], check=True, cwd=root)
 
 
 if __name__ == "__main__":
