@@ -178,16 +178,18 @@ void CRendImage::ReadLegacyRecord(CArchive& ar, int schema)
 
     if (version < 7)
     {
-        // Before version 7 the class schema alone told which of these words a record carries.
-        if (schema < 1 || schema > 7)
-            ThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
-        if (schema >= 3)
+        // Before version 7 the class schema alone told which of these words a record carries. A schema
+        // no older writer used carries none of them: the record is flagged and read on.
+        const bool knownSchema = schema >= 1 && schema <= 7;
+        if (!knownSchema)
+            theEnvParam.LoadError = 1;
+        if (knownSchema && schema >= 3)
             ar >> Spare1;
-        if (schema >= 4)
+        if (knownSchema && schema >= 4)
             ar >> PageSide;
-        if (schema >= 5)
+        if (knownSchema && schema >= 5)
             ar >> LayerKey;
-        if (schema >= 7)
+        if (schema == 7)
             ar >> PicStore;
     }
     else

@@ -92,8 +92,9 @@ public:
     // Turns a page point in place about the frame centre by minus Angle.
     void UnrotatePoint(PointF& point);
 
-    // TRUE when OutlineMatrix is to be applied to the outline's handles and previews.
-    virtual BOOL OutlineMatrixApplies() const;
+    // TRUE when OutlineMatrix is to be applied to the outline's handles and previews: there is one, and
+    // the object is not word art that keeps its text unfitted to its frame.
+    BOOL OutlineMatrixApplies() const;
     // A drag point held on the recorded handle's track: clamped between its ends (the other way round on
     // a mirrored frame); an axis along which the track has no extent keeps the handle's coordinate.
     PointF ApplyTrackRule(PointF point) const;

@@ -5,6 +5,7 @@
 #include "Calendar/outlines/CFontPolyline.h"
 #include "Calendar/outlines/CPolyShape.h"
 #include "Calendar/outlines/ShapeFactory.h"
+#include "Calendar/pageobjects/CArtfont.h"
 #include "Calendar/pageobjects/CShapeImage.h"
 #include "Calendar/pageobjects/OutlinePresets.h"
 #include "Calendar/settings/GeometryHelpers.h"
@@ -108,7 +109,14 @@ bool CloneElements(COwnedObArray<CFontElement>& from, COwnedObArray<CFontElement
 
 BOOL CRendImage::OutlineMatrixApplies() const
 {
-    return OutlineMatrix != nullptr;
+    if (!OutlineMatrix)
+        return FALSE;
+    if (Kind == KIND_ARTFONT)
+    {
+        if (const auto* art = dynamic_cast<const CArtfont*>(this))
+            return art->FitToFrame != 0;
+    }
+    return TRUE;
 }
 
 BOOL CRendImage::SetShape(int shapeId)

@@ -191,6 +191,18 @@ TEST_F(CRendImageRecordTest, EveryOlderLayoutReadsIntoTheRightFields)
     EXPECT_EQ(theEnvParam.LoadError, 0);
 }
 
+TEST_F(CRendImageRecordTest, OldRecordOfAnUnknownClassSchemaIsFlaggedAndReadOn)
+{
+    // No older writer used such a schema: the record carries none of the schema-dependent words.
+    RecordFields f;
+    CRendImage object;
+    EXPECT_EQ(LoadRecord(object, BuildRecord(4, 9, f).Bytes(), 9), Sentinel);
+    EXPECT_EQ(theEnvParam.LoadError, 1);
+    EXPECT_TRUE(Boxes.Texts().empty());
+    EXPECT_EQ(object.Frame, f.Frame);
+    EXPECT_EQ(object.Spare1, CRendImage().Spare1);
+}
+
 TEST_F(CRendImageRecordTest, OldestPicturesTakeTheirFrameSizeFromCropAndScale)
 {
     RecordFields f;
@@ -362,7 +374,6 @@ std::vector<Damage> DamagedRecords()
         record.UInt(0xFFFFFFF0).Raw("abc", 3); // a data block far longer than the file
         cases.push_back({"huge picture length", record.Bytes(), 7, "图片格式错误!"});
     }
-    cases.push_back({"unknown class schema", BuildRecord(4, 9, f).Bytes(), 9, "图片格式错误!"});
     {
         RecordFields g = f;
         ArchiveBytes arrays;

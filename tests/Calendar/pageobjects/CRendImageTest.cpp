@@ -236,7 +236,9 @@ void ExpectCopied(const CRendImage& source, const CRendImage& copy, bool withMat
     EXPECT_EQ(copy.CacheBitmap->Pixel(2, 1), 0xFF00FF00u);
     EXPECT_EQ(copy.OutlineMatrix != nullptr, withMatrix);
     if (withMatrix)
+    {
         EXPECT_EQ(copy.OutlineMatrix->OffsetX(), 7.0f);
+    }
 }
 
 TEST_F(CRendImageTest, CopyAttributesCarriesTheBaseFieldsAndAppendsOutlineAndStyles)

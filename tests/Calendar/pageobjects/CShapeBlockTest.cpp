@@ -1,6 +1,7 @@
 #include "Calendar/pageobjects/CShapeBlock.h"
 
 #include "Calendar/pageobjects/CShapeImage.h"
+#include "Calendar/pageobjects/ShadowUnit.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "PageObjectRecordBytes.h"
 #include "ShapeTestSupport.h"
@@ -293,8 +294,8 @@ TEST(CShapeBlock, ShadowOfTheCombinedPath)
     s.ShadowTransparency = 0;
     s.ShadowFade = 0;
     // Offsets of 7 pixels on a frame 140 high.
-    s.ShadowOffsetX = 8.0f;
-    s.ShadowOffsetY = 8.0f;
+    s.ShadowOffsetX = 0.5f * GetShadowUnit();
+    s.ShadowOffsetY = 0.5f * GetShadowUnit();
     Gdiplus::Bitmap* bitmap = block->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 0);
     ASSERT_NE(bitmap, nullptr);
     const int ox = static_cast<int>(block->Frame.X - block->RenderRect.X);

@@ -141,11 +141,12 @@ TEST(CShapeImage, ShadowOffsetFollowsTheFrameHeight)
         s.ShadowColor = Green;
         s.ShadowTransparency = 0;
         s.ShadowFade = 0;
-        s.ShadowOffsetX = 4.0f;
-        s.ShadowOffsetY = 4.0f;
+        // Offsets of 6 pixels per 100 units of frame height.
+        s.ShadowOffsetX = 0.6f * GetShadowUnit();
+        s.ShadowOffsetY = 0.6f * GetShadowUnit();
         Gdiplus::Bitmap* bitmap = shape->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 0);
         ASSERT_NE(bitmap, nullptr);
-        const float offset = 4.0f * std::fabs(height) / (10.0f * GetShadowUnit());
+        const float offset = 0.06f * std::fabs(height);
         const int ox = static_cast<int>(shape->Frame.X - shape->RenderRect.X);
         const int oy = static_cast<int>(std::fabs(shape->Frame.Y - shape->RenderRect.Y));
         // Just below the triangle's lower corner (0, |h| / 2) the shadow shows, moved by the offset.

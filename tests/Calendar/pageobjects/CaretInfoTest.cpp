@@ -39,13 +39,8 @@ TEST(CaretInfoTest, CopyCarriesEveryWordSpareIncluded)
 TEST(CaretInfoTest, NewRecordIsAllZero)
 {
     const CaretInfo caret;
-    const CaretInfo zero = []
-    {
-        CaretInfo c;
-        std::memset(&c, 0, sizeof c);
-        return c;
-    }();
-    EXPECT_EQ(std::memcmp(&caret, &zero, sizeof caret), 0);
+    const unsigned char zero[sizeof(CaretInfo)] = {};
+    EXPECT_EQ(std::memcmp(&caret, zero, sizeof caret), 0);
 }
 
 } // namespace

@@ -134,13 +134,15 @@ inline ArchiveBytes BuildRecord(int version, int schema, const RecordFields& f)
         b.Int(f.StyleFlag);
     if (version < 7)
     {
-        if (schema >= 3)
+        // A schema no older writer used carries none of these words.
+        const bool knownSchema = schema >= 1 && schema <= 7;
+        if (knownSchema && schema >= 3)
             b.Int(f.Spare1);
-        if (schema >= 4)
+        if (knownSchema && schema >= 4)
             b.Int(f.PageSide);
-        if (schema >= 5)
+        if (knownSchema && schema >= 5)
             b.Int(f.LayerKey);
-        if (schema >= 7)
+        if (schema == 7)
             b.Int(f.PicStore);
     }
     else if (version == 10)
