@@ -1,10 +1,12 @@
 #include "Calendar/outlines/CBSpline.h"
 #include "Calendar/outlines/CFontPolyline.h"
+#include "Calendar/pageobjects/CArtfont.h"
 #include "Calendar/pageobjects/CRendImage.h"
 #include "Calendar/pageobjects/CShapeImage.h"
 #include "ShapeTestSupport.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/Matrix.h"
 
 #include <gtest/gtest.h>
 
@@ -304,6 +306,25 @@ TEST(FreehandStroke, DrawnUpToTheMouse)
         EXPECT_TRUE(red) << angle;
         EXPECT_EQ(Pixel(&view, angle == 0 ? 150 : 70, angle == 0 ? 160 : 80).GetValue(), 0xFFFFFFFFu);
         EXPECT_EQ(object.FreehandPoints.GetSize(), 4) << "the object is not changed";
+    }
+}
+} // namespace
+
+namespace
+{
+// The outline matrix moves the handles of a word-art text path fitted to its frame, not of one kept as
+// it is.
+TEST(AdjustHandles, OutlineMatrixAppliesToFittedWordArt)
+{
+    for (BOOL fit : {TRUE, FALSE})
+    {
+        CArtfont art;
+        art.Frame = RectF(0, 0, 300, 300);
+        art.SetShape(505);
+        art.FitToFrame = fit;
+        art.OutlineMatrix = std::make_unique<Gdiplus::Matrix>(1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 50.0f);
+        EXPECT_EQ(art.HitTestAdjustHandle(0, 152) != FALSE, fit == TRUE) << fit;
+        EXPECT_EQ(art.HitTestAdjustHandle(0, 102) != FALSE, fit == FALSE) << fit;
     }
 }
 } // namespace
