@@ -328,3 +328,50 @@ TEST(AdjustHandles, OutlineMatrixAppliesToFittedWordArt)
     }
 }
 } // namespace
+
+namespace
+{
+// Every handle of every built-in preset: a drag committed at each move ends as one committed once.
+TEST(AdjustHandles, EveryPresetDragEndsTheSameLiveOrOnce)
+{
+    auto outlineBytes = [](CRendImage& object)
+    { return ShapeTest::Store([&](CArchive& ar) { object.OutlineElements.Serialize(ar); }); };
+    for (int id = 501; id <= 537; ++id)
+    {
+        CRendImage probe;
+        probe.Kind = KIND_ARTFONT;
+        probe.Frame = RectF(20, 10, 300, 240);
+        probe.SetShape(id);
+        std::vector<PointF> handles;
+        for (int i = 0; i < probe.OutlineElements.GetSize(); ++i)
+        {
+            CPointFArray points, starts, ends;
+            if (probe.OutlineElements[i]->GetAdjustHandles(points, starts, ends, 20, 10, 300, 240))
+                handles.insert(handles.end(), points.begin(), points.end());
+        }
+        for (const PointF& handle : handles)
+        {
+            SCOPED_TRACE(testing::Message() << id << " handle " << handle.X << "," << handle.Y);
+            CRendImage live, once;
+            for (CRendImage* object : {&live, &once})
+            {
+                object->Kind = KIND_ARTFONT;
+                object->Frame = RectF(20, 10, 300, 240);
+                object->SetShape(id);
+                ASSERT_TRUE(object->HitTestAdjustHandle(handle.X, handle.Y + 3));
+            }
+            for (float d : {7.0f, 25.0f, -12.0f, 18.0f})
+            {
+                live.FreehandPoints.RemoveAll();
+                live.FreehandPoints.Add(PointF(handle.X + d, handle.Y + d));
+                live.ApplyAdjustDrag();
+            }
+            once.FreehandPoints.Add(PointF(handle.X + 18, handle.Y + 18));
+            once.ApplyAdjustDrag();
+            EXPECT_EQ(outlineBytes(live), outlineBytes(once));
+            EXPECT_EQ(live.Frame, once.Frame);
+            EXPECT_EQ(live.AdjustPos, once.AdjustPos);
+        }
+    }
+}
+} // namespace
