@@ -190,6 +190,11 @@ private:
     // Gives the ring UndoLevels + 1 slots, keeping what fits.
     void SizeUndoRing();
     void PostUndoState(WPARAM wParam, LPARAM lParam);
+    // Scroll sizes and bar ranges of the page at a zoom other than 1.
+    void SetZoomedScrollExtents(BOOL redraw);
+    // ScrollX (SB_HORZ) or ScrollY (SB_VERT) from the bar's position: the page point at the centre of the
+    // main view's client area.
+    void UpdateScrollCentre(int bar);
     // Shared part of OnHScroll and OnVScroll.
     void ScrollBy(int bar, UINT code, UINT position);
     // Lays the open page out again and moves the window (zoom and ruler changes).
