@@ -9,8 +9,5 @@ Gdiplus::Bitmap* CRendImage::GetBitmap(int left, int top, int right, int bottom,
     return nullptr;
 }
 void CRendImage::FitCropToFrame(BOOL reset, float x, float y, float w, float h) {}
-std::unique_ptr<Gdiplus::Bitmap> CRendImage::RenderSourceBitmap(int width, int height)
-{
-    return nullptr;
-}
+std::unique_ptr<Gdiplus::Bitmap> CRendImage::RenderSourceBitmap(int width, int height) { return nullptr; }
 void CRendImage::GetDrawParallelogram(PointF out[3], float scale) {}

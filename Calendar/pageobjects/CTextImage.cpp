@@ -33,7 +33,8 @@ void CTextImage::Serialize(CArchive& ar)
     if (ar.IsStoring())
     {
         ar << Text << TextColor << FirstLineCode << Font.lfHeight << Font.lfWeight << Font.lfItalic
-           << Font.lfUnderline << Font.lfStrikeOut << Extra << Direction << CString(Font.lfFaceName);
+           << Font.lfUnderline << Font.lfStrikeOut << Extra << Direction
+           << CString(Font.lfFaceName, static_cast<int>(strnlen(Font.lfFaceName, LF_FACESIZE)));
         return;
     }
     ar >> Text >> TextColor;

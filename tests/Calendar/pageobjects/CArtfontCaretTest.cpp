@@ -3,6 +3,8 @@
 
 #include "ArtfontTestSupport.h"
 
+#include "Calendar/outlines/CFontPolyline.h"
+
 namespace
 {
 
@@ -154,6 +156,41 @@ TEST_F(CaretTest, UnfittedTextAlignedToTheBottomOfItsFrame)
     const CaretInfo missed = ByPoint(art.NaturalWidth + 500, 1);
     EXPECT_EQ(missed.Found, 0);
     EXPECT_EQ(missed.Line, -1);
+}
+
+// Text along one path: the caret search finds characters where the path puts them on the page.
+TEST_F(CaretTest, ByPointAlongAPath)
+{
+    Prepare("ab中");
+    art.Frame = RectF(0, 0, 400, 200);
+    art.OutlineLayout = 1;
+    const PointF points[] = {PointF(0, 150), PointF(400, 150)};
+    auto path = std::make_unique<CFontPolyline>(points, 2);
+    path->DesignRect = art.Frame;
+    path->Side = 2;
+    art.OutlineElements.Add(std::move(path));
+    const float k = 400.0f / art.NaturalWidth;
+    // The middle of the line, lineHeight / 2 below its top, on the page.
+    const float y = 150.0f - k * (1.07f * art.NaturalHeight - lineHeight / 2);
+    struct Case
+    {
+        int column; // the character's first byte
+        int after;  // the column after it
+    } cases[] = {{0, 1}, {1, 2}, {2, 4}};
+    for (const Case& c : cases)
+    {
+        const CaretInfo cell = ByColumn(0, c.column);
+        const float x = cell.CellX;
+        const float advance = static_cast<float>(cell.CellAdvance);
+        EXPECT_EQ(ByPoint(k * (x + advance / 4), y).Column, c.column) << c.column;
+        EXPECT_EQ(ByPoint(k * (x + advance * 3 / 4), y).Column, c.after) << c.column;
+        // The centre of the cell (half the advance in whole units) lies on the path at its distance along it.
+        const float centreX = x + cell.CellAdvance / 2;
+        const PointF centre =
+            art.MapPointToPath(cell.CellAdvance, PointF(centreX, 1.07f * art.NaturalHeight), PointF(x, 0));
+        EXPECT_NEAR(centre.X, k * centreX, 1e-3);
+        EXPECT_NEAR(centre.Y, 150.0f, 1e-3);
+    }
 }
 
 } // namespace

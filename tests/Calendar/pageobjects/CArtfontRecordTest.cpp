@@ -1,13 +1,36 @@
 // The word-art object: its defaults, its clone and its record tail in every stored version.
 
 #include "ArtfontTestSupport.h"
-#include "PageObjectBytes.h"
 
 #include "Calendar/outlines/CFontPolyline.h"
 #include "platform/core/CFile.h"
+#include "tests/Calendar/pageobjects/PageObjectRecordBytes.h"
+#include "tests/Calendar/settings/StyleBytes.h"
 
 namespace
 {
+
+using PageObjectTest::BuildRecord;
+using PageObjectTest::LoadRecord;
+using PageObjectTest::RecordFields;
+using PageObjectTest::Sentinel;
+
+// The base-record values of word art: the kind and the plain-text preset.
+RecordFields ArtfontFields()
+{
+    RecordFields f;
+    f.Kind = KIND_ARTFONT;
+    f.ShapeId = 500;
+    return f;
+}
+
+// The first tag of an object of a class not seen before in the archive.
+ArchiveBytes NewClassTag(const char* className, std::uint16_t schema)
+{
+    ArchiveBytes b;
+    b.Word(0xFFFF).Word(schema).Word(static_cast<std::uint16_t>(std::strlen(className)));
+    return b.Raw(className, std::strlen(className));
+}
 
 std::vector<std::uint8_t> Stored(const CObject& object)
 {
@@ -110,9 +133,10 @@ TEST(CArtfontTest, CloneCopiesTextLayoutAndMemoButNotTheCalendarLink)
 TEST(CArtfontRecordTest, WrittenRecordIsTheBaseThenTheTail)
 {
     auto art = Sample();
-    art->Styles.RemoveAll();
-    art->OutlineElements.RemoveAll();
-    ArchiveBytes expected = NewClassTag("CArtfont", 8).Append(BaseRecord(BaseRecordValues()));
+    // The base record as the base class writes it, then the tail field by field.
+    ArchiveBytes expected;
+    const auto base = PageObjectTest::Store([&](CArchive& ar) { art->CRendImage::Serialize(ar); });
+    expected.Raw(base.data(), base.size());
     expected.Str("年历\r\nab")
         .Float(123.5f)
         .Float(45.25f)
@@ -125,12 +149,9 @@ TEST(CArtfontRecordTest, WrittenRecordIsTheBaseThenTheTail)
         .Int(33);
     expected.Int(2).Int(4).Int(2);
     // The text-box style follows in place, in its own record form.
-    CMemFile styleFile;
-    CArchive styleArchive(&styleFile, CArchive::store);
-    art->BackgroundStyle.Serialize(styleArchive);
-    styleArchive.Close();
-    expected.Raw(styleFile.Bytes().data(), styleFile.Bytes().size());
-    EXPECT_EQ(Stored(*art), expected.Bytes());
+    const auto style = PageObjectTest::Store([&](CArchive& ar) { art->BackgroundStyle.Serialize(ar); });
+    expected.Raw(style.data(), style.size());
+    EXPECT_EQ(PageObjectTest::Store([&](CArchive& ar) { art->Serialize(ar); }), expected.Bytes());
 }
 
 TEST(CArtfontRecordTest, CurrentRecordRoundTripsByteExact)
@@ -195,13 +216,11 @@ TEST(CArtfontRecordTest, OlderTailsReadIntoTheirFields)
     for (const TailCase& c : cases)
     {
         SCOPED_TRACE(c.version);
-        BaseRecordValues base;
-        base.version = c.version;
-        base.pictureName = c.version == 0 ? "untagged" : "";
-        const ArchiveBytes bytes =
-            NewClassTag("CArtfont", c.version < 7 ? 2 : 8).Append(BaseRecord(base)).Append(OldTail(c));
-        auto art = Loaded(bytes.Bytes());
-        ASSERT_NE(art, nullptr);
+        // The oldest records came with older class schemas; 2 adds no base fields of its own.
+        const UINT schema = c.version < 7 ? 2 : 8;
+        const ArchiveBytes bytes = BuildRecord(c.version, schema, ArtfontFields()).Append(OldTail(c));
+        auto art = std::make_unique<CArtfont>();
+        EXPECT_EQ(LoadRecord(*art, bytes.Bytes(), schema), Sentinel);
         EXPECT_EQ(art->ObjectVersion, c.version);
         EXPECT_EQ(art->Text, "年历");
         EXPECT_EQ(art->NaturalWidth, 80.0f);
@@ -243,16 +262,14 @@ TEST(CArtfontRecordTest, NewerTailsTakeTheirAlignmentCodes)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.version);
-        BaseRecordValues base;
-        base.version = c.version;
-        ArchiveBytes bytes = NewClassTag("CArtfont", 8).Append(BaseRecord(base));
+        ArchiveBytes bytes = BuildRecord(c.version, 8, ArtfontFields());
         bytes.Str("ab").Float(10.0f).Float(20.0f).Int(0).Int(1).Int(20).Int(0).Int(110).Int(90).Int(21);
         bytes.Int(static_cast<std::int32_t>(c.codes.size()));
         for (std::uint32_t code : c.codes)
             bytes.UInt(code);
         bytes.Append(DefaultStyleRecord());
-        auto art = Loaded(bytes.Bytes());
-        ASSERT_NE(art, nullptr);
+        auto art = std::make_unique<CArtfont>();
+        EXPECT_EQ(LoadRecord(*art, bytes.Bytes(), 8), Sentinel);
         EXPECT_EQ(art->FitToFrame, FALSE);
         EXPECT_EQ(art->MarginStart, 110);
         EXPECT_EQ(art->MarginEnd, 90);
@@ -265,8 +282,7 @@ TEST(CArtfontRecordTest, DamagedAlignmentCountEndsTheRead)
 {
     for (std::int32_t count : {-1, 0x7FFFFFFF, 1000})
     {
-        BaseRecordValues base;
-        ArchiveBytes bytes = NewClassTag("CArtfont", 8).Append(BaseRecord(base));
+        ArchiveBytes bytes = NewClassTag("CArtfont", 8).Append(BuildRecord(19, 8, ArtfontFields()));
         bytes.Str("ab").Float(10.0f).Float(20.0f).Int(0).Int(1).Int(20).Int(0).Int(110).Int(90).Int(21);
         bytes.Int(count).Int(1).Int(2);
         EXPECT_THROW(Loaded(bytes.Bytes()), CArchiveException) << count;

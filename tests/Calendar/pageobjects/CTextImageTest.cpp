@@ -1,11 +1,11 @@
 // The legacy text object: its record in the layouts of the data versions, and its conversion into word art.
 
 #include "ArtfontTestSupport.h"
-#include "PageObjectBytes.h"
 
 #include "Calendar/pageobjects/CTextImage.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "platform/core/CFile.h"
+#include "tests/Calendar/pageobjects/PageObjectRecordBytes.h"
 
 namespace
 {
@@ -31,6 +31,22 @@ std::unique_ptr<CTextImage> LoadedText(const std::vector<std::uint8_t>& bytes)
     CMemFile file(bytes.data(), bytes.size());
     CArchive ar(&file, CArchive::load);
     return ar.ReadObjectOf<CTextImage>();
+}
+
+// An older legacy text record (tagged "ver17") with the tail after it.
+ArchiveBytes OlderRecord(const ArchiveBytes& tail)
+{
+    PageObjectTest::RecordFields f;
+    f.Kind = KIND_TEXTIMAGE;
+    return PageObjectTest::BuildRecord(17, 7, f).Append(tail);
+}
+
+// Reads a record as an object array hands it over (schema 7); the read must end where the record ends.
+std::unique_ptr<CTextImage> ReadRecord(const ArchiveBytes& bytes)
+{
+    auto text = std::make_unique<CTextImage>();
+    EXPECT_EQ(PageObjectTest::LoadRecord(*text, bytes.Bytes(), 7), PageObjectTest::Sentinel);
+    return text;
 }
 
 std::vector<std::uint8_t> Stored(const CObject& object)
@@ -68,13 +84,7 @@ TEST(CTextImageTest, FirstLineCodeFollowsTheDataVersionOfOlderRecords)
         SCOPED_TRACE(c.dataVersion);
         DataVersionScope scope(c.dataVersion);
         EXPECT_EQ(LegacyTextHasFirstLineCode(17), c.present);
-        BaseRecordValues base;
-        base.version = 17;
-        base.kind = KIND_TEXTIMAGE;
-        const ArchiveBytes bytes =
-            NewClassTag("CTextImage", 7).Append(BaseRecord(base)).Append(LegacyTail(c.present));
-        auto text = LoadedText(bytes.Bytes());
-        ASSERT_NE(text, nullptr);
+        auto text = ReadRecord(OlderRecord(LegacyTail(c.present)));
         EXPECT_EQ(text->Text, "旧文本");
         EXPECT_EQ(text->TextColor, 0x0000FFu);
         EXPECT_EQ(text->FirstLineCode, c.present ? 2 : 0);
@@ -118,14 +128,10 @@ TEST(CTextImageTest, RecordOfThisWriterReadsBackWhateverTheLastClipboardRead)
 TEST(CTextImageTest, LongFaceNameIsCutToTheLogFont)
 {
     DataVersionScope scope("1.2");
-    BaseRecordValues base;
-    base.version = 17;
-    base.kind = KIND_TEXTIMAGE;
-    ArchiveBytes bytes = NewClassTag("CTextImage", 7).Append(BaseRecord(base));
+    ArchiveBytes bytes;
     bytes.Str("x").UInt(0).Int(0).Int(20).Int(400).Byte(0).Byte(0).Byte(0).Int(0).Int(1);
     bytes.Str(CString('F', 40));
-    auto text = LoadedText(bytes.Bytes());
-    ASSERT_NE(text, nullptr);
+    auto text = ReadRecord(OlderRecord(bytes));
     EXPECT_EQ(CString(text->Font.lfFaceName), CString('F', 31));
 }
 

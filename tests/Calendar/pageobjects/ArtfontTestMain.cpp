@@ -1,6 +1,0 @@
-#include "tests/Calendar/settings/SettingsTestEnvironment.h"
-
-namespace
-{
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new SettingsTestEnvironment);
-}
