@@ -388,9 +388,8 @@ void CCanvasView::OnVScroll(UINT code, UINT position)
     ScrollBy(SB_VERT, code, position);
 }
 
-void CCanvasView::RelayoutWindow(BOOL markDirty)
+void CCanvasView::PlaceWindow(const RECT& rect)
 {
-    const RECT rect = LayoutPage(DocumentAlbum(), DocumentPage(), markDirty);
     RedrawPage(FALSE, TRUE, TRUE);
     if (m_hosts.Window)
         m_hosts.Window->MoveWindow(rect, TRUE);
@@ -411,13 +410,7 @@ void CCanvasView::SetZoom(unsigned level)
     const RECT rect = LayoutPage(DocumentAlbum(), DocumentPage(), TRUE);
     if (!IsRectEmpty(rect))
     {
-        RedrawPage(FALSE, TRUE, TRUE);
-        if (m_hosts.Window)
-            m_hosts.Window->MoveWindow(rect, TRUE);
-        UpdateScrollSizes();
-        if (m_hosts.Window)
-            m_hosts.Window->Invalidate();
-        theEnvParam.LastPageIndex = DocumentPage();
+        PlaceWindow(rect);
         if (ToolMode == TOOL_ZOOMRECT)
             ToolMode = TOOL_SELECT;
     }
@@ -429,7 +422,7 @@ void CCanvasView::OnToggleRulers()
 {
     theEnvParam.ShowRulers = !theEnvParam.ShowRulers;
     // At zoom level 1 the page is fitted anew, so the objects follow it to keep their look.
-    RelayoutWindow(ZoomLevel == 1);
+    PlaceWindow(LayoutPage(DocumentAlbum(), DocumentPage(), ZoomLevel == 1));
 }
 
 void CCanvasView::OnZoomFit()

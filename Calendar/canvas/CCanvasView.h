@@ -197,8 +197,9 @@ private:
     void UpdateScrollCentre(int bar);
     // Shared part of OnHScroll and OnVScroll.
     void ScrollBy(int bar, UINT code, UINT position);
-    // Lays the open page out again and moves the window (zoom and ruler changes).
-    void RelayoutWindow(BOOL markDirty);
+    // After a new layout (zoom and ruler changes): the page redrawn, the window moved to the rectangle,
+    // the bars set and the page index remembered.
+    void PlaceWindow(const RECT& rect);
     // Empties the page: bitmaps, objects, areas, template objects, order and selection.
     void FreePage();
     // Makes a page taken from a record safe to index and divide by.
