@@ -164,7 +164,7 @@ RECT CCanvasView::LayoutPage(CAlbumData* album, int pageIndex, BOOL markDirty)
 {
     if (!album)
         return RECT{};
-    CanvasPageParams& params = PageParams;
+    CAlbumParam& params = PageParams;
     params.PageNumber = pageIndex;
     const SizeF size = album->GetPageCanvasSize(pageIndex);
     params.PageSizeX = size.Width;

@@ -32,14 +32,6 @@ namespace Gdiplus
 class Bitmap;
 }
 
-// The geometry of the open page: the album's page record plus the canvas window's rectangle in the main
-// view's client area at zoom level 1 (ruler band included).
-class CanvasPageParams : public CAlbumParam
-{
-public:
-    RECT PageRect2;
-};
-
 class CCanvasView
 {
 public:
@@ -136,7 +128,7 @@ public:
     int FocusIndex = -1;
     // Indices in Elements, in z-order.
     CUIntArray Selection;
-    CanvasPageParams PageParams;
+    CAlbumParam PageParams;
     // Paint order, bottom first: a permutation of the indices of Elements.
     CUIntArray ZOrder;
     // The page fill.
