@@ -746,12 +746,12 @@ void CArtfont::MoveCharByDrag(BOOL wholeGlyph)
 {
     if (FreehandPoints.GetSize() < 2)
         return;
+    if (OutlineMatrix && !OutlineMatrix->IsInvertible())
+        return;
     PointF current = FreehandPoints[0];
     PointF previous = FreehandPoints[1];
     if (OutlineMatrix && FitToFrame)
     {
-        if (!OutlineMatrix->IsInvertible())
-            return;
         Gdiplus::Matrix inverse = *OutlineMatrix;
         inverse.Invert();
         current = inverse.Map(current);
