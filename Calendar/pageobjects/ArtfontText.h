@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace artfont
+namespace ArtfontText
 {
 
 // The per-character style word art creates where a style is missing: black, without outline.
@@ -74,4 +74,4 @@ inline int CharStartColumn(const CString& line, int column)
     return length;
 }
 
-} // namespace artfont
+} // namespace ArtfontText

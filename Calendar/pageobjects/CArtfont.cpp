@@ -22,10 +22,10 @@
 
 IMPLEMENT_RUNTIME_CLASS(CArtfont, CRendImage, VERSIONABLE_SCHEMA | 8)
 
-using artfont::CharAt;
-using artfont::LineStartIndex;
-using artfont::NewCharStyle;
-using artfont::TextChar;
+using ArtfontText::CharAt;
+using ArtfontText::LineStartIndex;
+using ArtfontText::NewCharStyle;
+using ArtfontText::TextChar;
 
 MeasuringContext& GetViewMeasuringContext()
 {

@@ -1,8 +1,11 @@
 // In-place editing of word art: the caret search, the selection, typing, deleting, copying and pasting
 // styled text, the format exchange with the settings object, the text-path handles and the control points
 // of characters drawn from their stored glyph.
-#include "Calendar/pageobjects/ArtfontText.h"
 #include "Calendar/pageobjects/CArtfont.h"
+
+#include "Calendar/outlines/CBSpline.h"
+#include "Calendar/outlines/CPolyShape.h"
+#include "Calendar/pageobjects/ArtfontText.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/GeometryHelpers.h"
 #include "platform/core/Exceptions.h"
@@ -13,18 +16,15 @@
 #include "platform/graphics/Pen.h"
 #include "platform/graphics/SolidBrush.h"
 
-#include "Calendar/outlines/CBSpline.h"
-#include "Calendar/outlines/CPolyShape.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-using artfont::CharAt;
-using artfont::CharStartColumn;
-using artfont::LineStartIndex;
-using artfont::NewCharStyle;
-using artfont::TextChar;
+using ArtfontText::CharAt;
+using ArtfontText::CharStartColumn;
+using ArtfontText::LineStartIndex;
+using ArtfontText::NewCharStyle;
+using ArtfontText::TextChar;
 
 namespace
 {
