@@ -283,6 +283,9 @@ TEST(CArtfontEditingTest, InsertTextWithoutStylesCopiesTheByteBefore)
         {"a double-byte character after one", "中文", 0, 2, "字", "中字文", "\xD6\xD0\xD0\xD0\xCE\xC4", 0, 4},
         {"a caret on a trailing byte types before its character", "中文", 0, 1, "x", "x中文",
          "\xD6\xD6\xD0\xCE\xC4", 0, 1},
+        {"a column past the end of its line types at the end", "AB\r\nCD", 0, 9, "x", "ABx\r\nCD", "ABBCD", 0,
+         3},
+        {"a lone carriage return is a byte of its line", "AB", 0, 2, "a\rb", "ABa\rb", "ABBBB", 0, 5},
         {"two lines at line 1, column 3", "ABC\r\nDEFG", 1, 3, "x\r\nyz", "ABC\r\nDEFx\r\nyzG", "ABCDEFFFFG",
          2, 2},
     };
@@ -489,6 +492,9 @@ TEST_F(FormatTest, SizeChangeScalesAStoredGlyph)
     art.Styles[0]->GlyphMetrics.gmBlackBoxY = 10;
     art.Styles[0]->GlyphBuffer = std::make_unique<BYTE[]>(1);
     art.Styles[0]->GlyphBufferSize = 1;
+    // An em height (negative) scales by its size, never mirrors the glyph.
+    art.Styles[1]->Copy(*art.Styles[0]);
+    art.Styles[1]->LogFont.lfHeight = -20;
     art.CopyFormat();
     theEnvParam.CurrentStyle->LogFont.lfHeight = 30;
     theEnvParam.SizeChanged = 1;
@@ -496,6 +502,20 @@ TEST_F(FormatTest, SizeChangeScalesAStoredGlyph)
     EXPECT_EQ(art.Styles[0]->LogFont.lfHeight, 30);
     EXPECT_EQ(art.Styles[0]->GlyphMetrics.gmBlackBoxY, 15u); // scaled by 30 / 20
     EXPECT_EQ(art.Styles[1]->LogFont.lfHeight, 30);
+    EXPECT_EQ(art.Styles[1]->GlyphMetrics.gmBlackBoxY, 15u);
+
+    // An installed face is measured anew at its new size: nothing stored is scaled.
+    CArtfont installed;
+    SetTaggedText(installed, "A");
+    installed.Styles[0]->GlyphMetrics.gmBlackBoxY = 10;
+    installed.Styles[0]->GlyphBuffer = std::make_unique<BYTE[]>(1);
+    installed.Styles[0]->GlyphBufferSize = 1;
+    installed.CopyFormat();
+    theEnvParam.CurrentStyle->LogFont.lfHeight = 30;
+    theEnvParam.SizeChanged = 1;
+    installed.ApplyFormat(FALSE);
+    EXPECT_EQ(installed.Styles[0]->LogFont.lfHeight, 30);
+    EXPECT_EQ(installed.Styles[0]->GlyphMetrics.gmBlackBoxY, 10u);
 }
 
 TEST_F(FormatTest, DirectionChangeTurnsTheObject)
