@@ -135,6 +135,8 @@ Gdiplus::Bitmap* CArtfont::GetBitmap(int left, int top, int right, int bottom, f
     return nullptr;
 }
 
+// Interface skeleton of the rendering pass, filled in with word-art rendering; editing already calls it for
+// its measuring pass.
 RectF* CArtfont::RenderText(Gdiplus::Graphics* graphics, RectF* bounds, int option)
 {
     return bounds;
