@@ -437,6 +437,7 @@ TEST_F(GlyphEditTest, DraggedPointsAreKeptThroughSaveAndLoad)
         CArray<PointF> points = TextPoints();
         EXPECT_EQ(points[2], PointF(35, 45)) << translated;
         EXPECT_EQ(points[1], PointF(30, 30)) << translated;
+        EXPECT_TRUE(art.Dirty) << translated;
 
         art.FreehandPoints.RemoveAll();
         art.FreehandPoints.Add(PointF(64 + dx, 84));
@@ -484,6 +485,7 @@ TEST_F(GlyphEditTest, DragsThatCannotApplyMoveNothing)
     art.AdjustHandle = 7; // no such character
     art.MoveCharByDrag(FALSE);
     EXPECT_EQ(TextPoints()[2], PointF(30, 40));
+    EXPECT_FALSE(art.Dirty);
 }
 
 TEST_F(GlyphEditTest, DrawPathHandlesMarksThePickedPoint)
