@@ -164,7 +164,7 @@ RECT CCanvasView::LayoutPage(CAlbumData* album, int pageIndex, BOOL markDirty)
 {
     if (!album)
         return RECT{};
-    CanvasPageParams& params = PageParams;
+    CAlbumParam& params = PageParams;
     params.PageNumber = pageIndex;
     const SizeF size = album->GetPageCanvasSize(pageIndex);
     params.PageSizeX = size.Width;
@@ -256,24 +256,44 @@ void CCanvasView::UpdateScrollSizes()
     }
 
     const float z = ZoomFactor();
-    const int totalX = Truncate(static_cast<float>(page.Width()) * z) + page.left;
-    const int totalY = Truncate(static_cast<float>(page.Height()) * z) + page.top;
-    if (window)
-        window->SetScrollSizes(SIZE{totalX, totalY}, SIZE{page.Width() / 2, page.Height() / 2}, SIZE{10, 10});
+    SetZoomedScrollExtents(TRUE);
     ScrollPosX = std::max(0, Truncate(ScrollX / s * z - static_cast<float>(client.Width()) * 0.5f));
     ScrollPosY = std::max(0, Truncate(ScrollY / s * z - static_cast<float>(client.Height()) * 0.5f));
     if (window)
     {
-        window->SetScrollRange(SB_HORZ, 0, totalX - 1, TRUE);
         window->SetScrollPos(SB_HORZ, ScrollPosX, TRUE);
-        window->SetScrollRange(SB_VERT, 0, totalY - 1, TRUE);
         window->SetScrollPos(SB_VERT, ScrollPosY, TRUE);
         // The bars hold the positions their ranges allow.
         ScrollPosX = window->GetScrollPos(SB_HORZ);
         ScrollPosY = window->GetScrollPos(SB_VERT);
     }
-    ScrollX = (static_cast<float>(client.Width()) * 0.5f + static_cast<float>(ScrollPosX)) / z * s;
-    ScrollY = (static_cast<float>(client.Height()) * 0.5f + static_cast<float>(ScrollPosY)) / z * s;
+    UpdateScrollCentre(SB_HORZ);
+    UpdateScrollCentre(SB_VERT);
+}
+
+void CCanvasView::SetZoomedScrollExtents(BOOL redraw)
+{
+    CanvasWindow* window = m_hosts.Window;
+    if (!window)
+        return;
+    const float z = ZoomFactor();
+    const RECT& page = PageParams.PageRect;
+    const int totalX = Truncate(static_cast<float>(page.Width()) * z) + page.left;
+    const int totalY = Truncate(static_cast<float>(page.Height()) * z) + page.top;
+    window->SetScrollSizes(SIZE{totalX, totalY}, SIZE{page.Width() / 2, page.Height() / 2}, SIZE{10, 10});
+    window->SetScrollRange(SB_HORZ, 0, totalX - 1, redraw);
+    window->SetScrollRange(SB_VERT, 0, totalY - 1, redraw);
+}
+
+void CCanvasView::UpdateScrollCentre(int bar)
+{
+    const float s = PageParams.GetPageScale();
+    const float z = ZoomFactor();
+    const RECT client = theEnvParam.ViewClientRect;
+    if (bar == SB_HORZ)
+        ScrollX = (static_cast<float>(client.Width()) * 0.5f + static_cast<float>(ScrollPosX)) / z * s;
+    else
+        ScrollY = (static_cast<float>(client.Height()) * 0.5f + static_cast<float>(ScrollPosY)) / z * s;
 }
 
 void CCanvasView::OnSize(UINT type, int cx, int cy)
@@ -288,21 +308,10 @@ void CCanvasView::OnDraw(float dpiX, float dpiY)
         UpdateScrollSizes();
     else
     {
-        const float s = PageParams.GetPageScale();
-        const float z = ZoomFactor();
-        const RECT client = theEnvParam.ViewClientRect;
-        const RECT& page = PageParams.PageRect;
-        const int totalX = Truncate(static_cast<float>(page.Width()) * z) + page.left;
-        const int totalY = Truncate(static_cast<float>(page.Height()) * z) + page.top;
-        if (CanvasWindow* window = m_hosts.Window)
-        {
-            window->SetScrollSizes(SIZE{totalX, totalY}, SIZE{page.Width() / 2, page.Height() / 2},
-                                   SIZE{10, 10});
-            window->SetScrollRange(SB_HORZ, 0, totalX - 1, FALSE);
-            window->SetScrollRange(SB_VERT, 0, totalY - 1, FALSE);
-        }
-        ScrollX = (static_cast<float>(client.Width()) * 0.5f + static_cast<float>(ScrollPosX)) / z * s;
-        ScrollY = (static_cast<float>(client.Height()) * 0.5f + static_cast<float>(ScrollPosY)) / z * s;
+        // The bars keep their positions; only their extents follow the page.
+        SetZoomedScrollExtents(FALSE);
+        UpdateScrollCentre(SB_HORZ);
+        UpdateScrollCentre(SB_VERT);
     }
     theEnvParam.ScreenDpiX = dpiX;
     theEnvParam.ScreenDpiY = dpiY;
@@ -366,13 +375,7 @@ void CCanvasView::ScrollBy(int bar, UINT code, UINT position)
     else
         field = std::max(target, 0);
 
-    const float s = PageParams.GetPageScale();
-    const float z = ZoomFactor();
-    const RECT client = theEnvParam.ViewClientRect;
-    if (horizontal)
-        ScrollX = (static_cast<float>(client.Width()) * 0.5f + static_cast<float>(ScrollPosX)) / z * s;
-    else
-        ScrollY = (static_cast<float>(client.Height()) * 0.5f + static_cast<float>(ScrollPosY)) / z * s;
+    UpdateScrollCentre(bar);
 }
 
 void CCanvasView::OnHScroll(UINT code, UINT position)
@@ -385,9 +388,8 @@ void CCanvasView::OnVScroll(UINT code, UINT position)
     ScrollBy(SB_VERT, code, position);
 }
 
-void CCanvasView::RelayoutWindow(BOOL markDirty)
+void CCanvasView::PlaceWindow(const RECT& rect)
 {
-    const RECT rect = LayoutPage(DocumentAlbum(), DocumentPage(), markDirty);
     RedrawPage(FALSE, TRUE, TRUE);
     if (m_hosts.Window)
         m_hosts.Window->MoveWindow(rect, TRUE);
@@ -408,13 +410,7 @@ void CCanvasView::SetZoom(unsigned level)
     const RECT rect = LayoutPage(DocumentAlbum(), DocumentPage(), TRUE);
     if (!IsRectEmpty(rect))
     {
-        RedrawPage(FALSE, TRUE, TRUE);
-        if (m_hosts.Window)
-            m_hosts.Window->MoveWindow(rect, TRUE);
-        UpdateScrollSizes();
-        if (m_hosts.Window)
-            m_hosts.Window->Invalidate();
-        theEnvParam.LastPageIndex = DocumentPage();
+        PlaceWindow(rect);
         if (ToolMode == TOOL_ZOOMRECT)
             ToolMode = TOOL_SELECT;
     }
@@ -426,7 +422,7 @@ void CCanvasView::OnToggleRulers()
 {
     theEnvParam.ShowRulers = !theEnvParam.ShowRulers;
     // At zoom level 1 the page is fitted anew, so the objects follow it to keep their look.
-    RelayoutWindow(ZoomLevel == 1);
+    PlaceWindow(LayoutPage(DocumentAlbum(), DocumentPage(), ZoomLevel == 1));
 }
 
 void CCanvasView::OnZoomFit()

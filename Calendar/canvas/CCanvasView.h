@@ -32,14 +32,6 @@ namespace Gdiplus
 class Bitmap;
 }
 
-// The geometry of the open page: the album's page record plus the canvas window's rectangle in the main
-// view's client area at zoom level 1 (ruler band included).
-class CanvasPageParams : public CAlbumParam
-{
-public:
-    RECT PageRect2;
-};
-
 class CCanvasView
 {
 public:
@@ -136,7 +128,7 @@ public:
     int FocusIndex = -1;
     // Indices in Elements, in z-order.
     CUIntArray Selection;
-    CanvasPageParams PageParams;
+    CAlbumParam PageParams;
     // Paint order, bottom first: a permutation of the indices of Elements.
     CUIntArray ZOrder;
     // The page fill.
@@ -190,10 +182,16 @@ private:
     // Gives the ring UndoLevels + 1 slots, keeping what fits.
     void SizeUndoRing();
     void PostUndoState(WPARAM wParam, LPARAM lParam);
+    // Scroll sizes and bar ranges of the page at a zoom other than 1.
+    void SetZoomedScrollExtents(BOOL redraw);
+    // ScrollX (SB_HORZ) or ScrollY (SB_VERT) from the bar's position: the page point at the centre of the
+    // main view's client area.
+    void UpdateScrollCentre(int bar);
     // Shared part of OnHScroll and OnVScroll.
     void ScrollBy(int bar, UINT code, UINT position);
-    // Lays the open page out again and moves the window (zoom and ruler changes).
-    void RelayoutWindow(BOOL markDirty);
+    // After a new layout (zoom and ruler changes): the page redrawn, the window moved to the rectangle,
+    // the bars set and the page index remembered.
+    void PlaceWindow(const RECT& rect);
     // Empties the page: bitmaps, objects, areas, template objects, order and selection.
     void FreePage();
     // Makes a page taken from a record safe to index and divide by.

@@ -4,6 +4,7 @@
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -238,6 +239,9 @@ void CCanvasWidget::paintEvent(QPaintEvent* event)
         painter.fillRect(viewport()->rect(), palette().window());
     else
         painter.drawImage(QPoint(0, 0), m_view.ViewImage);
+    // The caret moves only with a repaint; the input method places its window by it.
+    if (hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
 }
 
 void CCanvasWidget::resizeEvent(QResizeEvent* event)

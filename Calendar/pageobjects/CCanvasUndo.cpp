@@ -1,5 +1,7 @@
 #include "Calendar/pageobjects/CCanvasUndo.h"
 
+#include "Calendar/pageobjects/CArtfont.h"
+#include "Calendar/pageobjects/CTextImage.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/RecordErrors.h"
 #include "platform/graphics/Bitmap.h"
@@ -255,7 +257,16 @@ void CCanvasUndo::Load(CArchive& ar)
         TemplateObjects.RemoveAt(TemplateObjects.GetUpperBound());
 }
 
-void CCanvasUndo::ConvertLegacyTexts() {}
+void CCanvasUndo::ConvertLegacyTexts()
+{
+    for (int i = 0; i < Elements.GetSize(); ++i)
+    {
+        // By class, not by the stored kind code: only a legacy text object can be converted.
+        const auto* legacy = dynamic_cast<const CTextImage*>(Elements[i]);
+        if (legacy)
+            Elements.SetAt(i, std::make_unique<CArtfont>(legacy));
+    }
+}
 
 void CCanvasUndo::LinkModelAreas()
 {

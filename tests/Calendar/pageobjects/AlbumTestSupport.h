@@ -11,6 +11,7 @@
 #include "platform/core/CArchive.h"
 #include "platform/core/CFile.h"
 #include "platform/system/RecordingMessageBox.h"
+#include "tests/Calendar/pageobjects/PageObjectRecordBytes.h"
 #include "tests/Calendar/settings/ArchiveBytes.h"
 #include "tests/Calendar/settings/StyleBytes.h"
 
@@ -137,13 +138,6 @@ void ExpectLoadEnds(RecordingMessageBox& boxes, const std::vector<std::uint8_t>&
     EXPECT_EQ(theEnvParam.LoadError, 1);
 }
 
-// The bytes of a default picture reference (name "", type 3, file, path mode 1) or of a named one.
-inline ArchiveBytes ResImageRecord(const CString& name = "", std::int32_t resType = 3,
-                                   std::int32_t pathMode = 1, std::int32_t storeKind = 1)
-{
-    return ArchiveBytes().Str("ver3").Str(name).Int(resType).Int(pathMode).Int(storeKind);
-}
-
 // An object array with no entries, and the two empty template slots.
 inline ArchiveBytes EmptyArray()
 {
@@ -167,7 +161,7 @@ inline ArchiveBytes EmptyV3Page(std::int32_t zoomLevel = 1, float zoomFactor = 1
     b.Str("$$V3").Int(3).Int(0).Int(-1).Int(1).Int(zoomLevel);
     b.Float(0).Float(0).Int(0).Int(0).Int(300).Int(200).Float(150).Float(100);
     b.Float(zoomFactor).Int(0);
-    b.Append(ResImageRecord()).Append(DefaultStyleRecord());
+    b.Append(PageObjectTest::ResRecord()).Append(DefaultStyleRecord());
     return b.Append(EmptyPageTail());
 }
 

@@ -49,18 +49,30 @@ void ReadAlbum(CAlbumData& album, const ArchiveBytes& bytes)
     album.Serialize(ar);
 }
 
-// A history whose current page holds one tagged object.
+// A history whose current page holds a tagged object and a picture (a stream reference with a style)
+// on the page's one model area, linked as a page read or written before would have it.
 std::unique_ptr<PageHistory> HistoryWithPage(int id, bool undoEntry = false)
 {
     std::unique_ptr<PageHistory> history = MakeEmptyHistory();
     auto page = std::make_unique<CCanvasUndo>();
     page->Elements.Add(std::make_unique<TaggedObject>(id));
+    auto picture = std::make_unique<CRendImage>();
+    picture->PictureName.Format("photo%d.jpg", id);
+    picture->PicStore = STORE_STREAM;
+    picture->Frame = RectF(20, 50, 60, 40);
+    picture->CropRect = RectF(0, 0, 600, 400);
+    picture->Angle = 15.0;
+    picture->Styles.Add(std::make_unique<CFontstyle>());
+    page->Elements.Add(std::move(picture));
+    page->ZOrder.Add(1);
     page->ZOrder.Add(0);
     page->PageRect = RECT{0, 0, 300, 200};
     page->PageSizeY = 100.0f;
     auto area = std::make_unique<CModelArea>();
     area->Param1 = id;
+    area->Frame = RectF(10, 25, 30, 20);
     page->ModelAreas.Add(std::move(area));
+    page->LinkModelAreas();
     if (undoEntry)
         history->SetAt(0, page->Clone());
     history->SetAt(history->GetUpperBound(), std::move(page));
@@ -179,7 +191,12 @@ TEST_F(CAlbumDataTest, AlbumWithSeveralSlotsAndHistoriesRoundTripsByteForByte)
             continue;
         }
         ASSERT_NE(page, nullptr);
-        EXPECT_EQ(IdOf(page->Elements[0]), 10 + slot);
+        ASSERT_EQ(page->Elements.GetSize(), 2);
+        CString name;
+        name.Format("photo%d.jpg", 10 + slot);
+        EXPECT_EQ(page->Elements[0]->PictureName, name);
+        EXPECT_EQ(page->Elements[0]->ModelAreaIndex, 0);
+        EXPECT_EQ(IdOf(page->Elements[1]), 10 + slot);
         EXPECT_EQ(page->ModelAreas[0]->Param1, 10 + slot);
     }
     EXPECT_EQ(read.LayoutMode, 2);

@@ -3,8 +3,12 @@
 
 #include "Calendar/pageobjects/CCanvasUndo.h"
 #include "AlbumTestSupport.h"
+#include "Calendar/pageobjects/CArtfont.h"
+#include "Calendar/pageobjects/CTextImage.h"
 
 #include <cmath>
+
+IMPLEMENT_RUNTIME_CLASS(TaggedObject, CRendImage, VERSIONABLE_SCHEMA | 7)
 
 namespace
 {
@@ -42,7 +46,7 @@ ArchiveBytes PageHead(Layout layout, const PageValues& v = {})
         b.Float(12.5f).Float(7.5f);
         rect();
         b.Float(200).Float(100).Float(v.factor).Int(1);
-        b.Append(ResImageRecord("bg-v3.png", 4, 0)).Append(DefaultStyleRecord());
+        b.Append(PageObjectTest::ResRecord("bg-v3.png", 4, 0)).Append(DefaultStyleRecord());
         return b;
     }
     const char* markers[] = {"", "$$V2", "$$V1", "$$", ""};
@@ -372,6 +376,35 @@ TEST_F(CCanvasUndoTest, DamagedPageShowsOneMessageAndEndsTheLoad)
                            page.Serialize(ar);
                        });
     }
+}
+
+TEST_F(CCanvasUndoTest, LegacyTextBecomesWordArtInPlace)
+{
+    std::unique_ptr<CCanvasUndo> page = TaggedPage({0, 1, 2});
+    auto legacy = std::make_unique<CTextImage>();
+    legacy->Text = "AB\r\n中";
+    legacy->TextColor = 0x0000FF;
+    legacy->FirstLineCode = 2;
+    legacy->Angle = 30.0;
+    legacy->Frame = RectF(5, 6, 70, 20);
+    page->Elements.SetAt(1, std::move(legacy));
+    page->FocusIndex = 1;
+
+    const std::unique_ptr<CCanvasUndo> read = RoundTrip(*page);
+    ASSERT_EQ(read->Elements.GetSize(), 3);
+    EXPECT_EQ(IdOf(read->Elements[0]), 0);
+    EXPECT_EQ(IdOf(read->Elements[2]), 2);
+    const auto* art = dynamic_cast<const CArtfont*>(read->Elements[1]);
+    ASSERT_NE(art, nullptr);
+    EXPECT_EQ(art->Kind, KIND_ARTFONT);
+    EXPECT_EQ(art->Text, "AB\r\n中");
+    EXPECT_EQ(art->LineAligns, CUIntArray{2});
+    EXPECT_EQ(art->Angle, -60.0);
+    EXPECT_EQ(art->Frame.Width, 70.0f);
+    ASSERT_EQ(art->Styles.GetSize(), 4);
+    EXPECT_EQ(art->Styles[3]->FillColor, 0x0000FFu);
+    EXPECT_EQ(read->FocusIndex, 1);
+    EXPECT_EQ(theEnvParam.LoadError, 0);
 }
 
 TEST_F(CCanvasUndoTest, PicturesLinkToTheAreaOnTheirCentre)

@@ -51,7 +51,8 @@ ArchiveBytes AreaRecord(const SchemaCase& c)
         b.Word(1).Word(0xFFFF).Word(3).Word(10).Raw("CFontstyle", 10).Append(DefaultStyleRecord());
         b.Word(0);
     }
-    b.Append(ResImageRecord("second.png", 2, 0)).Append(ResImageRecord("first.png", 2, 0));
+    b.Append(PageObjectTest::ResRecord("second.png", 2, 0))
+        .Append(PageObjectTest::ResRecord("first.png", 2, 0));
     return b;
 }
 
@@ -143,7 +144,8 @@ TEST_F(CModelAreaTest, WritesSchemaFiveWithParam3BeforeParam2)
         .Raw("CFontstyle", 10)
         .Raw(styleBytes.data(), styleBytes.size());
     expected.Word(0);
-    expected.Append(ResImageRecord("second.png", 2, 0)).Append(ResImageRecord("first.png", 2, 0));
+    expected.Append(PageObjectTest::ResRecord("second.png", 2, 0))
+        .Append(PageObjectTest::ResRecord("first.png", 2, 0));
     EXPECT_EQ(file.Bytes(), expected.Bytes());
 
     CMemFile in(file.Bytes());
