@@ -6,6 +6,7 @@
 #include "Calendar/settings/GeometryHelpers.h"
 #include "Calendar/settings/RecordErrors.h"
 #include "platform/core/CArchive.h"
+#include "platform/graphics/Matrix.h"
 
 #include <cmath>
 
@@ -87,6 +88,25 @@ void TurnCorners(PointF corners[4], const RectF& rect, float cx, float cy, doubl
     corners[3] = TurnPoint(cx, cy, right, bottom, angle);
 }
 
+// A copy of a member's object. A legacy text has no copy operation of its own (the base one would turn it
+// into a plain picture still marked as text, whose record the reader then misreads), so it is copied here.
+std::unique_ptr<CRendImage> CloneMemberObject(CRendImage& object)
+{
+    if (object.GetRuntimeClass() != RUNTIME_CLASS(CTextImage))
+        return object.Clone();
+    const auto& text = static_cast<const CTextImage&>(object);
+    auto copy = std::make_unique<CTextImage>();
+    object.CopyAttributesTo(copy.get());
+    copy->OutlineMatrix.reset();
+    copy->Text = text.Text;
+    copy->Font = text.Font;
+    copy->TextColor = text.TextColor;
+    copy->Direction = text.Direction;
+    copy->FirstLineCode = text.FirstLineCode;
+    copy->Extra = text.Extra;
+    return copy;
+}
+
 } // namespace
 
 CBlockRImage::CBlockRImage() = default;
@@ -95,7 +115,7 @@ CBlockRImage::CBlockRImage(CRendImage* object)
 {
     if (!object)
         return;
-    Child = object->Clone();
+    Child = CloneMemberObject(*object);
     if (Child)
         Child->ModelAreaIndex = -1;
 }
@@ -194,6 +214,6 @@ std::unique_ptr<CBlockRImage> CBlockRImage::Clone() const
         copy->BoundsCorners[i] = BoundsCorners[i];
     }
     if (Child)
-        copy->Child = Child->Clone();
+        copy->Child = CloneMemberObject(*Child);
     return copy;
 }

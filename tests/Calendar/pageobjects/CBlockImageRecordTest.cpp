@@ -239,6 +239,38 @@ TEST_F(CBlockImageRecordTest, MemberKindTable)
     EXPECT_EQ(StoreObject(loaded), stored);
 }
 
+TEST_F(CBlockImageRecordTest, LegacyTextMemberStaysLegacyTextThroughCopies)
+{
+    CTextImage text;
+    text.Text = "旧\r\n文字";
+    text.TextColor = 0x123456;
+    text.Direction = 2;
+    text.FirstLineCode = 2;
+    text.Extra = 9;
+    text.Font.lfHeight = -40;
+    std::strcpy(text.Font.lfFaceName, "SimSun");
+    text.Frame = RectF(10, 10, 80, 40);
+    CRendImage picture;
+    picture.Frame = RectF(100, 10, 50, 50);
+    auto group = MakeGroup({&text, &picture});
+    const Bytes stored = StoreObject(*group);
+
+    // The copies an undo step or the clipboard takes write the same record.
+    std::unique_ptr<CRendImage> copy = group->Clone();
+    auto& copied = static_cast<CBlockImage&>(*copy);
+    auto* copiedText = dynamic_cast<CTextImage*>(copied.Members[0]->Child.get());
+    ASSERT_TRUE(copiedText);
+    EXPECT_EQ(copiedText->Text, text.Text);
+    EXPECT_EQ(copiedText->FirstLineCode, 2);
+    EXPECT_STREQ(copiedText->Font.lfFaceName, "SimSun");
+    EXPECT_EQ(StoreObject(copied), stored);
+
+    CBlockImage loaded;
+    EXPECT_EQ(LoadObject(loaded, stored), 0u);
+    EXPECT_EQ(theEnvParam.LoadError, 0);
+    EXPECT_EQ(StoreObject(loaded), stored);
+}
+
 // The bytes of a group holding one member of the kind, with a picture record after the kind word.
 Bytes GroupWithMemberKind(int kind)
 {
