@@ -2,6 +2,8 @@
 
 #include "Calendar/pageobjects/CArtfont.h"
 #include "Calendar/pageobjects/CBlockImage.h"
+#include "Calendar/pageobjects/CShapeBlock.h"
+#include "Calendar/pageobjects/CShapeImage.h"
 #include "Calendar/pageobjects/CTextImage.h"
 #include "Calendar/settings/GeometryHelpers.h"
 #include "Calendar/settings/RecordErrors.h"
@@ -43,12 +45,8 @@ const char* RegisteredClassOfKind(int kind)
 {
     switch (kind)
     {
-    case KIND_SHAPEIMAGE:
-        return "CShapeImage";
     case KIND_CARTOON:
         return "CCartoonImage";
-    case KIND_SHAPEBLOCK:
-        return "CShapeBlock";
     case KIND_CALENDAR:
         return "CCalendarImage";
     default:
@@ -134,8 +132,12 @@ std::unique_ptr<CRendImage> CBlockRImage::CreateChildOfKind(int kind)
         return std::make_unique<CTextImage>();
     case KIND_ARTFONT:
         return std::make_unique<CArtfont>();
+    case KIND_SHAPEIMAGE:
+        return std::make_unique<CShapeImage>();
     case KIND_BLOCKIMAGE:
         return std::make_unique<CBlockImage>();
+    case KIND_SHAPEBLOCK:
+        return std::make_unique<CShapeBlock>();
     default:
         break;
     }

@@ -37,7 +37,7 @@ public:
 
     // A new, empty page object of the class a member record names by this kind code; null for a kind
     // without one, or whose class is not part of this program. Classes built on later layers (calendar
-    // blocks, shapes, comics) are found by name in the runtime-class registry.
+    // blocks, comics) are found by name in the runtime-class registry.
     static std::unique_ptr<CRendImage> CreateChildOfKind(int kind);
 
     // 1 = the child must render anew at the group's next rendering.

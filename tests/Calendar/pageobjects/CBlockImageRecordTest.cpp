@@ -1,6 +1,8 @@
 #include "Calendar/pageobjects/CBlockImage.h"
 
 #include "Calendar/pageobjects/CArtfont.h"
+#include "Calendar/pageobjects/CShapeBlock.h"
+#include "Calendar/pageobjects/CShapeImage.h"
 #include "Calendar/pageobjects/CTextImage.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "platform/system/RecordingMessageBox.h"
@@ -188,10 +190,7 @@ TEST_F(CBlockImageRecordTest, MemberKindTable)
         }
     }
     // Kinds whose classes live on later layers are made by name when the program holds them.
-    const Case registered[] = {{KIND_SHAPEIMAGE, "CShapeImage"},
-                               {KIND_CARTOON, "CCartoonImage"},
-                               {KIND_SHAPEBLOCK, "CShapeBlock"},
-                               {KIND_CALENDAR, "CCalendarImage"}};
+    const Case registered[] = {{KIND_CARTOON, "CCartoonImage"}, {KIND_CALENDAR, "CCalendarImage"}};
     for (const Case& c : registered)
     {
         SCOPED_TRACE(c.ClassName);
@@ -220,15 +219,32 @@ TEST_F(CBlockImageRecordTest, MemberKindTable)
     auto inner = std::make_unique<CBlockImage>();
     inner->Members.Add(Member(Picture("n.jpg", KIND_PICTURE, RectF(5, 5, 10, 10)), 5));
     group.Members.Add(Member(std::move(inner), 5));
+    auto shape = std::make_unique<CShapeImage>(CShapeImage::SHAPE_FIRST_PRESET + 3);
+    shape->Frame = RectF(6, 6, 60, 30);
+    shape->Closed = FALSE;
+    auto compound = std::make_unique<CShapeBlock>();
+    for (const RectF& frame : {RectF(0, 0, 20, 20), RectF(30, 0, 20, 20)})
+    {
+        auto part = std::make_unique<CShapeElement>();
+        part->Child = std::make_unique<CShapeImage>(CShapeImage::SHAPE_FIRST_PRESET);
+        part->Child->Frame = frame;
+        compound->Elements.Add(std::move(part));
+    }
+    compound->UpdateBounds();
+    compound->FillMode = CShapeBlock::FILL_WINDING;
+    group.Members.Add(Member(std::move(shape), 6));
+    group.Members.Add(Member(std::move(compound), 7));
 
     const Bytes stored = StoreObject(group);
     CBlockImage loaded;
     EXPECT_EQ(LoadObject(loaded, stored), 0u);
     EXPECT_EQ(theEnvParam.LoadError, 0);
-    const char* classes[] = {"CRendImage", "CRendImage", "CTextImage", "CArtfont", "CBlockImage"};
-    const int kinds[] = {KIND_PICTURE, KIND_RESPICTURE, KIND_TEXTIMAGE, KIND_ARTFONT, KIND_BLOCKIMAGE};
-    ASSERT_EQ(loaded.Members.GetSize(), 5);
-    for (int m = 0; m < 5; ++m)
+    const char* classes[] = {"CRendImage",  "CRendImage",  "CTextImage", "CArtfont",
+                             "CBlockImage", "CShapeImage", "CShapeBlock"};
+    const int kinds[] = {KIND_PICTURE,    KIND_RESPICTURE, KIND_TEXTIMAGE, KIND_ARTFONT,
+                         KIND_BLOCKIMAGE, KIND_SHAPEIMAGE, KIND_SHAPEBLOCK};
+    ASSERT_EQ(loaded.Members.GetSize(), 7);
+    for (int m = 0; m < 7; ++m)
     {
         ASSERT_TRUE(loaded.Members[m]->Child);
         EXPECT_STREQ(loaded.Members[m]->Child->GetRuntimeClass()->m_lpszClassName, classes[m]);
@@ -236,6 +252,8 @@ TEST_F(CBlockImageRecordTest, MemberKindTable)
     }
     EXPECT_EQ(static_cast<CTextImage*>(loaded.Members[2]->Child.get())->Text, CString("旧文字"));
     EXPECT_EQ(static_cast<CArtfont*>(loaded.Members[3]->Child.get())->Text, CString("艺术字"));
+    EXPECT_FALSE(static_cast<CShapeImage*>(loaded.Members[5]->Child.get())->Closed);
+    EXPECT_EQ(static_cast<CShapeBlock*>(loaded.Members[6]->Child.get())->Elements.GetSize(), 2);
     EXPECT_EQ(StoreObject(loaded), stored);
 }
 

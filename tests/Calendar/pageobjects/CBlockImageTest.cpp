@@ -1,6 +1,7 @@
 #include "Calendar/pageobjects/CBlockImage.h"
 
 #include "Calendar/pageobjects/CArtfont.h"
+#include "Calendar/pageobjects/CShapeImage.h"
 #include "Calendar/pageobjects/CTextImage.h"
 #include "platform/graphics/CRgn.h"
 #include "tests/Calendar/pageobjects/GroupTestSupport.h"
@@ -259,6 +260,40 @@ TEST(CBlockImageTest, RenderingPlacesEveryMembersBitmapOnItsCorners)
         EXPECT_FALSE(group->Dirty);
         EXPECT_FALSE(group->Members[0]->ChildDirty);
     }
+}
+
+// Vector shapes render themselves: a group of a red bar and a blue bar turned upright.
+TEST(CBlockImageTest, ShapesAreDrawnThroughTheirOwnRendering)
+{
+    auto bar = [](RectF frame, COLORREF colour)
+    {
+        auto shape = std::make_unique<CShapeImage>();
+        shape->Frame = frame;
+        CFontstyle& style = *shape->Styles[0];
+        style.FillType = 1;
+        style.FillColor = colour;
+        style.FillTransparency = 0;
+        style.LineStyle = 5;
+        style.ShadowType = 0;
+        // Rendered once, as on the canvas, so that its render rectangle is known when it is grouped.
+        EXPECT_TRUE(shape->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 0));
+        return shape;
+    };
+    auto red = bar(RectF(0, 0, 40, 20), 0x0000FF);
+    auto blue = bar(RectF(60, 30, 40, 20), 0xFF0000);
+    blue->Angle = 90.0;
+    auto group = MakeGroup({red.get(), blue.get()});
+    // Stretched to twice the width before the rendering.
+    group->Frame.Width *= 2;
+    Gdiplus::Bitmap* bitmap = group->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 0);
+    ASSERT_TRUE(bitmap);
+    const int dx = static_cast<int>(group->Frame.X - group->RenderRect.X);
+    const int dy = static_cast<int>(group->Frame.Y - group->RenderRect.Y);
+    EXPECT_EQ(bitmap->Pixel(dx + 75, dy + 10), 0xFFFF0000u);
+    EXPECT_EQ(bitmap->Pixel(dx + 160, dy + 25), 0xFF0000FFu);
+    EXPECT_EQ(bitmap->Pixel(dx + 160, dy + 55), 0xFF0000FFu);
+    EXPECT_EQ(bitmap->Pixel(dx + 110, dy + 40) >> 24, 0u);
+    EXPECT_EQ(bitmap->Pixel(dx + 130, dy + 40) >> 24, 0u);
 }
 
 TEST(CBlockImageTest, CachedBitmapIsReturnedWithoutAskingTheMembers)
