@@ -40,18 +40,38 @@ struct NestingLevel
     NestingLevel& operator=(const NestingLevel&) = delete;
 };
 
-// Classes that live on later layers of the program, or are not always part of it, by kind code.
-const char* RegisteredClassOfKind(int kind)
+// The class of a member's object by its kind code; null for a kind without one. Classes on later layers of
+// the program (calendar blocks, comics) are looked up by name: they are found only when the program holds
+// them.
+const CRuntimeClass* ClassOfKind(int kind)
 {
+    const CRuntimeClass* runtimeClass = nullptr;
     switch (kind)
     {
+    case KIND_PICTURE:
+    case KIND_RESPICTURE:
+        return RUNTIME_CLASS(CRendImage);
+    case KIND_TEXTIMAGE:
+        // A group keeps a legacy text member as it is; only page objects are turned into word art.
+        return RUNTIME_CLASS(CTextImage);
+    case KIND_ARTFONT:
+        return RUNTIME_CLASS(CArtfont);
+    case KIND_SHAPEIMAGE:
+        return RUNTIME_CLASS(CShapeImage);
+    case KIND_BLOCKIMAGE:
+        return RUNTIME_CLASS(CBlockImage);
+    case KIND_SHAPEBLOCK:
+        return RUNTIME_CLASS(CShapeBlock);
     case KIND_CARTOON:
-        return "CCartoonImage";
+        runtimeClass = CRuntimeClass::FromName("CCartoonImage");
+        break;
     case KIND_CALENDAR:
-        return "CCalendarImage";
+        runtimeClass = CRuntimeClass::FromName("CCalendarImage");
+        break;
     default:
         return nullptr;
     }
+    return runtimeClass && runtimeClass->IsDerivedFrom(RUNTIME_CLASS(CRendImage)) ? runtimeClass : nullptr;
 }
 
 // A whole number of units, truncated towards zero. An offset that is a whole number but for rounding noise
@@ -122,30 +142,8 @@ CBlockRImage::~CBlockRImage() = default;
 
 std::unique_ptr<CRendImage> CBlockRImage::CreateChildOfKind(int kind)
 {
-    switch (kind)
-    {
-    case KIND_PICTURE:
-    case KIND_RESPICTURE:
-        return std::make_unique<CRendImage>();
-    case KIND_TEXTIMAGE:
-        // A group keeps a legacy text member as it is; only page objects are turned into word art.
-        return std::make_unique<CTextImage>();
-    case KIND_ARTFONT:
-        return std::make_unique<CArtfont>();
-    case KIND_SHAPEIMAGE:
-        return std::make_unique<CShapeImage>();
-    case KIND_BLOCKIMAGE:
-        return std::make_unique<CBlockImage>();
-    case KIND_SHAPEBLOCK:
-        return std::make_unique<CShapeBlock>();
-    default:
-        break;
-    }
-    const char* className = RegisteredClassOfKind(kind);
-    const CRuntimeClass* runtimeClass = className ? CRuntimeClass::FromName(className) : nullptr;
-    if (!runtimeClass || !runtimeClass->IsDerivedFrom(RUNTIME_CLASS(CRendImage)))
-        return nullptr;
-    return CreateObjectOf<CRendImage>(runtimeClass);
+    const CRuntimeClass* runtimeClass = ClassOfKind(kind);
+    return runtimeClass ? CreateObjectOf<CRendImage>(runtimeClass) : nullptr;
 }
 
 void CBlockRImage::Serialize(CArchive& ar)
@@ -175,6 +173,11 @@ void CBlockRImage::Serialize(CArchive& ar)
         const NestingLevel level;
         child->Serialize(ar);
     }
+    // The kind code is written from the object's own kind. A damaged record whose kind names another
+    // class than the one read would be written back as a record no reader can follow: the code that was
+    // read, which made this class, is kept instead.
+    if (ClassOfKind(child->Kind) != child->GetRuntimeClass())
+        child->Kind = kind;
     Child = std::move(child);
 }
 

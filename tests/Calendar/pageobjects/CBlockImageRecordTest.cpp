@@ -334,6 +334,31 @@ TEST_F(CBlockImageRecordTest, MemberOfAnUnknownKindEndsTheLoadWithTheFormatMessa
     EXPECT_EQ(theEnvParam.LoadError, 0);
 }
 
+TEST_F(CBlockImageRecordTest, MemberWhoseRecordNamesAnotherKindIsWrittenAsWhatWasRead)
+{
+    // A damaged member: the kind code makes a picture, whose own record claims to be a group.
+    CBlockImage empty;
+    ArchiveBytes b = BaseRecord(empty);
+    CRendImage claimsGroup;
+    claimsGroup.Kind = KIND_BLOCKIMAGE;
+    claimsGroup.PictureName = "p.jpg";
+    const PointF zeros[4];
+    b.Word(1)
+        .Append(NewClassTag("CBlockRImage", 6))
+        .Append(MemberRecord(zeros, zeros, KIND_PICTURE, BaseRecord(claimsGroup)));
+    b.Float(0).Float(0).Float(0).Float(0).Int(0);
+    CBlockImage group;
+    EXPECT_EQ(LoadObject(group, b.Bytes()), 0u);
+    ASSERT_EQ(group.Members.GetSize(), 1);
+    EXPECT_EQ(group.Members[0]->Child->Kind, KIND_PICTURE);
+
+    // Saved again, it reads back.
+    CBlockImage again;
+    EXPECT_EQ(LoadObject(again, StoreObject(group)), 0u);
+    EXPECT_EQ(theEnvParam.LoadError, 0);
+    EXPECT_EQ(again.Members[0]->Child->PictureName, CString("p.jpg"));
+}
+
 TEST_F(CBlockImageRecordTest, EmptyMemberSlotEndsTheLoad)
 {
     CBlockImage empty;
