@@ -159,9 +159,11 @@ void CCartoonElement::Serialize(CArchive& ar)
     Shape->Serialize(ar);
     if (version == RecordVersion)
     {
-        if (!Text)
-            Text = NewPartText();
-        Text->Serialize(ar);
+        // The record replaces the default text whole; a fresh object takes it without the defaults'
+        // line alignment in front of the stored ones.
+        auto text = std::make_unique<CArtfont>();
+        text->Serialize(ar);
+        Text = std::move(text);
     }
 }
 
