@@ -77,8 +77,9 @@ public:
     int EditPart = -1;
 
 private:
-    float SignX() const { return Frame.Width > 0 ? 1.0f : -1.0f; }
-    float SignY() const { return Frame.Height > 0 ? 1.0f : -1.0f; }
+    // Only a negative extent mirrors: a comic without size yet lays its parts out unmirrored.
+    float SignX() const { return Frame.Width < 0 ? -1.0f : 1.0f; }
+    float SignY() const { return Frame.Height < 0 ? -1.0f : 1.0f; }
     // Moves leader point 0 of every part after the first to the centre of the previous part's box.
     void LinkParts();
     // The union of all bubbles and leaders in local coordinates.
