@@ -248,7 +248,8 @@ int CCartoonElement::HitTest(PointF out[3], BOOL firstPart, float x, float y)
     {
         float X, Y;
         int Code;
-    } corners[] = {{x0, y0, PARTHIT_X0Y0}, {x0, y1, PARTHIT_X0Y1}, {x1, y1, PARTHIT_X1Y1}, {x1, y0, PARTHIT_X1Y0}};
+    } corners[] = {
+        {x0, y0, PARTHIT_X0Y0}, {x0, y1, PARTHIT_X0Y1}, {x1, y1, PARTHIT_X1Y1}, {x1, y0, PARTHIT_X1Y0}};
     for (const auto& corner : corners)
         if (std::fabs(corner.X - x) < 4 && std::fabs(corner.Y - y) < 4)
             return corner.Code;

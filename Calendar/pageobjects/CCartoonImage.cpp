@@ -265,8 +265,8 @@ void CCartoonImage::DragPartHandle()
     const float y = clamp(sy, m0.Y, AdjustTrackStart.Y, AdjustTrackEnd.Y);
     const PointF cur(AdjustPos.X + (x - AdjustPos.X) * fx, AdjustPos.Y + (y - AdjustPos.Y) * fy);
     const RectF& box = part.TextBox;
-    part.Shape->ApplyAdjust(Frame.X + sx * box.X, Frame.Y + sy * box.Y, sx * box.Width, sy * box.Height, cur.X,
-                            cur.Y, AdjustPos.X, AdjustPos.Y, AdjustHandle);
+    part.Shape->ApplyAdjust(Frame.X + sx * box.X, Frame.Y + sy * box.Y, sx * box.Width, sy * box.Height,
+                            cur.X, cur.Y, AdjustPos.X, AdjustPos.Y, AdjustHandle);
 }
 
 CArtfont* CCartoonImage::GetEditedText()

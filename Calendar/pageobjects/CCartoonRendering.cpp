@@ -38,7 +38,8 @@ void DrawTextObject(Gdiplus::Graphics& graphics, CArtfont& text, float scale, in
     graphics.TranslateTransform(centreX, centreY);
     graphics.RotateTransform(static_cast<float>(text.Angle));
     graphics.TranslateTransform(-centreX, -centreY);
-    graphics.DrawImage(bitmap, RectF(area.X * scale, area.Y * scale, area.Width * scale, area.Height * scale));
+    graphics.DrawImage(bitmap,
+                       RectF(area.X * scale, area.Y * scale, area.Width * scale, area.Height * scale));
     graphics.Restore(state);
 }
 
@@ -167,8 +168,8 @@ Gdiplus::Bitmap* CCartoonImage::GetBitmap(int, int, int, int, float scale, Gdipl
         [&](Gdiplus::GraphicsPath& path, float x, float y, float w, float h)
         {
             Gdiplus::GraphicsPath placed(figure);
-            const Gdiplus::Matrix toTarget(cropW != 0 ? w / cropW : scale, 0, 0, cropH != 0 ? h / cropH : scale,
-                                           x, y);
+            const Gdiplus::Matrix toTarget(cropW != 0 ? w / cropW : scale, 0, 0,
+                                           cropH != 0 ? h / cropH : scale, x, y);
             placed.Transform(&toTarget);
             path.AddPath(&placed, FALSE);
         },
@@ -177,7 +178,8 @@ Gdiplus::Bitmap* CCartoonImage::GetBitmap(int, int, int, int, float scale, Gdipl
         return nullptr;
 
     Gdiplus::Graphics graphics(bitmap);
-    DrawTexts(graphics, scale, option, SignX() * (Frame.X - RenderRect.X), SignY() * (Frame.Y - RenderRect.Y));
+    DrawTexts(graphics, scale, option, SignX() * (Frame.X - RenderRect.X),
+              SignY() * (Frame.Y - RenderRect.Y));
     Dirty = FALSE;
     return bitmap;
 }
@@ -228,8 +230,8 @@ void CCartoonImage::DrawOutline(Gdiplus::Graphics* graphics, float x, float y, f
         if (part.Shape)
         {
             CPointFArray points, starts, ends;
-            part.Shape->GetAdjustHandles(points, starts, ends, part.TextBox.X, part.TextBox.Y, part.TextBox.Width,
-                                         part.TextBox.Height);
+            part.Shape->GetAdjustHandles(points, starts, ends, part.TextBox.X, part.TextBox.Y,
+                                         part.TextBox.Width, part.TextBox.Height);
             for (const PointF& p : points)
                 AddDiamond(green, toView(p), sx, sy);
         }

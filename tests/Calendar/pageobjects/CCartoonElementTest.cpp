@@ -1,6 +1,5 @@
 #include "Calendar/pageobjects/CCartoonElement.h"
 
-#include "CartoonTestSupport.h"
 #include "Calendar/outlines/CBSpline.h"
 #include "Calendar/outlines/CExplosion.h"
 #include "Calendar/outlines/CFontArc.h"
@@ -11,6 +10,7 @@
 #include "Calendar/outlines/CStar.h"
 #include "Calendar/pageobjects/CArtfont.h"
 #include "Calendar/settings/CEnvParam.h"
+#include "CartoonTestSupport.h"
 #include "platform/core/Exceptions.h"
 #include "platform/system/RecordingMessageBox.h"
 #include "tests/Calendar/outlines/OutlineTestSupport.h"
@@ -132,10 +132,10 @@ TEST(CCartoonElement, TypeIdsPickTheOutlineClass)
     {
         int typeId;
         const std::type_info& type;
-    } cases[] = {{FE_POLYLINE, typeid(CFontPolyline)},  {FE_3PARC, typeid(CFont3parc)},
-                 {FE_3PCIRCLE, typeid(CFont3pCircle)},  {FE_BSPLINE, typeid(CBSpline)},
+    } cases[] = {{FE_POLYLINE, typeid(CFontPolyline)},    {FE_3PARC, typeid(CFont3parc)},
+                 {FE_3PCIRCLE, typeid(CFont3pCircle)},    {FE_BSPLINE, typeid(CBSpline)},
                  {FE_ROUNDRECT, typeid(CRoundRectangle)}, {FE_STAR, typeid(CStar)},
-                 {FE_EXPLOSION, typeid(CExplosion)},    {FE_POLYSHAPE, typeid(CPolyShape)}};
+                 {FE_EXPLOSION, typeid(CExplosion)},      {FE_POLYSHAPE, typeid(CPolyShape)}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.typeId);
@@ -423,7 +423,8 @@ TEST(CCartoonElement, ArcLeaderTurnsItsBaseByQuarter)
         // The curve passes through the tip.
         bool throughTip = false;
         for (const PointF& p : leader)
-            throughTip = throughTip || (std::fabs(p.X - c2.tip.X) < 0.01f && std::fabs(p.Y - c2.tip.Y) < 0.01f);
+            throughTip =
+                throughTip || (std::fabs(p.X - c2.tip.X) < 0.01f && std::fabs(p.Y - c2.tip.Y) < 0.01f);
         EXPECT_TRUE(throughTip);
     }
 }
@@ -501,7 +502,8 @@ TEST(CCartoonElement, BeadStringEndsWithoutWidthOrRoomToGrow)
 TEST(CCartoonElement, OrientationTestReversesABubbleWoundAgainstItsLeader)
 {
     const PointF clockwise[] = {PointF(0, 0), PointF(100, 0), PointF(100, 60), PointF(0, 60), PointF(0, 0)};
-    const PointF anticlockwise[] = {PointF(0, 0), PointF(0, 60), PointF(100, 60), PointF(100, 0), PointF(0, 0)};
+    const PointF anticlockwise[] = {PointF(0, 0), PointF(0, 60), PointF(100, 60), PointF(100, 0),
+                                    PointF(0, 0)};
     struct Case
     {
         const char* what;

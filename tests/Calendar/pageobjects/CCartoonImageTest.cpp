@@ -1,11 +1,11 @@
 #include "Calendar/pageobjects/CCartoonImage.h"
 
 #include "AlbumTestSupport.h"
-#include "CartoonTestSupport.h"
 #include "Calendar/pageobjects/CArtfont.h"
 #include "Calendar/pageobjects/CCanvasUndo.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/CGlimmarkView.h"
+#include "CartoonTestSupport.h"
 #include "platform/core/Exceptions.h"
 #include "platform/system/RecordingMessageBox.h"
 #include "tests/Calendar/outlines/OutlineTestSupport.h"
@@ -58,7 +58,10 @@ public:
 class ViewScope
 {
 public:
-    explicit ViewScope(CGlimmarkView* view) : m_saved(theEnvParam.CurrentView) { theEnvParam.CurrentView = view; }
+    explicit ViewScope(CGlimmarkView* view) : m_saved(theEnvParam.CurrentView)
+    {
+        theEnvParam.CurrentView = view;
+    }
     ~ViewScope() { theEnvParam.CurrentView = m_saved; }
 
 private:
@@ -113,11 +116,18 @@ TEST(CCartoonImage, BoxDragsKeepTwelveUnitsAndPagePositions)
         {"35 to page x 230", 35, PointF(230, 0), PointF(), RectF(230, 100, 70, 60), RectF(225, 100, 75, 75)},
         {"35 past the far edge - 12: not made", 35, PointF(289, 0), PointF(), RectF(200, 100, 100, 60),
          RectF(200, 100, 100, 75)},
-        {"37 to page y 120", 37, PointF(0, 120), PointF(), RectF(200, 120, 100, 40), RectF(200, 120, 100, 55)},
-        {"38 to page y 200", 38, PointF(0, 200), PointF(), RectF(200, 100, 100, 100), RectF(200, 100, 100, 100)},
+        {"37 to page y 120", 37, PointF(0, 120), PointF(), RectF(200, 120, 100, 40),
+         RectF(200, 120, 100, 55)},
+        {"38 to page y 200", 38, PointF(0, 200), PointF(), RectF(200, 100, 100, 100),
+         RectF(200, 100, 100, 100)},
         {"39 below the bottom edge: only x moves", 39, PointF(220, 170), PointF(), RectF(220, 100, 80, 60),
          RectF(220, 100, 80, 75)},
-        {"42 to (260, 150)", 42, PointF(260, 150), PointF(), RectF(200, 100, 60, 50), RectF(200, 100, 60, 75)},
+        {"40 to (260, 120)", 40, PointF(260, 120), PointF(), RectF(200, 120, 60, 40),
+         RectF(200, 120, 60, 55)},
+        {"41 to (230, 200)", 41, PointF(230, 200), PointF(), RectF(230, 100, 70, 100),
+         RectF(225, 100, 75, 100)},
+        {"42 to (260, 150)", 42, PointF(260, 150), PointF(), RectF(200, 100, 60, 50),
+         RectF(200, 100, 60, 75)},
         {"43 moves the box", 43, PointF(15, 25), PointF(5, 20), RectF(210, 105, 100, 60),
          RectF(210, 105, 100, 70)},
         {"0 only refits", 0, PointF(500, 500), PointF(), RectF(200, 100, 100, 60), RectF(200, 100, 100, 75)},
@@ -250,7 +260,7 @@ TEST(CCartoonImage, OutlineHandleHitAndDrag)
     const PointF start = comic->AdjustTrackStart;
     ASSERT_LT(start.X + 30, comic->AdjustTrackEnd.X);
     for (const auto& [mouse, expectedX] : {std::pair{PointF(start.X + 30, start.Y + 40), start.X + 30},
-                                          std::pair{PointF(start.X - 500, start.Y), start.X}})
+                                           std::pair{PointF(start.X - 500, start.Y), start.X}})
     {
         comic->FreehandPoints.RemoveAll();
         comic->FreehandPoints.Add(mouse);

@@ -1,9 +1,9 @@
 #include "Calendar/pageobjects/CCartoonImage.h"
 
-#include "CartoonTestSupport.h"
 #include "Calendar/pageobjects/CArtfont.h"
 #include "Calendar/pageobjects/ShadowUnit.h"
 #include "Calendar/settings/CEnvParam.h"
+#include "CartoonTestSupport.h"
 #include "ShapeTestSupport.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphics.h"
