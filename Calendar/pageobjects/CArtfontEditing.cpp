@@ -111,6 +111,7 @@ void CArtfont::InsertCharStyle(int line, int column, BOOL insert)
     const int index = LineStartIndex(lines, line) + column;
     if (index < 0)
         return;
+    Dirty = TRUE;
     if (!insert)
     {
         Styles.RemoveAt(index);
@@ -171,6 +172,8 @@ BOOL CArtfont::DeleteSelection(BOOL removeEmptyLines)
         SelStartLine = SelEndLine = lines.GetSize() - 1;
         SelStartCol = SelEndCol = lines[SelStartLine].GetLength();
     }
+    if (removed)
+        Dirty = TRUE;
     return removed ? TRUE : FALSE;
 }
 
@@ -263,6 +266,7 @@ void CArtfont::InsertText(const CString& text, const COwnedObArray<CFontstyle>* 
         SelEndLine = SelStartLine + pieces.GetSize() - 1;
         SelEndCol = pieces[pieces.GetSize() - 1].GetLength();
     }
+    Dirty = TRUE;
 }
 
 CFontstyle& CArtfont::GetSelectionStyle(CFontstyle& out)
@@ -429,6 +433,7 @@ void CArtfont::ApplyFormat(BOOL rebuildOutline)
     MarginStart = env.CurrentMarginStart;
     MarginEnd = env.CurrentMarginEnd;
     FitToFrame = env.CurrentFitToFrame;
+    Dirty = TRUE;
     if (rebuildOutline)
     {
         MeasuringRender();
@@ -570,6 +575,7 @@ void CArtfont::ApplyAdjustDrag()
             element->ApplyAdjust(Frame.X, Frame.Y, Frame.Width, Frame.Height, c.X, c.Y, AdjustPos.X,
                                  AdjustPos.Y, AdjustHandle);
         UpdateAdjustHandle();
+        Dirty = TRUE;
         return;
     }
 
@@ -596,6 +602,7 @@ void CArtfont::ApplyAdjustDrag()
     if (!IsFreeForm(dragged))
     {
         UpdateAdjustHandle();
+        Dirty = TRUE;
         return;
     }
 
@@ -621,6 +628,7 @@ void CArtfont::ApplyAdjustDrag()
     RefitPending = TRUE;
     MeasuringRender();
     UpdateAdjustHandle();
+    Dirty = TRUE;
 }
 
 void CArtfont::FinishFreehandShape(int left, int top, int right, int bottom, float zoom, int closedMode)
@@ -770,4 +778,5 @@ void CArtfont::MoveCharByDrag(BOOL wholeGlyph)
         style->MoveGlyphPoint(TRUE, current.X - previous.X, current.Y - previous.Y);
     else
         style->MoveGlyphPoint(FALSE, current.X, current.Y);
+    Dirty = TRUE;
 }

@@ -254,6 +254,7 @@ TEST(CArtfontEditingTest, DeleteSelection)
             art.LineAligns.Add(code);
         Select(art, c.sl, c.sc, c.el, c.ec);
         EXPECT_EQ(art.DeleteSelection(c.removeEmptyLines), c.expectedResult) << c.what;
+        EXPECT_EQ(art.Dirty, c.expectedResult) << c.what; // rendered anew only when it changed
         EXPECT_STREQ(art.Text, c.expectedText) << c.what;
         EXPECT_EQ(StyleTags(art), TextBytes(c.expectedText)) << c.what;
         EXPECT_EQ(Aligns(art), c.expectedAligns) << c.what;
@@ -295,6 +296,7 @@ TEST(CArtfontEditingTest, InsertTextWithoutStylesCopiesTheByteBefore)
         SetTaggedText(art, c.text);
         Select(art, c.line, c.column, c.line, c.column);
         art.InsertText(c.typed);
+        EXPECT_TRUE(art.Dirty) << c.what;
         EXPECT_STREQ(art.Text, c.expectedText) << c.what;
         EXPECT_EQ(StyleTags(art), c.expectedTags) << c.what;
         EXPECT_EQ(art.SelEndLine, c.endLine) << c.what;

@@ -314,9 +314,16 @@ TEST(CArtfontPathHandleTest, FreehandPathTurnsTheTextUpright)
     EXPECT_EQ(art.Angle, 30.0); // three points make no path
     EXPECT_FALSE(art.RefitPending);
 
+    EXPECT_TRUE(art.OutlineElements.IsEmpty());
+
     art.FreehandPoints.Add(PointF(30, 5));
-    art.FinishFreehandShape(0, 0, 30, 5, 1.0f, 1);
+    art.FinishFreehandShape(0, 0, 30, 5, 1.0f, 2);
     EXPECT_EQ(art.Angle, 0.0);
+    ASSERT_EQ(art.OutlineElements.GetSize(), 1);
+    EXPECT_EQ(art.OutlineElements[0]->TypeId, FE_BSPLINE);
+    EXPECT_EQ(static_cast<CBSpline*>(art.OutlineElements[0])->ClosedMode, CBSpline::CLOSED);
+    EXPECT_EQ(art.OutlineLayout, 3);
+    EXPECT_EQ(art.ShapeId, -1);
 }
 
 // A stored glyph: one square polygon, its start (0, 0) and lines to (10, 0), (10, 10), (0, 10), placed at
@@ -430,6 +437,7 @@ TEST_F(GlyphEditTest, DraggedPointsAreKeptThroughSaveAndLoad)
         CArray<PointF> points = TextPoints();
         EXPECT_EQ(points[2], PointF(35, 45)) << translated;
         EXPECT_EQ(points[1], PointF(30, 30)) << translated;
+        EXPECT_TRUE(art.Dirty) << translated;
 
         art.FreehandPoints.RemoveAll();
         art.FreehandPoints.Add(PointF(64 + dx, 84));
@@ -477,6 +485,7 @@ TEST_F(GlyphEditTest, DragsThatCannotApplyMoveNothing)
     art.AdjustHandle = 7; // no such character
     art.MoveCharByDrag(FALSE);
     EXPECT_EQ(TextPoints()[2], PointF(30, 40));
+    EXPECT_FALSE(art.Dirty);
 }
 
 TEST_F(GlyphEditTest, DrawPathHandlesMarksThePickedPoint)
