@@ -180,14 +180,16 @@ public:
     };
     std::unique_ptr<AdjustDragOrigin> AdjustOrigin;
 
+protected:
+    // Re-expresses every B-spline and user polygon but the one at except in page units of the frame;
+    // returns the union of their bounds (all 0 when there is none).
+    RectF NormalizeFreeFormElements(int except);
+
 private:
     // Takes the outline, frame and recorded handle as the start of a handle drag.
     void RememberAdjustOrigin();
     // TRUE while the outline and frame are those the last commit of the drag (or its hit) left.
     bool IsAdjustCommitInPlace();
-    // Re-expresses every B-spline and user polygon but the one at except in page units of the frame;
-    // returns the union of their bounds (all 0 when there is none).
-    RectF NormalizeFreeFormElements(int except);
     // The record of version 11 and older (schema is the class schema stored with the object).
     void ReadLegacyRecord(CArchive& ar, int schema);
     // Moves a picture that an old record carries inline into a stream of the document's storage, or
