@@ -6,7 +6,6 @@
 #include "Calendar/pageobjects/PictureSource.h"
 #include "Calendar/pageobjects/ShadowUnit.h"
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/CGlimmarkDoc.h"
 #include "Calendar/settings/FillBrush.h"
 #include "Calendar/settings/GeometryHelpers.h"
 #include "Calendar/settings/PictureEffects.h"
@@ -125,11 +124,6 @@ bool HasFillAndLine(const CFontstyle& style)
     return style.FillType != -1 && style.LineStyle != 5;
 }
 
-CompoundStorage* DocumentStorage()
-{
-    return theEnvParam.CurrentDocument ? theEnvParam.CurrentDocument->TempStorage.get() : nullptr;
-}
-
 // Fits the picture into the rectangle given to the render that follows its insertion: the crop keeps
 // its aspect ratio, the frame shrinks or grows with it. An empty rectangle leaves the placement pending.
 void PlaceIntoRect(CRendImage& object, int left, int top, int right, int bottom)
@@ -170,9 +164,9 @@ void RescaleCropToFrame(CRendImage& object)
 
 // A source of another pixel size (a replaced file, a new turn) keeps its crop units per pixel, so the
 // visible part stays in proportion. The first render of a picture only records the size.
-void FollowSourcePixelSize(CRendImage& object, const Bitmap& source)
+void FollowSourcePixelSize(CRendImage& object, QSize pixels)
 {
-    const float width = float(source.GetWidth()), height = float(source.GetHeight());
+    const float width = float(pixels.width()), height = float(pixels.height());
     if (int64_t(width) == int64_t(object.BitmapWidth) && int64_t(height) == int64_t(object.BitmapHeight))
         return;
     if (object.BitmapWidth > 0.0f && object.BitmapHeight > 0.0f)
@@ -182,6 +176,34 @@ void FollowSourcePixelSize(CRendImage& object, const Bitmap& source)
     }
     object.BitmapWidth = width;
     object.BitmapHeight = height;
+}
+
+// The full pixel size after the object's turn.
+QSize TurnedSize(const CRendImage& object, QSize size)
+{
+    const int64_t n = OrientationOf(object);
+    return n > 0 && n <= 15 && (RotateFlipTypes[n] & 1) ? size.transposed() : size;
+}
+
+// How much of the source's full pixel size the render at the scale needs, the larger of the two
+// directions (1: all of it). Crop units keep their size per pixel from render to render, so the last
+// render's pixel size tells it; a first render needs the picture's size from its header.
+double NeededSourceFraction(const CRendImage& object, float scale, QSize fullSize)
+{
+    const double pageWidth =
+        double(scale) * object.SourceWidth * std::fabs(object.Frame.Width) / object.CropRect.Width;
+    const double pageHeight =
+        double(scale) * object.SourceHeight * std::fabs(object.Frame.Height) / object.CropRect.Height;
+    double pixelWidth = object.BitmapWidth, pixelHeight = object.BitmapHeight;
+    if (!(pixelWidth > 0.0) || !(pixelHeight > 0.0))
+    {
+        if (!fullSize.isValid())
+            return 1.0;
+        const QSize turned = TurnedSize(object, fullSize);
+        pixelWidth = turned.width();
+        pixelHeight = turned.height();
+    }
+    return std::max(pageWidth / pixelWidth, pageHeight / pixelHeight);
 }
 
 // Moves and shrinks the crop into the source; a crop too large keeps its aspect ratio.
@@ -216,7 +238,9 @@ std::unique_ptr<Bitmap> RenderCropBitmap(const CRendImage& object, const Bitmap&
     std::unique_ptr<Bitmap> bitmap = NewClearBitmap(double(scale) * crop.Width, double(scale) * crop.Height);
     if (!bitmap)
         return nullptr;
-    const float px = object.BitmapWidth / object.SourceWidth, py = object.BitmapHeight / object.SourceHeight;
+    // The source may be decoded smaller than its full size; it always covers the whole picture.
+    const float px = float(source.GetWidth()) / object.SourceWidth;
+    const float py = float(source.GetHeight()) / object.SourceHeight;
     Graphics g(bitmap.get());
     g.DrawImage(&source, RectF(0.0f, 0.0f, scale * crop.Width, scale * crop.Height), crop.X * px, crop.Y * py,
                 crop.Width * px, crop.Height * py, UnitPixel);
@@ -343,7 +367,9 @@ void DrawBackdrop(Graphics& cache, const CRendImage& object, const Bitmap& backd
 void RenderPicture(CRendImage& object, float scale, Bitmap* backdrop)
 {
     std::unique_ptr<Bitmap> crop;
-    std::unique_ptr<Bitmap> source = DecodePictureSource(object.PictureName, object.PicStore);
+    PictureSourceData data(object.PictureName, object.PicStore);
+    std::unique_ptr<Bitmap> source =
+        data.Exists() ? data.Decode(NeededSourceFraction(object, scale, data.FullSize())) : nullptr;
     // An unreadable source changes nothing of the object: it is drawn as an empty frame and saved as
     // it was, so that the picture comes back once its file does.
     object.SourceUnreadable = source == nullptr;
@@ -351,7 +377,7 @@ void RenderPicture(CRendImage& object, float scale, Bitmap* backdrop)
     {
         RescaleCropToFrame(object);
         object.ApplyRotateFlip(source.get());
-        FollowSourcePixelSize(object, *source);
+        FollowSourcePixelSize(object, TurnedSize(object, data.FullSize()));
         if (object.CropRecenter == 1)
         {
             PointF centre;
@@ -450,7 +476,14 @@ std::unique_ptr<Gdiplus::Bitmap> CRendImage::RenderSourceBitmap(int width, int h
 {
     if (Rendering || width <= 0 || height <= 0)
         return nullptr;
-    std::unique_ptr<Bitmap> source = DecodePictureSource(PictureName, PicStore);
+    PictureSourceData data(PictureName, PicStore);
+    double fraction = 1.0;
+    if (data.FullSize().isValid())
+    {
+        const QSize turned = TurnedSize(*this, data.FullSize());
+        fraction = std::max(double(width) / turned.width(), double(height) / turned.height());
+    }
+    std::unique_ptr<Bitmap> source = data.Exists() ? data.Decode(fraction) : nullptr;
     if (!source)
         return nullptr;
     ApplyRotateFlip(source.get());

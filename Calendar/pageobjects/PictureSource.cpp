@@ -12,26 +12,20 @@
 #include "platform/system/MessageBox.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 
-namespace
-{
+#include <algorithm>
 
 CompoundStorage* DocumentStorage()
 {
     return theEnvParam.CurrentDocument ? theEnvParam.CurrentDocument->TempStorage.get() : nullptr;
 }
 
-// The source as a picture reference: a file name taken as it is, or a stream of the document storage.
-CResImage SourceReference(const CString& name, int store)
+namespace
 {
-    CResImage reference;
-    reference.Name = name;
-    reference.StoreKind = store;
-    reference.PathMode = 0;
-    return reference;
-}
 
 // The bytes of the source file or stream; empty when there is none.
 QByteArray SourceBytes(const CString& name, int store)
@@ -40,8 +34,12 @@ QByteArray SourceBytes(const CString& name, int store)
         return {};
     if (store == STORE_FILE)
     {
-        QFile file(QString::fromStdString(CFile::LocalPath(name)));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        // Only a regular file: a name from a document must not make the render read a device or a pipe.
+        const QString path = QString::fromStdString(CFile::LocalPath(name));
+        QFile file(path);
+        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+            return {};
+        return file.readAll();
     }
     CompoundStorage* storage = DocumentStorage();
     std::unique_ptr<StorageStream> stream =
@@ -51,26 +49,58 @@ QByteArray SourceBytes(const CString& name, int store)
 
 } // namespace
 
-std::unique_ptr<Gdiplus::Bitmap> DecodePictureSource(const CString& name, int store)
+PictureSourceData::PictureSourceData(const CString& name, int store) : m_bytes(SourceBytes(name, store))
 {
-    if (name.IsEmpty() || (store != STORE_FILE && store != STORE_STREAM))
+    if (m_bytes.isEmpty())
+        return;
+    QBuffer buffer(&m_bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    m_fullSize = reader.size();
+    m_jpeg = reader.format() == "jpeg" && reader.supportsOption(QImageIOHandler::ScaledSize);
+}
+
+std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::Decode(double fraction)
+{
+    if (m_bytes.isEmpty())
         return nullptr;
-    return SourceReference(name, store).OpenBitmap(DocumentStorage(), theEnvParam.ProgramFolder);
+    // The largest reduction the JPEG decoder makes by itself (1/2, 1/4, 1/8) that still leaves at least
+    // the needed fraction of the pixels.
+    int reduction = 1;
+    while (reduction < 8 && fraction * reduction * 2 <= 1.0)
+        reduction *= 2;
+    if (reduction > 1 && m_jpeg && m_fullSize.isValid())
+    {
+        QBuffer buffer(&m_bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "jpeg");
+        reader.setAutoTransform(false);
+        // Sizes that the reduction divides evenly, so the decoder's output needs no further scaling.
+        reader.setScaledSize(
+            QSize(std::max(1, m_fullSize.width() / reduction), std::max(1, m_fullSize.height() / reduction)));
+        QImage image;
+        if (reader.read(&image) && !image.isNull())
+        {
+            // As every decoded picture: no colour management, opaque pictures stay RGB32.
+            image.setColorSpace(QColorSpace());
+            if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
+                image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+            return std::make_unique<Gdiplus::Bitmap>(std::move(image));
+        }
+    }
+    QImage image = Gdiplus::DecodePicture(m_bytes);
+    if (image.isNull())
+        return nullptr;
+    m_fullSize = image.size();
+    return std::make_unique<Gdiplus::Bitmap>(std::move(image));
 }
 
 BOOL CanReadPictureSource(const CString& name, int store)
 {
-    QByteArray bytes = SourceBytes(name, store);
-    if (bytes.isEmpty())
-        return FALSE;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    if (reader.canRead() && reader.size().isValid())
-        return TRUE;
+    PictureSourceData source(name, store);
     // Formats whose size Qt cannot tell from the header (PCX, WMF) are decoded to find out.
-    return !Gdiplus::DecodePicture(bytes).isNull();
+    return source.Exists() && (source.FullSize().isValid() || source.Decode(1.0) != nullptr);
 }
 
 int ReportUnreadablePictures(CRendImage* const* objects, int count)

@@ -236,6 +236,46 @@ TEST_F(PictureRenderTest, RecentredCropFollowsItsSubjectThroughTurnsAndMirrors)
     }
 }
 
+TEST_F(PictureRenderTest, LargePhotoRenderedSmallShowsTheSameCrop)
+{
+    // A JPEG photo needed at a fraction of its size is decoded reduced; the crop stays where it was.
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    Quadrants(1600, 800, Red, Green, Blue, Yellow).save(&buffer, "JPG", 95);
+    struct Case
+    {
+        RectF Crop;
+        float Scale;
+        QRgb Colour;
+    };
+    const Case cases[] = {{RectF(800, 400, 800, 400), 1.0f, Yellow},
+                          {RectF(50, 20, 400, 200), 1.0f, Red},
+                          {RectF(900, 50, 600, 300), 3.0f, Green},
+                          {RectF(0, 0, 1600, 800), 1.0f, Blue}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "crop x " << c.Crop.X << " scale " << c.Scale);
+        auto object = StreamPicture(Filled(1600, 800, Grey), RectF(0, 0, 40, 20), "photo.jpg");
+        PutStream("photo.jpg", {jpeg.begin(), jpeg.end()});
+        object->CropRect = object->CropBase = c.Crop;
+        ASSERT_NE(object->GetBitmap(0, 0, 0, 0, c.Scale, nullptr, 0), nullptr);
+        EXPECT_EQ(object->BitmapWidth, 1600.0f);
+        const bool whole = c.Crop.Width == 1600;
+        for (const PointF& p : {PointF(3, 3), PointF(20, 10), PointF(36, 17)})
+            if (!whole || (p.X < 20 && p.Y > 10))
+                EXPECT_TRUE(ColourNear(PageProbe(*object, c.Scale, p.X, p.Y), c.Colour, 24))
+                    << p.X << "," << p.Y;
+    }
+    auto object = StreamPicture(Filled(1600, 800, Grey), RectF(0, 0, 40, 20), "photo.jpg");
+    PutStream("photo.jpg", {jpeg.begin(), jpeg.end()});
+    object->FlipFlags = 2;
+    std::unique_ptr<Gdiplus::Bitmap> whole = object->RenderSourceBitmap(80, 40);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_TRUE(ColourNear(whole->Pixel(10, 10), Blue, 24));
+    EXPECT_TRUE(ColourNear(whole->Pixel(70, 30), Green, 24));
+}
+
 TEST_F(PictureRenderTest, OutlineKeepsTheInsideOrTheOutside)
 {
     struct Case
@@ -407,6 +447,8 @@ TEST_F(PictureRenderTest, UnreadableSourceDrawsAnEmptyFrameAndStaysUnchanged)
     const Case cases[] = {
         {CString(FromQString(folder.filePath(QStringLiteral(u"missing.jpg")))), STORE_FILE},
         {"missing.png", STORE_STREAM},
+        // A device is never read as a picture: it would never end.
+        {"/dev/zero", STORE_FILE},
         {"broken.jpg", STORE_STREAM},
     };
     for (const Case& c : cases)
