@@ -206,28 +206,27 @@ double NeededSourceFraction(const CRendImage& object, float scale, QSize fullSiz
     return std::max(pageWidth / pixelWidth, pageHeight / pixelHeight);
 }
 
-// Moves and shrinks the crop into the source; a crop too large keeps its aspect ratio.
+// One direction of the crop clamp: the start not below 0, the size not beyond the limit (the other
+// direction's size shrinking in proportion), the end not beyond the limit.
+void ClampCropAxis(float& start, float& size, float& otherSize, float limit)
+{
+    if (start < 0.0f)
+        start = 0.0f;
+    if (limit < size)
+    {
+        otherSize = otherSize * limit / size;
+        size = limit;
+    }
+    if (limit < start + size)
+        start = limit - size;
+}
+
+// Moves and shrinks the crop into the source, across first; a crop too large keeps its aspect ratio.
 void ClampCropIntoSource(CRendImage& object)
 {
     RectF& crop = object.CropRect;
-    if (crop.X < 0.0f)
-        crop.X = 0.0f;
-    if (object.SourceWidth < crop.Width)
-    {
-        crop.Height = crop.Height * object.SourceWidth / crop.Width;
-        crop.Width = object.SourceWidth;
-    }
-    if (object.SourceWidth < crop.X + crop.Width)
-        crop.X = object.SourceWidth - crop.Width;
-    if (crop.Y < 0.0f)
-        crop.Y = 0.0f;
-    if (object.SourceHeight < crop.Height)
-    {
-        crop.Width = crop.Width * object.SourceHeight / crop.Height;
-        crop.Height = object.SourceHeight;
-    }
-    if (object.SourceHeight < crop.Y + crop.Height)
-        crop.Y = object.SourceHeight - crop.Height;
+    ClampCropAxis(crop.X, crop.Width, crop.Height, object.SourceWidth);
+    ClampCropAxis(crop.Y, crop.Height, crop.Width, object.SourceHeight);
     object.CropBase = crop;
 }
 
