@@ -412,8 +412,9 @@ void RenderPicture(CRendImage& object, float scale, Bitmap* backdrop)
     Graphics cache(object.CacheBitmap.get());
     // The picture area; the crop is in page units once the source was read, an unreadable picture keeps
     // its crop units and fills its frame.
-    const RectF area(ox * scale, oy * scale, scale * (crop ? object.CropRect.Width : std::fabs(frame.Width)),
-                     scale * (crop ? object.CropRect.Height : std::fabs(frame.Height)));
+    const bool read = !object.SourceUnreadable;
+    const RectF area(ox * scale, oy * scale, scale * (read ? object.CropRect.Width : std::fabs(frame.Width)),
+                     scale * (read ? object.CropRect.Height : std::fabs(frame.Height)));
     GraphicsPath clip(FillModeAlternate);
     BuildClipPath(object, area, clip);
     const CFontstyle* style = object.Styles.IsEmpty() ? nullptr : object.Styles[0];
