@@ -538,6 +538,10 @@ TEST_F(PictureRenderTest, ZeroSizedCropOrFrameDrawsNothingAndChangesNothing)
     auto picture = StreamPicture(Filled(20, 20, Red), RectF(0, 0, 40, 40));
     EXPECT_EQ(picture->GetBitmap(0, 0, 0, 0, 0.0f, nullptr, 0), nullptr);
     EXPECT_EQ(picture->GetBitmap(0, 0, 0, 0, NAN, nullptr, 0), nullptr);
+    // A frame from a damaged document far beyond any page allocates no bitmap of that size.
+    picture->Frame = RectF(0, 0, 1.0e7f, 1.0e7f);
+    EXPECT_EQ(picture->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 0), nullptr);
+    EXPECT_FALSE(picture->Rendering);
 }
 
 TEST_F(PictureRenderTest, PendingPlacementFitsTheGivenRectangle)
