@@ -241,6 +241,8 @@ std::unique_ptr<Bitmap> RenderCropBitmap(const CRendImage& object, const Bitmap&
     const float px = float(source.GetWidth()) / object.SourceWidth;
     const float py = float(source.GetHeight()) / object.SourceHeight;
     Graphics g(bitmap.get());
+    // Shrinking averages every source pixel; plain bilinear sampling of a photo shrunk by much aliases.
+    g.SetInterpolationMode(InterpolationModeHighQualityBicubic);
     g.DrawImage(&source, RectF(0.0f, 0.0f, scale * crop.Width, scale * crop.Height), crop.X * px, crop.Y * py,
                 crop.Width * px, crop.Height * py, UnitPixel);
     return bitmap;
