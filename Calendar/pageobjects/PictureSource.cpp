@@ -27,8 +27,9 @@ CompoundStorage* DocumentStorage()
 namespace
 {
 
-// The bytes of the source file or stream; empty when there is none.
-QByteArray SourceBytes(const CString& name, int store)
+// The bytes of the source file or stream, the first limit bytes of them when a limit is given; empty when
+// there is none.
+QByteArray SourceBytes(const CString& name, int store, qint64 limit = -1)
 {
     if (name.IsEmpty())
         return {};
@@ -39,12 +40,36 @@ QByteArray SourceBytes(const CString& name, int store)
         QFile file(path);
         if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
             return {};
-        return file.readAll();
+        return limit < 0 ? file.readAll() : file.read(limit);
     }
     CompoundStorage* storage = DocumentStorage();
     std::unique_ptr<StorageStream> stream =
         store == STORE_STREAM && storage ? storage->OpenStream(name) : nullptr;
-    return stream ? stream->ReadAll() : QByteArray();
+    if (!stream)
+        return {};
+    if (limit < 0)
+        return stream->ReadAll();
+    QByteArray head(qsizetype(std::min<ULONGLONG>(stream->GetSize(), ULONGLONG(limit))), Qt::Uninitialized);
+    head.resize(qsizetype(stream->Read(head.data(), ULONG(head.size()))));
+    return head;
+}
+
+// What a picture's header tells: its pixel size (invalid when it tells none) and whether it is a JPEG
+// photo that the decoder can shrink while decoding.
+struct PictureHeader
+{
+    QSize Size;
+    bool ShrinksWhileDecoding = false;
+};
+
+PictureHeader ReadHeader(QByteArray& bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    return {size, reader.format() == "jpeg" && reader.supportsOption(QImageIOHandler::ScaledSize)};
 }
 
 } // namespace
@@ -53,12 +78,9 @@ PictureSourceData::PictureSourceData(const CString& name, int store) : m_bytes(S
 {
     if (m_bytes.isEmpty())
         return;
-    QBuffer buffer(&m_bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    m_fullSize = reader.size();
-    m_jpeg = reader.format() == "jpeg" && reader.supportsOption(QImageIOHandler::ScaledSize);
+    const PictureHeader header = ReadHeader(m_bytes);
+    m_fullSize = header.Size;
+    m_jpeg = header.ShrinksWhileDecoding;
 }
 
 std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::Decode(double fraction)
@@ -98,9 +120,16 @@ std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::Decode(double fraction)
 
 BOOL CanReadPictureSource(const CString& name, int store)
 {
+    // The header of a photo lies within its first bytes (after the metadata blocks of a JPEG), so a
+    // document of many photos is checked without reading them whole.
+    QByteArray head = SourceBytes(name, store, 256 * 1024);
+    if (head.isEmpty())
+        return FALSE;
+    if (ReadHeader(head).Size.isValid())
+        return TRUE;
+    // Formats whose size Qt cannot tell from the header (PCX, WMF), and headers further in, are decoded.
     PictureSourceData source(name, store);
-    // Formats whose size Qt cannot tell from the header (PCX, WMF) are decoded to find out.
-    return source.Exists() && (source.FullSize().isValid() || source.Decode(1.0) != nullptr);
+    return source.Exists() && source.Decode(1.0) != nullptr;
 }
 
 int ReportUnreadablePictures(CRendImage* const* objects, int count)
