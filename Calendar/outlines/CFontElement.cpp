@@ -2,10 +2,10 @@
 
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/GeometryHelpers.h"
+#include "Calendar/settings/RecordErrors.h"
 #include "platform/core/CArchive.h"
 #include "platform/graphics/GraphicsPath.h"
 #include "platform/graphics/Matrix.h"
-#include "platform/system/MessageBox.h"
 
 #include <algorithm>
 #include <vector>
@@ -18,9 +18,7 @@ CFontElement::CFontElement(int typeId) : TypeId(typeId) {}
 
 void CFontElement::ReportReadError(const CArchiveException& e)
 {
-    if (e.m_cause != CArchiveException::none)
-        ShowMessageBox("文件格式错误!", MB_OK);
-    theEnvParam.LoadError = 1;
+    EndLoadAfterMessage(e.m_cause != CArchiveException::none ? "文件格式错误!" : "");
 }
 
 void CFontElement::CheckStoredCount(CArchive& ar, int count, ULONGLONG elementSize)

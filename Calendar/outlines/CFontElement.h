@@ -143,9 +143,11 @@ public:
     int LoadedSchema = 1;
 
 protected:
-    // Shows "文件格式错误!" (unless the cause is none) and sets the settings' load-error flag. Every record
-    // reader of the family ends a failed read this way instead of passing the error on.
-    static void ReportReadError(const CArchiveException& e);
+    // Shows "文件格式错误!" (unless the cause is none: the message was shown where the read failed), sets
+    // the settings' load-error flag and ends the load with an archive error of the cause none, which the
+    // enclosing readers pass on without a message of their own: the enclosing record would otherwise
+    // read on from the middle of this one.
+    [[noreturn]] static void ReportReadError(const CArchiveException& e);
     // Runs the reading of a record tail under the family's error handling; storing errors pass on.
     template <typename Body> static void ReadGuarded(CArchive& ar, Body&& body)
     {

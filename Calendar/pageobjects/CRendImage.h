@@ -21,6 +21,7 @@ namespace Gdiplus
 {
 class Bitmap;
 class Graphics;
+class GraphicsPath;
 class Matrix;
 } // namespace Gdiplus
 
@@ -33,7 +34,12 @@ public:
     CRendImage(const CRendImage&) = delete;
     CRendImage& operator=(const CRendImage&) = delete;
 
-    // The base record; subclasses call it first and append their tail.
+    // The base record; subclasses call it first and append their tail. Writes the "ver19" layout; reads
+    // it and every older one (ObjectVersion gets the tag's number, 0 for an untagged record), moving
+    // pictures that old records carry inline into streams of the current document's storage. A record
+    // that fails to read shows its message once, sets theEnvParam.LoadError and raises CArchiveException
+    // with the cause none, which ends the enclosing reading without a second message (RecordErrors.h).
+    // File errors pass on.
     void Serialize(CArchive& ar) override;
 
     // TRUE unless the object is deleted or renders itself.
@@ -75,6 +81,9 @@ public:
     virtual void CollectResources(CStringArray& names, CUIntArray& storeKinds);
     virtual void RenameResources(CStringArray& oldNames, CStringArray& newNames);
     virtual void MakeLibraryNamesRelative(CString folder);
+    // Adds the combined outline of a compound shape, mapped onto rect, for the pen margin of
+    // GetEffectBounds. Only the compound shape has one (it overrides this); the base adds nothing.
+    virtual void AddCombinedPath(Gdiplus::GraphicsPath* path, const RectF& rect);
 
     // The rectangle of the same size whose centre is the given rectangle's centre turned about the pivot
     // by Angle (keeps a rotated object in place when its frame changes).
@@ -151,8 +160,13 @@ public:
     std::unique_ptr<Gdiplus::Matrix> OutlineMatrix;
     int ObjectVersion = 0;
     BOOL Rendering = FALSE;
-    // The scale CacheBitmap was rendered at; a render at another scale renders anew.
-    float CacheScale = 0.0f;
     // The picture's source could not be decoded: it draws as an empty frame and stays in the document.
     BOOL SourceUnreadable = FALSE;
+
+private:
+    // The record of version 11 and older (schema is the class schema stored with the object).
+    void ReadLegacyRecord(CArchive& ar, int schema);
+    // Moves a picture that an old record carries inline into a stream of the document's storage, or
+    // points the object at the stream an earlier record of the same load moved its picture to.
+    void ReadLegacyPicture(CArchive& ar, int embedded);
 };

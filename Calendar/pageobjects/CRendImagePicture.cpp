@@ -364,6 +364,22 @@ void DrawBackdrop(Graphics& cache, const CRendImage& object, const Bitmap& backd
     cache.ResetTransform();
 }
 
+// The pixel size of the cache at the scale; 0 where it would exceed what a render may allocate.
+QSize CacheSize(const CRendImage& object, float scale)
+{
+    const double width = std::trunc(std::fabs(double(scale) * object.RenderRect.Width)) + 1.0;
+    const double height = std::trunc(std::fabs(double(scale) * object.RenderRect.Height)) + 1.0;
+    return width <= MaxBitmapSide && height <= MaxBitmapSide ? QSize(int(width), int(height)) : QSize(0, 0);
+}
+
+// The cache is at the scale when it has the size the scale gives: the cache carries its scale that way,
+// also into the clones and undo snapshots that share its pixels.
+bool CacheFitsScale(const CRendImage& object, float scale)
+{
+    return QSize(int(object.CacheBitmap->GetWidth()), int(object.CacheBitmap->GetHeight())) ==
+           CacheSize(object, scale);
+}
+
 // Renders CacheBitmap anew at the scale.
 void RenderPicture(CRendImage& object, float scale, Bitmap* backdrop)
 {
@@ -403,10 +419,8 @@ void RenderPicture(CRendImage& object, float scale, Bitmap* backdrop)
                               frame.Height + sy * (bottom - top));
     const float ox = (frame.X - object.RenderRect.X) * sx, oy = (frame.Y - object.RenderRect.Y) * sy;
 
-    object.CacheBitmap =
-        NewClearBitmap(std::trunc(std::fabs(double(scale) * object.RenderRect.Width)) + 1.0,
-                       std::trunc(std::fabs(double(scale) * object.RenderRect.Height)) + 1.0);
-    object.CacheScale = scale;
+    const QSize size = CacheSize(object, scale);
+    object.CacheBitmap = NewClearBitmap(size.width(), size.height());
     object.Dirty = FALSE;
     if (!object.CacheBitmap)
         return;
@@ -453,7 +467,7 @@ Gdiplus::Bitmap* CRendImage::GetBitmap(int left, int top, int right, int bottom,
     RenderingScope rendering(Rendering);
     if (PlacePending)
         PlaceIntoRect(*this, left, top, right, bottom);
-    if (!CacheBitmap || Dirty || scale != CacheScale)
+    if (!CacheBitmap || Dirty || !CacheFitsScale(*this, scale))
         RenderPicture(*this, scale, picture);
     PointF centre(CropRect.X + CropRect.Width / 2, CropRect.Y + CropRect.Height / 2);
     MapCropAnchor(0, centre);

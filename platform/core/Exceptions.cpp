@@ -51,3 +51,8 @@ void ThrowFileException(int cause, int osError, const CString& fileName)
 {
     throw CFileException(cause, osError, fileName);
 }
+
+void ThrowInvalidArgException()
+{
+    throw CInvalidArgException();
+}

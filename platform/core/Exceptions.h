@@ -73,5 +73,13 @@ public:
     CString m_strFileName;
 };
 
+// A call with an argument the operation cannot work on (such as an object without the record it needs).
+class CInvalidArgException : public CException
+{
+public:
+    const char* what() const noexcept override { return "CInvalidArgException"; }
+};
+
 [[noreturn]] void ThrowArchiveException(int cause, const CString& fileName = CString());
 [[noreturn]] void ThrowFileException(int cause, int osError = 0, const CString& fileName = CString());
+[[noreturn]] void ThrowInvalidArgException();

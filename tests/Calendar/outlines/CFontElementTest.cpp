@@ -217,7 +217,7 @@ TEST_F(CFontElementTest, UnknownSchemaShowsTheFormatErrorAndKeepsTheDefaults)
 {
     CFontElement element;
     element.LengthsValid = TRUE;
-    LoadRecord(element, BaseRecord(BaseFields{}).Get(), 7);
+    LoadDamagedRecord(element, BaseRecord(BaseFields{}).Get(), 7);
     EXPECT_EQ(element.LoadedSchema, 7);
     EXPECT_EQ(element.DesignRect, RectF());
     EXPECT_EQ(element.LengthsValid, 0);
@@ -226,12 +226,12 @@ TEST_F(CFontElementTest, UnknownSchemaShowsTheFormatErrorAndKeepsTheDefaults)
     EXPECT_EQ(theEnvParam.LoadError, 1);
 }
 
-TEST_F(CFontElementTest, TruncatedRecordKeepsWhatWasReadAndDoesNotThrow)
+TEST_F(CFontElementTest, TruncatedRecordKeepsWhatWasReadAndEndsTheLoad)
 {
     CFontPolyline line;
     RecordBytes bytes = BaseRecord(BaseFields{});
     bytes.Word(3).Point(1, 2); // three points announced, one present
-    EXPECT_NO_THROW(LoadRecord(line, bytes.Get(), 6));
+    LoadDamagedRecord(line, bytes.Get(), 6);
     EXPECT_EQ(line.DesignRect, RectF(0, 0, 300, 300));
     EXPECT_TRUE(line.Points.IsEmpty());
     EXPECT_EQ(theEnvParam.LoadError, 1);

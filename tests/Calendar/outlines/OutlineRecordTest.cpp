@@ -413,7 +413,7 @@ TEST_F(OutlineRecordTest, DamagedCountsAreRefusedBeforeAnythingIsAllocated)
         BaseFields base;
         RecordBytes bytes = BaseRecord(base);
         bytes.Append(c.Tail);
-        EXPECT_NO_THROW(LoadRecord(*element, bytes.Get(), 6));
+        LoadDamagedRecord(*element, bytes.Get(), 6);
         EXPECT_EQ(theEnvParam.LoadError, 1);
         ASSERT_EQ(Boxes.Texts().size(), 1u);
         EXPECT_EQ(Boxes.Texts()[0], "文件格式错误!");
@@ -421,7 +421,7 @@ TEST_F(OutlineRecordTest, DamagedCountsAreRefusedBeforeAnythingIsAllocated)
     CStar star;
     RecordBytes bytes = BaseRecord(BaseFields{});
     bytes.Int(0x7FFFFFFF).Float(0.5f);
-    LoadRecord(star, bytes.Get(), 6);
+    LoadDamagedRecord(star, bytes.Get(), 6);
     EXPECT_EQ(star.PointCount, 5);
 }
 

@@ -92,6 +92,21 @@ inline void LoadRecord(CFontElement& element, const Bytes& bytes, UINT schema)
          });
 }
 
+// Reads a damaged record: the reader ends the load with an archive error of the cause none (its message
+// was shown where it failed). Fails the test when the load goes on or ends otherwise.
+inline void LoadDamagedRecord(CFontElement& element, const Bytes& bytes, UINT schema)
+{
+    try
+    {
+        LoadRecord(element, bytes, schema);
+        ADD_FAILURE() << "a damaged record did not end the load";
+    }
+    catch (const CArchiveException& e)
+    {
+        EXPECT_EQ(e.m_cause, CArchiveException::none);
+    }
+}
+
 // The 64-byte base record in the current layout.
 struct BaseFields
 {

@@ -6,6 +6,8 @@
 #include "Calendar/pageobjects/PictureSource.h"
 #include "Calendar/pageobjects/ShadowUnit.h"
 #include "Calendar/settings/GeometryHelpers.h"
+#include "platform/core/CArchive.h"
+#include "platform/core/CFile.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/system/RecordingMessageBox.h"
 #include "tests/Calendar/settings/DocumentFixture.h"
@@ -428,6 +430,11 @@ TEST_F(PictureRenderTest, CacheRendersAgainOnlyWhenDirtyOrRescaled)
     EXPECT_EQ(object->CacheBitmap->GetWidth(), 61u);
     EXPECT_TRUE(ColourNear(PageProbe(*object, 1.5f, 20, 20), Green));
 
+    // A clone or undo snapshot of the unchanged object shows the same pixels without rendering again.
+    std::unique_ptr<CRendImage> clone = object->Clone();
+    ASSERT_EQ(clone->GetBitmap(0, 0, 0, 0, 1.5f, nullptr, 0), clone->CacheBitmap.get());
+    EXPECT_EQ(clone->CacheBitmap->Image().constBits(), object->CacheBitmap->Image().constBits());
+
     // A render that is already running gives nothing.
     object->Rendering = TRUE;
     object->Dirty = TRUE;
@@ -478,6 +485,35 @@ TEST_F(PictureRenderTest, UnreadableSourceDrawsAnEmptyFrameAndStaysUnchanged)
     }
     // Painting never shows the message.
     EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
+TEST_F(PictureRenderTest, UnreadablePictureIsSavedAsItWas)
+{
+    auto object = StreamPicture(Filled(20, 20, Red), RectF(10, 10, 60, 40));
+    object->PictureName = "gone.png";
+    object->CropRect = object->CropBase = RectF(2, 3, 10, 8);
+    const auto record = [](CRendImage& o)
+    {
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            o.Serialize(ar);
+        }
+        return file.Bytes();
+    };
+    const auto before = record(*object);
+    ASSERT_NE(object->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 0), nullptr);
+    // Painting the empty frame changes nothing that is saved.
+    EXPECT_EQ(record(*object), before);
+    CMemFile in(before);
+    CArchive ar(&in, CArchive::load);
+    CRendImage read;
+    read.Serialize(ar);
+    EXPECT_EQ(read.PictureName, CString("gone.png"));
+    EXPECT_EQ(read.PicStore, STORE_STREAM);
+    EXPECT_FALSE(read.Deleted);
+    EXPECT_TRUE(read.CropRect.Equals(RectF(2, 3, 10, 8)));
+    EXPECT_TRUE(read.Frame.Equals(RectF(10, 10, 60, 40)));
 }
 
 TEST_F(PictureRenderTest, LoadShowsOneMessageForAllUnreadablePictures)

@@ -1,0 +1,35 @@
+#include "Calendar/pageobjects/CSelectImage.h"
+
+#include "Calendar/settings/CEnvParam.h"
+#include "platform/core/CArchive.h"
+#include "platform/core/Exceptions.h"
+
+IMPLEMENT_RUNTIME_CLASS(CSelectImage, CObject, 1)
+
+void CSelectImage::Serialize(CArchive& ar)
+{
+    try
+    {
+        if (ar.IsStoring())
+        {
+            ar << PageRect << Stamp << theEnvParam.ProgramVersion;
+            Objects.Serialize(ar);
+            return;
+        }
+        ar >> PageRect >> Stamp;
+        CString version;
+        ar >> version;
+        theEnvParam.DataVersion = version;
+        Objects.Serialize(ar);
+    }
+    catch (const CFileException&)
+    {
+    }
+    catch (const CArchiveException&)
+    {
+    }
+    // A damaged record may name no object where one belongs; the paste only takes real objects.
+    for (int i = Objects.GetSize() - 1; i >= 0; --i)
+        if (!Objects[i])
+            Objects.RemoveAt(i);
+}
