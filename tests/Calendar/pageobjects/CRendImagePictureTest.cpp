@@ -9,6 +9,7 @@
 #include "platform/core/CArchive.h"
 #include "platform/core/CFile.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/system/RecordingMessageBox.h"
 #include "tests/Calendar/settings/DocumentFixture.h"
 
@@ -390,6 +391,15 @@ TEST_F(PictureRenderTest, BackdropLinesUpWithThePageUnderTheObject)
         EXPECT_TRUE(ColourNear(PageProbe(*object, c.Scale, 66, 44), Magenta));
         EXPECT_TRUE(ColourNear(PageProbe(*object, c.Scale, 100, 80), Red));
         EXPECT_TRUE(ColourNear(PageProbe(*object, c.Scale, 45, 50), Red));
+        // Drawn onto the page, the square lands where the page picture has it.
+        Gdiplus::Bitmap drawn(page.width(), page.height());
+        {
+            Gdiplus::Graphics g(&drawn);
+            object->Draw(&g, c.Scale, &backdrop, FALSE);
+        }
+        EXPECT_TRUE(ColourNear(drawn.Pixel(int(60 * c.Scale), int(50 * c.Scale)), Magenta));
+        EXPECT_TRUE(ColourNear(drawn.Pixel(int(66 * c.Scale), int(44 * c.Scale)), Magenta));
+        EXPECT_TRUE(ColourNear(drawn.Pixel(int(100 * c.Scale), int(80 * c.Scale)), Red));
 
         // Without the flag, or for a resource picture, the page picture takes no part.
         for (int kind : {KIND_PICTURE, KIND_RESPICTURE})
