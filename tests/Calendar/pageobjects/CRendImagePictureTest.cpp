@@ -339,6 +339,22 @@ TEST_F(PictureRenderTest, ShadowOffsetsGrowWithTheFrameHeight)
     }
 }
 
+TEST_F(PictureRenderTest, ShadowBeyondTheFrameIsInsideTheRendering)
+{
+    auto object = StreamPicture(Filled(20, 20, Red), RectF(0, 0, 100, 100));
+    CFontstyle* style = AddStyle(*object);
+    style->ShadowType = 1;
+    style->ShadowColor = RGB(0, 0, 255);
+    style->ShadowTransparency = 0;
+    style->ShadowFade = 0;
+    style->ShadowOffsetX = style->ShadowOffsetY = 3.0f * GetShadowUnit();
+    ASSERT_NE(object->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 0), nullptr);
+    EXPECT_TRUE(ColourNear(PageProbe(*object, 1.0f, 50, 50), Red));
+    EXPECT_TRUE(ColourNear(PageProbe(*object, 1.0f, 110, 60), Blue));
+    EXPECT_TRUE(ColourNear(PageProbe(*object, 1.0f, 60, 127), Blue));
+    EXPECT_TRUE(ColourNear(PageProbe(*object, 1.0f, 20, 110), 0x00000000));
+}
+
 TEST_F(PictureRenderTest, BorderTakesTheFillBrush)
 {
     auto object = StreamPicture(Filled(20, 20, Red), RectF(0, 0, 80, 80));
