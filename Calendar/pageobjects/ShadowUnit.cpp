@@ -1,7 +1,12 @@
 #include "Calendar/pageobjects/ShadowUnit.h"
 
-// Interface skeleton: measured through word-art layout once word art is built.
+#include "Calendar/pageobjects/CArtfont.h"
+
 float GetShadowUnit()
 {
-    return 16.0f;
+    // Where no font can measure "A" (not even the default face), offsets keep a plausible scale.
+    constexpr float fallback = 16.0f;
+    CArtfont reference;
+    const float height = reference.LayoutLine(0, &GetViewMeasuringContext(), "A").Height;
+    return height > 0.0f ? height : fallback;
 }
