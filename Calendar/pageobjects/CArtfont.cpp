@@ -166,12 +166,6 @@ CArtfont::CArtfont(const CTextImage* legacy) : CArtfont()
 
 CArtfont::~CArtfont() = default;
 
-Gdiplus::Bitmap* CArtfont::GetBitmap(int left, int top, int right, int bottom, float scale,
-                                     Gdiplus::Bitmap* picture, int option)
-{
-    return nullptr;
-}
-
 std::unique_ptr<CRendImage> CArtfont::Clone()
 {
     auto copy = std::make_unique<CArtfont>();

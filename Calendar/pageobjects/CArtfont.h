@@ -49,6 +49,19 @@ public:
     Gdiplus::Bitmap* GetBitmap(int left, int top, int right, int bottom, float scale,
                                Gdiplus::Bitmap* picture, int option) override;
     std::unique_ptr<CRendImage> Clone() override;
+    // The margins of the base grown by the characters' outlines and shadows and the text box's shadow.
+    RectF* GetEffectBounds(RectF* out, float left, float top, float right, float bottom) override;
+
+    // Lays the text out and, with a Graphics, draws the text box and the characters at RenderScale;
+    // refits the frame where the text asks for it. Returns bounds, set to the page area drawn. option is
+    // non-zero while the text is edited in place (the selection is highlighted, the frame follows the text).
+    RectF* RenderText(Gdiplus::Graphics* g, RectF* bounds, int option);
+    // Draws straight into g at the scale, turned by Angle about the frame centre; the cache follows.
+    void DrawRotated(Gdiplus::Graphics* g, float scale, int option);
+    // Turns by Angle about the centre.
+    std::unique_ptr<Gdiplus::Matrix> CreateRotationMatrix(float centreX, float centreY);
+    // Renders CacheBitmap and RenderRect anew at RenderScale.
+    void RenderBitmap(int option);
 
     // The style of the byte at that column of that line. Styles missing at the end of the array are
     // created (black, without outline) up to and including that byte. A negative index raises an
@@ -105,6 +118,9 @@ public:
 
 private:
     struct PathLengths;
+
+    // Of the character at that line and column: 1 selected, -1 not selected, 0 nothing is selected.
+    int SelectionState(int line, int column) const;
 
     void ReadTail(CArchive& ar);
     void WriteTail(CArchive& ar);
