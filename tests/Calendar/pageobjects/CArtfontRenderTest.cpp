@@ -121,6 +121,44 @@ TEST(CArtfontRenderTest, FrameFollowsTheTextWhileItIsEdited)
     EXPECT_FLOAT_EQ(art->Frame.Width, settled);
 }
 
+TEST(CArtfontRenderTest, WideOutlineGrowsOnlyOutward)
+{
+    // Red glyphs; a blue outline two pixels wide covers part of them, a wider one stays outside them.
+    const auto redPixels = [](int lineStyle, float lineWidth)
+    {
+        auto art = StyledArt("HM");
+        for (int i = 0; i < 2; ++i)
+        {
+            art->Styles[i]->FillColor = RGB(255, 0, 0);
+            art->Styles[i]->LineStyle = lineStyle;
+            art->Styles[i]->LineColor = RGB(0, 0, 255);
+            art->Styles[i]->LineWidth = lineWidth;
+        }
+        Gdiplus::Bitmap* bitmap = art->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 0);
+        return bitmap ? CountColour(*bitmap, qRgb(255, 0, 0)) : -1;
+    };
+    const int bare = redPixels(5, 0.0f);
+    ASSERT_GT(bare, 100);
+    EXPECT_LT(redPixels(0, 2.0f), bare * 9 / 10);
+    EXPECT_GT(redPixels(0, 3.0f), bare * 9 / 10);
+}
+
+TEST(CArtfontRenderTest, CalendarItemKeepsItsFrame)
+{
+    auto art = StyledArt("a");
+    // Only the link's presence matters to the render; it is never followed here.
+    alignas(8) static char calendar[8];
+    art->ParentCalendar = reinterpret_cast<CCalendarImage*>(calendar);
+    const RectF frame = art->Frame;
+    ASSERT_NE(art->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 1), nullptr);
+    SetStyledText(*art, "aaaaaaaa", Song40);
+    art->Dirty = TRUE;
+    ASSERT_NE(art->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 1), nullptr);
+    EXPECT_NEAR(art->Frame.Width, frame.Width, 0.01);
+    EXPECT_NEAR(art->Frame.Height, frame.Height, 0.01);
+    art->ParentCalendar = nullptr;
+}
+
 TEST(CArtfontRenderTest, EffectMarginsFollowOutlinesAndShadows)
 {
     auto art = StyledArt("ab");
