@@ -5,6 +5,7 @@
 #include "Calendar/pageobjects/CArtfont.h"
 
 #include "Calendar/pageobjects/CharFontMetrics.h"
+#include "Calendar/pageobjects/RenderHelpers.h"
 #include "Calendar/pageobjects/ShadowUnit.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/FillBrush.h"
@@ -32,15 +33,6 @@ namespace
 // The face of a character whose glyph is the stored, user-edited outline of its style.
 const CString UserFontFace = "VelmoTessaro用户字体";
 constexpr ARGB SelectionColor = 0xFFADD6FF;
-// A word-art cache never exceeds what page output accepts: 32767 pixels a side, 2^28 in all.
-constexpr double MaxBitmapSide = 32767.0;
-constexpr double MaxBitmapPixels = 268435456.0;
-
-Color ShadowColorOf(const CFontstyle& style)
-{
-    return Color::FromCOLORREF(style.ShadowColor, BYTE(std::clamp(255 - style.ShadowTransparency, 0, 255)));
-}
-
 // An opaque pen of the style's line.
 Pen LinePen(const CFontstyle& style, float width)
 {
@@ -86,12 +78,6 @@ int PerMille2(int value, int lineHeight)
     const long long scaled = static_cast<long long>(value) * lineHeight / 500;
     return int(std::clamp<long long>(scaled, std::numeric_limits<int>::min() / 2,
                                      std::numeric_limits<int>::max() / 2));
-}
-
-CombineMode ClipCombineMode(int clipMode)
-{
-    return clipMode >= CombineModeReplace && clipMode <= CombineModeComplement ? CombineMode(clipMode)
-                                                                               : CombineModeReplace;
 }
 
 // The shadow offset of a style at a scale: offsets grow with the frame's height.
@@ -180,25 +166,18 @@ void CArtfont::RenderBitmap(int option)
     Frame = RectF(-left + (sx < 0 ? std::fabs(placed.Width) : 0.0f),
                   -top + (sy < 0 ? std::fabs(placed.Height) : 0.0f), placed.Width, placed.Height);
 
-    const double width = std::fabs(double(RenderScale) * RenderRect.Width);
-    const double height = std::fabs(double(RenderScale) * RenderRect.Height);
-    if (width >= 1.0 && height >= 1.0 && width <= MaxBitmapSide && height <= MaxBitmapSide &&
-        std::trunc(width) * std::trunc(height) <= MaxBitmapPixels)
+    if (std::unique_ptr<Bitmap> bitmap = NewRenderBitmap(std::fabs(double(RenderScale) * RenderRect.Width),
+                                                         std::fabs(double(RenderScale) * RenderRect.Height)))
     {
-        auto bitmap = std::make_unique<Bitmap>(int(width), int(height));
-        if (!bitmap->Image().isNull())
+        std::unique_ptr<Matrix> remembered = std::move(OutlineMatrix);
+        RectF unused;
+        RenderText(nullptr, &unused, option);
         {
-            bitmap->ClearTo(Color(0x00FFFFFF));
-            std::unique_ptr<Matrix> remembered = std::move(OutlineMatrix);
-            RectF unused;
-            RenderText(nullptr, &unused, option);
-            {
-                Graphics g(bitmap.get());
-                RenderText(&g, &unused, option);
-            }
-            OutlineMatrix = std::move(remembered);
-            CacheBitmap = std::move(bitmap);
+            Graphics g(bitmap.get());
+            RenderText(&g, &unused, option);
         }
+        OutlineMatrix = std::move(remembered);
+        CacheBitmap = std::move(bitmap);
     }
     PictureScale = 1.0f;
     Frame = placed;

@@ -4,6 +4,7 @@
 #include "Calendar/pageobjects/CRendImage.h"
 
 #include "Calendar/pageobjects/PictureSource.h"
+#include "Calendar/pageobjects/RenderHelpers.h"
 #include "Calendar/pageobjects/ShadowUnit.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/FillBrush.h"
@@ -26,14 +27,10 @@ namespace
 {
 
 constexpr double DegreesToRadians = OUTLINE_PI / 180.0;
-// Intermediate bitmaps start as transparent white.
-constexpr ARGB TransparentWhite = 0x00FFFFFF;
 // The frame of a picture whose source cannot be read.
 constexpr ARGB EmptyFrameColor = 0xFF808080;
-// No render allocates a bitmap beyond what page output accepts: 32767 pixels a side, 2^28 in all. A
-// damaged document's frame or zoom must not turn into a huge allocation.
+// Cache sizes beyond any bitmap a render makes (NewRenderBitmap) are not sizes at all.
 constexpr double MaxBitmapSide = 32767.0;
-constexpr double MaxBitmapPixels = 268435456.0;
 
 // The rotate-flip type of QuarterTurns + 4 x FlipFlags: turn clockwise, then mirror horizontally for
 // bit 0 and vertically for bit 1 of FlipFlags.
@@ -78,20 +75,6 @@ private:
     BOOL& m_flag;
 };
 
-// A new bitmap of trunc(width) x trunc(height) pixels cleared to transparent white; null below one pixel
-// a side or beyond the allocation limit.
-std::unique_ptr<Bitmap> NewClearBitmap(double width, double height)
-{
-    if (!(width >= 1.0) || !(height >= 1.0) || width >= MaxBitmapSide + 1.0 ||
-        height >= MaxBitmapSide + 1.0 || std::trunc(width) * std::trunc(height) > MaxBitmapPixels)
-        return nullptr;
-    auto bitmap = std::make_unique<Bitmap>(int(width), int(height));
-    if (bitmap->Image().isNull())
-        return nullptr;
-    bitmap->ClearTo(Color(TransparentWhite));
-    return bitmap;
-}
-
 bool IsFinite(const RectF& r)
 {
     return std::isfinite(r.X) && std::isfinite(r.Y) && std::isfinite(r.Width) && std::isfinite(r.Height);
@@ -110,12 +93,6 @@ bool HasPictureSize(const CRendImage& object)
 float SignOf(float value)
 {
     return value > 0.0f ? 1.0f : -1.0f;
-}
-
-CombineMode ClipCombineMode(int clipMode)
-{
-    return clipMode >= CombineModeReplace && clipMode <= CombineModeComplement ? CombineMode(clipMode)
-                                                                               : CombineModeReplace;
 }
 
 // A style with both a fill and a visible line: only such a picture gets a border.
@@ -234,7 +211,7 @@ void ClampCropIntoSource(CRendImage& object)
 std::unique_ptr<Bitmap> RenderCropBitmap(const CRendImage& object, const Bitmap& source, float scale)
 {
     const RectF& crop = object.CropRect;
-    std::unique_ptr<Bitmap> bitmap = NewClearBitmap(double(scale) * crop.Width, double(scale) * crop.Height);
+    std::unique_ptr<Bitmap> bitmap = NewRenderBitmap(double(scale) * crop.Width, double(scale) * crop.Height);
     if (!bitmap)
         return nullptr;
     // The source may be decoded smaller than its full size; it always covers the whole picture.
@@ -296,7 +273,7 @@ void DrawShadow(Graphics& cache, const CRendImage& object, const CFontstyle& sty
     else
         clip.GetBounds(&bounds);
 
-    std::unique_ptr<Bitmap> shadow = NewClearBitmap(bounds.Width, bounds.Height);
+    std::unique_ptr<Bitmap> shadow = NewRenderBitmap(bounds.Width, bounds.Height);
     if (!shadow)
         return;
     GraphicsPath moved(clip);
@@ -304,8 +281,7 @@ void DrawShadow(Graphics& cache, const CRendImage& object, const CFontstyle& sty
     const Matrix toShadow(1.0f, 0.0f, 0.0f, 1.0f, -bounds.X, -bounds.Y);
     moved.Transform(&toShadow);
 
-    const BYTE alpha = BYTE(std::clamp(255 - style.ShadowTransparency, 0, 255));
-    const Color color = Color::FromCOLORREF(style.ShadowColor, alpha);
+    const Color color = ShadowColorOf(style);
     const CombineMode mode = ClipCombineMode(object.ClipMode);
     {
         Graphics g(shadow.get());
@@ -420,7 +396,7 @@ void RenderPicture(CRendImage& object, float scale, Bitmap* backdrop)
     const float ox = (frame.X - object.RenderRect.X) * sx, oy = (frame.Y - object.RenderRect.Y) * sy;
 
     const QSize size = CacheSize(object, scale);
-    object.CacheBitmap = NewClearBitmap(size.width(), size.height());
+    object.CacheBitmap = NewRenderBitmap(size.width(), size.height());
     object.Dirty = FALSE;
     if (!object.CacheBitmap)
         return;
@@ -503,7 +479,7 @@ std::unique_ptr<Gdiplus::Bitmap> CRendImage::RenderSourceBitmap(int width, int h
     if (!source)
         return nullptr;
     ApplyRotateFlip(source.get());
-    std::unique_ptr<Bitmap> bitmap = NewClearBitmap(width, height);
+    std::unique_ptr<Bitmap> bitmap = NewRenderBitmap(width, height);
     if (!bitmap)
         return nullptr;
     bitmap->SetResolution(theEnvParam.ScreenDpiX, theEnvParam.ScreenDpiY);

@@ -119,6 +119,18 @@ protected:
         return style;
     }
 
+    // An opaque blue shadow without fade whose offsets of three shadow units move it by 0.3 of the
+    // frame height, both ways.
+    static void AddBlueShadow(CRendImage& object)
+    {
+        CFontstyle* style = AddStyle(object);
+        style->ShadowType = 1;
+        style->ShadowColor = RGB(0, 0, 255);
+        style->ShadowTransparency = 0;
+        style->ShadowFade = 0;
+        style->ShadowOffsetX = style->ShadowOffsetY = 3.0f * GetShadowUnit();
+    }
+
     RecordingMessageBox m_boxes;
 };
 
@@ -322,13 +334,7 @@ TEST_F(PictureRenderTest, ShadowOffsetsGrowWithTheFrameHeight)
     {
         SCOPED_TRACE(::testing::Message() << "frame " << frame.Width << " x " << frame.Height);
         auto object = StreamPicture(photo, frame);
-        CFontstyle* style = AddStyle(*object);
-        style->ShadowType = 1;
-        style->ShadowColor = RGB(0, 0, 255);
-        style->ShadowTransparency = 0;
-        style->ShadowFade = 0;
-        // Offsets of three shadow units move the shadow by 0.3 of the frame height, both ways.
-        style->ShadowOffsetX = style->ShadowOffsetY = 3.0f * GetShadowUnit();
+        AddBlueShadow(*object);
         ASSERT_NE(object->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 0), nullptr);
         const float w = frame.Width, h = frame.Height, d = 0.3f * h;
         EXPECT_TRUE(ColourNear(PageProbe(*object, 1.0f, 0.2f * w, 0.2f * h), Red));
@@ -342,12 +348,7 @@ TEST_F(PictureRenderTest, ShadowOffsetsGrowWithTheFrameHeight)
 TEST_F(PictureRenderTest, ShadowBeyondTheFrameIsInsideTheRendering)
 {
     auto object = StreamPicture(Filled(20, 20, Red), RectF(0, 0, 100, 100));
-    CFontstyle* style = AddStyle(*object);
-    style->ShadowType = 1;
-    style->ShadowColor = RGB(0, 0, 255);
-    style->ShadowTransparency = 0;
-    style->ShadowFade = 0;
-    style->ShadowOffsetX = style->ShadowOffsetY = 3.0f * GetShadowUnit();
+    AddBlueShadow(*object);
     ASSERT_NE(object->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 0), nullptr);
     EXPECT_TRUE(ColourNear(PageProbe(*object, 1.0f, 50, 50), Red));
     EXPECT_TRUE(ColourNear(PageProbe(*object, 1.0f, 110, 60), Blue));
