@@ -101,19 +101,6 @@ void Scale(GraphicsPath& path, float scale)
 
 } // namespace
 
-int CArtfont::SelectionState(int line, int column) const
-{
-    if (SelStartLine == SelEndLine && SelStartCol == SelEndCol)
-        return 0;
-    const bool forward =
-        SelStartLine < SelEndLine || (SelStartLine == SelEndLine && SelStartCol <= SelEndCol);
-    const int fromLine = forward ? SelStartLine : SelEndLine, fromCol = forward ? SelStartCol : SelEndCol;
-    const int toLine = forward ? SelEndLine : SelStartLine, toCol = forward ? SelEndCol : SelStartCol;
-    const bool afterStart = line > fromLine || (line == fromLine && column >= fromCol);
-    const bool beforeEnd = line < toLine || (line == toLine && column < toCol);
-    return afterStart && beforeEnd ? 1 : -1;
-}
-
 Gdiplus::Bitmap* CArtfont::GetBitmap(int left, int top, int right, int bottom, float scale,
                                      Gdiplus::Bitmap* picture, int option)
 {
@@ -393,7 +380,7 @@ RectF* CArtfont::RenderText(Gdiplus::Graphics* g, RectF* bounds, int option)
             index = last + 1;
             CFontstyle* style = GetCharStyle(i, last);
             const int spacing = PerMille2(style->CharSpacing, lineHeight);
-            const int selection = SelectionState(i, first);
+            const int selection = IsCharSelected(first, i);
 
             metrics.Select(*style);
             GLYPHMETRICS glyph{};
