@@ -106,13 +106,12 @@ Gdiplus::Bitmap* CArtfont::GetBitmap(int left, int top, int right, int bottom, f
 {
     if (Rendering)
         return nullptr;
-    Rendering = TRUE;
+    const RenderingScope rendering(Rendering);
     const float change = std::fabs(RenderScale - scale);
     RenderScale = scale;
     if (!CacheBitmap || Dirty || change > 0.01f)
         RenderBitmap(option);
     Dirty = FALSE;
-    Rendering = FALSE;
     return CacheBitmap.get();
 }
 

@@ -62,19 +62,6 @@ int64_t OrientationOf(const CRendImage& object)
     return int64_t(object.QuarterTurns) + 4 * int64_t(object.FlipFlags);
 }
 
-// Sets the flag for the lifetime of a render, also when the render ends by an exception.
-class RenderingScope
-{
-public:
-    explicit RenderingScope(BOOL& flag) : m_flag(flag) { m_flag = TRUE; }
-    ~RenderingScope() { m_flag = FALSE; }
-    RenderingScope(const RenderingScope&) = delete;
-    RenderingScope& operator=(const RenderingScope&) = delete;
-
-private:
-    BOOL& m_flag;
-};
-
 bool IsFinite(const RectF& r)
 {
     return std::isfinite(r.X) && std::isfinite(r.Y) && std::isfinite(r.Width) && std::isfinite(r.Height);

@@ -1,7 +1,7 @@
 #pragma once
 // Small pieces that the page objects' renderers share: the bitmaps they allocate (never beyond what page
 // output accepts, whatever a damaged document holds), the combine mode of an outline clip and the colour
-// of a style's drop shadow.
+// of a style's drop shadow, and the flag that marks a render in progress.
 
 #include "platform/graphics/Color.h"
 #include "platform/graphics/GdiplusTypes.h"
@@ -24,3 +24,17 @@ Gdiplus::CombineMode ClipCombineMode(int clipMode);
 
 // The style's shadow colour with the alpha 255 - ShadowTransparency.
 Gdiplus::Color ShadowColorOf(const CFontstyle& style);
+
+// Sets an object's Rendering flag for its lifetime, also when the render ends by an exception, so that
+// the object reports itself busy while it renders.
+class RenderingScope
+{
+public:
+    explicit RenderingScope(BOOL& flag) : m_flag(flag) { m_flag = TRUE; }
+    ~RenderingScope() { m_flag = FALSE; }
+    RenderingScope(const RenderingScope&) = delete;
+    RenderingScope& operator=(const RenderingScope&) = delete;
+
+private:
+    BOOL& m_flag;
+};
