@@ -107,6 +107,15 @@ public:
     std::unique_ptr<Gdiplus::Bitmap> RenderSourceBitmap(int width, int height);
     // Upper-left, upper-right and lower-left destination corners of the skewed object at the scale.
     void GetDrawParallelogram(PointF out[3], float scale);
+    // Converts between the crop anchor (CropAnchorX, CropAnchorY: the crop centre in pixels of the
+    // unturned, unmirrored source) and a point in crop units of the displayed picture: direction 1 sets
+    // the point from the anchor, any other direction sets the anchor from the point.
+    void MapCropAnchor(int direction, PointF& point);
+    // Turns a decoded picture clockwise by QuarterTurns quarters, then mirrors it by FlipFlags.
+    void ApplyRotateFlip(Gdiplus::Bitmap* bitmap);
+    // Whether the picture's source can still be read (TRUE for objects without a picture of their own);
+    // sets SourceUnreadable accordingly. Run when a document is opened.
+    BOOL CheckPictureSource();
 
     std::unique_ptr<Gdiplus::Bitmap> CacheBitmap;
     CString PictureName;
@@ -159,6 +168,8 @@ public:
     std::unique_ptr<Gdiplus::Matrix> OutlineMatrix;
     int ObjectVersion = 0;
     BOOL Rendering = FALSE;
+    // The picture's source could not be decoded: it draws as an empty frame and stays in the document.
+    BOOL SourceUnreadable = FALSE;
 
     // The outline as the current handle drag found it. The canvas commits a drag at every mouse move;
     // each commit starts again from this state, so the outline ends the same however often it ran.
