@@ -5,7 +5,8 @@
 void StylePopup::AttachTo(QWidget* parent)
 {
     setParent(parent, Qt::Tool | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    // Showing the popup leaves its owner dialog active.
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
 }
 
 void StylePopup::ShowAt(const QPoint& screenPoint, int width, int height)
