@@ -279,7 +279,9 @@ bool CColorMenu::OnCommand(int id, bool fromControl)
         }
     }
 
-    close();
+    // The window goes now; the object once control is back in the event loop (this handler runs inside
+    // one of the palette's own buttons).
+    hide();
     deleteLater();
     return true;
 }
