@@ -4,7 +4,7 @@
 #include "Calendar/settings/CFontstyle.h"
 #include "Calendar/settings/CGlimmarkView.h"
 #include "Calendar/shell/dialogs/DialogMessages.h"
-#include "platform/ui/DialogService.h"
+#include "platform/ui/ColorDialog.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -235,7 +235,7 @@ bool CColorMenu::OnCommand(int id, bool fromControl)
     else if (id == IDC_COLOR_MORE)
     {
         COLORREF chosen = 0;
-        if (ShowColorDialog(RGB(0, 0, 0), chosen))
+        if (RunColorDialog(RGB(0, 0, 0), chosen))
         {
             pick = Pick::Color, color = chosen;
             int& count = theEnvParam.RecentColorCount;

@@ -7,7 +7,7 @@
 #include "Calendar/shell/dialogs/CLinetypeMenu.h"
 #include "Calendar/shell/dialogs/DialogMessages.h"
 #include "DialogsTestSupport.h"
-#include "platform/ui/RecordingDialogs.h"
+#include "platform/ui/ColorDialog.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -494,13 +494,11 @@ TEST_F(PopupsTest, MoreColoursAddsToTheRecentColours)
             expected.erase(expected.begin());
         expected.push_back(picked);
 
-        RecordingDialogs dialogs;
-        dialogs.Answer({{true, picked, {}}});
+        RecordingColorDialog dialog;
+        dialog.Confirm(picked);
         QPointer<CColorMenu> menu = Open(Full, COLORTARGET_FILL);
         Click(menu, IDC_COLOR_MORE);
-        ASSERT_EQ(dialogs.Records().size(), 1u);
-        EXPECT_TRUE(dialogs.Records()[0].ColorDialog);
-        EXPECT_EQ(dialogs.Records()[0].InitialColor, RGB(0, 0, 0));
+        EXPECT_EQ(dialog.Shown, std::vector<COLORREF>{RGB(0, 0, 0)});
         EXPECT_EQ(theEnvParam.CurrentStyle->FillColor, picked);
         EXPECT_EQ(theEnvParam.CurrentStyle->FillType, 1);
         EXPECT_EQ(RaisedFlags(), Flags{"Fill"});
@@ -526,11 +524,11 @@ TEST_F(PopupsTest, CancelledColourDialogChangesNothing)
     theEnvParam.RecentColorCount = 10;
     const std::vector<COLORREF> recent(theEnvParam.RecentColors, theEnvParam.RecentColors + 10);
     const StyleFields before = Fields();
-    RecordingDialogs dialogs; // no answers: the dialog is cancelled
+    RecordingColorDialog dialog; // no answer: the dialog is cancelled
     QPointer<CColorMenu> menu = Open(Full, COLORTARGET_LINE);
     const int paints = m_owner->Paints;
     Click(menu, IDC_COLOR_MORE);
-    EXPECT_EQ(dialogs.Records().size(), 1u);
+    EXPECT_EQ(dialog.Shown.size(), 1u);
     EXPECT_EQ(Fields(), before);
     EXPECT_EQ(RaisedFlags(), Flags{});
     EXPECT_EQ(theEnvParam.StyleChanged, 0);
