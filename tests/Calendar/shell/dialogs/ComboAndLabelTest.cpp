@@ -82,6 +82,14 @@ TEST_F(ComboAndLabelTest, ComboButtonSampleModes)
              s.LineColor = RGB(20, 160, 20);
          },
          false, Rgb(20, 160, 20), Black, false},
+        {"line colour focused", SAMPLE_LINECOLOR,
+         [](CFontstyle& s)
+         {
+             s.LineStyle = 3;
+             s.LineColor = RGB(20, 160, 20);
+         },
+         true, Rgb(20, 160, 20), Black, false},
+        {"no line focused", SAMPLE_LINECOLOR, [](CFontstyle& s) { s.LineStyle = 5; }, true, White, 0, true},
         {"shadow semi-transparent", SAMPLE_SHADOW,
          [&](CFontstyle& s)
          {
