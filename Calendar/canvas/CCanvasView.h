@@ -200,9 +200,12 @@ private:
     void PressPolylinePoint(UINT flags, PointF point);
     BOOL PressPlacementTool(PointF point);
     void PressSelect(UINT flags, POINT client, PointF point);
-    void AnnounceSelection(PointF point);
+    void AnnounceSelection();
     void PressInEditedText(PointF point);
     BOOL LocateCaret(CRendImage* element, BOOL reselect);
+    // The picture an outline-handle drag shows inside the dragged outline: the shown part of the source
+    // with the element's overlay, mask and transparency.
+    std::unique_ptr<Gdiplus::Bitmap> MakeAdjustSource(CRendImage& element);
     void FinishPointInput();
     BOOL WheelCrop(CRendImage* element, int sign);
     void WheelScroll(int sign);

@@ -12,6 +12,7 @@
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/CGlimmarkDoc.h"
 #include "Calendar/settings/GeometryHelpers.h"
+#include "Calendar/settings/PictureEffects.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <algorithm>
@@ -67,6 +68,15 @@ float SnapTrailingSide(float v, float o, float c)
     const float l = v - o;
     const int n = Trunc(l / c);
     return l - (n - 1) * c - c / 2.0f < 0.0001f ? o + (n - 1) * c : o + n * c;
+}
+
+// The drags that move, resize or turn an object or a part of it.
+bool IsTransformDrag(int mode)
+{
+    return mode == DRAG_MOVE || (mode >= DRAG_EDGE_LEFT && mode <= DRAG_ROTATE) || mode == DRAG_ADJUST ||
+           (mode >= DRAG_CORNER_TL && mode <= DRAG_CORNER_BR) || mode == DRAG_GLYPH_A ||
+           mode == DRAG_GLYPH_B || (mode >= DRAG_PART_HANDLE && mode <= DRAG_PART_POINT) ||
+           mode == CLICK_PART_KNOB || mode == DRAG_PART;
 }
 
 bool IsPictureKind(int kind)
@@ -151,6 +161,32 @@ BOOL CCanvasView::LocateCaret(CRendImage* element, BOOL reselect)
         return Caret.Found ? TRUE : FALSE;
     }
     return FALSE;
+}
+
+std::unique_ptr<Gdiplus::Bitmap> CCanvasView::MakeAdjustSource(CRendImage& element)
+{
+    const float z = ZoomFactor();
+    std::unique_ptr<Gdiplus::Bitmap> source =
+        element.RenderSourceBitmap(Trunc(element.SourceWidth * z), Trunc(element.SourceHeight * z));
+    if (!source)
+        return nullptr;
+    // The shown part of the picture, cut so that it ends inside the bitmap.
+    const int x = Trunc(element.CropRect.X * z), y = Trunc(element.CropRect.Y * z);
+    const int width = std::min(Trunc(element.CropRect.Width * z), static_cast<int>(source->GetWidth()) - x);
+    const int height =
+        std::min(Trunc(element.CropRect.Height * z), static_cast<int>(source->GetHeight()) - y);
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    source = source->Clone(x, y, width, height, source->GetPixelFormat());
+    CGlimmarkDoc* document = theEnvParam.CurrentDocument;
+    CompoundStorage* storage = document ? document->TempStorage.get() : nullptr;
+    if (const auto overlay = element.ResImage2.OpenBitmap(storage, theEnvParam.ProgramFolder))
+        DrawBitmapOver(source.get(), overlay.get());
+    if (const auto mask = element.ResImage1.OpenBitmap(storage, theEnvParam.ProgramFolder))
+        ApplyLuminanceMask(source.get(), mask.get());
+    if (element.Transparency > 0)
+        ApplyTransparencyTint(source.get(), 0.0f, element.Transparency);
+    return source;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -385,14 +421,9 @@ void CCanvasView::PressSelect(UINT flags, POINT client, PointF point)
             changed = SelectElement(hit, FALSE);
     }
     if (changed)
-        AnnounceSelection(point);
+        AnnounceSelection();
 
-    const bool transform = ToolMode == DRAG_MOVE || (ToolMode >= DRAG_EDGE_LEFT && ToolMode <= DRAG_ROTATE) ||
-                           ToolMode == DRAG_ADJUST ||
-                           (ToolMode >= DRAG_CORNER_TL && ToolMode <= DRAG_CORNER_BR) ||
-                           ToolMode == DRAG_GLYPH_A || ToolMode == DRAG_GLYPH_B ||
-                           (ToolMode >= DRAG_PART_HANDLE && ToolMode <= DRAG_PART_POINT) ||
-                           ToolMode == CLICK_PART_KNOB || ToolMode == DRAG_PART;
+    const bool transform = IsTransformDrag(ToolMode);
     const bool snapshotNow = (ToolMode >= DRAG_PART_HANDLE && ToolMode <= DRAG_PART_BOX + 7) ||
                              (ToolMode == DRAG_PART_BOX + 8 && TextEditState == 0) ||
                              ToolMode == DRAG_PART_POINT || ToolMode == CLICK_PART_KNOB ||
@@ -411,19 +442,16 @@ void CCanvasView::PressSelect(UINT flags, POINT client, PointF point)
         return;
     if (ToolMode == DRAG_ADJUST && focus)
     {
-        const float z = ZoomFactor();
-        DragSourceBitmap =
-            focus->RenderSourceBitmap(Trunc(focus->SourceWidth * z), Trunc(focus->SourceHeight * z));
+        DragSourceBitmap = MakeAdjustSource(*focus);
         return;
     }
     // The comic part menu opens from the comic shape's own code.
     if (ToolMode == CLICK_PART_KNOB || snapshotNow)
         return;
     PressInEditedText(point);
-    (void)transform;
 }
 
-void CCanvasView::AnnounceSelection(PointF point)
+void CCanvasView::AnnounceSelection()
 {
     CRendImage* focus = GetFocusElement();
     const WPARAM unchanged = MAKELONG(100, 100);
@@ -455,20 +483,6 @@ void CCanvasView::AnnounceSelection(PointF point)
     }
     if (m_hosts.Parent)
         m_hosts.Parent->PostMessage(WM_SELECTIONCHANGED, category, 0);
-    if (focus)
-    {
-        DragFrame = focus->Frame;
-        DragScale = focus->PictureScale;
-        DragAngle = focus->Angle;
-    }
-    else
-    {
-        DragFrame = RectF();
-        DragScale = 0.0;
-        DragAngle = 0.0;
-    }
-    DragLabelX = Trunc(point.X);
-    DragLabelY = Trunc(point.Y);
     PaintView();
 }
 
@@ -476,12 +490,7 @@ void CCanvasView::PressInEditedText(PointF point)
 {
     CRendImage* focus = GetFocusElement();
     const int code = focus ? HitTestHandles(focus, ZoomFactor(), TRUE, FALSE, point) : 0;
-    const bool transform = ToolMode == DRAG_MOVE || (ToolMode >= DRAG_EDGE_LEFT && ToolMode <= DRAG_ROTATE) ||
-                           ToolMode == DRAG_ADJUST ||
-                           (ToolMode >= DRAG_CORNER_TL && ToolMode <= DRAG_CORNER_BR) ||
-                           ToolMode == DRAG_GLYPH_A || ToolMode == DRAG_GLYPH_B ||
-                           (ToolMode >= DRAG_PART_HANDLE && ToolMode <= DRAG_PART_POINT) ||
-                           ToolMode == CLICK_PART_KNOB || ToolMode == DRAG_PART;
+    const bool transform = IsTransformDrag(ToolMode);
     if (code != HIT_INSIDE && code != HIT_PART_BOX_CENTRE)
     {
         if (transform && TextEditState == 1)

@@ -25,6 +25,18 @@ protected:
     }
 };
 
+// A picture whose outline has one adjust handle at (60, 30).
+class AdjustablePicture : public CRendImage
+{
+public:
+    BOOL HitTestAdjustHandle(float x, float y) override
+    {
+        return std::fabs(x - 60.0f) < 2.0f && std::fabs(y - 30.0f) < 2.0f;
+    }
+    void ApplyAdjustDrag() override { ++Applied; }
+    int Applied = 0;
+};
+
 void ExpectFrame(const RectF& actual, RectF expected)
 {
     EXPECT_NEAR(actual.X, expected.X, 1e-3f);
@@ -575,5 +587,50 @@ TEST_F(CanvasMouseTest, EveryCommitTakesOneSnapshot)
     ExpectFrame(Canvas->Elements[0]->Frame, RectF(100.0f, 60.0f, 80.0f, 40.0f));
     Canvas->Undo();
     ExpectFrame(Canvas->Elements[0]->Frame, RectF(100.0f, 50.0f, 80.0f, 40.0f));
+}
+
+TEST_F(CanvasMouseTest, AnAdjustDragTakesItsSnapshotAtThePressAndRecordsThePair)
+{
+    theEnvParam.UndoLevels = 10;
+    auto* picture = Add(std::make_unique<AdjustablePicture>(), RectF(20.0f, 10.0f, 80.0f, 40.0f));
+    Focus(picture);
+    const int undo = Canvas->UndoIndex;
+    Press(60.0f, 30.0f);
+    EXPECT_EQ(Canvas->ToolMode, DRAG_ADJUST);
+    EXPECT_EQ(Canvas->UndoIndex, undo + 1);
+    picture->Dirty = FALSE;
+    Release(70.0f, 35.0f);
+    ASSERT_EQ(picture->FreehandPoints.GetSize(), 2);
+    EXPECT_FLOAT_EQ(picture->FreehandPoints[0].X, 70.0f);
+    EXPECT_FLOAT_EQ(picture->FreehandPoints[0].Y, 35.0f);
+    EXPECT_FLOAT_EQ(picture->FreehandPoints[1].X, 60.0f);
+    EXPECT_FLOAT_EQ(picture->FreehandPoints[1].Y, 30.0f);
+    EXPECT_TRUE(picture->Dirty);
+    EXPECT_EQ(picture->Applied, 0);
+    ExpectFrame(picture->Frame, RectF(20.0f, 10.0f, 80.0f, 40.0f));
+    EXPECT_EQ(Canvas->UndoIndex, undo + 1);
+    EXPECT_EQ(Canvas->DragSourceBitmap, nullptr);
+    EXPECT_EQ(Canvas->ToolMode, TOOL_SELECT);
+}
+
+TEST_F(CanvasMouseTest, AFreePathFinishedByADoubleClickDropsItsStroke)
+{
+    auto* art = Add(std::make_unique<CArtfont>(), RectF(20.0f, 20.0f, 80.0f, 40.0f));
+    art->Text = "abc";
+    Focus(art);
+    Canvas->ToolMode = TOOL_FREEPATH;
+    for (PointF p :
+         {PointF(30.0f, 100.0f), PointF(80.0f, 120.0f), PointF(130.0f, 100.0f), PointF(180.0f, 130.0f)})
+    {
+        Press(p.X, p.Y);
+        Release(p.X, p.Y);
+    }
+    EXPECT_EQ(art->FreehandPoints.GetSize(), 4);
+    EXPECT_EQ(Canvas->ToolMode, TOOL_FREEPATH);
+    const int undo = Canvas->UndoIndex;
+    DoubleClick(180.0f, 130.0f);
+    EXPECT_EQ(Canvas->ToolMode, TOOL_SELECT);
+    EXPECT_EQ(art->FreehandPoints.GetSize(), 0);
+    EXPECT_EQ(Canvas->UndoIndex, std::min(undo + 1, 3));
 }
 } // namespace
