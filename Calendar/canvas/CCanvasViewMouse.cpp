@@ -8,6 +8,7 @@
 #include "Calendar/outlines/CBSpline.h"
 #include "Calendar/outlines/CPolyShape.h"
 #include "Calendar/pageobjects/CArtfont.h"
+#include "Calendar/pageobjects/CCartoonImage.h"
 #include "Calendar/pageobjects/CShapeImage.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/CGlimmarkDoc.h"
@@ -153,14 +154,16 @@ CCanvasView::SnapGrid CCanvasView::ReleaseGrid()
 
 BOOL CCanvasView::LocateCaret(CRendImage* element, BOOL reselect)
 {
-    // Caret placing inside calendar items and comic parts arrives with their hit tests.
-    (void)reselect;
-    if (element && element->Kind == KIND_ARTFONT)
-    {
+    // Caret placing inside calendar items arrives with the calendar block's own caret search.
+    if (!element)
+        return FALSE;
+    if (element->Kind == KIND_ARTFONT)
         static_cast<CArtfont*>(element)->HitTestCaret(&Caret, &GetViewMeasuringContext());
-        return Caret.Found ? TRUE : FALSE;
-    }
-    return FALSE;
+    else if (auto* comic = element->Kind == KIND_CARTOON ? dynamic_cast<CCartoonImage*>(element) : nullptr)
+        comic->HitTestCaret(&Caret, &GetViewMeasuringContext(), reselect);
+    else
+        return FALSE;
+    return Caret.Found ? TRUE : FALSE;
 }
 
 std::unique_ptr<Gdiplus::Bitmap> CCanvasView::MakeAdjustSource(CRendImage& element)
@@ -505,6 +508,8 @@ void CCanvasView::PressInEditedText(PointF point)
             text = static_cast<CArtfont*>(edited);
         else if (edited->Kind == KIND_CALENDAR)
             text = static_cast<CCalendarImage*>(edited)->GetSelectedItem();
+        else if (auto* comic = edited->Kind == KIND_CARTOON ? dynamic_cast<CCartoonImage*>(edited) : nullptr)
+            text = comic->GetEditedText();
     }
     if (TextEditState != 1 || !text || text->Text.IsEmpty())
         return;

@@ -5,6 +5,7 @@
 #include "Calendar/canvas/CCanvasView.h"
 
 #include "Calendar/pageobjects/CArtfont.h"
+#include "Calendar/pageobjects/CCartoonImage.h"
 #include "Calendar/pageobjects/CShapeImage.h"
 #include "platform/graphics/Bitmap.h"
 
@@ -25,6 +26,18 @@ int ZOrderPosition(const CUIntArray& order, int index)
 bool InHandleSquare(PointF u, float cx, float cy, float r)
 {
     return u.X >= cx - r && u.X < cx + r && u.Y >= cy - r && u.Y < cy + r;
+}
+
+CCartoonImage* AsComic(CRendImage* object)
+{
+    return object && object->Kind == KIND_CARTOON ? dynamic_cast<CCartoonImage*>(object) : nullptr;
+}
+
+// The drags of a comic's parts, during which the parts are not hit-tested again.
+bool IsComicDrag(int mode)
+{
+    return (mode >= DRAG_PART_HANDLE && mode <= DRAG_PART_POINT) || mode == CLICK_PART_KNOB ||
+           mode == DRAG_PART;
 }
 
 bool Near(float a, float b, float d)
@@ -121,6 +134,8 @@ BOOL CCanvasView::SelectElement(int index, BOOL add)
         // Word art drops its selection marks at the next render; comic shapes leave their part editing.
         if (Elements[i]->Kind == KIND_ARTFONT)
             Elements[i]->Dirty = TRUE;
+        else if (CCartoonImage* comic = AsComic(Elements[i]))
+            comic->EditMode = CCartoonImage::EDIT_NONE;
     }
     Selection.RemoveAll();
     if (index >= 0 && IsElementValid(index))
@@ -178,6 +193,13 @@ int CCanvasView::HitTestHandles(CRendImage* object, float zoom, BOOL focus, BOOL
     {
         n.Y += n.Height;
         n.Height = -n.Height;
+    }
+
+    if (CCartoonImage* comic = AsComic(object); comic && !IsComicDrag(ToolMode))
+    {
+        const int code = comic->HitTest(u.X, u.Y);
+        if (code != HIT_NONE)
+            return code;
     }
 
     if (ToolMode != DRAG_ADJUST && object->HitTestAdjustHandle(u.X, u.Y))
@@ -259,6 +281,9 @@ int CCanvasView::HitTestFocusHandles(float x, float y)
     const int code = HitTestHandles(focus, ZoomFactor(), TRUE, TRUE, PointF(x, y));
     if (focus->Kind == KIND_SHAPEIMAGE && focus->AdjustHandle != -1)
         static_cast<CShapeImage*>(focus)->ActiveHandle = focus->AdjustHandle;
+    CCartoonImage* comic = AsComic(focus);
+    if (comic)
+        comic->EditMode = CCartoonImage::EDIT_NONE;
     switch (code)
     {
     case HIT_EDGE_LEFT:
@@ -293,6 +318,8 @@ int CCanvasView::HitTestFocusHandles(float x, float y)
     case HIT_PART_LEADER_WIDTH:
         return DRAG_PART;
     case HIT_PART_MARKER:
+        if (comic)
+            comic->EditMode = CCartoonImage::EDIT_KNOB;
         return CLICK_PART_KNOB;
     case HIT_PART_HANDLE:
         return DRAG_PART_HANDLE;
@@ -300,7 +327,14 @@ int CCanvasView::HitTestFocusHandles(float x, float y)
         return DRAG_PART_POINT;
     default:
         if (code >= HIT_PART_BOX && code <= HIT_PART_BOX_CENTRE)
+        {
+            if (comic)
+            {
+                comic->EditMode = CCartoonImage::EDIT_TEXT;
+                comic->EditPart = comic->AdjustElement;
+            }
             return DRAG_PART_BOX + (code - HIT_PART_BOX);
+        }
         return -1;
     }
 }

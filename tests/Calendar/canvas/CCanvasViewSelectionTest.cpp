@@ -3,6 +3,8 @@
 
 #include "CanvasInputSupport.h"
 
+#include "../pageobjects/CartoonTestSupport.h"
+#include "Calendar/pageobjects/CCartoonImage.h"
 #include "Calendar/pageobjects/CModelArea.h"
 
 #include <cmath>
@@ -240,5 +242,40 @@ TEST_F(CanvasSelectionTest, LockedModelAreasDoNotHoldTheirPictures)
     picture->ModelAreaIndex = 3;
     EXPECT_EQ(Canvas->GetElementModelArea(0), -1);
     EXPECT_EQ(Canvas->GetElementModelArea(5), -1);
+}
+
+TEST_F(CanvasSelectionTest, ComicPartsStartTheirOwnDrags)
+{
+    auto comic = std::make_unique<CCartoonImage>();
+    comic->Frame = RectF(200.0f, 20.0f, 100.0f, 75.0f);
+    comic->Parts.Add(CartoonTest::Part(RectF(0.0f, 0.0f, 100.0f, 60.0f), {PointF(25.0f, 75.0f)}));
+    comic->ApplyPartDrag(0);
+    const RectF frame = comic->Frame;
+    CCartoonImage* raw = Add(std::move(comic), frame);
+    Canvas->FocusIndex = IndexOf(raw);
+    const PointF knob = raw->LocalToPage(PointF((50.0f + 25.0f) / 2.0f, (30.0f + 75.0f) / 2.0f));
+    const PointF rightEdge = raw->LocalToPage(PointF(101.0f, 30.0f));
+    const PointF box = raw->LocalToPage(PointF(30.0f, 20.0f));
+
+    EXPECT_EQ(Canvas->HitTestHandles(raw, 1.0f, TRUE, FALSE, knob), HIT_PART_MARKER);
+    EXPECT_EQ(Canvas->HitTestFocusHandles(knob.X, knob.Y), CLICK_PART_KNOB);
+    EXPECT_EQ(raw->EditMode, CCartoonImage::EDIT_KNOB);
+
+    EXPECT_EQ(Canvas->HitTestFocusHandles(rightEdge.X, rightEdge.Y), DRAG_PART_BOX + 1);
+    EXPECT_EQ(raw->EditMode, CCartoonImage::EDIT_TEXT);
+    EXPECT_EQ(raw->EditPart, 0);
+    EXPECT_EQ(Canvas->HitTestFocusHandles(box.X, box.Y), DRAG_PART_BOX + 8);
+
+    // While a part is dragged, the parts are not hit again: the comic answers as any object.
+    Canvas->ToolMode = DRAG_PART_BOX + 8;
+    EXPECT_EQ(Canvas->HitTestHandles(raw, 1.0f, TRUE, FALSE, box), HIT_INSIDE);
+
+    // Selecting another object ends the comic's part editing.
+    Canvas->ToolMode = TOOL_SELECT;
+    raw->EditMode = CCartoonImage::EDIT_TEXT;
+    Canvas->SelectElement(IndexOf(raw), FALSE);
+    CRendImage* other = AddPicture(RectF(10.0f, 10.0f, 20.0f, 20.0f));
+    Canvas->SelectElement(IndexOf(other), FALSE);
+    EXPECT_EQ(raw->EditMode, CCartoonImage::EDIT_NONE);
 }
 } // namespace
