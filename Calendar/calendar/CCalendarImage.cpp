@@ -399,6 +399,8 @@ void CCalendarImage::BuildContent(BOOL full)
     }
 
     const int cells = FirstWeekday + days;
+    const int itemCount = 1 + headers + cells;
+    const bool sizesFlagged = f.DateSize || f.LunarSize;
     for (int i = 0; i < cells; ++i)
     {
         CArtfont* cell = ItemAt(headers + 1 + i, created);
@@ -440,6 +442,10 @@ void CCalendarImage::BuildContent(BOOL full)
         }
         cell->Dirty = TRUE;
         ApplyItemStyle(this, cell, changed, day > 0 ? DecimalDigits(day) : 1);
+        // Two days that share a cell get smaller characters whenever their sizes are set here, and only
+        // then, so that sizes edited in such a cell stay.
+        if ((changed || sizesFlagged) && SharesSixthWeekCell(headers + 1 + i, itemCount))
+            ScaleItemFonts(cell, SharedCellFontScale);
     }
 
     while (Items.GetSize() > 1 + headers + cells)
