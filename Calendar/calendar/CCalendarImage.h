@@ -13,8 +13,6 @@
 // frame width or height only mirrors where the block meets the page). A vertical block lays its rows out
 // as columns: the title becomes a strip on the left, turned by 90 degrees.
 
-class MeasuringContext;
-
 #include "Calendar/pageobjects/CArtfont.h"
 #include "Calendar/pageobjects/CRendImage.h"
 #include "Calendar/pageobjects/CaretInfo.h"
@@ -22,6 +20,8 @@ class MeasuringContext;
 #include "platform/core/CArray.h"
 #include "platform/core/CString.h"
 #include "platform/core/Geometry.h"
+
+class MeasuringContext;
 
 class CCalendarImage : public CRendImage
 {
@@ -124,9 +124,11 @@ private:
     // Whether item index shares its cell with another day (the sixth week folded into the fifth row) in
     // an array of count items.
     bool SharesSixthWeekCell(int index, int count) const;
-    // The block drawn at scale s into a new bitmap; null when none can be made.
-    std::unique_ptr<Gdiplus::Bitmap> RenderBlock(int left, int top, int right, int bottom, float s,
-                                                 Gdiplus::Bitmap* picture, int option);
+    // The block drawn at scale s into a bitmap (the old one when it has the size, else a new one); null
+    // when none can be made.
+    std::unique_ptr<Gdiplus::Bitmap> RenderBlock(std::unique_ptr<Gdiplus::Bitmap> old, int left, int top,
+                                                 int right, int bottom, float s, Gdiplus::Bitmap* picture,
+                                                 int option);
     // Days of the block's month; a month outside 1-12 counts as the nearest valid one.
     int DaysOfMonth() const;
     // Weeks per row of the grid for the given first weekday.

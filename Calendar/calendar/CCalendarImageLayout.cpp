@@ -396,15 +396,16 @@ Gdiplus::Bitmap* CCalendarImage::GetBitmap(int left, int top, int right, int bot
     PictureScale = 1.0f;
     RenderRect = Frame;
 
-    CacheBitmap = RenderBlock(left, top, right, bottom, scale, picture, option);
+    CacheBitmap = RenderBlock(std::move(CacheBitmap), left, top, right, bottom, scale, picture, option);
     if (!CacheBitmap)
         return nullptr;
     Dirty = FALSE;
     return CacheBitmap.get();
 }
 
-std::unique_ptr<Gdiplus::Bitmap> CCalendarImage::RenderBlock(int left, int top, int right, int bottom,
-                                                             float s, Gdiplus::Bitmap* picture, int option)
+std::unique_ptr<Gdiplus::Bitmap> CCalendarImage::RenderBlock(std::unique_ptr<Gdiplus::Bitmap> old, int left,
+                                                             int top, int right, int bottom, float s,
+                                                             Gdiplus::Bitmap* picture, int option)
 {
     using namespace Gdiplus;
     const float width = std::fabs(Frame.Width);
@@ -418,9 +419,16 @@ std::unique_ptr<Gdiplus::Bitmap> CCalendarImage::RenderBlock(int left, int top, 
     if (!(pixelsX >= 1.0 && pixelsY >= 1.0 && pixelsX <= MaxBitmapSide && pixelsY <= MaxBitmapSide &&
           pixelsX * pixelsY <= MaxBitmapPixels))
         return nullptr;
-    auto bitmap = std::make_unique<Bitmap>(static_cast<int>(pixelsX), static_cast<int>(pixelsY));
-    if (bitmap->GetWidth() == 0 || bitmap->GetHeight() == 0)
-        return nullptr;
+    // A bitmap of the same size is drawn over again: a large one costs more to allocate than to clear.
+    std::unique_ptr<Bitmap> bitmap = std::move(old);
+    if (!bitmap || bitmap->GetWidth() != static_cast<UINT>(pixelsX) ||
+        bitmap->GetHeight() != static_cast<UINT>(pixelsY))
+    {
+        bitmap.reset();
+        bitmap = std::make_unique<Bitmap>(static_cast<int>(pixelsX), static_cast<int>(pixelsY));
+        if (bitmap->GetWidth() == 0 || bitmap->GetHeight() == 0)
+            return nullptr;
+    }
     bitmap->ClearTo(Color(0x00FFFFFF));
     Graphics graphics(bitmap.get());
 
