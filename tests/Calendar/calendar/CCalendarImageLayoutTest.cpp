@@ -548,6 +548,26 @@ TEST_F(CalendarRenderTest, CachedBitmapIsKeptUntilSomethingChanges)
     Gdiplus::Bitmap* second = block->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 0);
     ASSERT_NE(second, nullptr);
     EXPECT_FALSE(block->Dirty);
+
+    // A render over the bitmap of the same size leaves nothing of the old picture: the full grid's inner
+    // column line goes when only the frame is left.
+    block->GridStyle = 1;
+    block->GridWidth = 2;
+    block->GridColor = Red;
+    block->Dirty = TRUE;
+    Gdiplus::Bitmap* grid = block->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 0);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(IsGrid(grid, 1 + Cell, 150));
+    const QImage before = grid->Image();
+    block->GridStyle = 2;
+    block->Dirty = TRUE;
+    Gdiplus::Bitmap* frame = block->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 0);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetWidth(), grid->GetWidth());
+    EXPECT_FALSE(IsGrid(frame, 1 + Cell, 150));
+    EXPECT_TRUE(IsGrid(frame, 1, 150));
+    // A copy taken of the earlier picture keeps it.
+    EXPECT_EQ(before.pixel(1 + static_cast<int>(Cell), 150), 0xFFFF0000u);
 }
 
 TEST_F(CalendarRenderTest, CropBookkeepingFollowsTheFrame)
