@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 namespace
@@ -373,26 +374,18 @@ Gdiplus::Bitmap* CCalendarImage::GetBitmap(int left, int top, int right, int bot
     LayoutCells();
 
     // The crop bookkeeping follows the frame, as the canvas set it to the frame when it placed the block.
-    const float width = std::fabs(Frame.Width);
-    const float height = std::fabs(Frame.Height);
-    if (CropRect.Width != 0.0f)
+    // An axis without crop extent is left alone.
+    const auto follow = [](float frameExtent, float& cropExtent, std::initializer_list<float*> values)
     {
-        const float kx = width / CropRect.Width;
-        CropRect.X *= kx;
-        CropRect.Width *= kx;
-        CropBase.X *= kx;
-        CropBase.Width *= kx;
-        SourceWidth *= kx;
-    }
-    if (CropRect.Height != 0.0f)
-    {
-        const float ky = height / CropRect.Height;
-        CropRect.Y *= ky;
-        CropRect.Height *= ky;
-        CropBase.Y *= ky;
-        CropBase.Height *= ky;
-        SourceHeight *= ky;
-    }
+        if (cropExtent == 0.0f)
+            return;
+        const float k = std::fabs(frameExtent) / cropExtent;
+        for (float* value : values)
+            *value *= k;
+        cropExtent *= k;
+    };
+    follow(Frame.Width, CropRect.Width, {&CropRect.X, &CropBase.X, &CropBase.Width, &SourceWidth});
+    follow(Frame.Height, CropRect.Height, {&CropRect.Y, &CropBase.Y, &CropBase.Height, &SourceHeight});
     PictureScale = 1.0f;
     RenderRect = Frame;
 
