@@ -10,6 +10,8 @@
 #include <cmath>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
+#include <string_view>
 #include <unistd.h>
 
 namespace
@@ -41,6 +43,53 @@ int ReadPortByte(const char* text)
             return -1;
     }
     return value;
+}
+
+// One line of a Unix-style listing: type and permissions, links, owner, group, size, three date fields,
+// name.
+struct ListingEntry
+{
+    char Type;
+    long long Size;
+    std::string Name;
+};
+
+// Reads the size and the name of a Unix-style listing line: the size is the fifth field, the name what
+// follows the eighth. Fields end at a space and the blanks after a field are dropped; a line that starts
+// with a blank, or has no decimal number ended by a space as its fifth field, gives nothing.
+std::optional<ListingEntry> ReadListingLine(const std::string& line)
+{
+    std::string_view rest(line);
+    const auto dropField = [&rest]
+    {
+        const size_t space = rest.find(' ');
+        if (space == 0 || space == std::string_view::npos)
+            return false;
+        rest.remove_prefix(space);
+        rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+        return true;
+    };
+    if (rest.empty())
+        return std::nullopt;
+    const char type = rest.front();
+    for (int i = 0; i < 4; ++i)
+    {
+        if (!dropField())
+            return std::nullopt;
+    }
+    const size_t space = rest.find(' ');
+    if (space == 0 || space == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view number = rest.substr(0, space);
+    if (number.size() > 10 || number.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    ListingEntry entry{type, std::stoll(std::string(number)), std::string()};
+    bool named = true;
+    for (int i = 0; i < 4 && named; ++i)
+        named = dropField();
+    if (named)
+        entry.Name = std::string(rest);
+    return entry;
 }
 
 bool HasLineBreakOrNul(const CString& text)
@@ -173,6 +222,7 @@ int CftpOp::Login(int serverIndex)
         return -1;
 
     m_pending.clear();
+    m_listedSizes.clear();
     if (!ControlSocket.Create() || !ControlSocket.Connect(ServerAddress, m_serverPort, m_connectTimeoutMs))
     {
         ControlSocket.Close();
@@ -223,6 +273,8 @@ int CftpOp::Pwd()
 
 int CftpOp::Cwd(const char* folder)
 {
+    // Sizes listed in one folder say nothing about the files of another.
+    m_listedSizes.clear();
     return Command("CWD " + CString(folder), 250);
 }
 
@@ -478,36 +530,37 @@ int CftpOp::GetRemoteFileSize(const char* remoteName)
     // later matching line overrides an earlier one. Other listing styles give no size.
     std::ifstream listing(CFile::LocalPath(listPath), std::ios::binary);
     long long size = -1;
+    // The size that a retrieval of the name is checked against: only from a line that lists exactly
+    // this name as a plain file of the current folder. A longer name that ends in it, a link (whose size
+    // is its target's name) or a file of the same name in a sub-folder's section says nothing about the
+    // file a retrieval fetches.
+    long long checkedSize = -1;
+    int checkedLines = 0;
+    bool currentFolder = true;
     std::string text;
     while (std::getline(listing, text))
     {
         if (!text.empty() && text.back() == '\r')
             text.pop_back();
-        CString line(text);
-        if (line.Find(remoteName) < 0)
+        const std::optional<ListingEntry> entry = ReadListingLine(text);
+        // A recursive or multi-folder listing starts each further folder's section with "name:".
+        if (!entry && !text.empty() && text.back() == ':')
+            currentFolder = false;
+        if (!entry || CString(text).Find(remoteName) < 0)
             continue;
-        bool fields = true;
-        for (int i = 0; i < 4 && fields; ++i)
+        size = entry->Size;
+        if (currentFolder && entry->Type == '-' && entry->Name == remoteName)
         {
-            const int space = line.Find(' ');
-            if (space <= 0)
-                fields = false;
-            else
-            {
-                line = line.Mid(space);
-                line.TrimLeft(" \t");
-            }
+            checkedSize = entry->Size;
+            ++checkedLines;
         }
-        const int space = line.Find(' ');
-        if (!fields || space <= 0)
-            continue;
-        const CString number = line.Left(space);
-        if (number.SpanIncluding("0123456789").GetLength() != number.GetLength() || number.GetLength() > 10)
-            continue;
-        size = std::stoll(number.Bytes());
     }
+    const bool plainName = std::string_view(remoteName).find_first_of("/\\") == std::string_view::npos;
+    if (checkedLines == 1 && plainName && checkedSize <= 0x7FFFFFFF)
+        m_listedSizes[remoteName] = checkedSize;
+    else
+        m_listedSizes.erase(remoteName);
     if (size < 0 || size > 0x7FFFFFFF)
         return 0;
-    m_listedSizes[remoteName] = size;
     return static_cast<int>(size);
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -168,7 +169,8 @@ private:
     PackBuild m_build;
     std::string m_target;
     int m_targetFd = -1;
-    std::string m_stagingPath;
+    // The staging folder inside the target (its name there) while the pack is read and placed.
+    std::string m_stagingLeaf;
     int m_stagingFd = -1;
     std::vector<StagedFile> m_staged;
     // Replaced files kept by the installer while the pack is placed.
@@ -256,27 +258,34 @@ bool PackExtraction::EnsureStaging()
 {
     if (m_stagingFd >= 0)
         return true;
-    // Beside the target, so that moving a file into place is a rename on the same file system.
-    const size_t slash = m_target.rfind('/');
-    const std::string parent =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : m_target.substr(0, slash));
-    const std::string leaf = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
-    std::string path = (parent == "/" ? "" : parent) + "/." + leaf + ".unpack-XXXXXX";
-    if (!::mkdtemp(path.data()))
-    {
-        // A target whose parent cannot be written to stages inside itself.
-        path = m_target + "/.unpack-XXXXXX";
-        if (!::mkdtemp(path.data()))
-            return false;
-    }
-    m_stagingFd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (m_stagingFd < 0)
-    {
-        ::rmdir(path.c_str());
+    if (m_targetFd < 0)
         return false;
+    // Inside the target, so that moving a file into place is a rename on the same file system even where
+    // the target is a mount point of its own. The name is hidden and new; the folder is made relative to
+    // the opened target, so a target swapped meanwhile cannot redirect it.
+    std::random_device random;
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        std::string leaf = ".unpack-";
+        for (int i = 0; i < 8; ++i)
+            leaf += Letters[random() % (sizeof Letters - 1)];
+        if (::mkdirat(m_targetFd, leaf.c_str(), 0700) != 0)
+        {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        m_stagingFd = OpenSubFolder(m_targetFd, leaf);
+        if (m_stagingFd < 0)
+        {
+            ::unlinkat(m_targetFd, leaf.c_str(), AT_REMOVEDIR);
+            return false;
+        }
+        m_stagingLeaf = std::move(leaf);
+        return true;
     }
-    m_stagingPath = path;
-    return true;
+    return false;
 }
 
 void PackExtraction::DiscardStaging()
@@ -291,12 +300,13 @@ void PackExtraction::DiscardStaging()
     m_backups.clear();
     ::close(m_stagingFd);
     m_stagingFd = -1;
-    ::rmdir(m_stagingPath.c_str());
+    ::unlinkat(m_targetFd, m_stagingLeaf.c_str(), AT_REMOVEDIR);
 }
 
 int PackExtraction::OpenEntryFolder(const std::vector<std::string>& components) const
 {
-    if (m_targetFd < 0)
+    // The staging folder is not a place a pack may write to.
+    if (m_targetFd < 0 || (!m_stagingLeaf.empty() && components.front() == m_stagingLeaf))
         return -1;
     int folder = ::dup(m_targetFd);
     for (size_t i = 0; folder >= 0 && i + 1 < components.size(); ++i)
@@ -526,12 +536,12 @@ BOOL ExtractPack(const char* packPath, const char* targetFolder, PackBuild build
     catch (const PackReadFailure&)
     {
         // A damaged pack changes nothing: the staged files are dropped with the extraction.
-        return build == PackBuild::Designer ? TRUE : FALSE;
+        return FALSE;
     }
     // The installer installs a pack whole or not at all: a failed entry leaves the target as it was.
     if (build == PackBuild::Installer && entryFailed)
         return FALSE;
     if (!extraction.Commit())
         entryFailed = true;
-    return build == PackBuild::Designer || !entryFailed ? TRUE : FALSE;
+    return entryFailed ? FALSE : TRUE;
 }

@@ -7,6 +7,7 @@
 #include "platform/system/MessageBox.h"
 #include "platform/system/RegistryKey.h"
 #include "platform/system/SingleInstanceLock.h"
+#include "shared/CommandLineCode.h"
 #include "shared/UpdatePack.h"
 
 #include <QCloseEvent>
@@ -129,7 +130,8 @@ BOOL CsorvaneDlg::OnInitDialog()
     Icon = MakeIcon();
     setWindowIcon(Icon);
 
-    ProductCode = CommandLine.IsEmpty() ? 1 : std::atoi(CommandLine.GetString());
+    // A code that is not plain digits, or does not fit, installs nothing.
+    ProductCode = CommandLine.IsEmpty() ? 1 : ReadCommandLineCode(CommandLine).value_or(0);
     m_product = FindProduct(ProductCode);
     if (!m_product)
     {
@@ -138,6 +140,14 @@ BOOL CsorvaneDlg::OnInitDialog()
     }
     const int comma = CommandLine.Find(',');
     UpdateDate = comma < 0 ? CString() : CommandLine.Mid(comma + 1);
+
+    // Without its private temporary folder the installer has neither its lock nor the pack: it says why.
+    if (const CString refusal = TempFolderRefusal(); !refusal.IsEmpty())
+    {
+        ShowMessageBox(refusal, MB_ICONERROR);
+        EndDialog(IDOK);
+        return TRUE;
+    }
 
     // One installer per product at a time: a second one started meanwhile (by the designer and the
     // updater both) ends at once and leaves the work to the first.
@@ -193,7 +203,7 @@ void CsorvaneDlg::InstallThreadProc()
         productFolder.Empty();
     pathKey.Close();
 
-    std::this_thread::sleep_for(m_installWait);
+    m_installWait();
     if (!productFolder.IsEmpty() && !UpdateDate.IsEmpty() && !packPath.IsEmpty())
     {
         const BOOL installed = ExtractPack(packPath, productFolder, PackBuild::Installer);
@@ -201,7 +211,7 @@ void CsorvaneDlg::InstallThreadProc()
         if (installed)
             WriteRegString(UpdateDate, m_product->RecordKey, "UPDATEDATE");
     }
-    std::this_thread::sleep_for(m_installWait);
+    m_installWait();
 
     // The window belongs to the user-interface thread: it is ended there.
     QMetaObject::invokeMethod(

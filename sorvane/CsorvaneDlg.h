@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -45,8 +46,13 @@ public:
     bool IsEnded() const { return m_ended; }
     // True while the install thread runs.
     bool IsInstalling() const { return m_installing; }
-    // The two waits of the install thread, before and after unpacking (1000 ms each); tests shorten them.
-    void SetInstallWait(std::chrono::milliseconds wait) { m_installWait = wait; }
+    // The two waits of the install thread, before and after unpacking (1000 ms each); tests shorten them,
+    // or replace them with a wait of their own that holds the thread until they have checked its state.
+    void SetInstallWait(std::chrono::milliseconds wait)
+    {
+        m_installWait = [wait] { std::this_thread::sleep_for(wait); };
+    }
+    void SetInstallWait(std::function<void()> wait) { m_installWait = std::move(wait); }
 
     // Escape and close requests end the dialog only while no install thread runs.
     void reject() override;
@@ -72,7 +78,8 @@ private:
     std::atomic<bool> m_installing{false};
     bool m_ended = false;
     int m_result = 0;
-    std::chrono::milliseconds m_installWait{1000};
+    std::function<void()> m_installWait = []
+    { std::this_thread::sleep_for(std::chrono::milliseconds(1000)); };
     std::unique_ptr<SingleInstanceLock> m_productLock;
     QIcon Icon;
 };

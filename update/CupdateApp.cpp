@@ -4,12 +4,15 @@
 #include "ProductCode.h"
 #include "ServerCatalog.h"
 
+#include "shared/CommandLineCode.h"
+
+#include "platform/system/Folders.h"
 #include "platform/system/MessageBox.h"
 #include "platform/system/QtMessageBoxHandler.h"
 
 #include <QApplication>
 
-#include <cstdlib>
+#include <string>
 
 UpdateCommandLine ParseUpdateCommandLine(const QStringList& arguments)
 {
@@ -19,10 +22,22 @@ UpdateCommandLine ParseUpdateCommandLine(const QStringList& arguments)
     const CString line = FromQString(arguments.join(u' '));
     if (line.IsEmpty())
         return result;
-    result.ProductCode = std::atoi(line.GetString());
+    // A code that is not plain digits, or does not fit, serves no product.
+    result.ProductCode = ReadCommandLineCode(line).value_or(0);
     const int comma = line.Find(',');
     if (comma >= 0)
-        result.MainPackWanted = std::atoi(line.Mid(comma + 1).GetString());
+    {
+        // Read as atoi reads it (blanks, a sign, digits), but only whether it is 0 matters, so a long
+        // number cannot overflow.
+        const std::string flag = line.Mid(comma + 1).Bytes();
+        size_t position = flag.find_first_not_of(" \t\n\v\f\r");
+        if (position != std::string::npos && (flag[position] == '+' || flag[position] == '-'))
+            ++position;
+        bool nonZero = false;
+        for (; position < flag.size() && flag[position] >= '0' && flag[position] <= '9'; ++position)
+            nonZero = nonZero || flag[position] != '0';
+        result.MainPackWanted = nonZero ? 1 : 0;
+    }
     return result;
 }
 
@@ -43,10 +58,6 @@ BOOL CupdateApp::InitInstance(const QStringList& arguments)
     if (!ProductCode::Find(m_env.ProductCode))
         return FALSE;
 
-    m_instanceLock = std::make_unique<SingleInstanceLock>("update");
-    if (!m_instanceLock->TryLock())
-        return FALSE;
-
     QCoreApplication::setApplicationName(QStringLiteral("update"));
     SetMessageBoxCaption("update");
     // Boxes are shown by Qt unless a handler is installed already (tests answer them from a script).
@@ -55,6 +66,16 @@ BOOL CupdateApp::InitInstance(const QStringList& arguments)
         m_messageBoxes = std::make_unique<QtMessageBoxHandler>();
         SetMessageBoxHandler(m_messageBoxes.get());
     }
+
+    // Without its private temporary folder the updater can keep neither its lock nor a download.
+    if (const CString refusal = TempFolderRefusal(); !refusal.IsEmpty())
+    {
+        ShowMessageBox(refusal, MB_ICONERROR);
+        return FALSE;
+    }
+    m_instanceLock = std::make_unique<SingleInstanceLock>("update");
+    if (!m_instanceLock->TryLock())
+        return FALSE;
 
     if (!ReadProductPath(m_env))
         return FALSE;

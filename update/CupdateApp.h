@@ -1,6 +1,7 @@
 #pragma once
 // The updater application: reads the command line (a product code, optionally "," and a flag, 0 = no
-// main update pack), refuses unknown products and a second instance silently, reads the product's folder
+// main update pack), refuses unknown products and a second instance silently and a refused private
+// temporary folder with a message naming it, reads the product's folder
 // and update row, and creates the hidden main window, which does the rest. The application ends when
 // the main window has closed after the hand-off.
 
@@ -24,8 +25,9 @@ struct UpdateCommandLine
     CString TrayArgument;
 };
 
-// The command line as one text: the code is the number at its start (as atoi reads it, 0 when there is
-// none); the flag is the number after the first ",". An empty line keeps code 1 and flag 1.
+// The command line as one text: the code is the digits before the first "," (0, which serves no product,
+// when that text is not plain digits or does not fit); the flag is the number after the first "," (0 when
+// it has no digits). An empty line keeps code 1 and flag 1.
 UpdateCommandLine ParseUpdateCommandLine(const QStringList& arguments);
 
 class CupdateApp

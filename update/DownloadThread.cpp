@@ -175,9 +175,11 @@ void DownloadThreadProc(CMainFrame* frame)
                 CreateDirectoryPath(target);
             if (ftp->Retr(resource.FileName2, localPack, TRUE) == 0)
             {
-                // Recorded only when the pack was unpacked completely; otherwise it is offered again.
-                if (ExtractPack(localPack, target, PackBuild::Updater))
-                    UpdateResourceIni(resource, env);
+                // A downloaded pack is recorded whatever its unpacking did (its errors were shown): a pack
+                // that cannot be placed would otherwise be fetched again at every run, raising its
+                // download count on the server each time.
+                ExtractPack(localPack, target, PackBuild::Updater);
+                UpdateResourceIni(resource, env);
             }
             RemoveFile(localPack);
         }

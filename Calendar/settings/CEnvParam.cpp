@@ -194,36 +194,40 @@ void CEnvParam::SetStyleChangeFlags(int value)
 
 void CEnvParam::SetStreamRename(const CString& newName, const CString& oldName)
 {
-    int index = -1;
-    for (int i = 0; i < RenameNewNames.GetSize(); ++i)
-    {
-        if (SameStreamName(RenameNewNames[i], newName))
-        {
-            index = i;
-            break;
-        }
-    }
-    if (index < 0)
-        index = RenameNewNames.Add(newName);
+    const auto [found, added] =
+        m_renameNewIndex.try_emplace(StreamNameKey(newName), RenameNewNames.GetSize());
+    const int index = found->second;
+    if (added)
+        RenameNewNames.Add(newName);
     while (RenameOldNames.GetSize() <= index)
-        RenameOldNames.Add(CString());
+        m_renameOldIndices[StreamNameKey(CString())].insert(RenameOldNames.Add(CString()));
+    const std::string replacedKey = StreamNameKey(RenameOldNames[index]);
+    if (const auto replaced = m_renameOldIndices.find(replacedKey); replaced != m_renameOldIndices.end())
+    {
+        replaced->second.erase(index);
+        if (replaced->second.empty())
+            m_renameOldIndices.erase(replaced);
+    }
     RenameOldNames[index] = oldName;
+    m_renameOldIndices[StreamNameKey(oldName)].insert(index);
 }
 
 CString CEnvParam::GetRenamedStreamName(const CString& oldName) const
 {
-    for (int i = 0; i < RenameOldNames.GetSize(); ++i)
-    {
-        if (SameStreamName(RenameOldNames[i], oldName))
-            return i < RenameNewNames.GetSize() ? RenameNewNames[i] : CString();
-    }
-    return CString();
+    // The first pair recorded for the old name.
+    const auto found = m_renameOldIndices.find(StreamNameKey(oldName));
+    if (found == m_renameOldIndices.end() || found->second.empty())
+        return CString();
+    const int index = *found->second.begin();
+    return index < RenameNewNames.GetSize() ? RenameNewNames[index] : CString();
 }
 
 void CEnvParam::ClearStreamRenames()
 {
     RenameNewNames.RemoveAll();
     RenameOldNames.RemoveAll();
+    m_renameNewIndex.clear();
+    m_renameOldIndices.clear();
 }
 
 void CEnvParam::Serialize(CArchive& ar)
@@ -265,8 +269,6 @@ void CEnvParam::Serialize(CArchive& ar)
 
 void CEnvParam::RepairLoadedSettings()
 {
-    if (UndoLevelsSetting < 0)
-        UndoLevelsSetting = 100;
     if (GridSpacing <= 0)
         GridSpacing = 100;
     if (PageTurnStep <= 0)
@@ -361,7 +363,10 @@ int CEnvParam::SaveSettings()
         for (int i = 0; i < DocumentStringCount; ++i)
             DocumentStrings[i] = CurrentDocument->DocumentStrings[i];
     }
-    return WriteSettingsFile(WritableProgramFile(ProgramFolder, "Calendar.env"), [this](CArchive& ar) { Serialize(ar); }) ? 1 : 0;
+    return WriteSettingsFile(WritableProgramFile(ProgramFolder, "Calendar.env"),
+                             [this](CArchive& ar) { Serialize(ar); })
+               ? 1
+               : 0;
 }
 
 void CEnvParam::SetCalendarDefaults()
@@ -491,13 +496,15 @@ void CEnvParam::RepairCalendarParams()
 
 void CEnvParam::SaveCalParam()
 {
-    WriteSettingsFile(WritableProgramFile(ProgramFolder, "calparam.env"), [this](CArchive& ar) { SerializeCalParam(ar); });
+    WriteSettingsFile(WritableProgramFile(ProgramFolder, "calparam.env"),
+                      [this](CArchive& ar) { SerializeCalParam(ar); });
 }
 
 void CEnvParam::LoadCalParam()
 {
     CFile file;
-    if (!file.Open(ReadableProgramFile(ProgramFolder, "calparam.env"), CFile::modeRead | CFile::shareDenyWrite))
+    if (!file.Open(ReadableProgramFile(ProgramFolder, "calparam.env"),
+                   CFile::modeRead | CFile::shareDenyWrite))
     {
         SetCalendarDefaults();
         return;

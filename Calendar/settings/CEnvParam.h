@@ -15,6 +15,9 @@
 
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
 
 class CDbConnection;
 class CGlimmarkDoc;
@@ -80,6 +83,7 @@ public:
     int Reserved1 = 1;
     int Reserved2 = 1;
     int GridSpacing = 100;
+    // The undo depth; 0 or less (a negative value is kept as read) means no undo snapshots.
     int UndoLevels = 100;
     int UndoLevelsSetting = 100;
     int NudgeStep = 1;
@@ -203,6 +207,10 @@ public:
     CStringArray RenameOldNames;
 
 private:
+    // The rename map looked up by key (StreamNameKey) rather than searched: the index of every new
+    // name, and the indices at which every old name stands, smallest first.
+    std::unordered_map<std::string, int> m_renameNewIndex;
+    std::unordered_map<std::string, std::set<int>> m_renameOldIndices;
     // Settings read from a file that would stop the canvas from working fall back to their defaults.
     void RepairLoadedSettings();
     // Calendar parameters read from a file that lie outside their tables fall back to their defaults.

@@ -1,13 +1,26 @@
 #pragma once
-// The least of the designer's document that the settings, the styles and the picture references need:
-// the temporary storage that holds the open document's pictures and the seven header strings. The
-// application shell's document class takes its place.
+// The least of the designer's document that the settings, the styles, the picture references and the page
+// geometry need: the temporary storage that holds the open document's pictures, the seven header strings
+// and the album. The application shell's document class takes its place.
 
 #include "platform/core/CString.h"
 
 #include <memory>
 
+class CAlbumData;
 class CompoundStorage;
+
+// Deletes the document's album. The album's class lives in the page-object layer above this one, so the
+// pointer carries the deleting function, set where the class is complete (MakeAlbumData).
+struct AlbumDeleter
+{
+    void (*Destroy)(CAlbumData*) = nullptr;
+    void operator()(CAlbumData* album) const
+    {
+        if (Destroy)
+            Destroy(album);
+    }
+};
 
 class CGlimmarkDoc
 {
@@ -24,4 +37,6 @@ public:
     CString DocumentStrings[7];
     // Index of the page shown in the canvas.
     int CurrentPage = 0;
+    // The document's content; null until the document makes one.
+    std::unique_ptr<CAlbumData, AlbumDeleter> Album;
 };

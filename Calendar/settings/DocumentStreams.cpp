@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -70,15 +71,35 @@ CString MakeUniqueStreamName(CompoundStorage* storage, const CString& name)
     if (!StreamExists(storage, name))
         return name;
 
-    long long counter = width > 0 ? std::stoll(counterText.Bytes()) : 0;
+    const long long first = width > 0 ? std::stoll(counterText.Bytes()) : 0;
     const int padding = std::max(width, 1);
+    // Many pictures of one name (a document that embeds the same picture again and again, or several
+    // made within one second) would each count up from the first candidate again: the storage remembers
+    // which counters of this sequence of candidates were found taken, so each name costs a few lookups.
+    std::string sequence = StreamNameKey(base);
+    sequence += '\0';
+    sequence += StreamNameKey(extension);
+    sequence += '\0';
+    sequence += std::to_string(padding);
+    const CompoundStorage::TakenCounters taken = storage->GetTakenCounters(sequence);
+    long long counter = first;
+    bool joined = false;
+    CString candidate;
     for (;; ++counter)
     {
-        CString candidate;
+        if (counter >= taken.First && counter < taken.Next)
+        {
+            counter = taken.Next;
+            joined = true;
+        }
         candidate.Format("%s%0*lld.%s", base.GetString(), padding, counter, extension.GetString());
         if (!StreamExists(storage, candidate))
-            return candidate;
+            break;
     }
+    // Every counter from the first one up to the free one is taken now; the free one itself is not
+    // counted, as the caller may not create it.
+    storage->SetTakenCounters(sequence, {joined ? std::min(first, taken.First) : first, counter});
+    return candidate;
 }
 
 void ReadArchiveToStream(const CString& streamName, CompoundStorage* storage, CArchive& ar)

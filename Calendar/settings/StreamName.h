@@ -6,7 +6,16 @@
 
 #include <QString>
 
+#include <string>
+
 inline bool SameStreamName(const CString& a, const CString& b)
 {
     return a == b || ToQString(a).toUpper() == ToQString(b).toUpper();
+}
+
+// The key under which a stream name is looked up: two names have the same key exactly when
+// SameStreamName holds for them.
+inline std::string StreamNameKey(const CString& name)
+{
+    return ToQString(name).toUpper().toStdString();
 }

@@ -134,11 +134,13 @@ BOOL CompoundStorage::HasElement(const CString& name) const
 {
     if (!IsValidName(name))
         return FALSE;
-    SqlStatement statement(*m_file, "SELECT 1 FROM streams WHERE key = ?1");
+    SqlStatement& statement = m_file->Prepared("SELECT 1 FROM streams WHERE key = ?1");
     if (!statement)
         return FALSE;
     statement.BindText(1, StorageFile::Key(name));
-    return statement.Step() == SQLITE_ROW;
+    const bool found = statement.Step() == SQLITE_ROW;
+    statement.Reset();
+    return found;
 }
 
 std::unique_ptr<StorageStream> CompoundStorage::CreateStream(const CString& name, CreateMode mode)
@@ -153,12 +155,14 @@ std::unique_ptr<StorageStream> CompoundStorage::CreateStream(const CString& name
         if (mode == CreateNew || !DestroyElement(name))
             return nullptr;
     }
-    SqlStatement insert(*m_file, "INSERT INTO streams(key, name, size) VALUES(?1, ?2, 0)");
+    SqlStatement& insert = m_file->Prepared("INSERT INTO streams(key, name, size) VALUES(?1, ?2, 0)");
     if (!insert)
         return nullptr;
     insert.BindText(1, key);
     insert.BindText(2, ToQString(name));
-    if (insert.Step() != SQLITE_DONE)
+    const bool inserted = insert.Step() == SQLITE_DONE;
+    insert.Reset();
+    if (!inserted)
         return nullptr;
     const long long rowId = sqlite3_last_insert_rowid(m_file->Db);
     m_file->OpenKeys.insert(key);
@@ -220,6 +224,7 @@ BOOL CompoundStorage::DestroyElement(const CString& name)
         m_file->Exec("ROLLBACK");
         return FALSE;
     }
+    m_takenCounters.clear();
     return TRUE;
 }
 
@@ -239,7 +244,10 @@ BOOL CompoundStorage::RenameElement(const CString& oldName, const CString& newNa
     rename.BindText(1, newKey);
     rename.BindText(2, ToQString(newName));
     rename.BindText(3, oldKey);
-    return rename.Step() == SQLITE_DONE && sqlite3_changes(m_file->Db) > 0;
+    if (rename.Step() != SQLITE_DONE || sqlite3_changes(m_file->Db) == 0)
+        return FALSE;
+    m_takenCounters.clear();
+    return TRUE;
 }
 
 std::vector<CString> CompoundStorage::EnumElements() const
@@ -251,4 +259,15 @@ std::vector<CString> CompoundStorage::EnumElements() const
     while (select.Step() == SQLITE_ROW)
         names.push_back(FromQString(select.ColumnText(0)));
     return names;
+}
+
+CompoundStorage::TakenCounters CompoundStorage::GetTakenCounters(const std::string& sequence) const
+{
+    const auto found = m_takenCounters.find(sequence);
+    return found == m_takenCounters.end() ? TakenCounters() : found->second;
+}
+
+void CompoundStorage::SetTakenCounters(const std::string& sequence, TakenCounters taken)
+{
+    m_takenCounters[sequence] = taken;
 }

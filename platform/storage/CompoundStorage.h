@@ -13,6 +13,8 @@
 #include "platform/core/WinTypes.h"
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class StorageStream;
@@ -60,8 +62,22 @@ public:
 
     static bool IsValidName(const CString& name);
 
+    // What a caller that invents free names by counting up has learnt: in its counting sequence (a key of
+    // its own), every counter from First up to but not including Next names an element. Kept with the
+    // storage so that the next name of the same sequence need not count from the start again, and
+    // forgotten whenever an element is removed or renamed, so that a remembered range never hides a name
+    // that has become free.
+    struct TakenCounters
+    {
+        long long First = 0;
+        long long Next = 0;
+    };
+    TakenCounters GetTakenCounters(const std::string& sequence) const;
+    void SetTakenCounters(const std::string& sequence, TakenCounters taken);
+
 private:
     explicit CompoundStorage(std::shared_ptr<StorageFile> file);
 
     std::shared_ptr<StorageFile> m_file;
+    std::unordered_map<std::string, TakenCounters> m_takenCounters;
 };

@@ -14,6 +14,7 @@ constexpr int kApplicationId = 0x56435354;
 
 StorageFile::~StorageFile()
 {
+    m_prepared.clear();
     if (Db)
         sqlite3_close_v2(Db);
     // Deleted while still locked, so no other opener can slip in between.
@@ -34,6 +35,16 @@ QString StorageFile::Key(const CString& name)
 bool StorageFile::Exec(const char* sql)
 {
     return sqlite3_exec(Db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+SqlStatement& StorageFile::Prepared(const char* sql)
+{
+    std::unique_ptr<SqlStatement>& statement = m_prepared[sql];
+    if (!statement || !*statement)
+        statement = std::make_unique<SqlStatement>(*this, sql);
+    else
+        statement->Reset();
+    return *statement;
 }
 
 bool StorageFile::Attach(bool isNew, bool temporary)

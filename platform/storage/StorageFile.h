@@ -11,9 +11,12 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 
+class SqlStatement;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -32,6 +35,9 @@ struct StorageFile
     // Opens the database over the locked file and prepares it; a new file gets the tables.
     bool Attach(bool isNew, bool temporary);
     bool Exec(const char* sql);
+    // The statement of a text that stream operations run again and again, prepared once for the life of
+    // the file and handed out reset; the user steps it and resets it before anyone else may use it.
+    SqlStatement& Prepared(const char* sql);
 
     sqlite3* Db = nullptr;
     int LockFd = -1;
@@ -39,6 +45,9 @@ struct StorageFile
     CString Path;
     bool DeleteOnRelease = false;
     std::set<QString> OpenKeys;
+
+private:
+    std::unordered_map<std::string, std::unique_ptr<SqlStatement>> m_prepared;
 };
 
 // A prepared statement, finalized with the object.

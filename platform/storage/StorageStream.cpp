@@ -16,11 +16,7 @@ constexpr long long kChunk = StorageFile::kChunkSize;
 } // namespace
 
 StorageStream::StorageStream(std::shared_ptr<StorageFile> file, long long id, CString name, ULONGLONG size)
-    : m_file(std::move(file)), m_id(id), m_name(std::move(name)), m_size(size),
-      m_findChunk(std::make_unique<SqlStatement>(
-          *m_file, "SELECT id, length(data) FROM chunks WHERE stream = ?1 AND idx = ?2")),
-      m_insertChunk(std::make_unique<SqlStatement>(
-          *m_file, "INSERT OR REPLACE INTO chunks(stream, idx, data) VALUES(?1, ?2, zeroblob(?3))"))
+    : m_file(std::move(file)), m_id(id), m_name(std::move(name)), m_size(size)
 {
     m_chunk.reserve(kChunk);
 }
@@ -62,13 +58,15 @@ bool StorageStream::StoreChunk()
     }
     // A new row: its zero-filled space and its bytes in one transaction, so that each page is written
     // once and pages new to the file need no journal.
-    if (!*m_insertChunk || !m_file->Exec("BEGIN"))
+    SqlStatement& insertChunk =
+        m_file->Prepared("INSERT OR REPLACE INTO chunks(stream, idx, data) VALUES(?1, ?2, zeroblob(?3))");
+    if (!insertChunk || !m_file->Exec("BEGIN"))
         return false;
-    m_insertChunk->BindInt(1, m_id);
-    m_insertChunk->BindInt(2, m_chunkIndex);
-    m_insertChunk->BindInt(3, m_chunk.size());
-    bool done = m_insertChunk->Step() == SQLITE_DONE;
-    m_insertChunk->Reset();
+    insertChunk.BindInt(1, m_id);
+    insertChunk.BindInt(2, m_chunkIndex);
+    insertChunk.BindInt(3, m_chunk.size());
+    bool done = insertChunk.Step() == SQLITE_DONE;
+    insertChunk.Reset();
     const long long rowId = sqlite3_last_insert_rowid(m_file->Db);
     const long long previousRowId = m_chunkRowId;
     m_chunkRowId = rowId;
@@ -88,14 +86,18 @@ bool StorageStream::LoadChunk(long long index)
 {
     if (index == m_chunkIndex)
         return true;
-    if (!StoreChunk() || !*m_findChunk)
+    if (!StoreChunk())
         return false;
-    m_findChunk->BindInt(1, m_id);
-    m_findChunk->BindInt(2, index);
-    const int result = m_findChunk->Step();
-    const long long rowId = result == SQLITE_ROW ? m_findChunk->ColumnInt(0) : 0;
-    const long long length = result == SQLITE_ROW ? std::min(m_findChunk->ColumnInt(1), kChunk) : 0;
-    m_findChunk->Reset();
+    SqlStatement& findChunk =
+        m_file->Prepared("SELECT id, length(data) FROM chunks WHERE stream = ?1 AND idx = ?2");
+    if (!findChunk)
+        return false;
+    findChunk.BindInt(1, m_id);
+    findChunk.BindInt(2, index);
+    const int result = findChunk.Step();
+    const long long rowId = result == SQLITE_ROW ? findChunk.ColumnInt(0) : 0;
+    const long long length = result == SQLITE_ROW ? std::min(findChunk.ColumnInt(1), kChunk) : 0;
+    findChunk.Reset();
     m_chunkIndex = -1;
     m_chunkRowId = rowId;
     m_chunkStoredLength = rowId ? length : -1;
@@ -243,6 +245,31 @@ BOOL StorageStream::SetSize(ULONGLONG size)
 
 QByteArray StorageStream::ReadAll()
 {
+    // The size comes from the stream's row and is never trusted for an allocation on its own: the chunks
+    // must hold exactly that many bytes (each one full but the last, none missing), else the storage is
+    // damaged and nothing is read.
+    if (!StoreChunk())
+        return QByteArray();
+    SqlStatement chunks(*m_file, "SELECT idx, length(data) FROM chunks WHERE stream = ?1 ORDER BY idx");
+    if (!chunks)
+        return QByteArray();
+    chunks.BindInt(1, m_id);
+    long long expectedIndex = 0;
+    long long stored = 0;
+    bool lastWasShort = false;
+    int result = SQLITE_ROW;
+    while ((result = chunks.Step()) == SQLITE_ROW)
+    {
+        const long long length = chunks.ColumnInt(1);
+        if (chunks.ColumnInt(0) != expectedIndex || lastWasShort || length < 0 || length > kChunk)
+            return QByteArray();
+        stored = expectedIndex * kChunk + length;
+        lastWasShort = length < kChunk;
+        ++expectedIndex;
+    }
+    if (result != SQLITE_DONE || static_cast<ULONGLONG>(stored) != m_size)
+        return QByteArray();
+
     QByteArray all;
     try
     {
@@ -256,7 +283,8 @@ QByteArray StorageStream::ReadAll()
     m_position = 0;
     const ULONG read = Read(all.data(), static_cast<ULONG>(m_size));
     m_position = position;
-    all.truncate(read);
+    if (read != m_size)
+        return QByteArray();
     return all;
 }
 
@@ -266,12 +294,14 @@ BOOL StorageStream::Commit()
         return FALSE;
     if (!m_sizeChanged)
         return TRUE;
-    SqlStatement update(*m_file, "UPDATE streams SET size = ?1 WHERE id = ?2");
+    SqlStatement& update = m_file->Prepared("UPDATE streams SET size = ?1 WHERE id = ?2");
     if (!update)
         return FALSE;
     update.BindInt(1, static_cast<long long>(m_size));
     update.BindInt(2, m_id);
-    if (update.Step() != SQLITE_DONE)
+    const bool updated = update.Step() == SQLITE_DONE;
+    update.Reset();
+    if (!updated)
         return FALSE;
     m_sizeChanged = false;
     return TRUE;

@@ -11,7 +11,6 @@
 #include <memory>
 
 struct StorageFile;
-class SqlStatement;
 
 class StorageStream
 {
@@ -43,7 +42,9 @@ public:
     // Sets the size; new bytes read as zeros and take no room until written; the position stays.
     // FALSE above MaxSize or when the storage file fails.
     BOOL SetSize(ULONGLONG size);
-    // The whole content, the position unchanged; empty when it cannot be held in memory.
+    // The whole content, the position unchanged. Empty when the storage does not hold exactly the
+    // stream's size in bytes (a damaged storage, or a size set beyond what was written) or when it cannot
+    // be held in memory.
     QByteArray ReadAll();
     // Writes pending changes to the storage file; FALSE when that fails.
     BOOL Commit();
@@ -73,6 +74,4 @@ private:
     // The row that holds the buffered chunk (0 when none) and its stored length.
     long long m_chunkRowId = 0;
     long long m_chunkStoredLength = -1;
-    std::unique_ptr<SqlStatement> m_findChunk;
-    std::unique_ptr<SqlStatement> m_insertChunk;
 };

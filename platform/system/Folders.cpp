@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,6 +93,55 @@ CString GetDocumentFolder()
     return AppendSeparator(FromLocalPath(QByteArray(buffer)));
 }
 
+namespace
+{
+
+// The private temporary folder's path (without a trailing separator), created with mode 0700 when
+// missing, and why it cannot be used: empty when it can.
+CString CheckTempFolder(QByteArray& path)
+{
+    path = qgetenv("VELMO_TEMP_DIR");
+    if (path.isEmpty())
+    {
+        QByteArray base = qgetenv("TMPDIR");
+        if (base.isEmpty())
+            base = "/tmp";
+        path = base + "/velmo-" + QByteArray::number(static_cast<qulonglong>(::geteuid()));
+    }
+    while (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    if (::mkdir(path.constData(), 0700) == 0)
+        ::chmod(path.constData(), 0700); // a folder made here is private whatever the umask
+    else if (errno != EEXIST)
+    {
+        CString problem;
+        problem.Format("无法创建（%s）",
+                       FromQString(QString::fromLocal8Bit(std::strerror(errno))).GetString());
+        return problem;
+    }
+    struct stat st
+    {
+    };
+    if (::lstat(path.constData(), &st) != 0)
+        return "无法读取";
+    if (S_ISLNK(st.st_mode))
+        return "它是一个链接";
+    if (!S_ISDIR(st.st_mode))
+        return "它不是文件夹";
+    if (st.st_uid != ::geteuid())
+        return "它属于另一个用户";
+    // Exactly 0700: the owner alone may enter, list and write.
+    if ((st.st_mode & 0777) != 0700)
+    {
+        CString problem;
+        problem.Format("它的权限是 %04o，应为 0700", static_cast<unsigned>(st.st_mode & 0777));
+        return problem;
+    }
+    return CString();
+}
+
+} // namespace
+
 bool IsPrivateFolder(const CString& folder)
 {
     std::string path = CFile::LocalPath(folder);
@@ -102,27 +152,26 @@ bool IsPrivateFolder(const CString& folder)
     };
     if (::lstat(path.c_str(), &st) != 0)
         return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0777) == 0700;
 }
 
 CString GetTempFolder()
 {
-    QByteArray path = qgetenv("VELMO_TEMP_DIR");
-    if (path.isEmpty())
-    {
-        QByteArray base = qgetenv("TMPDIR");
-        if (base.isEmpty())
-            base = "/tmp";
-        path = base + "/velmo-" + QByteArray::number(static_cast<qulonglong>(::geteuid()));
-    }
-    while (path.size() > 1 && path.endsWith('/'))
-        path.chop(1);
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+    QByteArray path;
+    if (!CheckTempFolder(path).IsEmpty())
         return CString();
-    const CString folder = FromLocalPath(path);
-    if (!IsPrivateFolder(folder))
+    return AppendSeparator(FromLocalPath(path));
+}
+
+CString TempFolderRefusal()
+{
+    QByteArray path;
+    const CString problem = CheckTempFolder(path);
+    if (problem.IsEmpty())
         return CString();
-    return AppendSeparator(folder);
+    CString message;
+    message.Format("临时文件夹“%s”不能使用：%s。", FromLocalPath(path).GetString(), problem.GetString());
+    return message;
 }
 
 bool IsNameInsideFolder(const CString& name)

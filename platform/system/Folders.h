@@ -35,11 +35,15 @@ CString GetDocumentFolder();
 
 // The private per-user temporary folder that the three programs share: the folder the environment
 // variable VELMO_TEMP_DIR names, else "velmo-<uid>" in $TMPDIR (or /tmp). It is created with mode 0700
-// when missing. An empty text when it is not a real directory owned by this user that only this user
-// may enter (a link, another owner or wider permissions are refused, never repaired).
+// when missing. An empty text when it is not a real directory owned by this user with mode 0700 (a
+// link, another owner or other permissions are refused, never repaired).
 CString GetTempFolder();
 
-// True when the folder is a directory (not a link) owned by this user with no group or other access.
+// The message that says why the private temporary folder is refused, naming the folder and the reason;
+// empty when GetTempFolder gives a usable folder.
+CString TempFolderRefusal();
+
+// True when the folder is a directory (not a link) owned by this user with mode 0700.
 bool IsPrivateFolder(const CString& folder);
 
 // True when a relative name stays inside its folder: no drive part, no leading "\" or "/", no ".."

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStringList>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
@@ -128,10 +129,14 @@ void TrayIcon::UpdateStandIn()
     if (!m_standIn)
         return;
     m_standInIcon->setPixmap(m_icon.pixmap(kStandInIconSize, kStandInIconSize));
-    QString text = m_balloonTitle;
-    if (!m_tip.isEmpty())
-        text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + m_tip;
-    m_standInText->setText(text);
+    // Title, balloon text and tip, one a line; a balloon text that the tip repeats is shown once.
+    QStringList lines;
+    for (const QString& line : {m_balloonTitle, m_balloonText, m_tip})
+    {
+        if (!line.isEmpty() && !lines.contains(line))
+            lines.append(line);
+    }
+    m_standInText->setText(lines.join(QLatin1Char('\n')));
     m_standIn->setToolTip(m_tip);
     m_standIn->setWindowTitle(m_balloonTitle);
 }

@@ -5,9 +5,9 @@
 // Where the desktop offers a notification area the icon is a QSystemTrayIcon. That icon reports no
 // hover, so while it is shown a MouseMove notice is sent every second to keep the tip current. Where no
 // notification area exists (a desktop without one, the offscreen platform) a small stand-in window
-// takes its place at the bottom right of the screen's work area: it shows the icon, the balloon title
-// and the tip, and reports hover, left press and right release over itself the same way, so a program
-// behaves alike with and without a tray.
+// takes its place at the bottom right of the screen's work area: it shows the icon, the balloon's title
+// and text and the tip, and reports hover, left press and right release over itself the same way, so a
+// program behaves alike with and without a tray.
 
 #include <QIcon>
 #include <QObject>

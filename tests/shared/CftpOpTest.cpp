@@ -362,4 +362,37 @@ TEST_F(FtpScriptFixture, SizeComesFromTheLastUnixStyleListingLine)
     // "twice.pak.old" holds the name as well, and comes last.
     EXPECT_EQ(ftp.GetRemoteFileSize("twice.pak"), 5678);
 }
+
+// A listing size that belongs to another file than the one retrieved never fails a complete retrieval:
+// a file of the same name in a sub-folder's section, a longer name that ends in the requested one, a
+// link, and a size listed before the folder changed.
+TEST_F(FtpScriptFixture, ListedSizeOfAnotherFileDoesNotFailTheRetrieval)
+{
+    const struct
+    {
+        const char* scenario;
+        int listedSize;     // what the size probe answers
+        const char* folder; // changed to between the probe and the retrieval, or null
+    } cases[] = {
+        {"listing_other_folder", 99, nullptr},
+        {"listing_longer_name", 99, nullptr},
+        {"listing_link", 17, nullptr},
+        {"listing_then_cwd", 99, "other"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.scenario);
+        CftpOp& ftp = Connect(c.scenario);
+        ASSERT_EQ(ftp.Login(0), 0);
+        EXPECT_EQ(ftp.GetRemoteFileSize("scripted.pak"), c.listedSize);
+        if (c.folder)
+        {
+            ASSERT_EQ(ftp.Cwd(c.folder), 0);
+        }
+        const QString target = LocalFile("scripted.pak");
+        EXPECT_EQ(ftp.Retr("scripted.pak", Local(target), FALSE), 0);
+        EXPECT_EQ(ReadFile(target), ScriptedPayload());
+        QFile::remove(target);
+    }
+}
 } // namespace

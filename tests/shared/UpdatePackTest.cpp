@@ -10,9 +10,15 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <optional>
+#include <sched.h>
+#include <string>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -124,8 +130,8 @@ struct PackCase
     // Prepares the folder: base holds "target" (the target folder) and "outside".
     std::function<void(const QString& base)> setup;
     QByteArray pack;
-    // Results of the installer, updater and designer builds.
-    BOOL results[3];
+    // The result of every build: TRUE only when every entry was placed.
+    BOOL result;
     std::vector<CString> messages;
     // Changes below base after unpacking: a path and its new content. The installer's build changes
     // nothing when it fails.
@@ -139,34 +145,28 @@ std::vector<PackCase> Cases()
     const auto none = [](const QString&) {};
     const QByteArray big(10000, 'x');
     std::vector<PackCase> cases;
-    cases.push_back({"empty pack file", none, QByteArray(), {FALSE, FALSE, FALSE}, {"文件格式错误!"}, {}});
+    cases.push_back({"empty pack file", none, QByteArray(), FALSE, {"文件格式错误!"}, {}});
+    cases.push_back({"count cut short", none, QByteArray("\x01\x00", 2), FALSE, {"文件格式错误!"}, {}});
+    cases.push_back({"count 0", none, PackWriter().Count(0).Entry("a.txt", "x").Bytes(), TRUE, {}, {}});
     cases.push_back(
-        {"count cut short", none, QByteArray("\x01\x00", 2), {FALSE, FALSE, FALSE}, {"文件格式错误!"}, {}});
-    cases.push_back(
-        {"count 0", none, PackWriter().Count(0).Entry("a.txt", "x").Bytes(), {TRUE, TRUE, TRUE}, {}, {}});
-    cases.push_back({"negative count",
-                     none,
-                     PackWriter().Count(-3).Entry("a.txt", "x").Bytes(),
-                     {TRUE, TRUE, TRUE},
-                     {},
-                     {}});
+        {"negative count", none, PackWriter().Count(-3).Entry("a.txt", "x").Bytes(), TRUE, {}, {}});
     cases.push_back(
         {"files, an empty one replacing an old file, a big one",
          [](const QString& base) { WriteFile(base + "/target/a.txt"_L1, "old content"); },
          PackWriter().Count(3).Entry("a.txt", "").Entry("b.bin", big).Entry("c.txt", "ccc").Bytes(),
-         {TRUE, TRUE, TRUE},
+         TRUE,
          {},
          {{"target/a.txt"_L1, ""}, {"target/b.bin"_L1, big}, {"target/c.txt"_L1, "ccc"}}});
     cases.push_back({"existing sub-folders with both separators",
                      [](const QString& base) { QDir().mkpath(base + "/target/sub/deep"_L1); },
                      PackWriter().Count(2).Entry("sub\\deep\\x.txt", "x").Entry("sub/y.txt", "y").Bytes(),
-                     {TRUE, TRUE, TRUE},
+                     TRUE,
                      {},
                      {{"target/sub/deep/x.txt"_L1, "x"}, {"target/sub/y.txt"_L1, "y"}}});
     cases.push_back({"sub-folder that does not exist",
                      none,
                      PackWriter().Count(2).Entry("nosuch\\x.txt", "lost").Entry("ok.txt", "ok").Bytes(),
-                     {FALSE, FALSE, TRUE},
+                     FALSE,
                      {},
                      {{"target/ok.txt"_L1, "ok"}}});
     cases.push_back({"names that leave the folder or cannot be files",
@@ -185,20 +185,20 @@ std::vector<PackCase> Cases()
                          .Entry(QByteArray(300, 'n'), "part too long")
                          .Entry("good.txt", "good")
                          .Bytes(),
-                     {FALSE, FALSE, TRUE},
+                     FALSE,
                      {},
                      {{"target/good.txt"_L1, "good"}}});
     cases.push_back(
         {"a name longer than a path is skipped without being read",
          none,
          PackWriter().Count(2).Entry(QByteArray(70000, 'a'), "long").Entry("next.txt", "next").Bytes(),
-         {FALSE, FALSE, TRUE},
+         FALSE,
          {},
          {{"target/next.txt"_L1, "next"}}});
     cases.push_back({"a name length beyond the pack",
                      none,
                      PackWriter().Count(1).Length(0xFFFFFFF0u).Data("abc").Bytes(),
-                     {FALSE, FALSE, TRUE},
+                     FALSE,
                      {"文件格式错误!"},
                      {}});
     cases.push_back({"names in the wide form and in code page 936",
@@ -210,7 +210,7 @@ std::vector<PackCase> Cases()
                          .Data("wide")
                          .Entry("资料二.txt", "narr")
                          .Bytes(),
-                     {TRUE, TRUE, TRUE},
+                     TRUE,
                      {},
                      {{u"target/资料一.txt"_s, "wide"}, {u"target/资料二.txt"_s, "narr"}}});
     cases.push_back(
@@ -222,13 +222,13 @@ std::vector<PackCase> Cases()
              QFile::link(base + "/outside/victim.txt"_L1, base + "/target/file.txt"_L1);
          },
          PackWriter().Count(2).Entry("linked\\victim.txt", "evil").Entry("file.txt", "new").Bytes(),
-         {FALSE, FALSE, TRUE},
+         FALSE,
          {},
          {{"target/file.txt"_L1, "new"}}});
     cases.push_back({"an output that cannot be replaced",
                      [](const QString& base) { WriteFile(base + "/target/busy/inner.txt"_L1, "inner"); },
                      PackWriter().Count(2).Entry("busy", "data").Entry("after.txt", "after").Bytes(),
-                     {FALSE, FALSE, TRUE},
+                     FALSE,
                      {},
                      {{"target/after.txt"_L1, "after"}}});
     cases.push_back({"an output that cannot be replaced after others were placed",
@@ -244,26 +244,26 @@ std::vector<PackCase> Cases()
                          .Entry("a.txt", "newer a")
                          .Entry("busy", "data")
                          .Bytes(),
-                     {FALSE, FALSE, TRUE},
+                     FALSE,
                      {},
                      {{"target/a.txt"_L1, "newer a"}, {"target/added.txt"_L1, "added"}}});
     cases.push_back(
         {"pack cut short in the data of its last entry",
          [](const QString& base) { WriteFile(base + "/target/a.txt"_L1, "old"); },
          PackWriter().Count(2).Entry("a.txt", "new").Name("b.txt").Size(100).Data("only ten..").Bytes(),
-         {FALSE, FALSE, TRUE},
+         FALSE,
          {"文件格式错误!"},
          {}});
     cases.push_back({"pack cut short before an entry",
                      none,
                      PackWriter().Count(3).Entry("a.txt", "a").Name("b.txt").Bytes(),
-                     {FALSE, FALSE, TRUE},
+                     FALSE,
                      {"文件格式错误!"},
                      {}});
     cases.push_back({"refused entry whose data is cut short",
                      none,
                      PackWriter().Count(1).Name("..\\x").Size(50).Data("short").Bytes(),
-                     {FALSE, FALSE, TRUE},
+                     FALSE,
                      {"文件格式错误!"},
                      {}});
     return cases;
@@ -283,7 +283,7 @@ TEST(UpdatePack, UnpacksAcrossTheThreeBuilds)
             c.setup(base.path());
             WriteFile(base.filePath(u"outside/pack.pak"_s), c.pack);
             Snapshot expected = TakeSnapshot(base.path());
-            if (Builds[b] != PackBuild::Installer || c.results[0])
+            if (Builds[b] != PackBuild::Installer || c.result)
             {
                 for (const auto& [path, content] : c.changes)
                     expected[path.toStdString()] = content.toStdString();
@@ -292,7 +292,7 @@ TEST(UpdatePack, UnpacksAcrossTheThreeBuilds)
             RecordingMessageBox boxes;
             const BOOL result = ExtractPack(FromQString(base.filePath(u"outside/pack.pak"_s)),
                                             FromQString(base.filePath(u"target"_s)), Builds[b]);
-            EXPECT_EQ(result, c.results[b]);
+            EXPECT_EQ(result, c.result);
             EXPECT_EQ(boxes.Texts(), c.messages);
             // Nothing else changed: no file outside the target, no staging left behind.
             EXPECT_EQ(TakeSnapshot(base.path()), expected);
@@ -342,5 +342,103 @@ TEST(UpdatePack, ReplacedFileKeepsItsPermissions)
                           PackBuild::Installer),
               TRUE);
     EXPECT_TRUE(QFileInfo(base.filePath(u"target/update"_s)).isExecutable());
+}
+
+// Runs body in a child process with a mount namespace of its own, in which a small tmpfs is mounted on
+// mountPoint. The child's report comes back as text: what body returned, or "SKIP: " and the reason when
+// this process may not mount (no root, no user namespaces).
+std::string RunWithMountedFolder(const QString& mountPoint, const std::function<std::string()>& body)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "SKIP: no pipe";
+    const pid_t child = ::fork();
+    if (child < 0)
+        return "SKIP: no fork";
+    if (child == 0)
+    {
+        ::close(channel[0]);
+        const auto report = [&](const std::string& text)
+        {
+            [[maybe_unused]] const ssize_t n = ::write(channel[1], text.data(), text.size());
+            ::_exit(0);
+        };
+        const uid_t uid = ::geteuid();
+        const gid_t gid = ::getegid();
+        if (uid != 0)
+        {
+            // An unprivileged user becomes root of a user namespace of its own, which may mount there.
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+                report("SKIP: neither root nor allowed to create a user namespace");
+            const auto writeFile = [](const char* path, const std::string& text)
+            {
+                const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+                const bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+                if (fd >= 0)
+                    ::close(fd);
+                return ok;
+            };
+            if (!writeFile("/proc/self/setgroups", "deny") ||
+                !writeFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+                !writeFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+                report("SKIP: the user namespace's ids cannot be mapped");
+        }
+        else if (::unshare(CLONE_NEWNS) != 0)
+            report("SKIP: no mount namespace");
+        // Nothing mounted here reaches the rest of the system.
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", mountPoint.toLocal8Bit().constData(), "tmpfs", 0, "size=4m,mode=0755") != 0)
+            report("SKIP: a tmpfs cannot be mounted here");
+        report(body());
+    }
+    ::close(channel[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the child process failed";
+    return text;
+}
+
+// A product folder on a file system of its own: every entry still lands, replacing the old file, and the
+// staging folder is gone afterwards.
+TEST(UpdatePack, TargetThatIsAMountPoint)
+{
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const QString target = base.filePath(u"target"_s);
+    QDir().mkpath(target);
+    WriteFile(base.filePath(u"pack.pak"_s),
+              PackWriter().Count(2).Entry("a.txt", "new a").Entry("sub\\b.txt", "new b").Bytes());
+    const std::string report = RunWithMountedFolder(
+        target,
+        [&]
+        {
+            std::string result;
+            for (PackBuild build : Builds)
+            {
+                WriteFile(target + "/a.txt"_L1, "old a");
+                QDir().mkpath(target + "/sub"_L1);
+                RecordingMessageBox boxes;
+                const BOOL placed =
+                    ExtractPack(FromQString(base.filePath(u"pack.pak"_s)), FromQString(target), build);
+                Snapshot after = TakeSnapshot(target);
+                result += std::to_string(placed) + ":";
+                for (const auto& [path, content] : after)
+                    result += path + "=" + content + ";";
+                result += "|";
+                for (const CString& text : boxes.Texts())
+                    result += text.Bytes();
+            }
+            return result;
+        });
+    if (report.rfind("SKIP: ", 0) == 0)
+        GTEST_SKIP() << report.substr(6);
+    const std::string each = "1:a.txt=new a;sub=<dir>;sub/b.txt=new b;|";
+    EXPECT_EQ(report, each + each + each);
 }
 } // namespace

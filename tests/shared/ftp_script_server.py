@@ -11,6 +11,28 @@ import time
 
 SCENARIO = sys.argv[1]
 PAYLOAD = b"scripted payload \x00\x01\x02 " * 40
+DEFAULT_LISTING = (
+    b"12-16-26  10:00PM                 4321 dos.pak\r\n"
+    b"-rw-r--r--   1 ftp      ftp          1234 Dec 16 10:00 twice.pak\r\n"
+    b"drwxr-xr-x   2 ftp      ftp          4096 Dec 16 10:00 other\r\n"
+    b"-rw-r--r--   1 ftp      ftp          5678 Dec 16 10:00 twice.pak.old\r\n")
+# Listings whose sizes do not belong to "scripted.pak" of the current folder; its retrieval then sends
+# the whole payload.
+LISTINGS = {
+    "listing_other_folder":
+        b"-rw-r--r--   1 ftp      ftp           %d Dec 16 10:00 scripted.pak\r\n"
+        b"\r\n"
+        b"sub:\r\n"
+        b"-rw-r--r--   1 ftp      ftp            99 Dec 16 10:00 scripted.pak\r\n" % len(PAYLOAD),
+    "listing_longer_name":
+        b"-rw-r--r--   1 ftp      ftp           %d Dec 16 10:00 scripted.pak\r\n"
+        b"-rw-r--r--   1 ftp      ftp            99 Dec 16 10:00 CAscripted.pak\r\n" % len(PAYLOAD),
+    "listing_link":
+        b"lrwxrwxrwx   1 ftp      ftp            17 Dec 16 10:00 scripted.pak -> real/scripted.pak\r\n",
+    # The size of another folder's file of the same name; the client changes folder before retrieving.
+    "listing_then_cwd":
+        b"-rw-r--r--   1 ftp      ftp            99 Dec 16 10:00 scripted.pak\r\n",
+}
 
 
 class Session:
@@ -82,6 +104,8 @@ def serve(session):
             session.send("200 Type set\r\n")
         elif verb == "PWD":
             session.send('257 "/" is the current folder\r\n')
+        elif verb == "CWD":
+            session.send("250 Folder changed\r\n")
         elif verb == "QUIT":
             session.send("221 Bye\r\n")
             return
@@ -107,11 +131,7 @@ def serve(session):
         elif verb == "LIST":
             session.send("150 Here comes the listing\r\n")
             data = session.data_connection()
-            data.sendall(
-                b"12-16-26  10:00PM                 4321 dos.pak\r\n"
-                b"-rw-r--r--   1 ftp      ftp          1234 Dec 16 10:00 twice.pak\r\n"
-                b"drwxr-xr-x   2 ftp      ftp          4096 Dec 16 10:00 other\r\n"
-                b"-rw-r--r--   1 ftp      ftp          5678 Dec 16 10:00 twice.pak.old\r\n")
+            data.sendall(LISTINGS.get(SCENARIO, DEFAULT_LISTING))
             data.close()
             session.send("226 Transfer complete\r\n")
         else:
@@ -124,6 +144,12 @@ def retrieve(session):
         session.send("150 Opening data connection\r\n226 Transfer complete\r\n")
         data.sendall(PAYLOAD)
         data.close()
+    elif SCENARIO in LISTINGS:
+        session.send("150 Opening data connection\r\n")
+        data = session.data_connection()
+        data.sendall(PAYLOAD)
+        data.close()
+        session.send("226 Transfer complete\r\n")
     elif SCENARIO == "226intext":
         session.send("150 Opening BINARY mode data connection (226 bytes)\r\n")
         data = session.data_connection()

@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include <atomic>
+#include <future>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -185,11 +187,17 @@ TEST_F(SorvaneTest, CommandLines)
         {"3,2026-12-01", 3, "2026-12-01", true, 3},
         {"7,2026-12-01", 7, "2026-12-01", true, 7},
         {"10,2026-12-01 08:30:00", 10, "2026-12-01 08:30:00", true, 10},
-        {" 07,d,e", 7, "d,e", true, 7},
+        {"07,d,e", 7, "d,e", true, 7},
         {"10,", 10, "", true, 0},
         {"10", 10, "", true, 0},
         {"4,2026-12-01", 4, "", false, 0},
+        // Codes other than plain digits that fit are no code.
         {"x,2026-12-01", 0, "", false, 0},
+        {" 10,2026-12-01", 0, "", false, 0},
+        {"10x,2026-12-01", 0, "", false, 0},
+        {"-10,2026-12-01", 0, "", false, 0},
+        {"4294967306,2026-12-01", 0, "", false, 0}, // 2^32 + 10
+        {"99999999999999999999,2026-12-01", 0, "", false, 0},
     };
     for (const auto& c : cases)
     {
@@ -322,31 +330,59 @@ TEST_F(SorvaneTest, WindowCannotBeClosedWhileInstalling)
 {
     m_boxes.Answer({IDYES});
     CsorvaneDlg dialog("10,2026-12-01");
-    dialog.SetInstallWait(300ms);
+    // The install thread is held in its first wait until the window has been tried.
+    std::promise<void> tried;
+    std::shared_future<void> triedDone = tried.get_future().share();
+    std::atomic<int> waits{0};
+    dialog.SetInstallWait(
+        [&]
+        {
+            if (waits++ == 0)
+                triedDone.wait();
+        });
     std::vector<bool> stillOpen;
-    bool installingSeen = false;
-    QTimer::singleShot(100ms,
-                       [&]
-                       {
-                           installingSeen = dialog.IsInstalling() && dialog.isVisible();
-                           for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
-                           {
-                               QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-                               QApplication::sendEvent(&dialog, &press);
-                               stillOpen.push_back(dialog.isVisible());
-                           }
-                           dialog.close();
-                           stillOpen.push_back(dialog.isVisible());
-                           dialog.reject();
-                           stillOpen.push_back(dialog.isVisible());
-                       });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout,
+                     [&]
+                     {
+                         if (!dialog.IsInstalling() || !dialog.isVisible() || waits == 0)
+                             return;
+                         poll.stop();
+                         for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
+                         {
+                             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                             QApplication::sendEvent(&dialog, &press);
+                             stillOpen.push_back(dialog.isVisible());
+                         }
+                         dialog.close();
+                         stillOpen.push_back(dialog.isVisible());
+                         dialog.reject();
+                         stillOpen.push_back(dialog.isVisible());
+                         tried.set_value();
+                     });
+    poll.start(1);
     EXPECT_EQ(dialog.DoModal(), IDOK);
-    EXPECT_TRUE(installingSeen);
     EXPECT_EQ(stillOpen, std::vector<bool>(5, true));
     // The dialog ended only when the thread had installed the pack.
+    EXPECT_EQ(waits.load(), 2);
     EXPECT_TRUE(Installed(Calendar()));
     EXPECT_EQ(RegistryValue(Calendar().RecordKey, "UPDATED"), "0");
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// A private temporary folder that is refused: one message that names it and the reason, nothing else.
+TEST_F(SorvaneTest, RefusedTemporaryFolderIsReported)
+{
+    ASSERT_TRUE(QFile::setPermissions(m_env->TempFolder(), QFile::ReadOwner | QFile::WriteOwner |
+                                                               QFile::ExeOwner | QFile::ExeOther));
+    m_boxes.Answer({IDYES});
+    EXPECT_EQ(Run("10,2026-12-01"), IDOK);
+    EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{"临时文件夹“" + FromQString(m_env->TempFolder()) +
+                                                    "”不能使用：它的权限是 0701，应为 0700。"});
+    EXPECT_FALSE(Installed(Calendar()));
+    EXPECT_EQ(RegistryValue(Calendar().RecordKey, "UPDATED"), "1");
+    QFile::setPermissions(m_env->TempFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_FALSE(Cleaned());
 }
 
 TEST_F(SorvaneTest, SecondInstallerOfTheSameProductEndsAtOnce)

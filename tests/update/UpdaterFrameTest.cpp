@@ -7,6 +7,7 @@
 #include "update/CdownloadDlg.h"
 #include "update/CupdateApp.h"
 
+#include "platform/db/CDbRecordset.h"
 #include "platform/system/RecordingMessageBox.h"
 
 #include "tests/shared/FtpTestServers.h"
@@ -16,6 +17,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QScreen>
@@ -86,12 +88,21 @@ protected:
     // The FTP server, sending at most bytesPerSecond when given.
     void StartServer(int bytesPerSecond = 0)
     {
-        QStringList arguments{Path(u"server"_s), QString::fromLatin1(kFtpUser), QString::fromLatin1(kFtpPassword)};
+        QStringList arguments{Path(u"server"_s), QString::fromLatin1(kFtpUser),
+                              QString::fromLatin1(kFtpPassword)};
         if (bytesPerSecond)
             arguments << u"--slow"_s << QString::number(bytesPerSecond);
         m_server = std::make_unique<PythonServer>(u"ftp_server.py"_s, arguments);
         ASSERT_NE(m_server->Port(), 0);
         qputenv("VELMO_FTP_PORT", QByteArray::number(m_server->Port()));
+    }
+
+    // 下载次数 of the resource row of that name; -1 when there is none.
+    LONG DownloadCount(const char* name) const
+    {
+        CDbRecordset recordset(*m_db);
+        recordset.Open("SELECT [下载次数] FROM [RESOURCEMAN] WHERE [资源名称] = ?", {name});
+        return recordset.IsEOF() ? -1 : recordset.GetFieldValue("下载次数").GetLong();
     }
 
     static constexpr int kMainPackBytes = 2000000;
@@ -189,31 +200,50 @@ TEST_F(UpdaterFrameTest, TrayPopupListAndStopInTheMiddle)
     app.ExitInstance();
 }
 
-// Flag 0 and a resource pack that cannot be unpacked: its error is shown, it is not recorded and its pack
-// does not remain; the good one is recorded; the worker's end hands over once.
-TEST_F(UpdaterFrameTest, UnpackFailureIsNotRecorded)
+// Flag 0 and resource packs that cannot be placed (one cut short, one naming a folder that does not
+// exist): the first one's error is shown, and every downloaded pack is recorded, so that the next run
+// fetches none of them again and the server's download counts rise once; no pack file remains.
+TEST_F(UpdaterFrameTest, DownloadedPackIsRecordedWhateverItsUnpacking)
 {
+    WriteFile(Path(u"server/resdata/nested.pak"_s), MakePack({{"nosuch\\green.txt", "green"}}));
+    AddResource("背景", "嵌套", "绿", "nested.pak", 1, 0, "2012/01/01");
     StartServer();
     ASSERT_FALSE(HasFatalFailure());
     RecordingMessageBox boxes;
-    CEnvParam env;
-    CupdateApp app(env);
-    ASSERT_TRUE(app.InitInstance({u"2,0"_s}));
-    CMainFrame* frame = app.MainFrame();
-    bool closed = false;
-    QObject::connect(frame, &CMainFrame::Closed, [&closed] { closed = true; });
-    EXPECT_EQ(frame->Tray().ToolTip(), ToQString("正在进行Velmo艺术字升级数据......"));
-    EXPECT_EQ(frame->ViewWindow()->Texts()[0].Text, "主程序下载： 无更新");
+    const auto run = [&](CEnvParam& env)
+    {
+        CupdateApp app(env);
+        ASSERT_TRUE(app.InitInstance({u"2,0"_s}));
+        CMainFrame* frame = app.MainFrame();
+        bool closed = false;
+        QObject::connect(frame, &CMainFrame::Closed, [&closed] { closed = true; });
+        EXPECT_EQ(frame->Tray().ToolTip(), ToQString("正在进行Velmo艺术字升级数据......"));
+        EXPECT_EQ(frame->ViewWindow()->Texts()[0].Text, "主程序下载： 无更新");
+        ASSERT_TRUE(WaitFor([&] { return closed; }, 20000));
+        app.ExitInstance();
+    };
 
-    ASSERT_TRUE(WaitFor([&] { return closed; }, 20000));
+    CEnvParam first;
+    run(first);
     EXPECT_EQ(boxes.Texts(), std::vector<CString>{"文件格式错误!"});
-    EXPECT_EQ(ReadFile(ProductFolder() + u"Resource.ini"_s), QByteArray("menu画框=金边,金色,2012/01/01\r\n"));
+    EXPECT_EQ(ReadFile(ProductFolder() + u"Resource.ini"_s),
+              QByteArray("menu画框=金边,金色,2012/01/01\r\nmenu背景=坏包,蓝,2012/01/01\r\n"
+                         "menu背景=嵌套,绿,2012/01/01\r\n"));
     EXPECT_EQ(ReadFile(ProductFolder() + u"画框/金色/gold.txt"_s), "gold frame");
     EXPECT_FALSE(FileExists(ProductFolder() + u"背景/蓝/blue.txt"_s));
-    EXPECT_FALSE(FileExists(ProductFolder() + u"broken.pak"_s));
+    EXPECT_FALSE(FileExists(ProductFolder() + u"背景/绿/nosuch/green.txt"_s));
+    for (const char* pack : {"frame.pak", "broken.pak", "nested.pak"})
+        EXPECT_FALSE(FileExists(ProductFolder() + QString::fromLatin1(pack))) << pack;
     EXPECT_FALSE(FileExists(TempFolder() + u"GKupdatepack.pak"_s));
     EXPECT_EQ(InstallerStarts(), QStringList{u"2,2012/03/05"_s});
-    app.ExitInstance();
+
+    boxes.Clear();
+    CEnvParam second;
+    run(second);
+    EXPECT_EQ(second.PendingResources.GetSize(), 0);
+    EXPECT_TRUE(boxes.Texts().empty());
+    for (const char* name : {"金边", "坏包", "嵌套"})
+        EXPECT_EQ(DownloadCount(name), 1) << name;
 }
 
 // Without an argument product 1 is served; the tip shows the download state from the start.
@@ -231,6 +261,12 @@ TEST_F(UpdaterFrameTest, NoArgumentServesProductOne)
     EXPECT_EQ(frame->Tray().ToolTip(), ToQString("已下载升级文件：0k......"));
     EXPECT_EQ(frame->Tray().BalloonText(), ToQString("正在下载VelmoTessaro升级数据......"));
     EXPECT_EQ(frame->Tray().BalloonTitle(), ToQString("VelmoTessaro"));
+    // Without a notification area the stand-in window shows the balloon's text as well.
+    ASSERT_NE(frame->Tray().StandIn(), nullptr);
+    QString shown;
+    for (const QLabel* label : frame->Tray().StandIn()->findChildren<QLabel*>())
+        shown += label->text();
+    EXPECT_TRUE(shown.contains(ToQString("正在下载VelmoTessaro升级数据......"))) << shown.toStdString();
     // No SYSTEMINFO row for product 1: no server to fetch from, the hand-off follows at once.
     ASSERT_TRUE(WaitFor([&] { return closed; }, 10000));
     EXPECT_EQ(InstallerStarts(), QStringList{u"1,"_s});
@@ -253,4 +289,25 @@ TEST_F(UpdaterFrameTest, CalendarDesignerTexts)
     EXPECT_EQ(frame->Tray().BalloonTitle(), ToQString("Velmo日历制作"));
     ASSERT_TRUE(WaitFor([&] { return closed; }, 10000));
     app.ExitInstance();
+}
+
+// A private temporary folder that is refused ends the updater with one message that names the folder and
+// the reason; nothing is started.
+TEST_F(UpdaterFrameTest, RefusedTemporaryFolderIsReported)
+{
+    ASSERT_TRUE(QFile::setPermissions(TempFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                        QFile::ReadGroup | QFile::ExeGroup));
+    RecordingMessageBox boxes;
+    CEnvParam env;
+    {
+        CupdateApp app(env);
+        EXPECT_FALSE(app.InitInstance({u"2"_s}));
+        EXPECT_EQ(app.MainFrame(), nullptr);
+    }
+    QString folder = TempFolder();
+    folder.chop(1);
+    EXPECT_EQ(boxes.Texts(), std::vector<CString>{"临时文件夹“" + FromQString(folder) +
+                                                  "”不能使用：它的权限是 0750，应为 0700。"});
+    EXPECT_TRUE(InstallerStarts(500).isEmpty());
+    QFile::setPermissions(TempFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

@@ -29,10 +29,20 @@ TEST(UpdateCommandLineTest, Parsing)
         {{u"10"_s}, 10, 1, "10"},
         {{u"10,0"_s}, 10, 0, "10,0"},
         {{u"7,1"_s}, 7, 1, "7,1"},
-        {{u"3abc"_s}, 3, 1, "3abc"},
-        {{u"abc"_s}, 0, 1, "abc"},
+        {{u"010"_s}, 10, 1, "010"},
         {{u"10,"_s}, 10, 0, "10,"},
-        {{u"2"_s, u",0"_s}, 2, 0, ""}, // two arguments: no tray argument, the line is "2 ,0"
+        {{u"10,-1"_s}, 10, 1, "10,-1"},
+        {{u"10,99999999999999999999"_s}, 10, 1, "10,99999999999999999999"},
+        {{u"2147483647"_s}, 2147483647, 1, "2147483647"},
+        // Codes other than plain digits that fit are no code: 0, which serves no product.
+        {{u"3abc"_s}, 0, 1, "3abc"},
+        {{u"abc"_s}, 0, 1, "abc"},
+        {{u" 10"_s}, 0, 1, " 10"},
+        {{u"+10"_s}, 0, 1, "+10"},
+        {{u"4294967306"_s}, 0, 1, "4294967306"}, // 2^32 + 10
+        {{u"2147483648"_s}, 0, 1, "2147483648"},
+        {{u",0"_s}, 0, 0, ",0"},
+        {{u"2"_s, u",0"_s}, 0, 0, ""}, // two arguments: no tray argument, the line is "2 ,0"
     };
     for (const Case& c : cases)
     {
@@ -60,8 +70,9 @@ TEST_F(UpdaterProgramTest, CommandLineTable)
         QStringList arguments;
         LONG served; // 0: refused
     } cases[] = {
-        {{}, 1},          {{u"1"_s}, 1},   {{u"2"_s}, 2},    {{u"3"_s}, 3},   {{u"7"_s}, 7},    {{u"10"_s}, 10},
-        {{u"2,0"_s}, 2},  {{u"5"_s}, 0},   {{u"abc"_s}, 0},  {{u"0"_s}, 0},   {{u"11"_s}, 0},   {{u"-10"_s}, 0},
+        {{}, 1},         {{u"1"_s}, 1},   {{u"2"_s}, 2},          {{u"3"_s}, 3},   {{u"7"_s}, 7},
+        {{u"10"_s}, 10}, {{u"2,0"_s}, 2}, {{u"5"_s}, 0},          {{u"abc"_s}, 0}, {{u"0"_s}, 0},
+        {{u"11"_s}, 0},  {{u"-10"_s}, 0}, {{u"4294967298"_s}, 0}, {{u"2x"_s}, 0},
     };
     for (const Case& c : cases)
     {
@@ -124,7 +135,8 @@ protected:
             return;
         // Server 0 on 127.0.0.1 holds the main pack and most resources; server 1 on 127.0.0.2, at the
         // same port, holds the resource its row names.
-        m_mainPack = MakePack({{"Calendar.bin", QByteArray(300000, 'c')}, {"doc\\readme.txt", "new version"}});
+        m_mainPack =
+            MakePack({{"Calendar.bin", QByteArray(300000, 'c')}, {"doc\\readme.txt", "new version"}});
         WriteFile(Path(u"server0/update/GKupdatepack.pak"_s), m_mainPack);
         WriteFile(Path(u"server0/update/OVupdatepack.pak"_s), m_mainPack);
         WriteFile(Path(u"server0/resdata/frame.pak"_s), MakePack({{"gold.txt", "gold frame"}}));
@@ -176,7 +188,7 @@ TEST_P(UpdaterDownloadTest, DownloadsUnpacksRecordsAndHandsOver)
     EXPECT_FALSE(FileExists(Path(u"evil.txt"_s)));
     EXPECT_FALSE(FileExists(ProductFolder() + u"evil.txt"_s));
 
-    // Only the unpacked resources are recorded.
+    // The downloaded resources are recorded; the one that could not be fetched is not.
     EXPECT_EQ(ReadFile(ProductFolder() + u"Resource.ini"_s),
               QByteArray("menu画框=金边,金色,2012/01/01\r\nmenuroot=字体,,2012/02/02\r\n"));
 
@@ -224,7 +236,8 @@ TEST_P(UpdaterDownloadTest, ProductRunningNoInstaller)
 
 INSTANTIATE_TEST_SUITE_P(Backends, UpdaterDownloadTest,
                          testing::Values(TestBackend::SQLite, TestBackend::PostgreSQL),
-                         [](const testing::TestParamInfo<TestBackend>& info) { return BackendName(info.param); });
+                         [](const testing::TestParamInfo<TestBackend>& info)
+                         { return BackendName(info.param); });
 
 // An unreachable database: nothing is downloaded, the hand-off follows within the connection time-out.
 TEST_F(UpdaterProgramTest, UnreachableDatabase)

@@ -115,6 +115,8 @@ TEST(CEnvParamTest, StreamRenameMap)
     env.SetStreamRename("b", "E");
     EXPECT_EQ(env.RenameNewNames.GetSize(), 2);
     EXPECT_EQ(env.GetRenamedStreamName("e"), "B");
+    // C lost its first pair to E: the next one recorded for it answers.
+    EXPECT_EQ(env.GetRenamedStreamName("C"), "D");
 
     // A later document load starts with an empty map.
     env.ClearStreamRenames();

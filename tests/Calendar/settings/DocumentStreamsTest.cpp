@@ -79,6 +79,41 @@ TEST(DocumentStreamsTest, MakeUniqueStreamName)
     EXPECT_EQ(MakeUniqueStreamName(nullptr, "a.jpg"), "a.jpg");
 }
 
+// Names asked for one after another, each created before the next is asked for, as a document's
+// pictures are read: each is the first free candidate, also after a name below has become free again and
+// after a name ahead was taken by other means.
+TEST(DocumentStreamsTest, MakeUniqueStreamNameOneAfterAnother)
+{
+    std::unique_ptr<CompoundStorage> storage = CompoundStorage::CreateTemporary();
+    ASSERT_TRUE(storage);
+    const auto take = [&](const CString& name)
+    {
+        const CString unique = MakeUniqueStreamName(storage.get(), name);
+        PutStream(*storage, unique, {1});
+        return unique;
+    };
+    std::vector<CString> names;
+    for (int i = 0; i < 5; ++i)
+        names.push_back(take("photo.jpg"));
+    EXPECT_EQ(names,
+              (std::vector<CString>{"photo.jpg", "photo0.jpg", "photo1.jpg", "photo2.jpg", "photo3.jpg"}));
+    // A name of the same sequence with its own counter.
+    EXPECT_EQ(take("photo2.jpg"), "photo4.jpg");
+    EXPECT_EQ(take("PHOTO.JPG"), "PHOTO5.JPG");
+    PutStream(*storage, "photo7.jpg", {1});
+    EXPECT_EQ(take("photo.jpg"), "photo6.jpg");
+    EXPECT_EQ(take("photo.jpg"), "photo8.jpg");
+    // A name that was not created after it was handed out is handed out again.
+    EXPECT_EQ(MakeUniqueStreamName(storage.get(), "photo.jpg"), "photo9.jpg");
+    EXPECT_EQ(MakeUniqueStreamName(storage.get(), "photo.jpg"), "photo9.jpg");
+    // Removed and renamed names are free again.
+    ASSERT_TRUE(storage->DestroyElement("photo1.jpg"));
+    EXPECT_EQ(take("photo.jpg"), "photo1.jpg");
+    ASSERT_TRUE(storage->RenameElement("photo2.jpg", "other.jpg"));
+    EXPECT_EQ(take("photo.jpg"), "photo2.jpg");
+    EXPECT_EQ(take("photo.jpg"), "photo9.jpg");
+}
+
 TEST(DocumentStreamsTest, StreamExistsIgnoresCase)
 {
     std::unique_ptr<CompoundStorage> storage = CompoundStorage::CreateTemporary();

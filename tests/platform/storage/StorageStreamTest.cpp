@@ -1,13 +1,36 @@
 #include "platform/storage/StorageStream.h"
 
 #include "StorageTestFolder.h"
+#include "platform/core/CFile.h"
 #include "platform/storage/CompoundStorage.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <string>
 
 namespace
 {
+
+// The whole stream read piece by piece, bytes not stored reading as zeros; the position is kept.
+QByteArray ReadThrough(StorageStream& stream)
+{
+    const ULONGLONG position = stream.GetPosition();
+    QByteArray all(static_cast<qsizetype>(stream.GetSize()), Qt::Uninitialized);
+    stream.Seek(0, StorageStream::begin);
+    for (qsizetype done = 0; done < all.size();)
+    {
+        const ULONG read =
+            stream.Read(all.data() + done, static_cast<ULONG>(std::min<qsizetype>(all.size() - done, 70000)));
+        if (read == 0)
+            return QByteArray("short read");
+        done += read;
+    }
+    stream.Seek(static_cast<LONGLONG>(position), StorageStream::begin);
+    return all;
+}
 
 TEST(StorageStreamTest, StreamsOfZeroBytesAndOfFiftyMegabytesRoundTrip)
 {
@@ -73,7 +96,11 @@ TEST(StorageStreamTest, SeekSizeReadAndWriteFollowStreamRules)
         EXPECT_EQ(stream->GetPosition(), 4u);
         EXPECT_EQ(stream->Read(buffer, 3), 0u);
         ASSERT_TRUE(stream->SetSize(4));
-        EXPECT_EQ(stream->ReadAll(), QByteArray("he\0\0", 4));
+        ASSERT_TRUE(stream->Seek(0, StorageStream::begin));
+        EXPECT_EQ(stream->Read(buffer, 8), 4u);
+        EXPECT_EQ(QByteArray(buffer, 4), QByteArray("he\0\0", 4));
+        // Bytes the storage does not hold are not made up for a whole read.
+        EXPECT_TRUE(stream->ReadAll().isEmpty());
         EXPECT_FALSE(stream->SetSize(StorageStream::MaxSize() + 1));
         EXPECT_FALSE(stream->Seek(0, static_cast<StorageStream::SeekOrigin>(7)));
         EXPECT_EQ(stream->GetSize(), 4u);
@@ -81,7 +108,10 @@ TEST(StorageStreamTest, SeekSizeReadAndWriteFollowStreamRules)
     }
     auto stream = storage->OpenStream("S");
     ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(stream->ReadAll(), QByteArray("he\0\0", 4));
+    EXPECT_EQ(stream->GetSize(), 4u);
+    char buffer[8] = {};
+    EXPECT_EQ(stream->Read(buffer, 8), 4u);
+    EXPECT_EQ(QByteArray(buffer, 4), QByteArray("he\0\0", 4));
 }
 
 TEST(StorageStreamTest, ALargeSizeTakesNoRoomUntilWritten)
@@ -165,16 +195,70 @@ TEST(StorageStreamTest, ChangesAcrossChunkBoundariesMatchAPlainBuffer)
             ASSERT_TRUE(stream->SetSize(static_cast<ULONGLONG>(step.at)));
         }
         ASSERT_EQ(stream->GetSize(), static_cast<ULONGLONG>(model.size())) << salt;
-        ASSERT_TRUE(stream->ReadAll() == model) << "after step " << salt;
+        ASSERT_TRUE(ReadThrough(*stream) == model) << "after step " << salt;
         if (salt % 3 == 0)
         {
             // Released and opened again: the file holds the same bytes.
             stream.reset();
             stream = storage->OpenStream("model");
             ASSERT_NE(stream, nullptr);
-            ASSERT_TRUE(stream->ReadAll() == model) << "reopened after step " << salt;
+            ASSERT_TRUE(ReadThrough(*stream) == model) << "reopened after step " << salt;
         }
     }
 }
 
+// A stream's row whose size does not match the bytes its chunks hold is a damaged storage: a whole read
+// gives nothing and allocates nothing for the size the row claims.
+TEST(StorageStreamTest, ReadAllRefusesASizeTheChunksDoNotHold)
+{
+    StorageTestFolder folder;
+    const CString path = FromQString(folder.Path()) + "/album.stg";
+    const QByteArray big(2 * 1024 * 1024 + 500, 'b');
+    {
+        auto storage = CompoundStorage::Create(path);
+        ASSERT_NE(storage, nullptr);
+        for (const char* name : {"claims4g", "claimsless", "gap", "intact"})
+        {
+            auto stream = storage->CreateStream(name);
+            ASSERT_NE(stream, nullptr);
+            const QByteArray& bytes = std::string(name) == "claims4g" || std::string(name) == "claimsless"
+                                          ? QByteArray("abc")
+                                          : big;
+            ASSERT_TRUE(stream->Write(bytes.constData(), ULONG(bytes.size())));
+        }
+    }
+    {
+        // The damage, made directly in the file.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(CFile::LocalPath(path).c_str(), &db), SQLITE_OK);
+        for (const char* sql : {"UPDATE streams SET size = 4294967295 WHERE key = 'CLAIMS4G'",
+                                "UPDATE streams SET size = 2 WHERE key = 'CLAIMSLESS'",
+                                "DELETE FROM chunks WHERE idx = 1 AND stream = (SELECT id FROM streams WHERE "
+                                "key = 'GAP')"})
+            ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(db);
+    }
+    auto storage = CompoundStorage::Open(path);
+    ASSERT_NE(storage, nullptr);
+    const struct
+    {
+        const char* name;
+        ULONGLONG size;
+        QByteArray all;
+    } cases[] = {
+        {"claims4g", 4294967295ull, QByteArray()},
+        {"claimsless", 2, QByteArray()},
+        {"gap", ULONGLONG(big.size()), QByteArray()},
+        {"intact", ULONGLONG(big.size()), big},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto stream = storage->OpenStream(c.name);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(stream->GetSize(), c.size);
+        EXPECT_TRUE(stream->ReadAll() == c.all);
+        EXPECT_EQ(stream->GetPosition(), 0u);
+    }
+}
 } // namespace

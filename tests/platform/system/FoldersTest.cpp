@@ -50,28 +50,38 @@ TEST(FoldersTest, TempFolderWithWrongPermissionsOwnerOrKindIsRefused)
     {
         const char* what;
         std::function<bool()> make;
+        const char* reason; // the end of the refusal message
     };
     const Case cases[] = {
-        {"group may enter", [&] { return ::mkdir(path.constData(), 0750) == 0; }},
+        {"group may enter", [&] { return ::mkdir(path.constData(), 0750) == 0; },
+         "它的权限是 0750，应为 0700。"},
         {"others may write",
-         [&] { return ::mkdir(path.constData(), 0703) == 0 && ::chmod(path.constData(), 0703) == 0; }},
-        {"a link to a private folder", [&] { return ::symlink(other.constData(), path.constData()) == 0; }},
+         [&] { return ::mkdir(path.constData(), 0703) == 0 && ::chmod(path.constData(), 0703) == 0; },
+         "它的权限是 0703，应为 0700。"},
+        {"the owner may not write",
+         [&] { return ::mkdir(path.constData(), 0500) == 0 && ::chmod(path.constData(), 0500) == 0; },
+         "它的权限是 0500，应为 0700。"},
+        {"a link to a private folder", [&] { return ::symlink(other.constData(), path.constData()) == 0; },
+         "它是一个链接。"},
         {"a plain file",
          [&]
          {
              QFile f(QString::fromUtf8(path));
              return f.open(QIODevice::WriteOnly);
-         }},
+         },
+         "它不是文件夹。"},
         {"another owner",
          [&]
          {
              if (::geteuid() != 0)
                  return false; // only root can give a folder away
              return ::mkdir(path.constData(), 0700) == 0 && ::chown(path.constData(), 65534, 65534) == 0;
-         }},
+         },
+         "它属于另一个用户。"},
     };
     for (const Case& c : cases)
     {
+        ::chmod(path.constData(), 0700);
         QDir(QString::fromUtf8(path)).removeRecursively();
         QFile::remove(QString::fromUtf8(path));
         if (!c.make())
@@ -85,7 +95,16 @@ TEST(FoldersTest, TempFolderWithWrongPermissionsOwnerOrKindIsRefused)
         EXPECT_EQ(ModeOf(QString::fromUtf8(path)), before) << c.what << ": refused, not repaired";
         // Nothing can be placed in a refused folder.
         EXPECT_TRUE(MapNameIntoFolder(GetTempFolder(), "~olepaste.tmp").IsEmpty()) << c.what;
+        // The refusal names the folder and the reason.
+        EXPECT_EQ(TempFolderRefusal(),
+                  "临时文件夹“" + FromQString(QString::fromUtf8(path)) + "”不能使用：" + c.reason)
+            << c.what;
     }
+    ::chmod(path.constData(), 0700);
+    QDir(QString::fromUtf8(path)).removeRecursively();
+    QFile::remove(QString::fromUtf8(path));
+    EXPECT_TRUE(TempFolderRefusal().IsEmpty());
+    EXPECT_FALSE(GetTempFolder().IsEmpty());
 }
 
 TEST(FoldersTest, PlantedLinkIsNotFollowed)

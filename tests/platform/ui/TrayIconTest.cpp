@@ -53,11 +53,15 @@ TEST(TrayIconTest, StandInWithoutNotificationArea)
     QWidget* standIn = tray.StandIn();
     EXPECT_TRUE(standIn->isVisible());
     EXPECT_EQ(standIn->toolTip(), u"已下载升级文件：0k......"_s);
-    const auto labels = standIn->findChildren<QLabel*>();
-    bool shown = false;
-    for (const QLabel* label : labels)
-        shown = shown || (label->text().contains(u"Velmo日历制作"_s) && label->text().contains(u"0k"_s));
-    EXPECT_TRUE(shown);
+    const auto shownText = [standIn]
+    {
+        QString text;
+        for (const QLabel* label : standIn->findChildren<QLabel*>())
+            text += label->text();
+        return text;
+    };
+    // The balloon's title and text and the tip, the text the notification would have shown included.
+    EXPECT_EQ(shownText(), u"Velmo日历制作\n正在进行Velmo日历制作升级数据......\n已下载升级文件：0k......"_s);
     // Placed inside the work area.
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(area.contains(standIn->frameGeometry()));
@@ -67,10 +71,14 @@ TEST(TrayIconTest, StandInWithoutNotificationArea)
     SendMouse(standIn, QEvent::MouseButtonRelease, Qt::LeftButton); // not reported
     SendMouse(standIn, QEvent::MouseButtonPress, Qt::RightButton);  // not reported
     SendMouse(standIn, QEvent::MouseButtonRelease, Qt::RightButton);
-    EXPECT_EQ(messages, (std::vector<int>{TrayIcon::MouseMove, TrayIcon::LeftButtonDown, TrayIcon::RightButtonUp}));
+    EXPECT_EQ(messages,
+              (std::vector<int>{TrayIcon::MouseMove, TrayIcon::LeftButtonDown, TrayIcon::RightButtonUp}));
 
     tray.SetToolTip(u"已下载升级文件：12k/40k......"_s);
     EXPECT_EQ(standIn->toolTip(), u"已下载升级文件：12k/40k......"_s);
+    // A balloon whose text the tip repeats shows it once.
+    tray.ShowBalloon(u"Velmo日历制作"_s, u"已下载升级文件：12k/40k......"_s);
+    EXPECT_EQ(shownText(), u"Velmo日历制作\n已下载升级文件：12k/40k......"_s);
 
     tray.Hide();
     EXPECT_FALSE(standIn->isVisible());
