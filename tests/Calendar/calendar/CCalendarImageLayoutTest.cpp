@@ -514,6 +514,52 @@ TEST_F(CalendarRenderTest, BandsAndBlockFormatFillTheirAreas)
     EXPECT_EQ(At(bitmap, 10, 270), 0xFFFFFF00u);
 }
 
+// Pixels of text (opaque and not white) inside a rectangle of the bitmap.
+int InkIn(Gdiplus::Bitmap* bitmap, float x, float y, float w, float h)
+{
+    int ink = 0;
+    for (int py = static_cast<int>(y); py < static_cast<int>(y + h); ++py)
+        for (int px = static_cast<int>(x); px < static_cast<int>(x + w); ++px)
+        {
+            const Gdiplus::ARGB argb = bitmap->Pixel(px, py);
+            if ((argb >> 24) > 128 && (argb & 0xFFFFFF) != 0xFFFFFF)
+                ++ink;
+        }
+    return ink;
+}
+
+// The items are drawn through word art's own rendering; while word art renders nothing there is nothing
+// to probe.
+TEST_F(CalendarRenderTest, ItemsAreDrawnInTheirCells)
+{
+    const float s = 2.0f;
+    for (int horizontal : {1, 0})
+    {
+        SCOPED_TRACE(testing::Message() << "horizontal " << horizontal);
+        P().Horizontal = horizontal;
+        const auto block = Build(2012, 1);
+        Gdiplus::Bitmap* bitmap = block->GetBitmap(0, 0, 0, 0, s, nullptr, 0);
+        ASSERT_NE(bitmap, nullptr);
+        CArtfont* day15 = block->Items[DayIndex(1, 0, 15)];
+        if (!day15->CacheBitmap)
+            GTEST_SKIP() << "word art renders nothing yet";
+        const RectF cell = day15->Frame;
+        EXPECT_GT(InkIn(bitmap, cell.X * s, cell.Y * s, cell.Width * s, cell.Height * s), 0);
+        if (horizontal)
+        {
+            // The empty end of the last row, and the title above the headers.
+            EXPECT_EQ(InkIn(bitmap, 3 * Cell * s, (DayTop + 4 * Cell) * s, 4 * Cell * s, Cell * s), 0);
+            EXPECT_GT(InkIn(bitmap, 0, 0, 7 * Cell * s, Title * s), 0);
+        }
+        else
+        {
+            // The turned title stays in its strip on the left.
+            EXPECT_GT(InkIn(bitmap, 0, 0, Title * s, 7 * Cell * s), 0);
+            EXPECT_EQ(InkIn(bitmap, (DayTop + 4 * Cell) * s, 3 * Cell * s, Cell * s, 4 * Cell * s), 0);
+        }
+    }
+}
+
 TEST_F(CalendarRenderTest, RenderCollapsesSelectionsExceptInTheEditedItem)
 {
     const auto block = Build(2012, 1);
