@@ -823,8 +823,19 @@ constexpr bool HasCaretSearch = requires(Item* item, CaretInfo* caret, Measuring
     item->HitTestCaret(caret, dc);
 };
 
+template <class Item> constexpr bool HasAnyCaretSearch = requires
+{
+    &Item::HitTestCaret;
+};
+
 TEST_F(CalendarLayoutTest, WordArtCaretSearchFindsTheDayInAMirroredBlock)
 {
+    // The block finds word art's search by its arguments; one that takes others would never be called.
+    if (HasAnyCaretSearch<CArtfont>)
+    {
+        ASSERT_TRUE(HasCaretSearch<CArtfont>)
+            << "word art's caret search takes other arguments than the block's";
+    }
     if (!HasCaretSearch<CArtfont>)
         GTEST_SKIP() << "word art has no caret search of its own yet";
     const auto block = Build(2012, 1);
