@@ -34,6 +34,8 @@ public:
     float PageSizeY = 0.0f;
     // In view pixels.
     RECT PageRect;
+    // The canvas window's rectangle in the main view's client area at zoom level 1 (ruler band included).
+    RECT PageRect2;
     // The album's cover margin and spine width as the canvas took them for the cover, in millimetres.
     int CoverMargin = 0;
     int SpineWidth = 0;

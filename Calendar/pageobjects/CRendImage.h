@@ -15,6 +15,7 @@
 #include "platform/core/Geometry.h"
 
 #include <memory>
+#include <vector>
 
 class CRgn;
 namespace Gdiplus
@@ -91,6 +92,13 @@ public:
     // Turns a page point in place about the frame centre by minus Angle.
     void UnrotatePoint(PointF& point);
 
+    // TRUE when OutlineMatrix is to be applied to the outline's handles and previews: there is one, and
+    // the object is not word art that keeps its text unfitted to its frame.
+    BOOL OutlineMatrixApplies() const;
+    // A drag point held on the recorded handle's track: clamped between its ends (the other way round on
+    // a mirrored frame); an axis along which the track has no extent keeps the handle's coordinate.
+    PointF ApplyTrackRule(PointF point) const;
+
     // Picture helpers used by the canvas.
     // With reset, CropBase becomes the whole source; CropRect becomes the largest rectangle of the aspect
     // ratio (w, h) centred in CropBase; CropBase then equals CropRect; sets Dirty.
@@ -152,7 +160,34 @@ public:
     int ObjectVersion = 0;
     BOOL Rendering = FALSE;
 
+    // The outline as the current handle drag found it. The canvas commits a drag at every mouse move;
+    // each commit starts again from this state, so the outline ends the same however often it ran.
+    struct AdjustDragOrigin
+    {
+        COwnedObArray<CFontElement> Elements;
+        RectF Frame;
+        int FlipFlags = 0;
+        PointF Pos;
+        PointF TrackStart;
+        PointF TrackEnd;
+        // The outline and frame the last commit left: a drag resumes from the origin only while they are
+        // still in place.
+        std::vector<const CFontElement*> Committed;
+        RectF CommittedFrame;
+        // The pointer position of the last commit.
+        PointF CommittedPoint;
+        bool HasCommit = false;
+    };
+    std::unique_ptr<AdjustDragOrigin> AdjustOrigin;
+
 private:
+    // Takes the outline, frame and recorded handle as the start of a handle drag.
+    void RememberAdjustOrigin();
+    // TRUE while the outline and frame are those the last commit of the drag (or its hit) left.
+    bool IsAdjustCommitInPlace();
+    // Re-expresses every B-spline and user polygon but the one at except in page units of the frame;
+    // returns the union of their bounds (all 0 when there is none).
+    RectF NormalizeFreeFormElements(int except);
     // The record of version 11 and older (schema is the class schema stored with the object).
     void ReadLegacyRecord(CArchive& ar, int schema);
     // Moves a picture that an old record carries inline into a stream of the document's storage, or

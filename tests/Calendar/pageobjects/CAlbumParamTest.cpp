@@ -140,7 +140,9 @@ TEST_F(CAlbumParamTest, GeometryOfEveryLayoutMode)
             const auto [inside, outside] = CountHatch(*bitmap, expected);
             EXPECT_EQ(outside, 0);
             if (expected.right > 0)
+            {
                 EXPECT_GT(inside, (expected.right - expected.left) * (expected.bottom - expected.top) / 16);
+            }
             // The spine's edges at x + 90 and x + 110, inside the cover margin only.
             const bool spine = page == 0 && c.coverMarks;
             EXPECT_EQ(IsOutlineGrey(*bitmap, 115, 50), spine);

@@ -1,0 +1,206 @@
+#pragma once
+// CCanvasView: the page canvas, the core of the window that shows and edits one page of the open album.
+// While a page is open its objects, model areas, template objects, background and page fill live here;
+// the album keeps the stored history of every page. This class has no window of its own: a widget
+// adapter (CCanvasWidget) turns window events into the handlers below, and everything the canvas asks
+// of its surroundings goes through the hosts (CanvasHosts.h).
+//
+// Units: page units are pixels of the page rectangle laid out at zoom level 1 (the width of PageRect);
+// whenever that fit changes, RescalePage rescales every object so that this stays true. Millimetres are
+// page units times the page scale. View pixels at zoom z are page units times z, offset by the page
+// rectangle's left and top and less the scroll position.
+
+#include "Calendar/canvas/CanvasHosts.h"
+#include "Calendar/canvas/CanvasMessages.h"
+#include "Calendar/pageobjects/CAlbumData.h"
+#include "Calendar/pageobjects/CAlbumParam.h"
+#include "Calendar/pageobjects/CCanvasUndo.h"
+#include "Calendar/pageobjects/CModelArea.h"
+#include "Calendar/pageobjects/CRendImage.h"
+#include "Calendar/pageobjects/CaretInfo.h"
+#include "Calendar/settings/CFontstyle.h"
+#include "Calendar/settings/CResImage.h"
+#include "platform/core/CArray.h"
+#include "platform/core/Geometry.h"
+
+#include <QImage>
+
+#include <memory>
+
+namespace Gdiplus
+{
+class Bitmap;
+}
+
+class CCanvasView
+{
+public:
+    // Every field at its default; two empty template slots.
+    explicit CCanvasView(CanvasHosts hosts = {});
+    // Frees the page bitmaps, the objects, the undo snapshots, the model areas and the template objects.
+    virtual ~CCanvasView();
+    CCanvasView(const CCanvasView&) = delete;
+    CCanvasView& operator=(const CCanvasView&) = delete;
+
+    void SetHosts(CanvasHosts hosts) { m_hosts = hosts; }
+    const CanvasHosts& Hosts() const { return m_hosts; }
+
+    // Window creation and the first update: scroll sizes of 100 x 100, the centre at the origin, an
+    // empty undo ring of theEnvParam.UndoLevels + 1 slots.
+    int OnCreate();
+    void OnInitialUpdate();
+    // A paint of the window: scroll sizes, screen resolution, then either the hand-over to the main view
+    // after New or Open (WM_DOCUMENTLOADED, posted once per load) or the view composed into ViewImage.
+    void OnDraw(float dpiX, float dpiY);
+    void OnSize(UINT type, int cx, int cy);
+    void OnHScroll(UINT code, UINT position);
+    void OnVScroll(UINT code, UINT position);
+    // Routes a command of the canvas's message map; FALSE for a command the canvas does not handle.
+    BOOL OnCommand(UINT id);
+    void OnToggleRulers();
+    void OnZoomFit();
+
+    // Mouse, keyboard, focus and timer handlers, called by the widget adapter (virtual, so that the
+    // adapter's routing can be watched on its own).
+    virtual void OnLButtonDown(UINT flags, POINT point);
+    virtual void OnLButtonUp(UINT flags, POINT point);
+    virtual void OnLButtonDblClk(UINT flags, POINT point);
+    virtual void OnMouseMove(UINT flags, POINT point);
+    virtual BOOL OnMouseWheel(UINT flags, short delta, POINT point);
+    virtual void OnContextMenu(POINT screenPoint);
+    // One byte of typed text in code page 936 (a double-byte character arrives as two calls).
+    virtual void OnChar(UINT byte, UINT repeat, UINT flags);
+    virtual void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    virtual void OnSetFocus();
+    virtual void OnKillFocus();
+    virtual void OnTimer(UINT id);
+
+    // Coordinate transforms between page units and canvas-window pixels at the current zoom.
+    POINT CanvasToClient(float x, float y) const;
+    PointF ClientToCanvas(int cx, int cy) const;
+    // The factor of ZoomLevel.
+    float ZoomFactor() const;
+
+    // Fits the page into the main view at zoom level 1; with rescaleObjects every object follows.
+    void RescalePage(BOOL rescaleObjects);
+    // Lays the page out for the album's page index; returns the rectangle the canvas window must take in
+    // the main view's client area.
+    RECT LayoutPage(CAlbumData* album, int pageIndex, BOOL markDirty);
+    void UpdateScrollSizes();
+    // Zoom levels 0 to 6; the current level or a higher one changes nothing.
+    void SetZoom(unsigned level);
+
+    // Page rendering: the page bitmap at the current zoom, and the composed view.
+    void RedrawPage(BOOL repaint, BOOL withSelection, BOOL notify);
+    void RefreshView(int mode);
+    void PaintView();
+    // The caret line in canvas-window pixels, for the input method.
+    RECT GetCaretRect() const;
+
+    // Page snapshots and the undo ring.
+    std::unique_ptr<CCanvasUndo> TakeSnapshot();
+    // The snapshot's objects pass to the canvas; the caller deletes the emptied record. Null: an empty
+    // page.
+    void ApplySnapshot(CCanvasUndo* snapshot);
+    void SaveUndoState(BOOL markModified);
+    void Undo();
+    void Redo();
+    // The page with its undo history, for the album.
+    std::unique_ptr<PageHistory> SaveUndoHistory(int* undoIndex);
+    // Takes a page history from the album (copies; the history stays with the album). Null or a
+    // history of another depth: an empty page.
+    void LoadUndoHistory(const PageHistory* history, int undoIndex);
+    void RotateFocusElement(int degrees);
+
+    // The composed view as the last paint or PaintView left it, canvas-window sized.
+    QImage ViewImage;
+
+    std::unique_ptr<Gdiplus::Bitmap> PageBitmap;
+    // Left and right page-template object; always exactly two slots.
+    COwnedObArray<CRendImage> TemplateObjects;
+    std::unique_ptr<Gdiplus::Bitmap> DragSourceBitmap;
+    CResImage Background;
+    // Background layout: 1 centred, 2 cropped and stretched, 3 tiled.
+    int PageMode = 3;
+    COwnedObArray<CModelArea> ModelAreas;
+    // Deleted objects keep their place until the page is stored.
+    COwnedObArray<CRendImage> Elements;
+    int FocusIndex = -1;
+    // Indices in Elements, in z-order.
+    CUIntArray Selection;
+    CAlbumParam PageParams;
+    // Paint order, bottom first: a permutation of the indices of Elements.
+    CUIntArray ZOrder;
+    // The page fill.
+    CFontstyle CurrentStyle;
+    // 0..3: background pixels of 50.8 / T millimetres, T = 400, 300, 200, 150.
+    int BackgroundScaleIndex = 1;
+    // theEnvParam.UndoLevels + 1 slots; the last one stays empty.
+    COwnedObArray<CCanvasUndo> UndoRing;
+    // Snapshots below the current state.
+    int UndoIndex = 0;
+    int ZoomLevel = 1;
+    // The page point (millimetres) at the centre of the main view's client area.
+    float ScrollX = 0.0f;
+    float ScrollY = 0.0f;
+    int SavedInt1 = 0;
+    int SavedInt2 = 3;
+    // Scroll-bar positions in view pixels.
+    int ScrollPosX = 0;
+    int ScrollPosY = 0;
+    int MorphFlag = 0;
+    // 0 none, 1 caret editing, 2 button held in the edited text, 3 drag of selected text.
+    int TextEditState = 0;
+    int EditElement = -1;
+    CaretInfo Caret;
+    int ToolMode = TOOL_SELECT;
+    float GridLineX = 10.0f;
+    float GridLineY = 10.0f;
+    BOOL FullPageClip = FALSE;
+    BOOL MouseCaptured = FALSE;
+    // The page changed since it was loaded into the canvas.
+    BOOL PageEdited = FALSE;
+    float DragStartX = 0.0f;
+    float DragStartY = 0.0f;
+    // 0 after a horizontal scroll, 1 after a vertical one.
+    int LastScrollAxis = 0;
+    RectF DragFrame;
+    double DragScale = 1.0;
+    double DragAngle = 0.0;
+    int DragLabelX = 0;
+    int DragLabelY = 0;
+    BOOL DragShowAngle = FALSE;
+    BOOL DragPreviewValid = FALSE;
+    int CaretTicks = 0;
+
+private:
+    // theEnvParam.UndoLevels, a negative value counting as 0.
+    static int UndoLevels();
+    // The album of the open document and its current page.
+    static CAlbumData* DocumentAlbum();
+    static int DocumentPage();
+    // Gives the ring UndoLevels + 1 slots, keeping what fits.
+    void SizeUndoRing();
+    void PostUndoState(WPARAM wParam, LPARAM lParam);
+    // Scroll sizes and bar ranges of the page at a zoom other than 1.
+    void SetZoomedScrollExtents(BOOL redraw);
+    // ScrollX (SB_HORZ) or ScrollY (SB_VERT) from the bar's position: the page point at the centre of the
+    // main view's client area.
+    void UpdateScrollCentre(int bar);
+    // Shared part of OnHScroll and OnVScroll.
+    void ScrollBy(int bar, UINT code, UINT position);
+    // After a new layout (zoom and ruler changes): the page redrawn, the window moved to the rectangle,
+    // the bars set and the page index remembered.
+    void PlaceWindow(const RECT& rect);
+    // Empties the page: bitmaps, objects, areas, template objects, order and selection.
+    void FreePage();
+    // Makes a page taken from a record safe to index and divide by.
+    void RepairAppliedPage();
+
+    CanvasHosts m_hosts;
+    // PaintView composed ViewImage outside a paint; the next paint shows it as it is.
+    bool m_viewComposed = false;
+    bool m_inPaint = false;
+    // WM_DOCUMENTLOADED went out for the current load.
+    bool m_documentLoadedPosted = false;
+};

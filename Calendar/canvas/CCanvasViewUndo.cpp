@@ -1,0 +1,353 @@
+// The page snapshots of the canvas and the undo ring built on them, the exchange of page histories with
+// the album, and the rotate command.
+
+#include "Calendar/canvas/CCanvasView.h"
+
+#include "Calendar/settings/CEnvParam.h"
+#include "platform/graphics/Bitmap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr int FreeZoomLevel = CEnvParam::ZoomLevelCount - 1;
+constexpr UINT NoIndex = static_cast<UINT>(-1);
+
+void CopyBackground(CResImage& target, const CResImage& source)
+{
+    target.Name = source.Name;
+    target.ResType = source.ResType;
+    target.StoreKind = source.StoreKind;
+    target.PathMode = source.PathMode;
+}
+} // namespace
+
+void CCanvasView::SizeUndoRing()
+{
+    const int slotCount = UndoLevels() + 1;
+    while (UndoRing.GetSize() > slotCount)
+        UndoRing.RemoveAt(UndoRing.GetUpperBound());
+    while (UndoRing.GetSize() < slotCount)
+        UndoRing.Add(nullptr);
+}
+
+void CCanvasView::PostUndoState(WPARAM wParam, LPARAM lParam)
+{
+    if (m_hosts.Parent)
+        m_hosts.Parent->PostMessage(WM_UNDOSTATECHANGED, wParam, lParam);
+}
+
+std::unique_ptr<CCanvasUndo> CCanvasView::TakeSnapshot()
+{
+    auto snapshot = std::make_unique<CCanvasUndo>();
+    CCanvasUndo& s = *snapshot;
+    CopyBackground(s.Background, Background);
+    s.PageMode = PageMode;
+    s.ZoomLevel = ZoomLevel;
+    s.ScrollX = ScrollX;
+    s.ScrollY = ScrollY;
+    s.SavedInt1 = SavedInt1;
+    s.SavedInt2 = SavedInt2;
+    s.TextStyle.Copy(CurrentStyle);
+    s.PageRect = PageParams.PageRect;
+    s.PageRect2 = PageParams.PageRect2;
+    s.PageSizeX = PageParams.PageSizeX;
+    s.PageSizeY = PageParams.PageSizeY;
+    s.PageNumber = PageParams.PageNumber;
+    s.SavedInt3 = BackgroundScaleIndex;
+    s.MorphFlag = MorphFlag;
+    s.TextEditState = TextEditState;
+    CopyCaretInfo(&s.Caret, &Caret);
+    s.GridLineX = GridLineX;
+    s.GridLineY = GridLineY;
+    s.FullPageClip = FullPageClip;
+
+    // The snapshot holds the elements in paint order, so every element index it keeps is the index's
+    // position in ZOrder; an element that is not painted has none.
+    const int count = Elements.GetSize();
+    std::vector<int> position(static_cast<size_t>(count), -1);
+    int painted = 0;
+    for (UINT z : ZOrder)
+        if (z != NoIndex && z < static_cast<UINT>(count) && Elements[static_cast<int>(z)] && position[z] < 0)
+            position[z] = painted++;
+    auto translate = [&](int index)
+    { return index >= 0 && index < count ? position[static_cast<size_t>(index)] : -1; };
+
+    s.FocusIndex = translate(FocusIndex);
+    s.EditElement = translate(EditElement);
+    for (UINT index : Selection)
+    {
+        const int translated = translate(static_cast<int>(index));
+        if (translated >= 0)
+            s.Selection.Add(static_cast<UINT>(translated));
+    }
+    for (const auto& area : ModelAreas)
+        if (area)
+            s.ModelAreas.Add(area->Clone());
+    for (int slot = 0; slot < std::min(TemplateObjects.GetSize(), s.TemplateObjects.GetSize()); ++slot)
+        if (CRendImage* object = TemplateObjects[slot])
+            s.TemplateObjects.SetAt(slot, object->Clone());
+    for (UINT z : ZOrder)
+    {
+        if (z == NoIndex || z >= static_cast<UINT>(count) || position[z] != s.Elements.GetSize())
+            continue;
+        s.ZOrder.Add(static_cast<UINT>(s.Elements.Add(Elements[static_cast<int>(z)]->Clone())));
+    }
+    return snapshot;
+}
+
+void CCanvasView::FreePage()
+{
+    PageBitmap.reset();
+    DragSourceBitmap.reset();
+    Elements.RemoveAll();
+    ModelAreas.RemoveAll();
+    TemplateObjects.RemoveAll();
+    TemplateObjects.Add(nullptr);
+    TemplateObjects.Add(nullptr);
+    ZOrder.RemoveAll();
+    Selection.RemoveAll();
+}
+
+void CCanvasView::ApplySnapshot(CCanvasUndo* snapshot)
+{
+    FreePage();
+
+    CopyBackground(Background, CResImage());
+    Background.ResType = RES_MASK;
+    Background.StoreKind = STORE_FILE;
+    Background.PathMode = 1;
+    FocusIndex = -1;
+    ZoomLevel = 1;
+    BackgroundScaleIndex = 1;
+    ScrollPosX = 0;
+    ScrollPosY = 0;
+    ScrollX = 0.0f;
+    ScrollY = 0.0f;
+    SavedInt1 = 0;
+    SavedInt2 = 3;
+    TextEditState = 0;
+    MorphFlag = 0;
+    EditElement = -1;
+    Caret.Column = 0;
+    Caret.Line = 0;
+    const CAlbumData* album = DocumentAlbum();
+    const bool spreads = album && !album->SinglePage;
+    GridLineX = static_cast<float>(PageParams.PageRect.Width()) / (spreads ? 20.0f : 10.0f);
+    GridLineY = static_cast<float>(PageParams.PageRect.Height()) / 10.0f;
+    FullPageClip = FALSE;
+    CurrentStyle.Copy(CFontstyle());
+    PageMode = 3;
+    if (!snapshot)
+        return;
+
+    CCanvasUndo& s = *snapshot;
+    const RECT previousWindowRect = PageParams.PageRect2;
+    PageParams.PageRect = s.PageRect;
+    PageParams.PageRect2 = s.PageRect2;
+    PageParams.PageSizeX = s.PageSizeX;
+    PageParams.PageSizeY = s.PageSizeY;
+    PageParams.PageNumber = s.PageNumber;
+    PageBitmap = std::move(s.PageBitmap);
+    CopyBackground(Background, s.Background);
+    PageMode = s.PageMode;
+    FocusIndex = s.FocusIndex;
+    ZoomLevel = s.ZoomLevel;
+    CurrentStyle.Copy(s.TextStyle);
+    SavedInt1 = s.SavedInt1;
+    SavedInt2 = s.SavedInt2;
+    BackgroundScaleIndex = s.SavedInt3;
+    TextEditState = s.TextEditState;
+    MorphFlag = s.MorphFlag;
+    EditElement = s.EditElement;
+    CopyCaretInfo(&Caret, &s.Caret);
+    GridLineX = s.GridLineX;
+    GridLineY = s.GridLineY;
+    FullPageClip = s.FullPageClip;
+    ScrollX = s.ScrollX;
+    ScrollY = s.ScrollY;
+
+    Selection.Append(s.Selection);
+    for (int i = 0; i < s.ModelAreas.GetSize(); ++i)
+        ModelAreas.Add(s.ModelAreas.Release(i));
+    for (int i = 0; i < s.Elements.GetSize(); ++i)
+        Elements.Add(s.Elements.Release(i));
+    ZOrder.Append(s.ZOrder);
+    for (int slot = 0; slot < std::min(s.TemplateObjects.GetSize(), 2); ++slot)
+        TemplateObjects.SetAt(slot, s.TemplateObjects.Release(slot));
+    // The record is left empty for its owner to delete.
+    s.ModelAreas.RemoveAll();
+    s.Elements.RemoveAll();
+    s.TemplateObjects.RemoveAll();
+    s.Selection.RemoveAll();
+    s.ZOrder.RemoveAll();
+
+    RepairAppliedPage();
+    if (!(PageParams.PageRect2 == previousWindowRect))
+        RescalePage(TRUE);
+}
+
+void CCanvasView::RepairAppliedPage()
+{
+    // Page records from files are the only source of these values; the canvas indexes tables and
+    // divides by what they select.
+    if (ZoomLevel < 0 || ZoomLevel > FreeZoomLevel)
+        ZoomLevel = 1;
+    if (BackgroundScaleIndex < 0 || BackgroundScaleIndex > 3)
+        BackgroundScaleIndex = 1;
+    float& freeFactor = theEnvParam.ZoomFactors[FreeZoomLevel];
+    if (!std::isfinite(freeFactor) || freeFactor <= 0.0f)
+        freeFactor = 1.0f;
+
+    // The paint order becomes a permutation of the elements: entries out of range or repeated are
+    // dropped, elements it misses go on top in index order.
+    const int count = Elements.GetSize();
+    std::vector<bool> seen(static_cast<size_t>(count), false);
+    CUIntArray order;
+    for (UINT z : ZOrder)
+        if (z < static_cast<UINT>(count) && !seen[z])
+        {
+            seen[z] = true;
+            order.Add(z);
+        }
+    for (int i = 0; i < count; ++i)
+        if (!seen[static_cast<size_t>(i)])
+            order.Add(static_cast<UINT>(i));
+    ZOrder = std::move(order);
+
+    if (FocusIndex < -1 || FocusIndex >= count)
+        FocusIndex = -1;
+    if (EditElement < -1 || EditElement >= count)
+        EditElement = -1;
+    CUIntArray selection;
+    for (UINT index : Selection)
+        if (index < static_cast<UINT>(count))
+            selection.Add(index);
+    Selection = std::move(selection);
+}
+
+void CCanvasView::SaveUndoState(BOOL markModified)
+{
+    if (markModified)
+    {
+        PageEdited = TRUE;
+        theEnvParam.DocumentEdited = 1;
+        if (m_hosts.Document)
+            m_hosts.Document->SetModifiedFlag(TRUE);
+    }
+    const int levels = UndoLevels();
+    if (levels <= 0)
+        return;
+    SizeUndoRing();
+    if (UndoIndex >= levels)
+    {
+        // The ring is full: the oldest state goes.
+        for (int slot = 0; slot < levels - 1; ++slot)
+            UndoRing.SetAt(slot, UndoRing.Release(slot + 1));
+        UndoRing.SetAt(levels - 1, nullptr);
+        UndoIndex = levels - 1;
+    }
+    UndoIndex = std::max(UndoIndex, 0);
+    for (int slot = UndoIndex; slot < levels; ++slot)
+        UndoRing.SetAt(slot, nullptr);
+    UndoRing.SetAt(UndoIndex, TakeSnapshot());
+    ++UndoIndex;
+    PostUndoState(1, static_cast<LPARAM>(0xFFFF0064u));
+}
+
+void CCanvasView::Undo()
+{
+    SizeUndoRing();
+    if (UndoIndex <= 0 || UndoIndex > UndoRing.GetSize() || !UndoRing[UndoIndex - 1])
+        return;
+    --UndoIndex;
+    std::unique_ptr<CCanvasUndo> current = TakeSnapshot();
+    std::unique_ptr<CCanvasUndo> restored = UndoRing.Release(UndoIndex);
+    ApplySnapshot(restored.get());
+    restored.reset();
+    UndoRing.SetAt(UndoIndex, std::move(current));
+    PostUndoState(MAKELONG(UndoIndex > 0 ? 1 : 0, 1), static_cast<LPARAM>(ZoomLevel) * 65536 + 100);
+    RedrawPage(FALSE, TRUE, TRUE);
+    UpdateScrollSizes();
+    if (m_hosts.Window)
+        m_hosts.Window->Invalidate();
+    ToolMode = TOOL_SELECT;
+}
+
+void CCanvasView::Redo()
+{
+    SizeUndoRing();
+    const int levels = UndoLevels();
+    if (UndoIndex < 0 || UndoIndex >= levels || !UndoRing[UndoIndex])
+        return;
+    std::unique_ptr<CCanvasUndo> current = TakeSnapshot();
+    std::unique_ptr<CCanvasUndo> restored = UndoRing.Release(UndoIndex);
+    ApplySnapshot(restored.get());
+    restored.reset();
+    UndoRing.SetAt(UndoIndex, std::move(current));
+    ++UndoIndex;
+    const bool moreRedo = UndoIndex < levels && UndoRing[UndoIndex];
+    PostUndoState(MAKELONG(1, moreRedo ? 1 : 0), static_cast<LPARAM>(ZoomLevel) * 65536 + 100);
+    RedrawPage(FALSE, TRUE, TRUE);
+    UpdateScrollSizes();
+    if (m_hosts.Window)
+        m_hosts.Window->Invalidate();
+    ToolMode = TOOL_SELECT;
+}
+
+std::unique_ptr<PageHistory> CCanvasView::SaveUndoHistory(int* undoIndex)
+{
+    const int levels = UndoLevels();
+    auto history = std::make_unique<PageHistory>();
+    for (int i = 0; i <= levels; ++i)
+        history->Add(nullptr);
+    if (PageEdited)
+        for (int i = 0; i < std::min(levels, UndoRing.GetSize()); ++i)
+            if (const CCanvasUndo* state = UndoRing[i])
+                history->SetAt(i, state->Clone());
+    if (undoIndex)
+        *undoIndex = PageEdited ? UndoIndex : 0;
+    history->SetAt(levels, TakeSnapshot());
+    return history;
+}
+
+void CCanvasView::LoadUndoHistory(const PageHistory* history, int undoIndex)
+{
+    const int levels = UndoLevels();
+    UndoRing.RemoveAll();
+    SizeUndoRing();
+    UndoIndex = 0;
+    PageEdited = FALSE;
+    m_documentLoadedPosted = false;
+    if (!history || history->GetSize() < levels + 1)
+    {
+        ApplySnapshot(nullptr);
+        return;
+    }
+    const CCanvasUndo* page = (*history)[levels];
+    std::unique_ptr<CCanvasUndo> copy = page ? page->Clone() : nullptr;
+    ApplySnapshot(copy.get());
+    copy.reset();
+    UndoIndex = std::clamp(undoIndex, 0, levels);
+    for (int i = 0; i < levels; ++i)
+        if (const CCanvasUndo* state = (*history)[i])
+            UndoRing.SetAt(i, state->Clone());
+}
+
+void CCanvasView::RotateFocusElement(int degrees)
+{
+    if (FocusIndex < 0 || FocusIndex >= Elements.GetSize())
+        return;
+    CRendImage* focus = Elements[FocusIndex];
+    if (!focus || !focus->IsEditable())
+        return;
+    SaveUndoState(TRUE);
+    float angle = static_cast<float>(degrees) + static_cast<float>(focus->Angle);
+    angle -= static_cast<float>(static_cast<int>(angle / 360.0f)) * 360.0f;
+    if (angle < 0.0f)
+        angle += 360.0f;
+    focus->Angle = angle;
+    RedrawPage(TRUE, TRUE, TRUE);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// CCanvasWidget: the canvas window. It shows the composed view of a CCanvasView, keeps the two scroll
+// bars with the ranges and positions the canvas sets, and turns Qt's events into the canvas's
+// handlers: a double click reaches only the double-click handler, typed and composed text arrives as
+// code page 936 bytes, and the input method is told where the caret stands.
+
+#include "Calendar/canvas/CCanvasView.h"
+#include "Calendar/canvas/CanvasHosts.h"
+
+#include <QAbstractScrollArea>
+
+class CCanvasWidget : public QAbstractScrollArea, public CanvasWindow, public CanvasCursors
+{
+    Q_OBJECT
+public:
+    // Becomes the canvas's window and cursor host; its parent and document hosts stay as they are.
+    explicit CCanvasWidget(CCanvasView& view, QWidget* parent = nullptr);
+    ~CCanvasWidget() override;
+
+    CCanvasView& View() { return m_view; }
+
+    RECT GetClientRect() const override;
+    void MoveWindow(const RECT& rect, BOOL repaint) override;
+    void Invalidate() override;
+    void SetScrollSizes(SIZE total, SIZE page, SIZE line) override;
+    void SetScrollRange(int bar, int min, int max, BOOL redraw) override;
+    int SetScrollPos(int bar, int position, BOOL redraw) override;
+    int GetScrollPos(int bar) const override;
+    int ScrollBarExtent(int bar) const override;
+
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    // Applies the stored range of a bar to the visible extent of the viewport.
+    void ApplyRange(int bar);
+    void OnScrollAction(int bar, int action);
+    // Each byte of the text in code page 936 to OnChar.
+    void SendText(const QString& text);
+
+    CCanvasView& m_view;
+    // Per bar (SB_HORZ, SB_VERT): the last position of the range as the canvas set it.
+    int m_rangeMax[2] = {0, 0};
+    int m_waitDepth = 0;
+    // The last left press that began a click, for recognising the second press of a double click.
+    bool m_lastPressValid = false;
+    quint64 m_lastPressTime = 0;
+    QPointF m_lastPressPosition;
+    // The double click went out with its press; Qt's double-click event that follows is dropped.
+    bool m_doubleClickDelivered = false;
+};

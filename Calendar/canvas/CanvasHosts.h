@@ -1,0 +1,66 @@
+#pragma once
+// The canvas reaches its surroundings only through these small interfaces: the shell implements them
+// with its windows, the widget adapter with Qt, tests with fakes. A host left null is simply absent:
+// calls to it do nothing and questions to it get neutral answers.
+
+#include "Calendar/canvas/CanvasMessages.h"
+#include "platform/core/Geometry.h"
+
+// The parent window (the main view): messages in the order the canvas issues them. A sent message is
+// handled before the call returns; a posted one after the current handler.
+class CanvasParent
+{
+public:
+    virtual ~CanvasParent() = default;
+    virtual LRESULT SendMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    virtual void PostMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+};
+
+// What the canvas needs of the open document beyond its album (theEnvParam.CurrentDocument).
+class CanvasDocument
+{
+public:
+    virtual ~CanvasDocument() = default;
+    // 1 new, 2 opened, while the first paint has not handed over to the main view yet; else -1 or 0.
+    virtual int LoadOrigin() const = 0;
+    virtual void SetModifiedFlag(BOOL modified) = 0;
+};
+
+// The canvas window inside the main view's client area, with its two scroll bars.
+class CanvasWindow
+{
+public:
+    virtual ~CanvasWindow() = default;
+    // The drawing area of the window, scroll bars excluded, at (0, 0).
+    virtual RECT GetClientRect() const = 0;
+    // Places the window in the parent's client area.
+    virtual void MoveWindow(const RECT& rect, BOOL repaint) = 0;
+    // Asks for one full repaint.
+    virtual void Invalidate() = 0;
+    // Scroll extents in view pixels: the whole content, a page step and a line step.
+    virtual void SetScrollSizes(SIZE total, SIZE page, SIZE line) = 0;
+    // The range of a bar (SB_HORZ or SB_VERT); its positions run from min to max less the visible extent.
+    virtual void SetScrollRange(int bar, int min, int max, BOOL redraw) = 0;
+    // Moves a bar, clamped to its range; returns the previous position.
+    virtual int SetScrollPos(int bar, int position, BOOL redraw) = 0;
+    virtual int GetScrollPos(int bar) const = 0;
+    // The system's room for a bar: the height of the horizontal one, the width of the vertical one.
+    virtual int ScrollBarExtent(int bar) const = 0;
+};
+
+// Mouse cursors.
+class CanvasCursors
+{
+public:
+    virtual ~CanvasCursors() = default;
+    virtual void BeginWaitCursor() = 0;
+    virtual void EndWaitCursor() = 0;
+};
+
+struct CanvasHosts
+{
+    CanvasParent* Parent = nullptr;
+    CanvasDocument* Document = nullptr;
+    CanvasWindow* Window = nullptr;
+    CanvasCursors* Cursors = nullptr;
+};
