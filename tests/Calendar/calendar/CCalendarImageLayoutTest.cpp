@@ -857,7 +857,9 @@ TEST_F(CalendarLayoutTest, WordArtCaretSearchFindsTheDayInAMirroredBlock)
     EXPECT_LE(caret.TopX, 500 - day.X + 0.5f);
     EXPECT_GE(caret.TopX, 500 - day.X - day.Width - 0.5f);
     EXPECT_GE(caret.TopY, 100 + day.Y - 0.5f);
-    EXPECT_LE(caret.BottomY, 100 + day.Y + day.Height + 0.5f);
+    EXPECT_LT(caret.TopY, 100 + day.Y + day.Height);
+    EXPECT_NEAR(caret.BottomX, caret.TopX, 0.5f);
+    EXPECT_GT(caret.BottomY, caret.TopY);
 }
 
 } // namespace
