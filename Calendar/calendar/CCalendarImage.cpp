@@ -175,7 +175,6 @@ public:
             style->FillColor = *a.Color;
     }
 
-private:
     // A face that is not installed is drawn from the glyph outline stored in the style, which has to
     // follow the new size.
     void SetSize(CFontstyle* style, int size)
@@ -186,6 +185,7 @@ private:
         style->LogFont.lfHeight = size;
     }
 
+private:
     bool IsInstalled(const char* face)
     {
         if (m_lastFace != face)
@@ -530,6 +530,25 @@ void CCalendarImage::ApplyItemStyle(CCalendarImage* calendar, CArtfont* item, BO
             styler.Apply(item->Styles[lineStart + j], *a);
         }
         lineStart += length;
+    }
+}
+
+void CCalendarImage::ScaleItemFonts(CArtfont* item, float factor)
+{
+    if (item == nullptr)
+        return;
+    const CalendarSettings& p = theEnvParam.CalendarParams;
+    CharStyler styler(TRUE);
+    CStringArray lines;
+    SplitTextLines(item->Text, 0, lines);
+    for (int l = 0; l < lines.GetSize(); ++l)
+    {
+        const int base = l == 0 ? p.DateSize : p.LunarSize;
+        // The product is taken in double so that 20 x 0.7f truncates to 13, as the float factor is not
+        // exactly 0.7.
+        const int size = static_cast<int>(static_cast<double>(base) * static_cast<double>(factor));
+        for (int j = 0; j < lines[l].GetLength(); ++j)
+            styler.SetSize(item->GetCharStyle(l, j), size);
     }
 }
 

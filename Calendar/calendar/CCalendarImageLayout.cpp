@@ -1,9 +1,7 @@
 #include "Calendar/calendar/CCalendarImage.h"
 
-#include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/FillBrush.h"
 #include "Calendar/settings/GeometryHelpers.h"
-#include "platform/fonts/FontDatabase.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Pen.h"
@@ -43,15 +41,6 @@ bool HasTextSelection(const CArtfont* item)
 bool Contains(const RectF& r, float x, float y)
 {
     return r.X <= x && x < r.X + r.Width && r.Y <= y && y < r.Y + r.Height;
-}
-
-// The glyph stored for a face that is not installed has to follow a new size.
-void SetCharSize(CFontstyle* style, int size)
-{
-    const LONG current = style->LogFont.lfHeight;
-    if (size > 0 && current != 0 && !FontDatabase::Instance().IsFontInstalled(style->LogFont.lfFaceName))
-        style->ScaleGlyph(static_cast<float>(size) / static_cast<float>(current));
-    style->LogFont.lfHeight = size;
 }
 } // namespace
 
@@ -135,24 +124,6 @@ bool CCalendarImage::SharesSixthWeekCell(int index, int count) const
         return index < count;
     // The day above an overflow cell shares its cell with it.
     return index >= firstOverflow - length && index + length < count;
-}
-
-void CCalendarImage::ScaleItemFonts(CArtfont* item, float factor)
-{
-    if (item == nullptr)
-        return;
-    const CalendarSettings& p = theEnvParam.CalendarParams;
-    CStringArray lines;
-    SplitTextLines(item->Text, 0, lines);
-    for (int l = 0; l < lines.GetSize(); ++l)
-    {
-        const int base = l == 0 ? p.DateSize : p.LunarSize;
-        // The product is taken in double so that 20 x 0.7f truncates to 13, as the float factor is not
-        // exactly 0.7.
-        const int size = static_cast<int>(static_cast<double>(base) * static_cast<double>(factor));
-        for (int j = 0; j < lines[l].GetLength(); ++j)
-            SetCharSize(item->GetCharStyle(l, j), size);
-    }
 }
 
 void CCalendarImage::LayoutCells()
