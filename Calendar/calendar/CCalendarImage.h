@@ -108,7 +108,8 @@ public:
     int FirstWeekday = 0;
 
 protected:
-    // The selected item's own caret search on a record in block-local units.
+    // The selected item's own caret search on a record in block-local units (word art's; a subclass may
+    // stand in for it to check the block's mapping apart from text layout).
     virtual void SearchItemCaret(CArtfont* item, CaretInfo* caret, MeasuringContext* dc);
 
 private:

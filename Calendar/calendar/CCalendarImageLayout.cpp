@@ -261,19 +261,9 @@ int CCalendarImage::HitTestItem(float x, float y)
     return -1;
 }
 
-namespace
-{
-// Runs word art's own caret search once word art offers one; until then the item finds nothing.
-template <class Item> void RunItemCaretSearch(Item* item, CaretInfo* caret, MeasuringContext* dc)
-{
-    if constexpr (requires { item->HitTestCaret(caret, dc); })
-        item->HitTestCaret(caret, dc);
-}
-} // namespace
-
 void CCalendarImage::SearchItemCaret(CArtfont* item, CaretInfo* caret, MeasuringContext* dc)
 {
-    RunItemCaretSearch(item, caret, dc);
+    item->HitTestCaret(caret, dc);
 }
 
 void CCalendarImage::HitTestCaret(CaretInfo* caret, MeasuringContext* dc, BOOL reselect)

@@ -815,29 +815,10 @@ TEST_F(CalendarCaretTest, NothingChangesWithoutAnItemOrAFoundCaret)
     EXPECT_EQ(block->Searches, 2);
 }
 
-// Word art's own caret search, once it is there, finds the day under a point of a mirrored block and
-// puts the caret inside that day's cell on the page.
-template <class Item>
-constexpr bool HasCaretSearch = requires(Item* item, CaretInfo* caret, MeasuringContext* dc)
-{
-    item->HitTestCaret(caret, dc);
-};
-
-template <class Item> constexpr bool HasAnyCaretSearch = requires
-{
-    &Item::HitTestCaret;
-};
-
+// Word art's own caret search finds the day under a point of a mirrored block and puts the caret
+// inside that day's cell on the page.
 TEST_F(CalendarLayoutTest, WordArtCaretSearchFindsTheDayInAMirroredBlock)
 {
-    // The block finds word art's search by its arguments; one that takes others would never be called.
-    if (HasAnyCaretSearch<CArtfont>)
-    {
-        ASSERT_TRUE(HasCaretSearch<CArtfont>)
-            << "word art's caret search takes other arguments than the block's";
-    }
-    if (!HasCaretSearch<CArtfont>)
-        GTEST_SKIP() << "word art has no caret search of its own yet";
     const auto block = Build(2012, 1);
     block->LayoutCells();
     block->Frame = RectF(500, 100, -280, 270);
