@@ -154,13 +154,14 @@ CCanvasView::SnapGrid CCanvasView::ReleaseGrid()
 
 BOOL CCanvasView::LocateCaret(CRendImage* element, BOOL reselect)
 {
-    // Caret placing inside calendar items arrives with the calendar block's own caret search.
     if (!element)
         return FALSE;
     if (element->Kind == KIND_ARTFONT)
         static_cast<CArtfont*>(element)->HitTestCaret(&Caret, &GetViewMeasuringContext());
     else if (auto* comic = element->Kind == KIND_CARTOON ? dynamic_cast<CCartoonImage*>(element) : nullptr)
         comic->HitTestCaret(&Caret, &GetViewMeasuringContext(), reselect);
+    else if (auto* block = element->Kind == KIND_CALENDAR ? dynamic_cast<CCalendarImage*>(element) : nullptr)
+        block->HitTestCaret(&Caret, &GetViewMeasuringContext(), reselect);
     else
         return FALSE;
     return Caret.Found ? TRUE : FALSE;
@@ -507,7 +508,10 @@ void CCanvasView::PressInEditedText(PointF point)
         if (edited->Kind == KIND_ARTFONT)
             text = static_cast<CArtfont*>(edited);
         else if (edited->Kind == KIND_CALENDAR)
-            text = static_cast<CCalendarImage*>(edited)->GetSelectedItem();
+        {
+            if (auto* block = dynamic_cast<CCalendarImage*>(edited))
+                text = block->GetSelectedItem();
+        }
         else if (auto* comic = edited->Kind == KIND_CARTOON ? dynamic_cast<CCartoonImage*>(edited) : nullptr)
             text = comic->GetEditedText();
     }

@@ -3,6 +3,7 @@
 
 #include "CanvasInputSupport.h"
 
+#include "Calendar/calendar/CCalendarImage.h"
 #include "Calendar/outlines/CBSpline.h"
 #include "Calendar/pageobjects/CModelArea.h"
 
@@ -632,5 +633,45 @@ TEST_F(CanvasMouseTest, AFreePathFinishedByADoubleClickDropsItsStroke)
     EXPECT_EQ(Canvas->ToolMode, TOOL_SELECT);
     EXPECT_EQ(art->FreehandPoints.GetSize(), 0);
     EXPECT_EQ(Canvas->UndoIndex, std::min(undo + 1, 3));
+}
+
+TEST_F(CanvasMouseTest, TheCalendarToolPlacesABlockAndTheItemToolPutsTheCaretInAnItem)
+{
+    Canvas->ToolMode = TOOL_CALENDAR;
+    const int undo = Canvas->UndoIndex;
+    Press(250.0f, 20.0f);
+    auto* block = dynamic_cast<CCalendarImage*>(Canvas->GetFocusElement());
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(Canvas->UndoIndex, undo + 1);
+    EXPECT_EQ(block->PageSide, 2);
+    EXPECT_FLOAT_EQ(block->Frame.X, 250.0f);
+    EXPECT_GT(block->Frame.Width, 0.0f);
+    ExpectFrame(block->CropBase, RectF(0.0f, 0.0f, block->Frame.Width, block->Frame.Height));
+    EXPECT_EQ(Selected(), (std::vector<int>{IndexOf(block)}));
+    EXPECT_FALSE(Canvas->MouseCaptured);
+    Release(250.0f, 20.0f);
+    EXPECT_EQ(Canvas->ToolMode, TOOL_SELECT);
+
+    // The page redraw lays the block's items out; then a day item with its text takes the caret and caret
+    // editing starts.
+    block->LayoutCells();
+    int day = -1;
+    for (int i = 1; i < block->Items.GetSize() && day < 0; ++i)
+        if (block->Items[i] && block->Items[i]->ItemKind / 10 == 3 && !block->Items[i]->Text.IsEmpty())
+            day = i;
+    ASSERT_GE(day, 0);
+    const RectF item = block->Items[day]->Frame;
+    Canvas->ToolMode = TOOL_CALENDARITEM;
+    Press(block->Frame.X + item.X + item.Width / 2.0f, block->Frame.Y + item.Y + item.Height / 2.0f);
+    EXPECT_EQ(block->SelectedItem, day);
+    EXPECT_EQ(Canvas->TextEditState, 1);
+    EXPECT_EQ(Canvas->EditElement, IndexOf(block));
+    ASSERT_FALSE(Input.Timers.empty());
+    EXPECT_EQ(Input.Timers.back().first, IDT_CARETBLINK);
+
+    // A pick beside every item ends the editing.
+    Canvas->ToolMode = TOOL_CALENDARITEM;
+    Press(block->Frame.X + block->Frame.Width + 30.0f, block->Frame.Y + 5.0f);
+    EXPECT_EQ(Canvas->TextEditState, 0);
 }
 } // namespace
