@@ -26,6 +26,7 @@
 #include <QImage>
 
 #include <memory>
+#include <vector>
 
 class CArtfont;
 namespace Gdiplus
@@ -132,6 +133,35 @@ public:
     // Caret editing of existing word art, or of new word art made at a client point (element null).
     void BeginTextEdit(CArtfont* element, int x, int y);
 
+    // Arrange commands: z-order, delete, grouping, alignment, even spacing and same size. Each takes one
+    // undo snapshot before it changes anything and redraws the page at its end.
+    void OnMoveToFront();
+    void OnMoveToBack();
+    void OnMoveForward();
+    void OnMoveBackward();
+    void OnDeleteElement();
+    // fillMode 0 or 2 combines shapes into a compound shape; 3, or any selection holding other kinds,
+    // makes a picture group.
+    void GroupSelection(int fillMode);
+    void BreakGroup();
+    void AlignLeft();
+    void AlignHorzCenter();
+    void AlignRight();
+    void AlignTop();
+    void AlignVertCenter();
+    void AlignBottom();
+    void SpaceEvenlyHorz();
+    void SpaceEvenlyVert();
+    void SameWidth();
+    void SameHeight();
+    void SameSize();
+    // The bounds of the turned frames of the selected entries; (0, 0, 0, 0) for an empty selection.
+    void GetSelectionBounds(RectF* out);
+    // The page, or for a spread the half page the selection lies on, in page units.
+    RectF GetAlignReference();
+    // Routes the arrange and object commands; FALSE for a command they do not handle.
+    BOOL OnArrangeCommand(UINT id);
+
     // The composed view as the last paint or PaintView left it, canvas-window sized.
     QImage ViewImage;
 
@@ -231,6 +261,16 @@ private:
     SnapGrid ReleaseGrid();
     // Wheel angle not yet acted on (a notch is 120 units).
     int m_wheelRest = 0;
+
+    // Arrange helpers: the usable selected objects in selection order, the page side of a new object
+    // made from the selection, edge alignment and spacing on one axis.
+    std::vector<CRendImage*> UsableSelection();
+    void AlignEdges(int edge);
+    void AlignCentre(bool vertical);
+    void SpaceEvenly(bool vertical);
+    void MakeSameSize(bool width, bool height);
+    // Puts a clone of an object freed from a group into the page at the z-order position p.
+    void InsertBrokenMember(CRendImage& member, int position);
 
     // theEnvParam.UndoLevels, a negative value counting as 0.
     static int UndoLevels();

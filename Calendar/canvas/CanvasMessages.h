@@ -25,6 +25,13 @@ constexpr UINT IDC_ZOOM_FIT = 406;
 constexpr UINT IDC_CANVAS_RULER = 416;
 constexpr UINT IDC_CANVAS_GRID = 417;
 
+// Arrange commands of the canvas window and its context menus.
+constexpr UINT IDC_CANVAS_DELETE = 135;
+constexpr UINT IDC_CANVAS_BRINGTOFRONT = 32844;
+constexpr UINT IDC_CANVAS_SENDTOBACK = 32845;
+constexpr UINT IDC_CANVAS_BRINGFORWARD = 32846;
+constexpr UINT IDC_CANVAS_SENDBACKWARD = 32847;
+
 // Scroll-bar request codes (the same values serve the vertical bar: up, down).
 constexpr UINT SB_LINELEFT = 0;
 constexpr UINT SB_LINERIGHT = 1;
