@@ -34,6 +34,9 @@ namespace Gdiplus
 class Bitmap;
 }
 
+class CArtfont;
+class CCartoonImage;
+
 class CCanvasView
 {
 public:
@@ -159,6 +162,29 @@ public:
     void GetSelectionBounds(RectF* out);
     // The page, or for a spread the half page the selection lies on, in page units.
     RectF GetAlignReference();
+    // Context menus and the object commands they reach.
+    // The menu a right click at the screen point opens, with its items' states; MenuId 0: none.
+    CanvasMenu BuildContextMenu(POINT screenPoint);
+    void OnFinishSpline();
+    void OnCloseSpline();
+    void OnCancelSpline();
+    void OnSplineStepBack();
+    void OnInsertNode();
+    void OnDeleteNode();
+    void OnToggleSplineClosed();
+    void OnConvertToCartoon();
+    void OnFillModeAlternate();
+    void OnFillModeWinding();
+    void OnFillModeOutline();
+    void OnCombineAsPicture();
+    void OnPhotoClipInvert();
+    void OnToggleGrid();
+    void OnEditText();
+    void FlipHorizontal();
+    void FlipVertical();
+    // The popup of the active part of the focus comic shape; runs the chosen command.
+    void TrackCartoonMenu();
+    void DeleteCartoonPart();
     // Routes the arrange and object commands; FALSE for a command they do not handle.
     BOOL OnArrangeCommand(UINT id);
 
@@ -269,6 +295,14 @@ private:
     void AlignCentre(bool vertical);
     void SpaceEvenly(bool vertical);
     void MakeSameSize(bool width, bool height);
+    // The focus object when it is editable, else null.
+    CRendImage* EditableFocus();
+    void FinishSplineInput(bool closed);
+    void SetCompoundFillMode(int mode);
+    void Flip(bool vertical);
+    // The text being edited in place, or null.
+    CArtfont* EditedText();
+    CanvasMenu BuildCartoonMenu(CCartoonImage& comic, int part);
     // Puts a clone of an object freed from a group into the page at the z-order position p.
     void InsertBrokenMember(CRendImage& member, int position);
 

@@ -626,6 +626,51 @@ BOOL CCanvasView::OnArrangeCommand(UINT id)
     case IDC_CANVAS_DELETE:
         OnDeleteElement();
         return TRUE;
+    case IDC_CANVAS_FINISHSPLINE:
+        OnFinishSpline();
+        return TRUE;
+    case IDC_CANVAS_CLOSESPLINE:
+        OnCloseSpline();
+        return TRUE;
+    case IDC_CANVAS_CANCELSPLINE:
+        OnCancelSpline();
+        return TRUE;
+    case IDC_CANVAS_SPLINESTEPBACK:
+        OnSplineStepBack();
+        return TRUE;
+    case IDC_CANVAS_INSERTNODE:
+        OnInsertNode();
+        return TRUE;
+    case IDC_CANVAS_DELETENODE:
+        OnDeleteNode();
+        return TRUE;
+    case IDC_CANVAS_SPLINECLOSED:
+        OnToggleSplineClosed();
+        return TRUE;
+    case IDC_CANVAS_TOCARTOON:
+        OnConvertToCartoon();
+        return TRUE;
+    case IDC_CANVAS_FILLMODEALTERNATE:
+        OnFillModeAlternate();
+        return TRUE;
+    case IDC_CANVAS_FILLMODEWINDING:
+        OnFillModeWinding();
+        return TRUE;
+    case IDC_CANVAS_FILLMODEOUTLINE:
+        OnFillModeOutline();
+        return TRUE;
+    case IDC_CANVAS_FILLMODECOMBINE:
+        OnCombineAsPicture();
+        return TRUE;
+    case IDC_CANVAS_PHOTOCLIPSWITCH:
+        OnPhotoClipInvert();
+        return TRUE;
+    case IDC_CANVAS_GRID:
+        OnToggleGrid();
+        return TRUE;
+    case IDC_CANVAS_EDITTEXT:
+        OnEditText();
+        return TRUE;
     default:
         return FALSE;
     }

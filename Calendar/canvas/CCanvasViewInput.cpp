@@ -5,8 +5,6 @@
 
 void CCanvasView::OnMouseMove(UINT flags, POINT point) {}
 
-void CCanvasView::OnContextMenu(POINT screenPoint) {}
-
 void CCanvasView::OnChar(UINT byte, UINT repeat, UINT flags) {}
 
 void CCanvasView::OnKeyDown(UINT key, UINT repeat, UINT flags) {}

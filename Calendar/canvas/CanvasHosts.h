@@ -4,7 +4,10 @@
 // calls to it do nothing and questions to it get neutral answers.
 
 #include "Calendar/canvas/CanvasMessages.h"
+#include "platform/core/CString.h"
 #include "platform/core/Geometry.h"
+
+#include <vector>
 
 // The parent window (the main view): messages in the order the canvas issues them. A sent message is
 // handled before the call returns; a posted one after the current handler.
@@ -69,6 +72,44 @@ public:
     virtual void SetPromptText(const char* text) = 0;
 };
 
+// A context or popup menu as the canvas builds it: items in order, each with its command id, label,
+// state and the submenu it belongs to (empty for the popup itself).
+struct CanvasMenuItem
+{
+    UINT Id = 0;
+    CString Label;
+    BOOL Enabled = TRUE;
+    BOOL Checked = FALSE;
+    CString Submenu;
+};
+
+struct CanvasMenu
+{
+    UINT MenuId = 0;
+    CString Title;
+    std::vector<CanvasMenuItem> Items;
+    // The item of that id, or null.
+    CanvasMenuItem* Find(UINT id)
+    {
+        for (CanvasMenuItem& item : Items)
+            if (item.Id == id)
+                return &item;
+        return nullptr;
+    }
+};
+
+// Shows a menu at a screen point and answers the chosen command, 0 when the menu was dismissed; and tells
+// which formats the clipboard offers ("AlbumImage", or CF_TEXT as "CF_TEXT").
+class CanvasMenuChooser
+{
+public:
+    virtual ~CanvasMenuChooser() = default;
+    virtual UINT TrackPopup(const CanvasMenu& menu, POINT screen) = 0;
+    virtual BOOL ClipboardOffers(const char* format) const = 0;
+    // A point of the canvas window on the screen, for popups the canvas places itself.
+    virtual POINT ClientToScreen(POINT client) const = 0;
+};
+
 struct CanvasHosts
 {
     CanvasParent* Parent = nullptr;
@@ -76,4 +117,5 @@ struct CanvasHosts
     CanvasWindow* Window = nullptr;
     CanvasCursors* Cursors = nullptr;
     CanvasInput* Input = nullptr;
+    CanvasMenuChooser* Menus = nullptr;
 };
