@@ -4,7 +4,6 @@
 // calls to it do nothing and questions to it get neutral answers.
 
 #include "Calendar/canvas/CanvasMessages.h"
-#include "platform/core/CString.h"
 #include "platform/core/Geometry.h"
 
 #include <vector>
@@ -77,16 +76,17 @@ public:
 struct CanvasMenuItem
 {
     UINT Id = 0;
-    CString Label;
+    // Static texts in code page 936.
+    const char* Label = "";
     BOOL Enabled = TRUE;
     BOOL Checked = FALSE;
-    CString Submenu;
+    const char* Submenu = "";
 };
 
 struct CanvasMenu
 {
     UINT MenuId = 0;
-    CString Title;
+    const char* Title = "";
     std::vector<CanvasMenuItem> Items;
     // The item of that id, or null.
     CanvasMenuItem* Find(UINT id)
