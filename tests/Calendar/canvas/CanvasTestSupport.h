@@ -44,6 +44,16 @@ public:
                      [message](const ParentMessage& m) { return m.Message == message; });
         return found;
     }
+    // The undo-availability notices, without the selection notices that leave both availabilities
+    // unchanged.
+    std::vector<ParentMessage> UndoSteps() const
+    {
+        std::vector<ParentMessage> found;
+        std::copy_if(Messages.begin(), Messages.end(), std::back_inserter(found), [](const ParentMessage& m) {
+            return m.Message == WM_UNDOSTATECHANGED && m.WParam != 0x00640064;
+        });
+        return found;
+    }
     std::vector<ParentMessage> Messages;
 };
 
