@@ -24,6 +24,7 @@
 #include "platform/core/Geometry.h"
 
 #include <QImage>
+#include <QString>
 
 #include <memory>
 
@@ -123,6 +124,9 @@ public:
     // The ruler's label step in millimetres: the first of 1, 2, 5, 10, 20, 50 ... 50000 that spans more
     // than 60 pixels; 1 when none does.
     static int RulerStep(float pixelsPerMillimetre);
+    // The rotation label of a drag angle: "330°" for 30 degrees (the angle counted the other way), "0°"
+    // below one degree.
+    static QString AngleLabel(double angle);
     // The caret line in canvas-window pixels, for the input method.
     RECT GetCaretRect() const;
 

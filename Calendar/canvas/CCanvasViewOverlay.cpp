@@ -81,7 +81,8 @@ void RotateAbout(Gdiplus::Graphics& g, float cx, float cy, double angle)
     g.TranslateTransform(-cx, -cy);
 }
 
-void DrawHandle(Gdiplus::Graphics& g, const Gdiplus::Brush& fill, const Gdiplus::Pen& outline, float x, float y)
+void DrawHandle(Gdiplus::Graphics& g, const Gdiplus::Brush& fill, const Gdiplus::Pen& outline, float x,
+                float y)
 {
     const RectF r(x - HandleSize / 2.0f, y - HandleSize / 2.0f, HandleSize, HandleSize);
     g.FillEllipse(&fill, r);
@@ -175,8 +176,7 @@ void CCanvasView::PaintView(BOOL showAngle, BOOL transformPreview, BOOL showCare
             font.setPixelSize(14);
             painter.setFont(font);
             painter.setPen(QColor(0xFF, 0, 0));
-            const int degrees = static_cast<int>(angle);
-            const QString label = QString::number(degrees == 0 ? 0 : 360 - degrees) + QChar(0x00B0);
+            const QString label = AngleLabel(angle);
             const float z = ZoomFactor();
             const QPointF at(static_cast<float>(labelX) * z + static_cast<float>(ox),
                              static_cast<float>(labelY) * z + static_cast<float>(oy));
@@ -221,11 +221,13 @@ void CCanvasView::DrawGrid(Gdiplus::Graphics& g, int ox, int oy, BOOL transformP
     {
         // Only the dots inside the window are made, so a paint costs the same at every zoom.
         const int visibleLeft = std::max(0, static_cast<int>(static_cast<float>(-ox) / z) - 1);
-        const int visibleRight = std::min(pw, static_cast<int>(static_cast<float>(ViewImage.width() - ox) / z) + 1);
+        const int visibleRight =
+            std::min(pw, static_cast<int>(static_cast<float>(ViewImage.width() - ox) / z) + 1);
         const int visibleTop = std::max(0, static_cast<int>(static_cast<float>(-oy) / z) - 1);
         const int visibleBottom =
             std::min(ph, static_cast<int>(static_cast<float>(ViewImage.height() - oy) / z) + 1);
-        const auto firstAtOrAfter = [s](int phase, int from) {
+        const auto firstAtOrAfter = [s](int phase, int from)
+        {
             const int base = ((phase % s) + s) % s;
             return from <= base ? base : base + (from - base + s - 1) / s * s;
         };
@@ -253,8 +255,8 @@ void CCanvasView::DrawGrid(Gdiplus::Graphics& g, int ox, int oy, BOOL transformP
     g.Restore(lines);
 }
 
-void CCanvasView::DrawEditOverlay(Gdiplus::Graphics& g, int ox, int oy, BOOL transformPreview, float x, float y,
-                                  float w, float h, double scaleX, double scaleY, double angle)
+void CCanvasView::DrawEditOverlay(Gdiplus::Graphics& g, int ox, int oy, BOOL transformPreview, float x,
+                                  float y, float w, float h, double scaleX, double scaleY, double angle)
 {
     const float z = ZoomFactor();
     const float fox = static_cast<float>(ox);
@@ -370,8 +372,9 @@ void CCanvasView::DrawEditOverlay(Gdiplus::Graphics& g, int ox, int oy, BOOL tra
                                      element->Kind == KIND_CARTOON);
             const bool morph = isFocus && element->Kind == KIND_ARTFONT && MorphFlag;
             const bool skewed = element->SkewX >= 1.0 || element->SkewY >= 1.0 || element->SkewZ >= 1.0;
-            const bool asPicture = (isFocus && element->Kind == KIND_PICTURE && ToolMode == DRAG_PICTURE_MARK) ||
-                                   morph || textEdited || !skewed;
+            const bool asPicture =
+                (isFocus && element->Kind == KIND_PICTURE && ToolMode == DRAG_PICTURE_MARK) || morph ||
+                textEdited || !skewed;
             if (asPicture)
             {
                 const RectF& f = element->Frame;
@@ -382,8 +385,8 @@ void CCanvasView::DrawEditOverlay(Gdiplus::Graphics& g, int ox, int oy, BOOL tra
                 const float mb = static_cast<float>(((rr.Y + rr.Height) - (f.Y + f.Height)) * sy) * z;
                 const int width = PageBitmap ? static_cast<int>(PageBitmap->GetWidth()) : 0;
                 const int height = PageBitmap ? static_cast<int>(PageBitmap->GetHeight()) : 0;
-                if (Gdiplus::Bitmap* bitmap =
-                        element->GetBitmap(0, 0, width, height, z, nullptr, ScreenOption(*this, index, *element)))
+                if (Gdiplus::Bitmap* bitmap = element->GetBitmap(0, 0, width, height, z, nullptr,
+                                                                 ScreenOption(*this, index, *element)))
                     g.DrawImage(bitmap, RectF(place.X - ml, place.Y - mt, place.Width + ml + mr,
                                               place.Height + mt + mb));
                 if (element->Kind == KIND_ARTFONT && Selection.GetSize() == 1)
@@ -395,7 +398,8 @@ void CCanvasView::DrawEditOverlay(Gdiplus::Graphics& g, int ox, int oy, BOOL tra
                 element->DrawAdjustPreview(&g, place.X, place.Y, place.Width, place.Height);
             else if (ToolMode == TOOL_FREEPATH)
                 element->DrawFreehandStroke(&g, theEnvParam.RubberPointX, theEnvParam.RubberPointY, place.X,
-                                            place.Y, place.X + place.Width, place.Y + place.Height, z, fox, foy);
+                                            place.Y, place.X + place.Width, place.Y + place.Height, z, fox,
+                                            foy);
             else
                 element->DrawOutline(&g, place.X, place.Y, place.Width, place.Height, FALSE);
         }
@@ -437,8 +441,8 @@ void CCanvasView::DrawPointInput(Gdiplus::Graphics& g, int ox, int oy)
     g.DrawPath(&red, &path);
 }
 
-void CCanvasView::DrawBand(Gdiplus::Graphics& g, int ox, int oy, BOOL transformPreview, float x, float y, float w,
-                           float h)
+void CCanvasView::DrawBand(Gdiplus::Graphics& g, int ox, int oy, BOOL transformPreview, float x, float y,
+                           float w, float h)
 {
     const bool zoomRect = ToolMode == TOOL_ZOOMRECT;
     if (!zoomRect && (EditableElement(FocusIndex) || transformPreview))
@@ -490,7 +494,8 @@ void CCanvasView::DrawRulers(QImage& image, int ox, int oy)
                                      : QRect(page.left, 0, image.width() - page.left, RulerBand);
         painter.save();
         painter.setClipRect(strip);
-        const QRectF area = vertical ? QRectF(0, origin, RulerBand, length) : QRectF(origin, 0, length, RulerBand);
+        const QRectF area =
+            vertical ? QRectF(0, origin, RulerBand, length) : QRectF(origin, 0, length, RulerBand);
         painter.fillRect(area, band);
         painter.setPen(line);
         if (vertical)
@@ -512,7 +517,8 @@ void CCanvasView::DrawRulers(QImage& image, int ox, int oy)
             const int windowEnd = vertical ? image.height() : image.width();
             const int windowStart = vertical ? page.top : page.left;
             // Ticks before the window's start and after its end are not drawn.
-            const int firstMajor = std::max(0, static_cast<int>((static_cast<float>(windowStart - origin)) / pixelsPerStep) - 1);
+            const int firstMajor =
+                std::max(0, static_cast<int>((static_cast<float>(windowStart - origin)) / pixelsPerStep) - 1);
             for (int n = firstMajor;; ++n)
             {
                 const float at = static_cast<float>(origin) + static_cast<float>(n) * pixelsPerStep;
@@ -572,4 +578,10 @@ RECT CCanvasView::GetCaretRect() const
     const POINT bottom = CanvasToClient(Caret.BottomX, Caret.BottomY);
     return RECT{std::min(top.x, bottom.x), std::min(top.y, bottom.y), std::max(top.x, bottom.x) + 1,
                 std::max(top.y, bottom.y) + 1};
+}
+
+QString CCanvasView::AngleLabel(double angle)
+{
+    const int degrees = static_cast<int>(angle);
+    return QString::number(degrees == 0 ? 0 : 360 - degrees) + QChar(0x00B0);
 }

@@ -154,8 +154,9 @@ void CCanvasView::RenderElement(int index, Gdiplus::Graphics* g, BOOL withSelect
     if (album && album->SplitSpreads && !FullPageClip && PageParams.PageNumber != 0)
     {
         const float half = static_cast<float>(width / 2);
-        clip = element->PageSide == 1 ? RectF(0.0f, 0.0f, half, static_cast<float>(height))
-                                      : RectF(half, 0.0f, static_cast<float>(width) - half, static_cast<float>(height));
+        clip = element->PageSide == 1
+                   ? RectF(0.0f, 0.0f, half, static_cast<float>(height))
+                   : RectF(half, 0.0f, static_cast<float>(width) - half, static_cast<float>(height));
     }
     g->SetClip(clip);
     const RECT visible = PageParams.GetHalfPageRect();
@@ -174,7 +175,8 @@ void CCanvasView::RenderElement(int index, Gdiplus::Graphics* g, BOOL withSelect
         if (morph || option != 0)
             DrawElementBitmap(*g, *element, bitmap, z, element->Angle, false);
         else
-            DrawElementBitmap(*g, *element, bitmap, z, element->Angle - element->SkewBase, IsSkewed(*element));
+            DrawElementBitmap(*g, *element, bitmap, z, element->Angle - element->SkewBase,
+                              IsSkewed(*element));
     }
     g->Restore(state);
 }
@@ -243,7 +245,8 @@ void CCanvasView::EndTextEdit()
     RedrawPage(TRUE, TRUE, TRUE);
 }
 
-std::unique_ptr<Gdiplus::Bitmap> CCanvasView::RenderPageBitmap(int width, int height, BOOL marks, BOOL albumSize)
+std::unique_ptr<Gdiplus::Bitmap> CCanvasView::RenderPageBitmap(int width, int height, BOOL marks,
+                                                               BOOL albumSize)
 {
     const RECT& page = PageParams.PageRect;
     CAlbumData* album = DocumentAlbum();
@@ -268,8 +271,8 @@ std::unique_ptr<Gdiplus::Bitmap> CCanvasView::RenderPageBitmap(int width, int he
     float h = H;
     if (iw > width || ih > height)
     {
-        const RectF fitted = FitRectFKeepAspect(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height),
-                                                0.0f, 0.0f, W, H);
+        const RectF fitted = FitRectFKeepAspect(0.0f, 0.0f, static_cast<float>(width),
+                                                static_cast<float>(height), 0.0f, 0.0f, W, H);
         w = fitted.Width;
         h = fitted.Height;
     }
@@ -283,9 +286,9 @@ std::unique_ptr<Gdiplus::Bitmap> CCanvasView::RenderPageBitmap(int width, int he
     theEnvParam.RenderingOutput = 1;
     const float k = W / static_cast<float>(page.Width());
     static constexpr float TileDivisors[4] = {400.0f, 300.0f, 200.0f, 150.0f};
-    const float q = PageParams.PageSizeX > 0.0f
-                        ? W * 50.8f / PageParams.PageSizeX / TileDivisors[std::clamp(BackgroundScaleIndex, 0, 3)]
-                        : 0.0f;
+    const float q = PageParams.PageSizeX > 0.0f ? W * 50.8f / PageParams.PageSizeX /
+                                                      TileDivisors[std::clamp(BackgroundScaleIndex, 0, 3)]
+                                                : 0.0f;
     std::unique_ptr<Gdiplus::Bitmap> templateLayer;
     {
         Gdiplus::Graphics g(page1.get());
@@ -302,8 +305,8 @@ std::unique_ptr<Gdiplus::Bitmap> CCanvasView::RenderPageBitmap(int width, int he
             g.FillRectangle(fill.get(), 0.0f, 0.0f, W, H);
 
         CGlimmarkDoc* document = theEnvParam.CurrentDocument;
-        std::unique_ptr<Gdiplus::Bitmap> picture =
-            Background.OpenBitmap(document ? document->TempStorage.get() : nullptr, theEnvParam.ProgramFolder);
+        std::unique_ptr<Gdiplus::Bitmap> picture = Background.OpenBitmap(
+            document ? document->TempStorage.get() : nullptr, theEnvParam.ProgramFolder);
         if (picture && picture->GetWidth() > 0 && picture->GetHeight() > 0 && q > 0.0f)
         {
             const float pw = static_cast<float>(picture->GetWidth());
@@ -365,10 +368,12 @@ std::unique_ptr<Gdiplus::Bitmap> CCanvasView::RenderPageBitmap(int width, int he
             const Gdiplus::GraphicsState state = g.Save();
             RectF clip(0.0f, 0.0f, fw, fh);
             if (split)
-                clip = element->PageSide == 1 ? RectF(0.0f, 0.0f, half, fh) : RectF(half, 0.0f, fw - half, fh);
+                clip =
+                    element->PageSide == 1 ? RectF(0.0f, 0.0f, half, fh) : RectF(half, 0.0f, fw - half, fh);
             g.SetClip(clip);
             if (spread)
-                if (const CModelArea* area = LinkedModelArea(ModelAreas, *element); area && area->AreaType == 3)
+                if (const CModelArea* area = LinkedModelArea(ModelAreas, *element);
+                    area && area->AreaType == 3)
                 {
                     if (area->AreaSide == 1)
                         g.IntersectClip(RectF(0.0f, 0.0f, half, fh));
@@ -378,7 +383,8 @@ std::unique_ptr<Gdiplus::Bitmap> CCanvasView::RenderPageBitmap(int width, int he
             g.IntersectClip(pageClip);
             element->Dirty = TRUE;
             if (Gdiplus::Bitmap* bitmap = element->GetBitmap(0, 0, 0, 0, k, templateLayer.get(), 0))
-                DrawElementBitmap(g, *element, bitmap, k, element->Angle - element->SkewBase, IsSkewed(*element));
+                DrawElementBitmap(g, *element, bitmap, k, element->Angle - element->SkewBase,
+                                  IsSkewed(*element));
             // The cache now holds the output form at the output scale; the screen renders anew.
             element->Dirty = TRUE;
             g.Restore(state);

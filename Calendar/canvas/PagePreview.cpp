@@ -40,7 +40,7 @@ std::unique_ptr<Gdiplus::Bitmap> RenderPreviewPage(CGlimmarkDoc& document, CCanv
     int undoIndex = 0;
     const BOOL edited = canvas.PageEdited;
     std::unique_ptr<PageHistory> history = canvas.SaveUndoHistory(&undoIndex);
-    if (current >= 0 && current <= album->LastSlot())
+    if (current >= 0 && current < static_cast<int>(album->PageHistories.size()))
     {
         album->SetPageHistory(current, std::move(history));
         if (current < album->PageFlags.GetSize())
@@ -56,8 +56,8 @@ std::unique_ptr<Gdiplus::Bitmap> RenderPreviewPage(CGlimmarkDoc& document, CCanv
     {
         const RectF fitted = FitRectFKeepAspect(0.0f, 0.0f, static_cast<float>(right - left),
                                                 static_cast<float>(bottom - top), 0.0f, 0.0f, pw, ph);
-        bitmap = canvas.RenderPageBitmap(static_cast<int>(fitted.Width), static_cast<int>(fitted.Height), TRUE,
-                                         FALSE);
+        bitmap = canvas.RenderPageBitmap(static_cast<int>(fitted.Width), static_cast<int>(fitted.Height),
+                                         TRUE, FALSE);
     }
 
     ShowPage(document, canvas, *album, current);
@@ -103,8 +103,8 @@ void CAlbumPrev::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), Qt::black);
     if (page && page->GetWidth() > 0 && page->GetHeight() > 0)
     {
-        const RECT fitted = FitRectKeepAspect(
-            ClientRect, RECT{0, 0, static_cast<LONG>(page->GetWidth()), static_cast<LONG>(page->GetHeight())});
+        const RECT fitted = FitRectKeepAspect(ClientRect, RECT{0, 0, static_cast<LONG>(page->GetWidth()),
+                                                               static_cast<LONG>(page->GetHeight())});
         painter.drawImage(QRect(fitted.left, fitted.top, fitted.Width(), fitted.Height()), page->Image());
     }
 }

@@ -49,9 +49,9 @@ public:
     std::vector<ParentMessage> UndoSteps() const
     {
         std::vector<ParentMessage> found;
-        std::copy_if(Messages.begin(), Messages.end(), std::back_inserter(found), [](const ParentMessage& m) {
-            return m.Message == WM_UNDOSTATECHANGED && m.WParam != 0x00640064;
-        });
+        std::copy_if(Messages.begin(), Messages.end(), std::back_inserter(found),
+                     [](const ParentMessage& m)
+                     { return m.Message == WM_UNDOSTATECHANGED && m.WParam != 0x00640064; });
         return found;
     }
     std::vector<ParentMessage> Messages;
