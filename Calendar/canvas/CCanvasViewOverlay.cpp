@@ -154,10 +154,14 @@ void CCanvasView::PaintView(BOOL showAngle, BOOL transformPreview, BOOL showCare
         ViewImage.fill(ViewBackground);
         const int ox = page.left - ScrollPosX;
         const int oy = page.top - ScrollPosY;
+        if (PageBitmap)
+        {
+            // The page bitmap is opaque: a plain copy of its visible part.
+            QPainter painter(&ViewImage);
+            painter.drawImage(QPoint(ox, oy), PageBitmap->Image());
+        }
         {
             Gdiplus::Graphics g(&ViewImage);
-            if (PageBitmap)
-                g.DrawImage(PageBitmap.get(), static_cast<float>(ox), static_cast<float>(oy));
             PageParams.DrawPageGutter(ZoomLevel, &g, ox, oy);
             if (theEnvParam.ShowGrid)
                 DrawGrid(g, ox, oy, transformPreview);
