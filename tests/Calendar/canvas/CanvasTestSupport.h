@@ -12,9 +12,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
+
+// The application object of the canvas tests (widgets and fonts need one), made at first use.
+inline QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "canvas_tests";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: tearing Qt down after main has returned is not safe.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
 
 struct ParentMessage
 {

@@ -78,6 +78,7 @@ class RenderFixture : public CanvasFixture
 protected:
     void SetUp() override
     {
+        App();
         CanvasFixture::SetUp();
         m_savedGrid = theEnvParam.ShowGrid;
         m_savedSpacing = theEnvParam.GridSpacing;
