@@ -9,6 +9,7 @@
 #include "Calendar/outlines/CPolyShape.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/CGlimmarkDoc.h"
+#include "Calendar/settings/GeometryHelpers.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/CRgn.h"
 #include "platform/graphics/Graphics.h"
@@ -61,16 +62,7 @@ PointF Rotate(PointF p, double degrees)
 
 RectF Normalized(RectF r)
 {
-    if (r.Width < 0.0f)
-    {
-        r.X += r.Width;
-        r.Width = -r.Width;
-    }
-    if (r.Height < 0.0f)
-    {
-        r.Y += r.Height;
-        r.Height = -r.Height;
-    }
+    NormalizeRectF(r);
     return r;
 }
 

@@ -71,7 +71,6 @@ std::unique_ptr<Gdiplus::Bitmap> RenderPreviewPage(CGlimmarkDoc& document, CCanv
 CAlbumPrev::CAlbumPrev(CGlimmarkDoc& document, CCanvasView& canvas, QWidget* parent)
     : QDialog(parent), m_document(document), m_canvas(canvas)
 {
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     OnInitDialog();
     setWindowState(Qt::WindowMaximized);
 }

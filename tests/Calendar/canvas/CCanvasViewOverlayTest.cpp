@@ -5,11 +5,6 @@
 
 namespace
 {
-constexpr QRgb Red = 0xFF0000;
-constexpr QRgb Green = 0x00FF00;
-constexpr QRgb Blue = 0x0000FF;
-constexpr QRgb Black = 0x000000;
-constexpr QRgb White = 0xFFFFFF;
 
 class CanvasOverlayTest : public RenderFixture
 {
@@ -18,7 +13,6 @@ protected:
     {
         RenderFixture::SetUp();
         theEnvParam.ShowGrid = 0;
-        ASSERT_EQ(Canvas->PageParams.PageRect, (RECT{0, 0, 400, 200}));
     }
     void Select(int index)
     {

@@ -9,19 +9,8 @@
 
 namespace
 {
-constexpr QRgb Red = 0xFF0000;
-constexpr QRgb Blue = 0x0000FF;
-constexpr QRgb White = 0xFFFFFF;
 
-class CanvasRenderTest : public RenderFixture
-{
-protected:
-    void SetUp() override
-    {
-        RenderFixture::SetUp();
-        ASSERT_EQ(Canvas->PageParams.PageRect, (RECT{0, 0, 400, 200}));
-    }
-};
+using CanvasRenderTest = RenderFixture;
 
 TEST_F(CanvasRenderTest, SelectedObjectsAreLeftOutOnlyWithoutTheSelection)
 {

@@ -8,8 +8,6 @@
 
 namespace
 {
-constexpr QRgb Red = 0xFF0000;
-constexpr QRgb Blue = 0x0000FF;
 
 class PagePreviewTest : public RenderFixture
 {

@@ -10,6 +10,12 @@
 
 #include <map>
 
+constexpr QRgb Red = 0xFF0000;
+constexpr QRgb Green = 0x00FF00;
+constexpr QRgb Blue = 0x0000FF;
+constexpr QRgb Black = 0x000000;
+constexpr QRgb White = 0xFFFFFF;
+
 class SolidObject : public CRendImage
 {
 public:
@@ -84,6 +90,7 @@ protected:
         m_savedSpacing = theEnvParam.GridSpacing;
         SolidObject::Renders().clear();
         Layout();
+        ASSERT_EQ(Canvas->PageParams.PageRect, (RECT{0, 0, 400, 200}));
     }
     void TearDown() override
     {
