@@ -1,5 +1,6 @@
 #include "Calendar/pageobjects/CArtfont.h"
 
+#include "Calendar/pageobjects/ArtfontText.h"
 #include "Calendar/pageobjects/CTextImage.h"
 #include "Calendar/pageobjects/CharFontMetrics.h"
 #include "Calendar/settings/CEnvParam.h"
@@ -21,6 +22,11 @@
 
 IMPLEMENT_RUNTIME_CLASS(CArtfont, CRendImage, VERSIONABLE_SCHEMA | 8)
 
+using ArtfontText::CharAt;
+using ArtfontText::LineStartIndex;
+using ArtfontText::NewCharStyle;
+using ArtfontText::TextChar;
+
 MeasuringContext& GetViewMeasuringContext()
 {
     if (theEnvParam.CurrentView != nullptr)
@@ -32,15 +38,6 @@ MeasuringContext& GetViewMeasuringContext()
 
 namespace
 {
-
-// The per-character style word art creates where a style is missing: black, without outline.
-std::unique_ptr<CFontstyle> NewCharStyle()
-{
-    auto style = std::make_unique<CFontstyle>();
-    style->FillColor = 0;
-    style->LineStyle = 5;
-    return style;
-}
 
 // a / b, or 0 where b is 0: a text block without extent on an axis puts every point at the start of that
 // axis instead of dividing by zero.
@@ -55,40 +52,6 @@ int ScaledSpacing(int value, int lineHeight)
     const long long scaled = static_cast<long long>(value) * lineHeight / 500;
     return static_cast<int>(std::clamp<long long>(scaled, std::numeric_limits<int>::min() / 2,
                                                   std::numeric_limits<int>::max() / 2));
-}
-
-// Sum of the byte lengths of the lines before the given one: the flat style index of its first byte.
-int LineStartIndex(const CStringArray& lines, int line)
-{
-    int index = 0;
-    const int end = std::min(line, lines.GetSize());
-    for (int i = 0; i < end; ++i)
-        index += lines[i].GetLength();
-    return index;
-}
-
-// One character of a line: a byte whose signed value is 0 or below opens a double-byte character.
-struct TextChar
-{
-    int First = 0;
-    int Last = 0;
-    UINT Code = 0;
-    bool DoubleByte = false;
-};
-
-TextChar CharAt(const CString& text, int index)
-{
-    TextChar c;
-    c.First = c.Last = index;
-    const auto lead = static_cast<unsigned char>(text.GetAt(index));
-    c.Code = lead;
-    if (static_cast<signed char>(lead) <= 0 && index + 1 < text.GetLength())
-    {
-        c.DoubleByte = true;
-        c.Last = index + 1;
-        c.Code = lead * 256u + static_cast<unsigned char>(text.GetAt(index + 1));
-    }
-    return c;
 }
 
 // Pads for the caret search beside a line never need more cells than this; a damaged natural width
@@ -170,6 +133,13 @@ Gdiplus::Bitmap* CArtfont::GetBitmap(int left, int top, int right, int bottom, f
                                      Gdiplus::Bitmap* picture, int option)
 {
     return nullptr;
+}
+
+// Interface skeleton of the rendering pass, filled in with word-art rendering; editing already calls it for
+// its measuring pass.
+RectF* CArtfont::RenderText(Gdiplus::Graphics* graphics, RectF* bounds, int option)
+{
+    return bounds;
 }
 
 std::unique_ptr<CRendImage> CArtfont::Clone()

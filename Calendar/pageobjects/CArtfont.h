@@ -49,6 +49,9 @@ public:
     Gdiplus::Bitmap* GetBitmap(int left, int top, int right, int bottom, float scale,
                                Gdiplus::Bitmap* picture, int option) override;
     std::unique_ptr<CRendImage> Clone() override;
+    // The one pass that lays out and draws the text: with a null graphics it only measures, lays out and
+    // refits the frame. Returns bounds, filled with the bounds of what was (or would be) drawn.
+    RectF* RenderText(Gdiplus::Graphics* graphics, RectF* bounds, int option);
 
     // The style of the byte at that column of that line. Styles missing at the end of the array are
     // created (black, without outline) up to and including that byte. A negative index raises an
@@ -81,6 +84,47 @@ public:
     void AddGlyphOutline(BOOL sameHeight, const BYTE* buffer, DWORD bufferSize, const GLYPHMETRICS& metrics,
                          Gdiplus::GraphicsPath* path, int referenceHeight, BOOL quarterTurn, float lineWidth,
                          float lineHeight, float cellX, float cellY);
+
+    // In-place editing. Selections are byte columns, the end exclusive; start equal to end selects
+    // nothing. An operation that uses the selection first moves an end standing on the second byte of a
+    // double-byte character to the character's start and clamps the columns to their lines.
+
+    // Locates the caret: by point (Mode 1, HitX/HitY on the page) or by Line and Column (Mode 2). The
+    // object's rotation is undone before the search. Does nothing for a null record.
+    void HitTestCaret(CaretInfo* caret, MeasuringContext* dc);
+    // 1 when the byte lies in the selection, 0 when nothing is selected, -1 outside it.
+    int IsCharSelected(int column, int line) const;
+    // Inserts the style of a newly typed byte at (line, column), inherited from its neighbour, or
+    // removes the style there.
+    void InsertCharStyle(int line, int column, BOOL insert);
+    // Removes the selected bytes and their styles; with removeEmptyLines, the lines the deletion emptied
+    // go with their line breaks and alignments. The selection collapses to its start. TRUE when any byte
+    // was removed.
+    BOOL DeleteSelection(BOOL removeEmptyLines);
+    // The selected text, lines separated by "\r\n", and a copy of the style of every selected byte.
+    CString GetSelectedText(CString& text, COwnedObArray<CFontstyle>& styles);
+    // Inserts the text at the selection start, which then selects it. Given styles are copied, one per
+    // byte that is not a line break, the last one repeated; without them every byte copies the style of
+    // the byte before. Lines the text adds take the alignment of the line it is inserted into.
+    void InsertText(const CString& text, const COwnedObArray<CFontstyle>* styles = nullptr);
+    // The attributes the selected characters (all when nothing is selected) share; attributes that differ
+    // take the default values. Sets the settings object's SelectionSameFace and SelectionSameSize.
+    CFontstyle& GetSelectionStyle(CFontstyle& out);
+    void CopyFormat() override;
+    void ApplyFormat(BOOL rebuildOutline) override;
+    void ApplyAdjustDrag() override;
+    void FinishFreehandShape(int left, int top, int right, int bottom, float zoom, int closedMode) override;
+
+    // Glyph editing of characters drawn from their stored outline, on the selected characters (all when
+    // nothing is selected). 1 when (x, y) lies within 2 units of a control point, 2 when inside a glyph,
+    // 0 otherwise; pickCharacter records the character (AdjustElement line, AdjustHandle column of its
+    // last byte), pickPoint the control point in its style.
+    int PtOnText(BOOL pickCharacter, BOOL pickPoint, float x, float y);
+    // Draws the control points with the frame mapped onto (x, y, w, h) of the graphics.
+    void DrawPathHandles(Gdiplus::Graphics* graphics, float x, float y, float w, float h);
+    // Applies the glyph drag in FreehandPoints (current, previous) to the recorded character: the whole
+    // glyph moves by the difference, or its picked point moves to the current position.
+    void MoveCharByDrag(BOOL wholeGlyph);
 
     CString Text;
     float NaturalWidth = 0.0f;
@@ -119,4 +163,12 @@ private:
                              BOOL quarterTurn, BOOL sameHeight, POINTFX point, float lineHeight, float cellX,
                              float cellY);
     PathLengths MeasurePaths();
+    // Moves the selection ends off second bytes and into their lines.
+    void SnapSelection(const CStringArray& lines);
+    // The measuring pass of a render, which also refits the frame when RefitPending is set.
+    void MeasuringRender();
+    // The control points of a character's stored glyph on the page.
+    void GlyphPagePoints(const CFontstyle& style, CArray<PointF>& points);
+    // Calls visit(line, last byte column, style) for every character glyph editing works on.
+    template <typename Visit> bool ForEachEditedChar(Visit visit);
 };

@@ -144,14 +144,22 @@ protected:
         WriteFile(Path(u"server0/resdata/fonts.pak"_s), MakePack({{"wrong.txt", "wrong server"}}));
         WriteFile(Path(u"server1/resdata/fonts.pak"_s), MakePack({{"kai.txt", "kai"}}));
         QDir().mkpath(Path(u"server1/update"_s));
-        m_server0 = std::make_unique<PythonServer>(
-            u"ftp_server.py"_s, QStringList{Path(u"server0"_s), QString::fromLatin1(kFtpUser),
-                                            QString::fromLatin1(kFtpPassword)});
-        ASSERT_NE(m_server0->Port(), 0);
-        m_server1 = std::make_unique<PythonServer>(
-            u"ftp_server.py"_s,
-            QStringList{Path(u"server1"_s), QString::fromLatin1(kFtpUser), QString::fromLatin1(kFtpPassword),
-                        u"--address"_s, u"127.0.0.2"_s, u"--port"_s, QString::number(m_server0->Port())});
+        // Both servers must listen on one port (the programs reach every server on one port). A port
+        // free on 127.0.0.1 may be taken on 127.0.0.2 by another run on this machine: try other ports.
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            m_server1.reset();
+            m_server0 = std::make_unique<PythonServer>(
+                u"ftp_server.py"_s, QStringList{Path(u"server0"_s), QString::fromLatin1(kFtpUser),
+                                                QString::fromLatin1(kFtpPassword)});
+            ASSERT_NE(m_server0->Port(), 0);
+            m_server1 = std::make_unique<PythonServer>(
+                u"ftp_server.py"_s,
+                QStringList{Path(u"server1"_s), QString::fromLatin1(kFtpUser), QString::fromLatin1(kFtpPassword),
+                            u"--address"_s, u"127.0.0.2"_s, u"--port"_s, QString::number(m_server0->Port())});
+            if (m_server1->Port() == m_server0->Port())
+                break;
+        }
         ASSERT_EQ(m_server1->Port(), m_server0->Port());
         qputenv("VELMO_FTP_PORT", QByteArray::number(m_server0->Port()));
 

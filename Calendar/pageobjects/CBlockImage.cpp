@@ -1,0 +1,274 @@
+#include "Calendar/pageobjects/CBlockImage.h"
+
+#include "Calendar/settings/RecordErrors.h"
+#include "platform/core/CArchive.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Graphics.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+IMPLEMENT_RUNTIME_CLASS(CBlockImage, CRendImage, VERSIONABLE_SCHEMA | 8)
+
+namespace
+{
+
+constexpr Gdiplus::ARGB TransparentWhite = 0x00FFFFFF;
+// The largest bitmap side a group renders. Only a damaged document has a larger group; it renders
+// nothing rather than asking for gigabytes.
+constexpr double MaxBitmapSide = 32767.0;
+
+// The pixels of one side of the group's bitmap, or -1 when that side cannot be rendered.
+int BitmapSide(float length, float scale)
+{
+    const double pixels = std::trunc(std::fabs(static_cast<double>(length) * scale)) + 1.0;
+    return std::isfinite(pixels) && pixels <= MaxBitmapSide ? static_cast<int>(pixels) : -1;
+}
+
+// The factor from the size of the last rendering to the present one; 1 when there is no previous size.
+float StretchFactor(float size, float previousSize)
+{
+    if (!(std::fabs(previousSize) > FLT_EPSILON))
+        return 1.0f;
+    return (size > 0 ? size : -size) / previousSize;
+}
+
+// The bounding box of the points (no minimum size).
+RectF BoundingBox(const PointF* points, int count)
+{
+    float left = points[0].X, right = points[0].X, top = points[0].Y, bottom = points[0].Y;
+    for (int i = 1; i < count; ++i)
+    {
+        left = std::min(left, points[i].X);
+        right = std::max(right, points[i].X);
+        top = std::min(top, points[i].Y);
+        bottom = std::max(bottom, points[i].Y);
+    }
+    return RectF(left, top, right - left, bottom - top);
+}
+
+// Sets the flag for its lifetime, so that the object reports itself busy while it renders.
+class RenderingScope
+{
+public:
+    explicit RenderingScope(BOOL& flag) : m_flag(flag) { m_flag = TRUE; }
+    ~RenderingScope() { m_flag = FALSE; }
+    RenderingScope(const RenderingScope&) = delete;
+    RenderingScope& operator=(const RenderingScope&) = delete;
+
+private:
+    BOOL& m_flag;
+};
+
+} // namespace
+
+CBlockImage::CBlockImage()
+{
+    Kind = KIND_BLOCKIMAGE;
+    ShapeId = -1;
+}
+
+CBlockImage::~CBlockImage()
+{
+    Members.RemoveAll();
+    ExtraObject.reset();
+}
+
+void CBlockImage::Serialize(CArchive& ar)
+{
+    CRendImage::Serialize(ar);
+    if (ar.IsStoring())
+    {
+        Members.Serialize(ar);
+        ar << RenderOffsetX << RenderOffsetY << RenderRect.Width << RenderRect.Height;
+        ar << (ExtraObject ? 1 : 0);
+        // The reader makes a plain page object of it, so only the base record is written.
+        if (ExtraObject)
+            ExtraObject->CRendImage::Serialize(ar);
+        return;
+    }
+
+    Members.Serialize(ar);
+    // No writer stores an empty member; an array with one is damaged.
+    for (const auto& member : Members)
+        if (!member)
+            EndLoadAfterMessage("图片格式错误!");
+    ar >> RenderOffsetX >> RenderOffsetY >> RenderRect.Width >> RenderRect.Height;
+    ExtraObject.reset();
+    int hasExtra = 0;
+    ar >> hasExtra;
+    if (hasExtra != 0)
+    {
+        auto extra = std::make_unique<CRendImage>();
+        extra->Serialize(ar);
+        ExtraObject = std::move(extra);
+    }
+    Dirty = TRUE;
+}
+
+void CBlockImage::UpdateBounds()
+{
+    if (Members.GetSize() < 2)
+        return;
+    std::vector<PointF> frameCorners;
+    std::vector<PointF> boundsCorners;
+    for (const auto& member : Members)
+    {
+        if (!member)
+            continue;
+        member->UpdateCorners();
+        frameCorners.insert(frameCorners.end(), std::begin(member->FrameCorners),
+                            std::end(member->FrameCorners));
+        boundsCorners.insert(boundsCorners.end(), std::begin(member->BoundsCorners),
+                             std::end(member->BoundsCorners));
+    }
+    if (frameCorners.empty())
+        return;
+    Frame = BoundingBox(frameCorners.data(), static_cast<int>(frameCorners.size()));
+    RenderRect = BoundingBox(boundsCorners.data(), static_cast<int>(boundsCorners.size()));
+    for (const auto& member : Members)
+    {
+        if (!member)
+            continue;
+        for (int i = 0; i < 4; ++i)
+        {
+            member->FrameCorners[i] =
+                PointF(member->FrameCorners[i].X - Frame.X, member->FrameCorners[i].Y - Frame.Y);
+            member->BoundsCorners[i] =
+                PointF(member->BoundsCorners[i].X - RenderRect.X, member->BoundsCorners[i].Y - RenderRect.Y);
+        }
+    }
+
+    RenderOffsetX = 0.0f;
+    RenderOffsetY = 0.0f;
+    if (Frame.Width > FLT_EPSILON && Frame.Height > FLT_EPSILON)
+    {
+        RenderOffsetX = std::min((RenderRect.X - Frame.X) / Frame.Width, 0.0f);
+        RenderOffsetY = std::min((RenderRect.Y - Frame.Y) / Frame.Height, 0.0f);
+    }
+}
+
+void CBlockImage::NormalizeFrame()
+{
+    const float sx = Frame.Width > 0 ? 1.0f : -1.0f;
+    const float sy = Frame.Height > 0 ? 1.0f : -1.0f;
+    const float fx = StretchFactor(Frame.Width, CropRect.Width);
+    const float fy = StretchFactor(Frame.Height, CropRect.Height);
+
+    CropRect = Frame;
+    if (Frame.Width < 0)
+    {
+        CropRect.X = Frame.X - Frame.Width;
+        CropRect.Width = -Frame.Width;
+    }
+    if (Frame.Height < 0)
+    {
+        CropRect.Y = Frame.Y - Frame.Height;
+        CropRect.Height = -Frame.Height;
+    }
+    PictureScale = 1.0f;
+
+    for (const auto& member : Members)
+    {
+        if (!member)
+            continue;
+        for (int i = 0; i < 4; ++i)
+        {
+            member->FrameCorners[i] = PointF(member->FrameCorners[i].X * fx, member->FrameCorners[i].Y * fy);
+            member->BoundsCorners[i] =
+                PointF(member->BoundsCorners[i].X * fx, member->BoundsCorners[i].Y * fy);
+        }
+        member->UpdateChildFrame();
+        member->ChildDirty = TRUE;
+    }
+
+    Dirty = TRUE;
+    RenderRect.X = Frame.X + RenderOffsetX * Frame.Width;
+    RenderRect.Y = Frame.Y + RenderOffsetY * Frame.Height;
+    RenderRect.Width = sx * std::fabs(fx * RenderRect.Width);
+    RenderRect.Height = sy * std::fabs(fy * RenderRect.Height);
+}
+
+Gdiplus::Bitmap* CBlockImage::GetBitmap(int left, int top, int right, int bottom, float scale,
+                                        Gdiplus::Bitmap* picture, int option)
+{
+    if (Rendering)
+        return nullptr;
+    // A bitmap of another scale would be drawn stretched and blurred.
+    if (CacheBitmap && !Dirty && scale == m_renderedScale)
+        return CacheBitmap.get();
+
+    const RenderingScope rendering(Rendering);
+    NormalizeFrame();
+    CacheBitmap.reset();
+    const int width = BitmapSide(RenderRect.Width, scale);
+    const int height = BitmapSide(RenderRect.Height, scale);
+    if (width < 0 || height < 0)
+        return nullptr;
+    auto bitmap = std::make_unique<Gdiplus::Bitmap>(width, height, Gdiplus::PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics graphics(bitmap.get());
+        graphics.Clear(Gdiplus::Color(TransparentWhite));
+        for (const auto& member : Members)
+        {
+            if (!member || !member->Child)
+                continue;
+            CRendImage& child = *member->Child;
+            child.Dirty = member->ChildDirty;
+            Gdiplus::Bitmap* memberBitmap = child.GetBitmap(left, top, right, bottom, scale, picture, option);
+            member->ChildDirty = FALSE;
+            if (!memberBitmap)
+                continue;
+            // The member's bitmap covers its render rectangle: its upper-left, upper-right and lower-left
+            // corners go to the turned corners of that rectangle.
+            const PointF destination[3] = {
+                PointF(member->BoundsCorners[0].X * scale, member->BoundsCorners[0].Y * scale),
+                PointF(member->BoundsCorners[1].X * scale, member->BoundsCorners[1].Y * scale),
+                PointF(member->BoundsCorners[2].X * scale, member->BoundsCorners[2].Y * scale)};
+            graphics.DrawImage(memberBitmap, destination, 3);
+        }
+    }
+    CacheBitmap = std::move(bitmap);
+    m_renderedScale = scale;
+    Dirty = FALSE;
+    return CacheBitmap.get();
+}
+
+std::unique_ptr<CRendImage> CBlockImage::Clone()
+{
+    auto copy = std::make_unique<CBlockImage>();
+    CopyAttributesTo(copy.get());
+    // The copy renders anew.
+    copy->CacheBitmap.reset();
+    copy->RenderOffsetX = RenderOffsetX;
+    copy->RenderOffsetY = RenderOffsetY;
+    if (ExtraObject)
+        copy->ExtraObject = ExtraObject->Clone();
+    for (const auto& member : Members)
+        if (member)
+            copy->Members.Add(member->Clone());
+    return copy;
+}
+
+void CBlockImage::CollectResources(CStringArray& names, CUIntArray& storeKinds)
+{
+    for (const auto& member : Members)
+        if (member && member->Child)
+            member->Child->CollectResources(names, storeKinds);
+}
+
+void CBlockImage::RenameResources(CStringArray& oldNames, CStringArray& newNames)
+{
+    for (const auto& member : Members)
+        if (member && member->Child)
+            member->Child->RenameResources(oldNames, newNames);
+}
+
+void CBlockImage::MakeLibraryNamesRelative(CString folder)
+{
+    for (const auto& member : Members)
+        if (member && member->Child)
+            member->Child->MakeLibraryNamesRelative(folder);
+}
