@@ -7,6 +7,8 @@
 #include "Calendar/outlines/CBSpline.h"
 #include "Calendar/outlines/CFontPolyline.h"
 #include "Calendar/outlines/CPolyShape.h"
+#include "Calendar/pageobjects/CArtfont.h"
+#include "Calendar/pageobjects/CCartoonImage.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/CGlimmarkDoc.h"
 #include "Calendar/settings/GeometryHelpers.h"
@@ -276,6 +278,7 @@ void CCanvasView::DrawEditOverlay(Gdiplus::Graphics& g, int ox, int oy, BOOL tra
     }
 
     Gdiplus::Pen red{Gdiplus::Color(Red), 1.0f};
+    Gdiplus::Pen greenPen{Gdiplus::Color(Green), 1.0f};
     Gdiplus::Pen complement{Gdiplus::Color(Complement(CurrentStyle.FillColor)), 1.0f};
     Gdiplus::SolidBrush green{Gdiplus::Color(Green)};
     Gdiplus::SolidBrush white{Gdiplus::Color(White)};
@@ -314,10 +317,29 @@ void CCanvasView::DrawEditOverlay(Gdiplus::Graphics& g, int ox, int oy, BOOL tra
         if (!transformPreview)
         {
             RotateAbout(g, cx, cy, turn);
-            const RectF r = Normalized(zoomed);
+            // While the text of a comic part is edited, its text box stands for the frame.
+            RectF shown = zoomed;
+            const auto* comic =
+                isFocus && element->Kind == KIND_CARTOON ? dynamic_cast<CCartoonImage*>(element) : nullptr;
+            const bool comicText = comic && comic->EditMode == CCartoonImage::EDIT_TEXT &&
+                                   comic->EditPart >= 0 && comic->EditPart < comic->Parts.GetSize() &&
+                                   comic->Parts[comic->EditPart];
+            if (comicText)
+            {
+                const RectF& box = comic->Parts[comic->EditPart]->TextBox;
+                const float signX = element->Frame.Width < 0.0f ? -1.0f : 1.0f;
+                const float signY = element->Frame.Height < 0.0f ? -1.0f : 1.0f;
+                shown = RectF(fox + (own.X + signX * box.X) * z, foy + (own.Y + signY * box.Y) * z,
+                              box.Width * z, box.Height * z);
+            }
+            const RectF r = Normalized(shown);
             const bool thin =
                 element->Kind == KIND_SHAPEIMAGE && (r.Width < ThinShapePixels || r.Height < ThinShapePixels);
-            if (!thin)
+            const float middleX = r.X + r.Width / 2.0f;
+            const float middleY = r.Y + r.Height / 2.0f;
+            if (comicText)
+                g.DrawRectangle(&greenPen, r);
+            else if (!thin)
             {
                 g.DrawRectangle(&red, r);
                 // The knob stands beyond the frame's top edge, below it for a frame of negative height.
@@ -325,29 +347,34 @@ void CCanvasView::DrawEditOverlay(Gdiplus::Graphics& g, int ox, int oy, BOOL tra
                 g.DrawLine(&complement, cx, zoomed.Y, cx, knobY);
                 DrawHandle(g, green, complement, cx, knobY);
             }
+            const Gdiplus::Brush& fill = comicText ? static_cast<const Gdiplus::Brush&>(green) : white;
             const float left = r.X;
             const float top = r.Y;
             const float right = r.X + r.Width;
             const float bottom = r.Y + r.Height;
             if (!thin)
             {
-                DrawHandle(g, white, complement, cx, top);
-                DrawHandle(g, white, complement, cx, bottom);
-                DrawHandle(g, white, complement, left, cy);
-                DrawHandle(g, white, complement, right, cy);
+                DrawHandle(g, fill, complement, middleX, top);
+                DrawHandle(g, fill, complement, middleX, bottom);
+                DrawHandle(g, fill, complement, left, middleY);
+                DrawHandle(g, fill, complement, right, middleY);
             }
-            DrawHandle(g, white, complement, left, top);
+            DrawHandle(g, fill, complement, left, top);
             if (!thin)
-                DrawHandle(g, white, complement, right, top);
-            DrawHandle(g, white, complement, right, bottom);
+                DrawHandle(g, fill, complement, right, top);
+            DrawHandle(g, fill, complement, right, bottom);
             if (!thin)
-                DrawHandle(g, white, complement, left, bottom);
+                DrawHandle(g, fill, complement, left, bottom);
             if (!thin)
-                element->DrawOutline(&g, zoomed.X, zoomed.Y, zoomed.Width, zoomed.Height, isFocus);
+                element->DrawOutline(&g, zoomed.X, zoomed.Y, zoomed.Width, zoomed.Height,
+                                     isFocus && !comicText);
             if (isFocus && element->Kind == KIND_ARTFONT && MorphFlag)
             {
                 // Glyph-outline editing works only on straight text; other text paths leave it.
-                if (element->ShapeId != -1 && element->ShapeId != 500)
+                auto* art = dynamic_cast<CArtfont*>(element);
+                if (art && (element->ShapeId == -1 || element->ShapeId == 500))
+                    art->DrawPathHandles(&g, zoomed.X, zoomed.Y, zoomed.Width, zoomed.Height);
+                else
                     MorphFlag = 0;
             }
         }

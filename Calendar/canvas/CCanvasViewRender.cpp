@@ -5,6 +5,7 @@
 #include "Calendar/calendar/CCalendarImage.h"
 #include "Calendar/canvas/CCanvasView.h"
 #include "Calendar/pageobjects/CArtfont.h"
+#include "Calendar/pageobjects/CCartoonImage.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/CGlimmarkDoc.h"
 #include "Calendar/settings/FillBrush.h"
@@ -231,7 +232,12 @@ void CCanvasView::EndTextEdit()
         if (auto* calendar = dynamic_cast<CCalendarImage*>(element))
             text = calendar->GetSelectedItem();
     }
-    else if (element->Kind != KIND_CARTOON)
+    else if (element->Kind == KIND_CARTOON)
+    {
+        if (auto* comic = dynamic_cast<CCartoonImage*>(element))
+            text = comic->GetEditedText();
+    }
+    else
         return;
     if (text)
     {

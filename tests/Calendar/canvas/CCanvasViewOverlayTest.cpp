@@ -3,6 +3,8 @@
 
 #include "RenderTestSupport.h"
 
+#include "Calendar/pageobjects/CCartoonImage.h"
+
 namespace
 {
 
@@ -50,6 +52,24 @@ TEST_F(CanvasOverlayTest, ASelectionShowsFrameKnobAndHandlesInTheComplementColou
     const QImage& yellow = Paint();
     EXPECT_EQ(CountColour(yellow, Around(100, 60), Black), 0);
     EXPECT_GT(CountColour(yellow, Around(100, 60), 0xFFFF00), 3);
+}
+
+TEST_F(CanvasOverlayTest, EditingAComicPartsTextFramesItsTextBoxInGreen)
+{
+    auto comic = std::make_unique<CCartoonImage>();
+    comic->Frame = RectF(100, 60, 80, 60);
+    comic->Styles.Add(std::make_unique<CFontstyle>());
+    comic->Parts.Add(std::make_unique<CCartoonElement>());
+    comic->Parts[0]->TextBox = RectF(10, 10, 40, 20);
+    comic->EditMode = CCartoonImage::EDIT_TEXT;
+    comic->EditPart = 0;
+    Canvas->ZOrder.Add(static_cast<UINT>(Canvas->Elements.Add(std::move(comic))));
+    Select(0);
+    const QImage& view = Paint();
+    EXPECT_EQ(Rgb(view, 110, 75), Green) << "text box edge";
+    EXPECT_EQ(Rgb(view, 120, 60), Rgb(PageImage(), 120, 60)) << "no red frame";
+    EXPECT_EQ(CountColour(view, Around(140, 40), Green), 0) << "no knob";
+    EXPECT_GT(CountColour(view, Around(150, 90), Green), 3) << "green handle at the box's bottom-right";
 }
 
 TEST_F(CanvasOverlayTest, AThinShapeShowsOnlyItsEndHandles)
