@@ -173,6 +173,23 @@ std::string ResolveTarget(const CString& path)
     return local;
 }
 
+// The page readers and writers find the document through the settings object while it is read or
+// written.
+class CurrentDocumentScope
+{
+public:
+    explicit CurrentDocumentScope(CGlimmarkDoc& doc) : m_saved(theEnvParam.CurrentDocument)
+    {
+        theEnvParam.CurrentDocument = &doc;
+    }
+    ~CurrentDocumentScope() { theEnvParam.CurrentDocument = m_saved; }
+    CurrentDocumentScope(const CurrentDocumentScope&) = delete;
+    CurrentDocumentScope& operator=(const CurrentDocumentScope&) = delete;
+
+private:
+    CGlimmarkDoc* m_saved;
+};
+
 mode_t CurrentUmask()
 {
     const mode_t mask = ::umask(0);
@@ -184,6 +201,7 @@ mode_t CurrentUmask()
 
 void WriteCalContainer(CArchive& ar, CGlimmarkDoc& doc, int& formatNumber, const PageRenderer& render)
 {
+    CurrentDocumentScope scope(doc);
     CStringArray names;
     CUIntArray kinds;
     if (doc.Album)
@@ -234,6 +252,7 @@ void WriteCalContainer(CArchive& ar, CGlimmarkDoc& doc, int& formatNumber, const
 
 CalLoadResult ReadCalContainer(CArchive& ar, CGlimmarkDoc& doc, int& formatNumber)
 {
+    CurrentDocumentScope scope(doc);
     theEnvParam.LoadError = 0;
     theEnvParam.ClearStreamRenames();
     LoadTransaction transaction(doc);
