@@ -25,6 +25,19 @@ inline QApplication& TestApp()
     return *app;
 }
 
+// Lets the event loop run until it goes idle and the frame's update pass has run.
+inline void WaitForIdlePass(RibbonFrame& frame)
+{
+    QEventLoop loop;
+    QObject::connect(&frame, &RibbonFrame::IdleUpdated, &loop, &QEventLoop::quit);
+    QTimer guard; // only against a hang; an idle pass comes as soon as the queue is empty
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+    guard.start(10000);
+    loop.exec();
+    EXPECT_TRUE(guard.isActive()) << "no idle pass";
+}
+
 inline const QString TestLayoutPath = QStringLiteral(u":/test/RibbonTestLayout.xml");
 
 class RibbonTest : public ::testing::Test
@@ -53,18 +66,7 @@ public:
 
     template <class T = RibbonElement> T* Find(UINT id) { return qobject_cast<T*>(m_frame->FindByID(id)); }
 
-    // Lets the event loop run until it goes idle and the frame's update pass has run.
-    void WaitForIdlePass()
-    {
-        QEventLoop loop;
-        QObject::connect(m_frame.get(), &RibbonFrame::IdleUpdated, &loop, &QEventLoop::quit);
-        QTimer guard; // only against a hang; an idle pass comes as soon as the queue is empty
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-        guard.start(10000);
-        loop.exec();
-        EXPECT_TRUE(guard.isActive()) << "no idle pass";
-    }
+    void WaitForIdlePass() { ::WaitForIdlePass(*m_frame); }
 
     std::unique_ptr<RibbonFrame> m_frame;
 };

@@ -1,0 +1,75 @@
+#pragma once
+// CMainFrame: the designer's main window: the ribbon built from the designer's layout, the status bar
+// through which the canvas reports cursor position, shape size and prompts, the zoom panes, the
+// application look, and the update rules that enable, check and mark the ribbon's commands. The
+// ribbon's controls follow the selected page object when the main view reports a selection change
+// (UpdateRibbonFromSelection).
+//
+// The frame reaches the page through theEnvParam.CurrentView and its canvas; with no view or canvas
+// nothing is selected. The command handlers of the ribbon's editing, text, calendar and file commands
+// are added by their own receivers; the frame itself handles the looks, the zoom slider, the minimise
+// toggle and printing.
+
+#include "Calendar/shell/FrameApplication.h"
+#include "platform/core/CString.h"
+#include "platform/ui/RibbonFrame.h"
+
+#include <QPointer>
+#include <QPrintPreviewDialog>
+
+#include <functional>
+
+class CMainFrame : public RibbonFrame
+{
+    Q_OBJECT
+
+public:
+    // Reads the look from the profile ("ApplicationLook", 215 when missing or no look of ours).
+    explicit CMainFrame(FrameApplication& application, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Builds the ribbon and the status bar and fills their controls; 0, or -1 when the layout cannot be
+    // read.
+    int OnCreate();
+
+    // Status panes, in millimetres, values truncated toward zero.
+    void SetCursorPosText(float x, float y);
+    void SetShapeSizeText(float w, float h, BOOL show);
+    void SetPromptText(const CString& prompt);
+    void UpdateCanvasSizePane();
+    // Zoom level 0 to 6: the slider and the percentage pane follow theEnvParam.ZoomFactors[level]; the
+    // slider moves without running its command. Other levels change nothing.
+    void UpdateZoomPanes(int level);
+
+    // Font, size, bold, italic, equal height, alignments, year and month from the current style and the
+    // canvas's selection.
+    void UpdateRibbonFromSelection();
+    // (Re)fills a calendar colour gallery: theme, standard and, when there are any, recent colours.
+    void BuildColorGallery(UINT galleryId, UINT moreColorsId);
+
+    // Command handlers of the frame.
+    void OnApplicationLook(UINT id);
+    void OnZoomSlider();
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    void OnTogglePanel();
+
+    // The print preview window: the main view opens it for the frame's preview command with the
+    // function that draws the page onto a printer; its own print button prints.
+    void ShowPrintPreview(std::function<void(QPrinter*)> renderPage);
+    bool IsPrintPreviewShown() const;
+    QPrintPreviewDialog* PrintPreview() const { return m_preview; }
+
+    FrameApplication& Application() const { return m_application; }
+
+private:
+    void AddUpdateRules();
+    void AddAccelerators();
+    void FillControls();
+    // Sends a command to the main view (the router's view receiver), as if the view were active.
+    void SendToView(UINT id);
+    void SetPaneText(UINT id, const QString& text);
+
+    FrameApplication& m_application;
+    QPointer<QPrintPreviewDialog> m_preview;
+};

@@ -1,0 +1,26 @@
+#pragma once
+// What the main frame keeps in the application object and reads from it: the application look, the
+// clipboard format of copied page objects and the application profile. The designer's application
+// object derives from it; tests make one of their own.
+
+#include "platform/core/WinTypes.h"
+
+#include <QString>
+
+class AppProfile;
+
+class FrameApplication
+{
+public:
+    FrameApplication() = default;
+    virtual ~FrameApplication() = default;
+    FrameApplication(const FrameApplication&) = delete;
+    FrameApplication& operator=(const FrameApplication&) = delete;
+
+    // The current look, a command id 215 to 219; the frame reads it from the profile and writes it back.
+    UINT AppLook = 215;
+    // The clipboard format under which the canvas copies page objects.
+    QString AlbumImageFormat = QStringLiteral("AlbumImage");
+    // The application profile (look, ribbon state); null: nothing is read or written.
+    AppProfile* Profile = nullptr;
+};
