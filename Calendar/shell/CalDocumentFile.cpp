@@ -2,7 +2,7 @@
 
 #include "Calendar/pageobjects/CAlbumData.h"
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/CGlimmarkDoc.h"
+#include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/settings/DocumentStreams.h"
 #include "platform/core/CArchive.h"
 #include "platform/core/CFile.h"
@@ -117,7 +117,7 @@ CString LoadedStreamName(const CString& storedName, int kind)
 class LoadTransaction
 {
 public:
-    explicit LoadTransaction(CGlimmarkDoc& doc) : m_doc(doc)
+    explicit LoadTransaction(DesignerDocument& doc) : m_doc(doc)
     {
         if (doc.TempStorage)
             for (const CString& name : doc.TempStorage->EnumElements())
@@ -155,7 +155,7 @@ private:
                 m_doc.TempStorage->DestroyElement(name);
     }
 
-    CGlimmarkDoc& m_doc;
+    DesignerDocument& m_doc;
     std::vector<std::string> m_streamsBefore;
     std::unique_ptr<CAlbumData, AlbumDeleter> m_keptAlbum;
     bool m_committed = false;
@@ -178,7 +178,7 @@ std::string ResolveTarget(const CString& path)
 class CurrentDocumentScope
 {
 public:
-    explicit CurrentDocumentScope(CGlimmarkDoc& doc) : m_saved(theEnvParam.CurrentDocument)
+    explicit CurrentDocumentScope(DesignerDocument& doc) : m_saved(theEnvParam.CurrentDocument)
     {
         theEnvParam.CurrentDocument = &doc;
     }
@@ -187,7 +187,7 @@ public:
     CurrentDocumentScope& operator=(const CurrentDocumentScope&) = delete;
 
 private:
-    CGlimmarkDoc* m_saved;
+    DesignerDocument* m_saved;
 };
 
 mode_t CurrentUmask()
@@ -199,7 +199,7 @@ mode_t CurrentUmask()
 
 } // namespace
 
-void WriteCalContainer(CArchive& ar, CGlimmarkDoc& doc, int& formatNumber, const PageRenderer& render)
+void WriteCalContainer(CArchive& ar, DesignerDocument& doc, int& formatNumber, const PageRenderer& render)
 {
     CurrentDocumentScope scope(doc);
     CStringArray names;
@@ -250,7 +250,7 @@ void WriteCalContainer(CArchive& ar, CGlimmarkDoc& doc, int& formatNumber, const
     file->Seek(static_cast<LONGLONG>(end), CFile::begin);
 }
 
-CalLoadResult ReadCalContainer(CArchive& ar, CGlimmarkDoc& doc, int& formatNumber)
+CalLoadResult ReadCalContainer(CArchive& ar, DesignerDocument& doc, int& formatNumber)
 {
     CurrentDocumentScope scope(doc);
     theEnvParam.LoadError = 0;
@@ -260,7 +260,7 @@ CalLoadResult ReadCalContainer(CArchive& ar, CGlimmarkDoc& doc, int& formatNumbe
     {
         CString formatId;
         std::int32_t number = 0;
-        CString strings[std::extent_v<decltype(CGlimmarkDoc::DocumentStrings)>];
+        CString strings[std::extent_v<decltype(DesignerDocument::DocumentStrings)>];
         ar >> formatId >> number;
         for (CString& text : strings)
             ar >> text;
@@ -324,7 +324,7 @@ CalLoadResult ReadCalContainer(CArchive& ar, CGlimmarkDoc& doc, int& formatNumbe
     return CalLoadResult::Failed;
 }
 
-BOOL SaveCalFile(const CString& path, CGlimmarkDoc& doc, int& formatNumber, const PageRenderer& render)
+BOOL SaveCalFile(const CString& path, DesignerDocument& doc, int& formatNumber, const PageRenderer& render)
 {
     const std::string target = ResolveTarget(path);
     const std::string::size_type slash = target.rfind('/');
@@ -376,7 +376,7 @@ BOOL SaveCalFile(const CString& path, CGlimmarkDoc& doc, int& formatNumber, cons
     return FALSE;
 }
 
-CalLoadResult OpenCalFile(const CString& path, CGlimmarkDoc& doc, int& formatNumber)
+CalLoadResult OpenCalFile(const CString& path, DesignerDocument& doc, int& formatNumber)
 {
     CFile file;
     if (!file.Open(path.GetString(), CFile::modeRead | CFile::shareDenyWrite))

@@ -11,7 +11,7 @@
 #include <memory>
 
 class CArchive;
-class CGlimmarkDoc;
+class DesignerDocument;
 namespace Gdiplus
 {
 class Bitmap;
@@ -33,7 +33,7 @@ using PageRenderer = std::function<std::unique_ptr<Gdiplus::Bitmap>(int width, i
 // Writes the whole container for the document into a storing archive whose file can seek. A picture
 // file on disk is embedded only when its bytes decode as a picture; any other stays the reference it
 // was. formatNumber becomes 3. Errors of the archive and its file pass on to the caller.
-void WriteCalContainer(CArchive& ar, CGlimmarkDoc& doc, int& formatNumber, const PageRenderer& render);
+void WriteCalContainer(CArchive& ar, DesignerDocument& doc, int& formatNumber, const PageRenderer& render);
 
 enum class CalLoadResult
 {
@@ -50,15 +50,15 @@ enum class CalLoadResult
 // format number, the pictures as streams of the document's storage (a picture file of another machine
 // becomes a stream named after the load time). A failed read shows its message by cause, puts the old
 // album, strings and number back and removes every stream it added.
-CalLoadResult ReadCalContainer(CArchive& ar, CGlimmarkDoc& doc, int& formatNumber);
+CalLoadResult ReadCalContainer(CArchive& ar, DesignerDocument& doc, int& formatNumber);
 
 // Saves the document to path through a temporary file in the same folder, renamed over the old file
 // (whose permissions it keeps) once complete. Shows the message of a failure and returns FALSE; the old
 // file is then untouched and no temporary file is left.
-BOOL SaveCalFile(const CString& path, CGlimmarkDoc& doc, int& formatNumber, const PageRenderer& render);
+BOOL SaveCalFile(const CString& path, DesignerDocument& doc, int& formatNumber, const PageRenderer& render);
 
 // Opens path and reads the container from it; a file that cannot be opened shows its message.
-CalLoadResult OpenCalFile(const CString& path, CGlimmarkDoc& doc, int& formatNumber);
+CalLoadResult OpenCalFile(const CString& path, DesignerDocument& doc, int& formatNumber);
 
 // The file's name without its folder and its last extension: "/a/b/我的日历.cal" -> "我的日历".
 CString FileTitleFromPath(const CString& path);

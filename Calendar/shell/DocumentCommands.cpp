@@ -2,7 +2,7 @@
 
 #include "Calendar/pageobjects/CAlbumData.h"
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/CGlimmarkDoc.h"
+#include "Calendar/settings/DesignerDocument.h"
 #include "platform/system/MessageBox.h"
 #include "platform/ui/FileDialog.h"
 
@@ -42,7 +42,7 @@ BOOL DocumentCommands::New()
 {
     if (!SaveModified("文件已修改，是否保存?"))
         return FALSE;
-    CGlimmarkDoc& doc = m_host.Document();
+    DesignerDocument& doc = m_host.Document();
     if (doc.Album)
     {
         doc.Album->Title = "我的日历";
@@ -97,7 +97,7 @@ BOOL DocumentCommands::SaveAs()
 BOOL DocumentCommands::SaveTo(const CString& path, const CString& title)
 {
     m_host.StorePage();
-    CGlimmarkDoc& doc = m_host.Document();
+    DesignerDocument& doc = m_host.Document();
     if (!SaveCalFile(path, doc, m_host.FormatNumber(),
                      [this](int width, int height) { return m_host.RenderPage(width, height); }))
         return FALSE;
@@ -128,7 +128,7 @@ BOOL DocumentCommands::Open()
 
 BOOL DocumentCommands::OpenPath(const CString& path)
 {
-    CGlimmarkDoc& doc = m_host.Document();
+    DesignerDocument& doc = m_host.Document();
     const int keptPage = doc.CurrentPage;
     doc.CurrentPage = 0;
     const CalLoadResult result = OpenCalFile(path, doc, m_host.FormatNumber());

@@ -8,7 +8,7 @@
 #include "platform/core/WinTypes.h"
 #include "platform/graphics/Bitmap.h"
 
-class CGlimmarkDoc;
+class DesignerDocument;
 
 inline constexpr char CalFileFilter[] = "日历文件(*.cal)|*.cal|所有文件(*)|*||";
 inline constexpr char CalDefaultExtension[] = "cal";
@@ -18,7 +18,7 @@ class DocumentHost
 {
 public:
     virtual ~DocumentHost() = default;
-    virtual CGlimmarkDoc& Document() = 0;
+    virtual DesignerDocument& Document() = 0;
     // The document's container format number.
     virtual int& FormatNumber() = 0;
     // The file the document is bound to; empty while it is bound to none.

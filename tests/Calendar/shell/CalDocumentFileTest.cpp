@@ -123,7 +123,7 @@ class CalDocumentFileTest : public DocumentFixture
 {
 protected:
     // Saves the document to the file and returns its bytes.
-    Bytes Save(CGlimmarkDoc& doc, const char* name, const PageRenderer& render = nullptr)
+    Bytes Save(DesignerDocument& doc, const char* name, const PageRenderer& render = nullptr)
     {
         int number = 0;
         EXPECT_EQ(SaveCalFile(FromQString(PathOf(name)), doc, number, render), TRUE);

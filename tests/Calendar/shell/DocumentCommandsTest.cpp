@@ -40,8 +40,8 @@ private:
 class FakeHost : public DocumentHost
 {
 public:
-    explicit FakeHost(CGlimmarkDoc& doc) : Doc(doc) {}
-    CGlimmarkDoc& Document() override { return Doc; }
+    explicit FakeHost(DesignerDocument& doc) : Doc(doc) {}
+    DesignerDocument& Document() override { return Doc; }
     int& FormatNumber() override { return Number; }
     CString FilePath() const override { return Path; }
     void SetFilePath(const CString& path) override { Path = path; }
@@ -60,7 +60,7 @@ public:
     void ShowNewDocument() override { ++Shown; }
     void ShowLoadedDocument() override { ++Loaded; }
 
-    CGlimmarkDoc& Doc;
+    DesignerDocument& Doc;
     int Number = 0;
     CString Path;
     CString PathName;
@@ -87,7 +87,7 @@ protected:
         theEnvParam.DocumentFolder = m_savedFolder;
         DocumentFixture::TearDown();
     }
-    std::unique_ptr<CGlimmarkDoc> Doc;
+    std::unique_ptr<DesignerDocument> Doc;
     ScriptedFileDialogs Dialogs;
 
 private:

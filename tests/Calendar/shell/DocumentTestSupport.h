@@ -7,7 +7,7 @@
 #include "Calendar/pageobjects/CCanvasUndo.h"
 #include "Calendar/pageobjects/CRendImage.h"
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/CGlimmarkDoc.h"
+#include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/shell/CalDocumentFile.h"
 #include "platform/core/CFile.h"
 #include "platform/graphics/Bitmap.h"
@@ -56,14 +56,14 @@ inline void WriteBytes(const QString& path, const Bytes& bytes)
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
 }
 
-inline void PutStream(CGlimmarkDoc& doc, const CString& name, const Bytes& bytes)
+inline void PutStream(DesignerDocument& doc, const CString& name, const Bytes& bytes)
 {
     std::unique_ptr<StorageStream> stream = doc.TempStorage->CreateStream(name);
     ASSERT_TRUE(stream);
     stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()));
 }
 
-inline Bytes StreamBytes(CGlimmarkDoc& doc, const CString& name)
+inline Bytes StreamBytes(DesignerDocument& doc, const CString& name)
 {
     std::unique_ptr<StorageStream> stream = doc.TempStorage->OpenStream(name);
     if (!stream)
@@ -113,9 +113,9 @@ inline std::vector<std::pair<CString, int>> PicturesOf(CAlbumData& album, int sl
     return result;
 }
 
-inline Bytes AlbumBytes(CGlimmarkDoc& doc)
+inline Bytes AlbumBytes(DesignerDocument& doc)
 {
-    CGlimmarkDoc* saved = theEnvParam.CurrentDocument;
+    DesignerDocument* saved = theEnvParam.CurrentDocument;
     theEnvParam.CurrentDocument = &doc;
     CMemFile file;
     CArchive ar(&file, CArchive::store);
@@ -125,7 +125,7 @@ inline Bytes AlbumBytes(CGlimmarkDoc& doc)
     return file.Bytes();
 }
 
-inline std::vector<CString> StreamNames(CGlimmarkDoc& doc)
+inline std::vector<CString> StreamNames(DesignerDocument& doc)
 {
     return doc.TempStorage->EnumElements();
 }
@@ -149,14 +149,14 @@ protected:
         theEnvParam.LoadError = 0;
         theEnvParam.ClearStreamRenames();
     }
-    static std::unique_ptr<CGlimmarkDoc> NewDocument()
+    static std::unique_ptr<DesignerDocument> NewDocument()
     {
-        auto doc = std::make_unique<CGlimmarkDoc>();
+        auto doc = std::make_unique<DesignerDocument>();
         doc->Album = MakeAlbumData();
         return doc;
     }
     // A document with header strings of its own and pictures stored as streams on two pages.
-    std::unique_ptr<CGlimmarkDoc> StreamDocument()
+    std::unique_ptr<DesignerDocument> StreamDocument()
     {
         auto doc = NewDocument();
         for (int i = 0; i < 7; ++i)
@@ -175,6 +175,6 @@ protected:
     RecordingMessageBox Boxes;
 
 private:
-    CGlimmarkDoc* m_savedDocument = nullptr;
+    DesignerDocument* m_savedDocument = nullptr;
     int m_savedUndoLevels = 0;
 };

@@ -31,7 +31,7 @@ protected:
             return std::make_unique<Gdiplus::Bitmap>(image);
         };
     }
-    std::unique_ptr<CGlimmarkDoc> Doc;
+    std::unique_ptr<DesignerDocument> Doc;
     std::vector<std::pair<int, int>> Rendered;
 };
 
