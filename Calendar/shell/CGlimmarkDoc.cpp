@@ -49,14 +49,10 @@ BOOL CGlimmarkDoc::OnOpenDocument(const CString& path)
         CurrentPage = keptPage;
         return FALSE;
     }
-    if (result == CalLoadResult::Loaded)
-        SetPathName(path);
-    else
-    {
-        // A partial album is never bound to its file, so that the next save asks for a name.
-        m_pathName = AppendSeparator(theEnvParam.DocumentFolder) + "无标题.cal";
-        m_title = FileTitleFromPath(path);
-    }
+    // A partial album is never bound to its file, so that the next save asks for a name.
+    m_pathName =
+        result == CalLoadResult::Loaded ? path : AppendSeparator(theEnvParam.DocumentFolder) + "无标题.cal";
+    m_title = FileTitleFromPath(path);
     m_modified = FALSE;
     m_loadOrigin = 2;
     return TRUE;
