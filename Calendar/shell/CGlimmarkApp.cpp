@@ -8,6 +8,7 @@
 #include "Calendar/shell/CGlimmarkView.h"
 #include "Calendar/shell/CMainFrame.h"
 #include "Calendar/shell/CommandIds.h"
+#include "Calendar/shell/PageExport.h"
 #include "Calendar/shell/ShellRegistration.h"
 #include "platform/system/AppProfile.h"
 #include "platform/system/Folders.h"
@@ -88,6 +89,16 @@ CGlimmarkApp::CGlimmarkApp()
     OnCommand(IDD_FILE_OPEN, [this] { OnFileOpen(); });
     OnCommand(IDD_FILE_SAVE, [this] { OnFileSave(); });
     OnCommand(IDD_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
+    OnCommand(IDD_SAVEAS_PNG,
+              [this]
+              {
+                  if (m_document && m_document->Album)
+                  {
+                      AppDocumentHost host(*this);
+                      ExportPageCommand(*m_document->Album, [&host](int width, int height)
+                                        { return host.RenderPage(width, height); });
+                  }
+              });
     OnCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16,
                    [this](const CommandEvent& event) { OnOpenRecentFile(event.Id); });
 }
