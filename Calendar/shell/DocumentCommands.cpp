@@ -57,12 +57,13 @@ BOOL DocumentCommands::New()
     return TRUE;
 }
 
-BOOL DocumentCommands::AskSavePath(const CString& initialName, CString& path)
+BOOL AskFileName(BOOL open, const char* filter, const char* extension, const CString& initialName,
+                 CString& path)
 {
     FileDialogRequest request;
-    request.Open = FALSE;
-    request.Filter = CalFileFilter;
-    request.DefaultExtension = CalDefaultExtension;
+    request.Open = open;
+    request.Filter = filter;
+    request.DefaultExtension = extension;
     request.FileName = initialName;
     if (!RunFileDialog(request) || request.FileName.IsEmpty())
         return FALSE;
@@ -76,7 +77,8 @@ BOOL DocumentCommands::Save()
     CString title;
     if (path.IsEmpty() || path.Find(UntitledName) >= 0)
     {
-        if (!AskSavePath(InFolder(theEnvParam.DocumentFolder, "我的日历"), path))
+        if (!AskFileName(FALSE, CalFileFilter, CalDefaultExtension,
+                         InFolder(theEnvParam.DocumentFolder, "我的日历"), path))
             return FALSE;
         title = FileTitleFromPath(path);
     }
@@ -89,7 +91,7 @@ BOOL DocumentCommands::SaveAs()
     if (initial.IsEmpty())
         initial = InFolder(theEnvParam.DocumentFolder, "我的日历");
     CString path;
-    if (!AskSavePath(initial, path))
+    if (!AskFileName(FALSE, CalFileFilter, CalDefaultExtension, initial, path))
         return FALSE;
     return SaveTo(path, FileTitleFromPath(path));
 }
@@ -117,13 +119,10 @@ BOOL DocumentCommands::Open()
 {
     if (!SaveModified("文件已修改，是否保存(Y/N)?"))
         return FALSE;
-    FileDialogRequest request;
-    request.Open = TRUE;
-    request.Filter = CalFileFilter;
-    request.DefaultExtension = CalDefaultExtension;
-    if (!RunFileDialog(request) || request.FileName.IsEmpty())
+    CString path;
+    if (!AskFileName(TRUE, CalFileFilter, CalDefaultExtension, CString(), path))
         return FALSE;
-    return OpenPath(request.FileName);
+    return OpenPath(path);
 }
 
 BOOL DocumentCommands::OpenPath(const CString& path)

@@ -14,6 +14,11 @@ inline constexpr char CalFileFilter[] = "日历文件(*.cal)|*.cal|所有文件(
 inline constexpr char CalDefaultExtension[] = "cal";
 inline constexpr char UntitledName[] = "无标题";
 
+// An open (open TRUE) or save dialog with the filter, default extension and proposed name; TRUE with the
+// chosen path when the user confirmed a file.
+BOOL AskFileName(BOOL open, const char* filter, const char* extension, const CString& initialName,
+                 CString& path);
+
 class DocumentHost
 {
 public:
@@ -56,7 +61,6 @@ public:
 private:
     // Asks whether to save a modified document: TRUE to go on (saved or not wanted), FALSE to stop.
     BOOL SaveModified(const char* question);
-    BOOL AskSavePath(const CString& initialName, CString& path);
     BOOL SaveTo(const CString& path, const CString& title);
 
     DocumentHost& m_host;

@@ -2,9 +2,9 @@
 
 #include "Calendar/pageobjects/CAlbumData.h"
 #include "Calendar/settings/DocumentStreams.h"
+#include "Calendar/shell/DocumentCommands.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/system/MessageBox.h"
-#include "platform/ui/FileDialog.h"
 
 #include <QImageWriter>
 #include <QSaveFile>
@@ -103,11 +103,8 @@ BOOL ExportPage(const CAlbumData& album, const CString& path, const PageRenderer
 
 BOOL ExportPageCommand(const CAlbumData& album, const PageRenderer& render)
 {
-    FileDialogRequest request;
-    request.Open = FALSE;
-    request.Filter = PageExportFilter;
-    request.DefaultExtension = PageExportExtension;
-    if (!RunFileDialog(request) || request.FileName.IsEmpty())
+    CString path;
+    if (!AskFileName(FALSE, PageExportFilter, PageExportExtension, CString(), path))
         return FALSE;
-    return ExportPage(album, request.FileName, render);
+    return ExportPage(album, path, render);
 }
