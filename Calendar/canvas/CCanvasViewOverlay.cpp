@@ -10,7 +10,7 @@
 #include "Calendar/pageobjects/CArtfont.h"
 #include "Calendar/pageobjects/CCartoonImage.h"
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/CGlimmarkDoc.h"
+#include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/settings/GeometryHelpers.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/CRgn.h"

@@ -7,7 +7,7 @@
 #include "Calendar/pageobjects/CArtfont.h"
 #include "Calendar/pageobjects/CCartoonImage.h"
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/CGlimmarkDoc.h"
+#include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/settings/FillBrush.h"
 #include "Calendar/settings/GeometryHelpers.h"
 #include "platform/graphics/Bitmap.h"
@@ -310,7 +310,7 @@ std::unique_ptr<Gdiplus::Bitmap> CCanvasView::RenderPageBitmap(int width, int he
         if (std::unique_ptr<Gdiplus::Brush> fill = CreateFillBrush(TRUE, CurrentStyle, q, 0.0f, 0.0f, W, H))
             g.FillRectangle(fill.get(), 0.0f, 0.0f, W, H);
 
-        CGlimmarkDoc* document = theEnvParam.CurrentDocument;
+        DesignerDocument* document = theEnvParam.CurrentDocument;
         std::unique_ptr<Gdiplus::Bitmap> picture = Background.OpenBitmap(
             document ? document->TempStorage.get() : nullptr, theEnvParam.ProgramFolder);
         if (picture && picture->GetWidth() > 0 && picture->GetHeight() > 0 && q > 0.0f)

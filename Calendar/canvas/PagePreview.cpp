@@ -2,7 +2,7 @@
 
 #include "Calendar/canvas/CCanvasView.h"
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/CGlimmarkDoc.h"
+#include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/settings/GeometryHelpers.h"
 #include "platform/graphics/Bitmap.h"
 
@@ -12,7 +12,7 @@
 namespace
 {
 // Shows a page of the album in the canvas with its stored history.
-void ShowPage(CGlimmarkDoc& document, CCanvasView& canvas, CAlbumData& album, int page)
+void ShowPage(DesignerDocument& document, CCanvasView& canvas, CAlbumData& album, int page)
 {
     document.CurrentPage = page;
     const PageHistory* history =
@@ -26,7 +26,7 @@ void ShowPage(CGlimmarkDoc& document, CCanvasView& canvas, CAlbumData& album, in
 }
 } // namespace
 
-std::unique_ptr<Gdiplus::Bitmap> RenderPreviewPage(CGlimmarkDoc& document, CCanvasView& canvas, int pageIndex,
+std::unique_ptr<Gdiplus::Bitmap> RenderPreviewPage(DesignerDocument& document, CCanvasView& canvas, int pageIndex,
                                                    int left, int top, int right, int bottom)
 {
     CAlbumData* album = document.Album.get();
@@ -68,7 +68,7 @@ std::unique_ptr<Gdiplus::Bitmap> RenderPreviewPage(CGlimmarkDoc& document, CCanv
     return bitmap;
 }
 
-CAlbumPrev::CAlbumPrev(CGlimmarkDoc& document, CCanvasView& canvas, QWidget* parent)
+CAlbumPrev::CAlbumPrev(DesignerDocument& document, CCanvasView& canvas, QWidget* parent)
     : QDialog(parent), m_document(document), m_canvas(canvas)
 {
     OnInitDialog();

@@ -16,19 +16,19 @@ namespace Gdiplus
 class Bitmap;
 }
 class CCanvasView;
-class CGlimmarkDoc;
+class DesignerDocument;
 
 // The page's output form fitted into the rectangle at the screen's resolution, spread marks included;
 // null for a page index outside the album or a page that cannot be rendered. The canvas shows the
 // document's current page again afterwards, with its undo steps and edited state.
-std::unique_ptr<Gdiplus::Bitmap> RenderPreviewPage(CGlimmarkDoc& document, CCanvasView& canvas, int pageIndex,
+std::unique_ptr<Gdiplus::Bitmap> RenderPreviewPage(DesignerDocument& document, CCanvasView& canvas, int pageIndex,
                                                    int left, int top, int right, int bottom);
 
 class CAlbumPrev : public QDialog
 {
 public:
     // The dialog for the document's current page; it opens maximised.
-    CAlbumPrev(CGlimmarkDoc& document, CCanvasView& canvas, QWidget* parent = nullptr);
+    CAlbumPrev(DesignerDocument& document, CCanvasView& canvas, QWidget* parent = nullptr);
     ~CAlbumPrev() override;
 
     // Sets the page shown and the cache, one slot per page.
@@ -45,6 +45,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    CGlimmarkDoc& m_document;
+    DesignerDocument& m_document;
     CCanvasView& m_canvas;
 };

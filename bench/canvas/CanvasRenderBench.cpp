@@ -12,7 +12,7 @@
 #include "Calendar/pageobjects/CArtfont.h"
 #include "Calendar/pageobjects/CShapeImage.h"
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/CGlimmarkDoc.h"
+#include "Calendar/settings/DesignerDocument.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <benchmark/benchmark.h>
@@ -115,7 +115,7 @@ struct Page
 
     QTemporaryDir Folder;
     QString PhotoPath;
-    CGlimmarkDoc Document;
+    DesignerDocument Document;
     BenchWindow Window;
     std::unique_ptr<CCanvasView> Canvas;
 };
