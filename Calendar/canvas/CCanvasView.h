@@ -203,6 +203,9 @@ private:
     void AnnounceSelection();
     void PressInEditedText(PointF point);
     BOOL LocateCaret(CRendImage* element, BOOL reselect);
+    // Places the caret in the calendar item or comic text under the point (the focus element's) and
+    // starts editing it; editing ends when there is none.
+    void PickItemText(CRendImage* element, PointF point);
     // The picture an outline-handle drag shows inside the dragged outline: the shown part of the source
     // with the element's overlay, mask and transparency.
     std::unique_ptr<Gdiplus::Bitmap> MakeAdjustSource(CRendImage& element);

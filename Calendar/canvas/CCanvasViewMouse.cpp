@@ -193,6 +193,24 @@ std::unique_ptr<Gdiplus::Bitmap> CCanvasView::MakeAdjustSource(CRendImage& eleme
     return source;
 }
 
+void CCanvasView::PickItemText(CRendImage* element, PointF point)
+{
+    Caret.HitX = point.X;
+    Caret.HitY = point.Y;
+    Caret.Found = 0;
+    Caret.Mode = 1;
+    if (LocateCaret(element, TRUE))
+    {
+        EditElement = FocusIndex;
+        TextEditState = 1;
+        StartCaretTimer();
+    }
+    else
+        TextEditState = 0;
+    CaretTicks = 10;
+    RedrawPage(TRUE, TRUE, TRUE);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The press
 
@@ -231,20 +249,7 @@ void CCanvasView::OnLButtonDown(UINT flags, POINT point)
     if ((focusKind == KIND_CALENDAR || focusKind == KIND_CARTOON) &&
         (ToolMode == TOOL_CALENDARITEM || TextEditState == 2))
     {
-        Caret.HitX = p.X;
-        Caret.HitY = p.Y;
-        Caret.Found = 0;
-        Caret.Mode = 1;
-        if (LocateCaret(Elements[FocusIndex], TRUE))
-        {
-            EditElement = FocusIndex;
-            TextEditState = 1;
-            StartCaretTimer();
-        }
-        else
-            TextEditState = 0;
-        CaretTicks = 10;
-        RedrawPage(TRUE, TRUE, TRUE);
+        PickItemText(Elements[FocusIndex], p);
         return;
     }
 
@@ -582,22 +587,7 @@ void CCanvasView::OnLButtonDblClk(UINT flags, POINT point)
         BeginTextEdit(static_cast<CArtfont*>(element), 0, 0);
     }
     else if (element->Kind == KIND_CALENDAR || element->Kind == KIND_CARTOON)
-    {
-        Caret.HitX = p.X;
-        Caret.HitY = p.Y;
-        Caret.Found = 0;
-        Caret.Mode = 1;
-        if (LocateCaret(element, TRUE))
-        {
-            EditElement = FocusIndex;
-            TextEditState = 1;
-            StartCaretTimer();
-        }
-        else
-            TextEditState = 0;
-        CaretTicks = 10;
-        RedrawPage(TRUE, TRUE, TRUE);
-    }
+        PickItemText(element, p);
 }
 
 void CCanvasView::FinishPointInput()
