@@ -132,12 +132,8 @@ CCanvasView::SnapGrid CCanvasView::ReleaseGrid()
     SnapGrid grid;
     if (!theEnvParam.ShowGrid)
         return grid;
-    const CAlbumData* album = DocumentAlbum();
-    const float dpiY = album ? album->DpiY : 0.0f;
-    if (!(PageParams.PageSizeY > 0.0f) || !(dpiY > 0.0f))
-        return grid;
-    const int cell = Trunc(static_cast<float>(PageParams.PageRect.Height()) * theEnvParam.GridSpacing *
-                           25.4f / PageParams.PageSizeY / dpiY);
+    // The grid the overlay draws.
+    const int cell = GridStep();
     if (cell < 1)
         return grid;
     grid.Cell = static_cast<float>(cell);
@@ -380,7 +376,7 @@ void CCanvasView::PressSelect(UINT flags, POINT client, PointF point)
 {
     if (ToolMode == TOOL_ZOOMRECT)
     {
-        RefreshView(0);
+        RefreshView(FALSE);
         return;
     }
     ToolMode = TOOL_SELECT;
@@ -391,7 +387,7 @@ void CCanvasView::PressSelect(UINT flags, POINT client, PointF point)
         client.y < page.top)
     {
         theEnvParam.ShowGrid = !theEnvParam.ShowGrid;
-        RefreshView(0);
+        RefreshView(FALSE);
         return;
     }
     if (theEnvParam.ShowGrid)
@@ -411,7 +407,7 @@ void CCanvasView::PressSelect(UINT flags, POINT client, PointF point)
     {
         ToolMode = DRAG_RUBBERBAND;
         if (SelectElement(-1, FALSE))
-            RefreshView(0);
+            RefreshView(FALSE);
         TextEditState = 0;
         MorphFlag = 0;
         return;
@@ -430,7 +426,7 @@ void CCanvasView::PressSelect(UINT flags, POINT client, PointF point)
             changed = SelectElement(hit, FALSE);
     }
     if (changed)
-        AnnounceSelection();
+        AnnounceSelection(point);
 
     const bool transform = IsTransformDrag(ToolMode);
     const bool snapshotNow = (ToolMode >= DRAG_PART_HANDLE && ToolMode <= DRAG_PART_BOX + 7) ||
@@ -460,7 +456,7 @@ void CCanvasView::PressSelect(UINT flags, POINT client, PointF point)
     PressInEditedText(point);
 }
 
-void CCanvasView::AnnounceSelection()
+void CCanvasView::AnnounceSelection(PointF point)
 {
     CRendImage* focus = GetFocusElement();
     const WPARAM unchanged = MAKELONG(100, 100);
@@ -492,7 +488,14 @@ void CCanvasView::AnnounceSelection()
     }
     if (m_hosts.Parent)
         m_hosts.Parent->PostMessage(WM_SELECTIONCHANGED, category, 0);
-    PaintView();
+    if (focus)
+    {
+        const RectF& f = focus->Frame;
+        PaintView(FALSE, FALSE, FALSE, f.X, f.Y, f.Width, f.Height, focus->PictureScale, focus->PictureScale,
+                  focus->Angle, Trunc(point.X), Trunc(point.Y));
+    }
+    else
+        PaintView(FALSE, FALSE, FALSE, 0.0f, 0.0f, 0.0f, 0.0f, 0.0, 0.0, 0.0, Trunc(point.X), Trunc(point.Y));
 }
 
 void CCanvasView::PressInEditedText(PointF point)
