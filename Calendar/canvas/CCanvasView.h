@@ -28,6 +28,7 @@
 
 #include <memory>
 
+class CArtfont;
 namespace Gdiplus
 {
 class Bitmap;
@@ -145,6 +146,25 @@ public:
     void LoadUndoHistory(const PageHistory* history, int undoIndex);
     void RotateFocusElement(int degrees);
 
+    // Selection, hit-testing and focus. Indexes name slots of Elements; -1 for IsElementValid stands for
+    // FocusIndex. SelectElement never moves FocusIndex: callers set it.
+    BOOL IsElementValid(int index);
+    BOOL SelectElement(int index, BOOL add);
+    BOOL IsInSelection(int index) const;
+    int GetFocusElementType();
+    CRendImage* GetFocusElement();
+    int GetElementModelArea(int index);
+    // The topmost live element under the page point, skipping excluded; -1 none.
+    int HitTestElements(int excluded, float x, float y);
+    // The drag a press at the page point starts on the focus element; -1 none.
+    int HitTestFocusHandles(float x, float y);
+    // What a press at the page point hits on one object (HIT_ codes), with the handles drawn at zoom.
+    int HitTestHandles(CRendImage* object, float zoom, BOOL focus, BOOL record, PointF point);
+    // A new calendar block at a client point.
+    void InsertCalendarAt(int x, int y);
+    // Caret editing of existing word art, or of new word art made at a client point (element null).
+    void BeginTextEdit(CArtfont* element, int x, int y);
+
     // The composed view as the last paint or PaintView left it, canvas-window sized.
     QImage ViewImage;
 
@@ -207,6 +227,47 @@ public:
     int CaretTicks = 0;
 
 private:
+    // Press, release and wheel steps.
+    BOOL InPageArea(PointF point) const;
+    int HalfPageSide(float x) const;
+    void PressPolylinePoint(UINT flags, PointF point);
+    BOOL PressPlacementTool(PointF point);
+    void PressSelect(UINT flags, POINT client, PointF point);
+    void AnnounceSelection(PointF point);
+    void PressInEditedText(PointF point);
+    BOOL LocateCaret(CRendImage* element, BOOL reselect);
+    // Places the caret in the calendar item or comic text under the point (the focus element's) and
+    // starts editing it; editing ends when there is none.
+    void PickItemText(CRendImage* element, PointF point);
+    // The picture an outline-handle drag shows inside the dragged outline: the shown part of the source
+    // with the element's overlay, mask and transparency.
+    std::unique_ptr<Gdiplus::Bitmap> MakeAdjustSource(CRendImage& element);
+    void FinishPointInput();
+    BOOL WheelCrop(CRendImage* element, int sign);
+    void WheelScroll(int sign);
+    void CommitMove(PointF point);
+    void CommitEdge(PointF point);
+    void CommitCorner(PointF point);
+    void CommitRotate(PointF point);
+    void CommitPlacement(UINT flags, PointF point);
+    void CommitBand(PointF point);
+    void CommitZoomRect(PointF point);
+    void CommitRecordedDrag(PointF point);
+    void StartCaretTimer();
+    void SetPrompt(const char* text);
+    RectF DragRectTo(PointF point) const;
+    // The grid the release snaps to: cell and offsets; Cell 0 when there is none.
+    struct SnapGrid
+    {
+        float Cell = 0.0f;
+        float OffsetX = 0.0f;
+        float OffsetY = 0.0f;
+        BOOL Allowed = FALSE;
+    };
+    SnapGrid ReleaseGrid();
+    // Wheel angle not yet acted on (a notch is 120 units).
+    int m_wheelRest = 0;
+
     // theEnvParam.UndoLevels, a negative value counting as 0.
     static int UndoLevels();
     // The album of the open document and its current page.

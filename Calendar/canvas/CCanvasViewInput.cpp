@@ -1,20 +1,9 @@
-// Mouse, keyboard, focus and timer handlers. The tools, drags and in-place text editing act here; until
-// they do, input leaves the page unchanged.
+// Mouse-move, keyboard, focus and timer handlers (the press, double click, wheel and release are in
+// CCanvasViewMouse.cpp).
 
 #include "Calendar/canvas/CCanvasView.h"
 
-void CCanvasView::OnLButtonDown(UINT flags, POINT point) {}
-
-void CCanvasView::OnLButtonUp(UINT flags, POINT point) {}
-
-void CCanvasView::OnLButtonDblClk(UINT flags, POINT point) {}
-
 void CCanvasView::OnMouseMove(UINT flags, POINT point) {}
-
-BOOL CCanvasView::OnMouseWheel(UINT flags, short delta, POINT point)
-{
-    return FALSE;
-}
 
 void CCanvasView::OnContextMenu(POINT screenPoint) {}
 

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleHints>
+#include <QTimerEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -90,6 +91,7 @@ CCanvasWidget::CCanvasWidget(CCanvasView& view, QWidget* parent) : QAbstractScro
     CanvasHosts hosts = m_view.Hosts();
     hosts.Window = this;
     hosts.Cursors = this;
+    hosts.Input = this;
     m_view.SetHosts(hosts);
 
     setFrameShape(QFrame::NoFrame);
@@ -111,7 +113,43 @@ CCanvasWidget::~CCanvasWidget()
         hosts.Window = nullptr;
     if (hosts.Cursors == this)
         hosts.Cursors = nullptr;
+    if (hosts.Input == this)
+        hosts.Input = nullptr;
     m_view.SetHosts(hosts);
+}
+
+void CCanvasWidget::SetCapture() {}
+
+void CCanvasWidget::ReleaseCapture() {}
+
+void CCanvasWidget::SetTimer(UINT id, UINT milliseconds)
+{
+    const auto running = m_timers.find(id);
+    if (running != m_timers.end())
+        killTimer(running->second);
+    m_timers[id] = startTimer(static_cast<int>(milliseconds));
+}
+
+void CCanvasWidget::timerEvent(QTimerEvent* event)
+{
+    for (const auto& [id, timer] : m_timers)
+        if (timer == event->timerId())
+        {
+            m_view.OnTimer(id);
+            return;
+        }
+    QAbstractScrollArea::timerEvent(event);
+}
+
+POINT CCanvasWidget::ScreenToClient(POINT screen) const
+{
+    const QPoint client = viewport()->mapFromGlobal(QPoint(screen.x, screen.y));
+    return POINT{client.x(), client.y()};
+}
+
+void CCanvasWidget::SetPromptText(const char* text)
+{
+    emit PromptChanged(ToQString(CString(text ? text : "")));
 }
 
 RECT CCanvasWidget::GetClientRect() const

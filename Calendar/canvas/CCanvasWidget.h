@@ -9,11 +9,16 @@
 
 #include <QAbstractScrollArea>
 
-class CCanvasWidget : public QAbstractScrollArea, public CanvasWindow, public CanvasCursors
+#include <map>
+
+class CCanvasWidget : public QAbstractScrollArea,
+                      public CanvasWindow,
+                      public CanvasCursors,
+                      public CanvasInput
 {
     Q_OBJECT
 public:
-    // Becomes the canvas's window and cursor host; its parent and document hosts stay as they are.
+    // Becomes the canvas's window, cursor and input host; its parent and document hosts stay as they are.
     explicit CCanvasWidget(CCanvasView& view, QWidget* parent = nullptr);
     ~CCanvasWidget() override;
 
@@ -31,7 +36,19 @@ public:
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
 
+    // The mouse is held by the widget from a press to its release already; capture only marks it.
+    void SetCapture() override;
+    void ReleaseCapture() override;
+    // Runs OnTimer(id) every interval until the widget goes.
+    void SetTimer(UINT id, UINT milliseconds) override;
+    POINT ScreenToClient(POINT screen) const override;
+    void SetPromptText(const char* text) override;
+
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+signals:
+    // The prompt pane's text, as the canvas sets it (code page 936 decoded).
+    void PromptChanged(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -47,6 +64,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     // Applies the stored range of a bar to the visible extent of the viewport.
@@ -65,4 +83,6 @@ private:
     QPointF m_lastPressPosition;
     // The double click went out with its press; Qt's double-click event that follows is dropped.
     bool m_doubleClickDelivered = false;
+    // Canvas timer ids and the Qt timers that run them.
+    std::map<UINT, int> m_timers;
 };

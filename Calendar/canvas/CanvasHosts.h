@@ -57,10 +57,23 @@ public:
     virtual void EndWaitCursor() = 0;
 };
 
+// Mouse capture, timers, screen coordinates and the main frame's prompt pane.
+class CanvasInput
+{
+public:
+    virtual ~CanvasInput() = default;
+    virtual void SetCapture() = 0;
+    virtual void ReleaseCapture() = 0;
+    virtual void SetTimer(UINT id, UINT milliseconds) = 0;
+    virtual POINT ScreenToClient(POINT screen) const = 0;
+    virtual void SetPromptText(const char* text) = 0;
+};
+
 struct CanvasHosts
 {
     CanvasParent* Parent = nullptr;
     CanvasDocument* Document = nullptr;
     CanvasWindow* Window = nullptr;
     CanvasCursors* Cursors = nullptr;
+    CanvasInput* Input = nullptr;
 };

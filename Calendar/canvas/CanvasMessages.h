@@ -50,12 +50,71 @@ constexpr UINT MK_CONTROL = 0x0008;
 
 // Tool and drag modes the canvas's own commands set.
 constexpr int TOOL_SELECT = 0;
+constexpr int TOOL_ZOOMRECT = 20;
+
+// Tools the ribbon chooses and drags a press starts (values 27 to 33, 45, 46 and 49 are unused).
+constexpr int DRAG_MOVE = 1;
+constexpr int DRAG_EDGE_LEFT = 2;
+constexpr int DRAG_EDGE_RIGHT = 3;
+constexpr int DRAG_EDGE_TOP = 4;
+constexpr int DRAG_EDGE_BOTTOM = 5;
+constexpr int DRAG_ROTATE = 6;
 constexpr int DRAG_PICTURE_MARK = 7;
+constexpr int TOOL_TEXT = 8;
+constexpr int DRAG_GRIDLINE_H = 9;
+constexpr int DRAG_GRIDLINE_V = 10;
+constexpr int DRAG_GRIDLINES = 11;
+constexpr int DRAG_RUBBERBAND = 12;
 constexpr int DRAG_ADJUST = 13;
 constexpr int TOOL_FREEPATH = 14;
-constexpr int TOOL_ZOOMRECT = 20;
+constexpr int DRAG_CARET = 15;
+constexpr int DRAG_CORNER_TL = 16;
+constexpr int DRAG_CORNER_TR = 17;
+constexpr int DRAG_CORNER_BL = 18;
+constexpr int DRAG_CORNER_BR = 19;
+constexpr int TOOL_SHAPE = 21;
+constexpr int DRAG_GLYPH_A = 22;
+constexpr int DRAG_GLYPH_B = 23;
 constexpr int TOOL_SPLINE = 24;
+constexpr int TOOL_INSERTNODE = 25;
 constexpr int TOOL_POLYLINE = 26;
+constexpr int DRAG_PART_HANDLE = 34;
+constexpr int DRAG_PART_BOX = 35;
+constexpr int DRAG_PART_POINT = 44;
+constexpr int CLICK_PART_KNOB = 47;
+constexpr int DRAG_PART = 48;
+constexpr int TOOL_CALENDAR = 50;
+constexpr int TOOL_CALENDARITEM = 51;
+
+// What a press on one object hits (0 is not used, nor is 5).
+constexpr int HIT_NONE = -1;
+constexpr int HIT_EDGE_LEFT = 1;
+constexpr int HIT_EDGE_RIGHT = 2;
+constexpr int HIT_EDGE_TOP = 3;
+constexpr int HIT_EDGE_BOTTOM = 4;
+constexpr int HIT_INSIDE = 6;
+constexpr int HIT_PICTURE_CENTRE = 7;
+constexpr int HIT_ADJUST = 8;
+constexpr int HIT_ROTATE = 9;
+constexpr int HIT_CORNER_TL = 10;
+constexpr int HIT_CORNER_TR = 11;
+constexpr int HIT_CORNER_BL = 12;
+constexpr int HIT_CORNER_BR = 13;
+constexpr int HIT_TEXT_BORDER = 14;
+constexpr int HIT_GLYPH_POINT = 15;
+constexpr int HIT_GLYPH = 16;
+// Comic parts: the leader-width diamond, the text-box marker, the nine text-box handles (left, right,
+// top, bottom, top-left, top-right, bottom-left, bottom-right, centre), a shape handle, a leader point.
+constexpr int HIT_PART_LEADER_WIDTH = 99;
+constexpr int HIT_PART_MARKER = 100;
+constexpr int HIT_PART_BOX = 101;
+constexpr int HIT_PART_BOX_CENTRE = 109;
+constexpr int HIT_PART_HANDLE = 110;
+constexpr int HIT_PART_POINT = 1200;
+
+// The caret blink timer.
+constexpr UINT IDT_CARETBLINK = 4;
+constexpr UINT CARETBLINK_INTERVAL = 100;
 
 // Virtual-key codes of the keys the canvas distinguishes.
 constexpr UINT VK_BACK = 0x08;
