@@ -11,7 +11,7 @@
 #include "Calendar/pageobjects/CCartoonImage.h"
 #include "Calendar/pageobjects/CShapeImage.h"
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/CGlimmarkDoc.h"
+#include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/settings/GeometryHelpers.h"
 #include "Calendar/settings/PictureEffects.h"
 #include "platform/graphics/Bitmap.h"
@@ -178,7 +178,7 @@ std::unique_ptr<Gdiplus::Bitmap> CCanvasView::MakeAdjustSource(CRendImage& eleme
     if (width <= 0 || height <= 0)
         return nullptr;
     source = source->Clone(x, y, width, height, source->GetPixelFormat());
-    CGlimmarkDoc* document = theEnvParam.CurrentDocument;
+    DesignerDocument* document = theEnvParam.CurrentDocument;
     CompoundStorage* storage = document ? document->TempStorage.get() : nullptr;
     if (const auto overlay = element.ResImage2.OpenBitmap(storage, theEnvParam.ProgramFolder))
         DrawBitmapOver(source.get(), overlay.get());

@@ -10,6 +10,7 @@
 #include "Calendar/canvas/CCanvasView.h"
 #include "Calendar/canvas/CanvasHosts.h"
 #include "Calendar/settings/DesignerView.h"
+#include "Calendar/shell/dialogs/DialogMessages.h"
 #include "platform/core/CString.h"
 #include "platform/ui/CommandTarget.h"
 
@@ -27,11 +28,6 @@ class QPaintDevice;
 class QPrinter;
 
 constexpr UINT WM_CURRENTSTYLECHANGED = WM_USER + 105;
-constexpr UINT WM_FILLEFFECTS = WM_USER + 109;
-constexpr UINT WM_COLORMENUCLOSED = WM_USER + 241;
-
-// lParam's low word of a style message that starts the free-path tool on word art.
-constexpr int TOOL_FREEPATH = 14;
 
 // A window message posted to the view.
 class ViewMessageEvent : public QEvent
