@@ -1,5 +1,7 @@
 #include "CftpOp.h"
 
+#include <cstdlib>
+
 #include "platform/core/CFile.h"
 #include "platform/system/Folders.h"
 #include "platform/system/MessageBox.h"
@@ -563,4 +565,14 @@ int CftpOp::GetRemoteFileSize(const char* remoteName)
     if (size < 0 || size > 0x7FFFFFFF)
         return 0;
     return static_cast<int>(size);
+}
+
+void ConfigureFtpClient(CftpOp& ftp)
+{
+    if (const char* port = std::getenv("VELMO_FTP_PORT"))
+    {
+        const int number = std::atoi(port);
+        if (number > 0 && number < 65536)
+            ftp.SetServerPort(number);
+    }
 }
