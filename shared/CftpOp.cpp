@@ -1,7 +1,5 @@
 #include "CftpOp.h"
 
-#include <cstdlib>
-
 #include "platform/core/CFile.h"
 #include "platform/system/Folders.h"
 #include "platform/system/MessageBox.h"
@@ -10,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <optional>

@@ -78,6 +78,8 @@ void CountDailyUsage(CEnvParam& env)
 
 void ReadServerAtStartup(CEnvParam& env)
 {
+    // The FTP client reads the row again through the settings object when it finds no FTP address.
+    env.ServerInfoReader = [&env] { return ReadUpdateInfo(env); };
     const tagSYSTEMINFO info = ReadUpdateInfo(env);
     env.SetSystemInfo(info);
     if (info.Valid == 1)

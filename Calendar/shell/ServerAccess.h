@@ -26,6 +26,6 @@ CString DailyUsageDayText(int year, int month, int day);
 // first start. Only on a connection that is already open; every failure is silent.
 void CountDailyUsage(CEnvParam& env = theEnvParam);
 
-// Start-up steps of the application object: reads the row into CEnvParam::SystemInfo and counts the
-// start when it was read.
+// Start-up steps of the application object: reads the row into CEnvParam::SystemInfo (and lets the FTP
+// client read it again through CEnvParam::ServerInfoReader) and counts the start when it was read.
 void ReadServerAtStartup(CEnvParam& env = theEnvParam);

@@ -124,13 +124,14 @@ CString InstallerPackFolder(const CEnvParam& env)
 {
     // The folder where the installer is written: the program folder when it can be written, else the
     // user's data folder (and that one for good once an installer lives there).
-    const CString path = WritableProgramFile(env.ProgramFolder, InstallerName);
-    return path.Left(path.GetLength() - static_cast<int>(sizeof InstallerName - 1));
+    const CString name = MapProgramName(InstallerName);
+    const CString path = WritableProgramFile(env.ProgramFolder, name);
+    return path.Left(path.GetLength() - name.GetLength());
 }
 
 CString InstallerProgramFile(const CEnvParam& env)
 {
-    return ReadableProgramFile(env.ProgramFolder, InstallerName);
+    return ReadableProgramFile(env.ProgramFolder, MapProgramName(InstallerName));
 }
 
 InstallerPackDownload::InstallerPackDownload(CEnvParam& env) : m_env(env) {}
