@@ -7,6 +7,12 @@
 #include "platform/db/CDbConnection.h"
 #include "platform/db/CDbRecordset.h"
 
+#include <memory>
+
+// A connection on the installation's database configuration (CDbConfig::LoadDefault), not yet opened;
+// null when there is no usable configuration (the reason goes to the debug log).
+std::unique_ptr<CDbConnection> MakeConfiguredConnection();
+
 // A text column without trailing blanks (CHAR columns pad); a NULL column gives empty text.
 CString SystemInfoText(const CDbRecordset& recordset, const char* column);
 // A number column; a NULL column gives 0.

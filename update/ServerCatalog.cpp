@@ -10,8 +10,6 @@
 #include "platform/system/RegistryKey.h"
 #include "shared/SystemInfoRow.h"
 
-#include <QDebug>
-
 #include <vector>
 
 namespace
@@ -67,17 +65,8 @@ BOOL ReadProductPath(CEnvParam& env)
 BOOL OpenDBConnection(CEnvParam& env)
 {
     if (!env.Connection)
-    {
-        QString error;
-        const auto config = CDbConfig::LoadDefault(&error);
-        if (!config)
-        {
-            qDebug().noquote() << error;
-            return FALSE;
-        }
-        env.Connection = std::make_unique<CDbConnection>(*config);
-    }
-    return env.Connection->Open();
+        env.Connection = MakeConfiguredConnection();
+    return env.Connection && env.Connection->Open();
 }
 
 tagSYSTEMINFO ReadSystemInfo(CEnvParam& env)

@@ -6,24 +6,13 @@
 #include "platform/system/MessageBox.h"
 #include "shared/SystemInfoRow.h"
 
-#include <QDebug>
-
 #include <memory>
 
 BOOL ConnectDatabase(CEnvParam& env)
 {
     if (!env.Connection)
-    {
-        QString error;
-        const auto config = CDbConfig::LoadDefault(&error);
-        if (!config)
-        {
-            qDebug().noquote() << error;
-            return FALSE;
-        }
-        env.Connection = std::make_shared<CDbConnection>(*config);
-    }
-    return env.Connection->Open();
+        env.Connection = MakeConfiguredConnection();
+    return env.Connection && env.Connection->Open();
 }
 
 tagSYSTEMINFO ReadUpdateInfo(CEnvParam& env)

@@ -120,6 +120,13 @@ bool IsServerNewer(const tagSYSTEMINFO& server, const CString& programVersion, c
     return !serverDate.IsEmpty() && serverDate > NormaliseDate(localDate);
 }
 
+InstallerPackDownload& TheInstallerPackDownload()
+{
+    // Made on first use, after theEnvParam, so it is finished before the settings object goes.
+    static InstallerPackDownload download(theEnvParam);
+    return download;
+}
+
 CString InstallerPackFolder(const CEnvParam& env)
 {
     // The folder where the installer is written: the program folder when it can be written, else the

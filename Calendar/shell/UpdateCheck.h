@@ -71,6 +71,10 @@ private:
     std::atomic<bool> m_ended{false};
 };
 
+// The process's one installer-pack download: started by the main view's update check, finished by the
+// installer start at exit (and at the latest when the process ends).
+InstallerPackDownload& TheInstallerPackDownload();
+
 // Where the installer pack is unpacked and where the installer is looked for.
 CString InstallerPackFolder(const CEnvParam& env);
 CString InstallerProgramFile(const CEnvParam& env);

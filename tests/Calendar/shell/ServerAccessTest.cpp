@@ -179,16 +179,8 @@ INSTANTIATE_TEST_SUITE_P(Backends, ServerAccessTest, testing::ValuesIn(kAllBacke
 TEST(ServerAccess, UnreachableServerIsSilentWithinTheTimeout)
 {
     QTemporaryDir folder;
-    CDbConfig config;
-    config.Driver = QStringLiteral("QPSQL");
-    config.Server = QStringLiteral("127.0.0.1");
-    config.Port = FreeLocalPort();
-    config.Database = QStringLiteral("velmo");
-    config.User = QStringLiteral("velmo");
-    config.Password = QStringLiteral("secret");
-    config.ConnectTimeout = 3;
     const QString path = folder.filePath(QStringLiteral("database.conf"));
-    ASSERT_TRUE(WriteConfigFile(path, config));
+    ASSERT_TRUE(WriteConfigFile(path, UnreachableConfig()));
     qputenv("VELMO_DATABASE_CONFIG", path.toLocal8Bit());
 
     CEnvParam env;
