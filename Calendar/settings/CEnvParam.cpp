@@ -1,6 +1,6 @@
 #include "Calendar/settings/CEnvParam.h"
 
-#include "Calendar/settings/CGlimmarkDoc.h"
+#include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/settings/SettingsFile.h"
 #include "Calendar/settings/StreamName.h"
 #include "platform/core/CFile.h"

@@ -21,8 +21,8 @@
 #include <unordered_map>
 
 class CDbConnection;
-class CGlimmarkDoc;
-class CGlimmarkView;
+class DesignerDocument;
+class DesignerView;
 
 // One preset gradient of the fill dialog: opaque ARGB stop colours and their positions, 0.0 to 1.0.
 struct PresetGradient
@@ -116,8 +116,8 @@ public:
     int DocumentEdited = 0;
 
     // The one document and the one main view; set when the main view is created, never owned.
-    CGlimmarkDoc* CurrentDocument = nullptr;
-    CGlimmarkView* CurrentView = nullptr;
+    DesignerDocument* CurrentDocument = nullptr;
+    DesignerView* CurrentView = nullptr;
     // The maker's database connection, opened by the shell; released with the settings object.
     std::shared_ptr<CDbConnection> Connection;
 

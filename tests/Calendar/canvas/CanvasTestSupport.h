@@ -8,7 +8,7 @@
 #include "Calendar/pageobjects/CAlbumData.h"
 #include "Calendar/pageobjects/CRendImage.h"
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/CGlimmarkDoc.h"
+#include "Calendar/settings/DesignerDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +116,7 @@ protected:
         m_savedEdited = theEnvParam.DocumentEdited;
         std::copy(std::begin(theEnvParam.ZoomFactors), std::end(theEnvParam.ZoomFactors), m_savedZoom);
 
-        Document = std::make_unique<CGlimmarkDoc>();
+        Document = std::make_unique<DesignerDocument>();
         Document->Album = MakeAlbumData();
         Album().PageWidth = 200.0f;
         Album().PageHeight = 100.0f;
@@ -173,14 +173,14 @@ protected:
         return names;
     }
 
-    std::unique_ptr<CGlimmarkDoc> Document;
+    std::unique_ptr<DesignerDocument> Document;
     FakeParent Parent;
     FakeDocument Doc;
     FakeWindow Window;
     std::unique_ptr<CCanvasView> Canvas;
 
 private:
-    CGlimmarkDoc* m_savedDocument = nullptr;
+    DesignerDocument* m_savedDocument = nullptr;
     int m_savedUndoLevels = 0;
     int m_savedRulers = 0;
     RECT m_savedClient{};
