@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -178,8 +179,13 @@ public:
 
     // The product's row of update information, filled by the shell at start-up, and how the shell reads
     // it again (set by the shell; the FTP client asks for it when the row holds no FTP address).
+    // Once the installer-pack download thread runs it may read the row again (through
+    // RereadServerInfo), so the row is then read and written only through GetSystemInfo and
+    // SetSystemInfo, under its lock.
     tagSYSTEMINFO SystemInfo;
     std::function<tagSYSTEMINFO()> ServerInfoReader;
+    tagSYSTEMINFO GetSystemInfo() const;
+    void SetSystemInfo(const tagSYSTEMINFO& info);
 
     // What the FTP client reads of the settings object.
     FtpServerInfo GetFtpServerInfo() const override;
@@ -207,6 +213,7 @@ public:
     CStringArray RenameOldNames;
 
 private:
+    mutable std::mutex m_systemInfoLock;
     // The rename map looked up by key (StreamNameKey) rather than searched: the index of every new
     // name, and the indices at which every old name stands, smallest first.
     std::unordered_map<std::string, int> m_renameNewIndex;

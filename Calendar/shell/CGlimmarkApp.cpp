@@ -9,7 +9,9 @@
 #include "Calendar/shell/CMainFrame.h"
 #include "Calendar/shell/CommandIds.h"
 #include "Calendar/shell/PageExport.h"
+#include "Calendar/shell/ServerAccess.h"
 #include "Calendar/shell/ShellRegistration.h"
+#include "Calendar/shell/UpdateCheck.h"
 #include "platform/system/AppProfile.h"
 #include "platform/system/Folders.h"
 #include "platform/system/MessageBox.h"
@@ -165,7 +167,10 @@ BOOL CGlimmarkApp::InitInstance(const QStringList& arguments)
     return TRUE;
 }
 
-void CGlimmarkApp::ReadServerInfo() {}
+void CGlimmarkApp::ReadServerInfo()
+{
+    ReadServerAtStartup(theEnvParam);
+}
 
 std::unique_ptr<QPrinter> CGlimmarkApp::CreateDefaultPrinter()
 {
@@ -383,8 +388,8 @@ void CGlimmarkApp::ListenForShellOpen()
 
 int CGlimmarkApp::ExitInstance()
 {
-    const CString installer = theEnvParam.ProgramFolder + "sorvane.exe";
-    if (ProgramFileExists(installer))
-        StartProgram(installer, {CString("10,") + theEnvParam.SystemInfo.PressDate});
+    // A running installer-pack download is finished first, so the installer never starts while its
+    // files are being written.
+    StartInstallerAtExit(&TheInstallerPackDownload(), theEnvParam);
     return 0;
 }

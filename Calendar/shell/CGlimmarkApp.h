@@ -77,7 +77,7 @@ public:
     static QString ShellOpenSocketPath();
 
 protected:
-    // While the splash shows: the server's update information (a later part of the updater's shell).
+    // While the splash shows: the server's update row read and the start counted (ServerAccess.h).
     virtual void ReadServerInfo();
     // The printer "/p" prints on: the system's default printer.
     virtual std::unique_ptr<QPrinter> CreateDefaultPrinter();

@@ -9,6 +9,7 @@
 #include "Calendar/shell/CGlimmarkDoc.h"
 #include "Calendar/shell/CMainFrame.h"
 #include "Calendar/shell/CommandIds.h"
+#include "Calendar/shell/UpdateCheck.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/system/MessageBox.h"
 #include "platform/ui/FileDialog.h"
@@ -113,7 +114,10 @@ void CGlimmarkView::OnCreate()
     CheckForUpdates();
 }
 
-void CGlimmarkView::CheckForUpdates() {}
+void CGlimmarkView::CheckForUpdates()
+{
+    ::CheckForUpdates(TheInstallerPackDownload(), theEnvParam);
+}
 
 void CGlimmarkView::OnDestroy()
 {

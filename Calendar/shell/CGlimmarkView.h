@@ -86,7 +86,7 @@ public:
     LRESULT OnDocumentLoaded();
     void OnZoomFit();
 
-    // The start-up update check; the server read and the update check come with the updater's shell.
+    // The start-up update check: the installer-pack download or the updater start (UpdateCheck.h).
     void CheckForUpdates();
 
     // Printing: the printer dialog, then the page on the chosen printer. FALSE when cancelled or failed.

@@ -232,3 +232,18 @@ TEST_F(AppTest, RecentFileThatFailsToOpenLeavesTheList)
     ASSERT_EQ(m_boxes.Texts().size(), 1u);
     EXPECT_EQ(recent->GetAt(0), FromQString(kept));
 }
+
+TEST_F(AppTest, WindowShowsTheRibbonAndThePageOnTheViewBackground)
+{
+    ASSERT_TRUE(m_app->InitInstance({}));
+    ASSERT_TRUE(WaitFor([&] { return m_app->Document()->LoadOrigin() == -1; }));
+    QCoreApplication::processEvents();
+    CGlimmarkView* view = m_app->View();
+    const QImage image = view->grab().toImage();
+    if (qEnvironmentVariableIsSet("VELMO_SHELL_GRAB"))
+        m_app->MainFrame()->grab().save(qEnvironmentVariable("VELMO_SHELL_GRAB"));
+    // The view's background beside the canvas, the white page inside it.
+    EXPECT_EQ(QColor(image.pixel(2, 2)), QColor(212, 220, 235));
+    const QRect canvas = view->CanvasWindow()->geometry();
+    EXPECT_EQ(QColor(image.pixel(canvas.center())), QColor(Qt::white));
+}
