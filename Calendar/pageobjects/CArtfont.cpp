@@ -129,19 +129,6 @@ CArtfont::CArtfont(const CTextImage* legacy) : CArtfont()
 
 CArtfont::~CArtfont() = default;
 
-Gdiplus::Bitmap* CArtfont::GetBitmap(int left, int top, int right, int bottom, float scale,
-                                     Gdiplus::Bitmap* picture, int option)
-{
-    return nullptr;
-}
-
-// Interface skeleton of the rendering pass, filled in with word-art rendering; editing already calls it for
-// its measuring pass.
-RectF* CArtfont::RenderText(Gdiplus::Graphics* graphics, RectF* bounds, int option)
-{
-    return bounds;
-}
-
 std::unique_ptr<CRendImage> CArtfont::Clone()
 {
     auto copy = std::make_unique<CArtfont>();

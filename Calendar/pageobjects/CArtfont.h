@@ -52,6 +52,15 @@ public:
     // The one pass that lays out and draws the text: with a null graphics it only measures, lays out and
     // refits the frame. Returns bounds, filled with the bounds of what was (or would be) drawn.
     RectF* RenderText(Gdiplus::Graphics* graphics, RectF* bounds, int option);
+    // The margins of the base grown by the characters' outlines and shadows and the text box's shadow.
+    RectF* GetEffectBounds(RectF* out, float left, float top, float right, float bottom) override;
+    // Draws straight into the graphics at the scale, turned by Angle about the frame centre; the cache
+    // follows.
+    void DrawRotated(Gdiplus::Graphics* graphics, float scale, int option);
+    // Turns by Angle about the centre.
+    std::unique_ptr<Gdiplus::Matrix> CreateRotationMatrix(float centreX, float centreY);
+    // Renders CacheBitmap and RenderRect anew at RenderScale.
+    void RenderBitmap(int option);
 
     // The style of the byte at that column of that line. Styles missing at the end of the array are
     // created (black, without outline) up to and including that byte. A negative index raises an

@@ -580,25 +580,7 @@ void CArtfont::ApplyAdjustDrag()
     }
 
     // A free-form path: every other free-form element moves into page units of the frame first.
-    RectF others;
-    bool first = true;
-    for (int i = 0; i < OutlineElements.GetSize(); ++i)
-    {
-        CFontElement* element = OutlineElements[i];
-        if (i == AdjustElement || !IsFreeForm(element))
-            continue;
-        const RectF bounds =
-            element->TypeId == FE_BSPLINE
-                ? static_cast<CBSpline*>(element)->NormalizeToRect(OutlineMatrix.get(), Frame.X, Frame.Y,
-                                                                   Frame.Width, Frame.Height)
-                : CPolyShape::NormalizeToRect(*static_cast<CPolyShape*>(element), OutlineMatrix.get(),
-                                              Frame.X, Frame.Y, Frame.Width, Frame.Height);
-        if (first)
-            others = bounds;
-        else
-            RectF::Union(others, others, bounds);
-        first = false;
-    }
+    const RectF others = NormalizeFreeFormElements(AdjustElement);
     if (!IsFreeForm(dragged))
     {
         UpdateAdjustHandle();

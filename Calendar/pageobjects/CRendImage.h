@@ -107,6 +107,15 @@ public:
     std::unique_ptr<Gdiplus::Bitmap> RenderSourceBitmap(int width, int height);
     // Upper-left, upper-right and lower-left destination corners of the skewed object at the scale.
     void GetDrawParallelogram(PointF out[3], float scale);
+    // Converts between the crop anchor (CropAnchorX, CropAnchorY: the crop centre in pixels of the
+    // unturned, unmirrored source) and a point in crop units of the displayed picture: direction 1 sets
+    // the point from the anchor, any other direction sets the anchor from the point.
+    void MapCropAnchor(int direction, PointF& point);
+    // Turns a decoded picture clockwise by QuarterTurns quarters, then mirrors it by FlipFlags.
+    void ApplyRotateFlip(Gdiplus::Bitmap* bitmap);
+    // Whether the picture's source can still be read (TRUE for objects without a picture of their own);
+    // sets SourceUnreadable accordingly. Run when a document is opened.
+    BOOL CheckPictureSource();
 
     std::unique_ptr<Gdiplus::Bitmap> CacheBitmap;
     CString PictureName;
@@ -159,6 +168,8 @@ public:
     std::unique_ptr<Gdiplus::Matrix> OutlineMatrix;
     int ObjectVersion = 0;
     BOOL Rendering = FALSE;
+    // The picture's source could not be decoded: it draws as an empty frame and stays in the document.
+    BOOL SourceUnreadable = FALSE;
 
     // The outline as the current handle drag found it. The canvas commits a drag at every mouse move;
     // each commit starts again from this state, so the outline ends the same however often it ran.
@@ -180,14 +191,16 @@ public:
     };
     std::unique_ptr<AdjustDragOrigin> AdjustOrigin;
 
+protected:
+    // Re-expresses every B-spline and user polygon but the one at except in page units of the frame;
+    // returns the union of their bounds (all 0 when there is none).
+    RectF NormalizeFreeFormElements(int except);
+
 private:
     // Takes the outline, frame and recorded handle as the start of a handle drag.
     void RememberAdjustOrigin();
     // TRUE while the outline and frame are those the last commit of the drag (or its hit) left.
     bool IsAdjustCommitInPlace();
-    // Re-expresses every B-spline and user polygon but the one at except in page units of the frame;
-    // returns the union of their bounds (all 0 when there is none).
-    RectF NormalizeFreeFormElements(int except);
     // The record of version 11 and older (schema is the class schema stored with the object).
     void ReadLegacyRecord(CArchive& ar, int schema);
     // Moves a picture that an old record carries inline into a stream of the document's storage, or

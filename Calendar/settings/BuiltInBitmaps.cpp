@@ -1,6 +1,7 @@
 #include "Calendar/settings/BuiltInBitmaps.h"
 
 #include <QPainter>
+#include <QPen>
 #include <QPolygonF>
 
 namespace
@@ -18,6 +19,19 @@ QImage DropDownArrow(QColor arrow, QColor background)
     return image;
 }
 
+// A round blue knob with a light rim, on a transparent ground.
+QImage CartoonKnob()
+{
+    QImage image(14, 14, QImage::Format_ARGB32);
+    image.fill(QColor(0, 0, 0, 0));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(255, 255, 255), 1.5));
+    painter.setBrush(QColor(0x2F, 0x6F, 0xD0));
+    painter.drawEllipse(QRectF(1, 1, 12, 12));
+    return image;
+}
+
 } // namespace
 
 QImage LoadBuiltInBitmap(WORD id)
@@ -28,6 +42,8 @@ QImage LoadBuiltInBitmap(WORD id)
         return DropDownArrow(QColor(64, 64, 64), QColor(0, 0, 0, 0));
     case IDB_DROPDOWN_ARROW_ACTIVE:
         return DropDownArrow(QColor(255, 255, 255), QColor(0x3B, 0x6E, 0xA5));
+    case IDB_CARTOON_KNOB:
+        return CartoonKnob();
     default:
         return QImage();
     }

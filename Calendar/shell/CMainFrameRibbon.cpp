@@ -287,7 +287,6 @@ void CMainFrame::AddUpdateRules()
                      cmdUI->SetRadio(theEnvParam.CalendarParams.WeekLayout == layout);
                      cmdUI->Enable(FrameSelection::Current().FocusKind == KIND_CALENDAR);
                  });
-    // The slider and the shape gallery stay enabled; so does the arrange button, which only opens its
-    // menu (its items carry their own rules).
-    always({ID_STATUS_ZOOMSLIDER, IDC_SHAPEINSERT, IDC_PAILIE});
+    // The slider and the shape gallery stay enabled.
+    always({ID_STATUS_ZOOMSLIDER, IDC_SHAPEINSERT});
 }

@@ -66,7 +66,6 @@ TEST(CArtfontTest, Defaults)
     EXPECT_EQ(art.BackgroundStyle.LineWidth, 5.0f);
     EXPECT_EQ(art.BackgroundStyle.ShadowOffsetX, 20.0f);
     EXPECT_EQ(art.BackgroundStyle.ShadowOffsetY, 20.0f);
-    EXPECT_EQ(art.GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 0), nullptr);
 }
 
 // Word art with every field of its own away from the defaults.

@@ -3,10 +3,12 @@
 
 #include "Calendar/calendar/CCalendarImage.h"
 #include "Calendar/pageobjects/CBlockImage.h"
+#include "Calendar/pageobjects/CCartoonImage.h"
 #include "Calendar/pageobjects/CSelectImage.h"
 #include "Calendar/pageobjects/CTextImage.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "platform/system/RecordingMessageBox.h"
+#include "tests/Calendar/pageobjects/CartoonTestSupport.h"
 #include "tests/Calendar/pageobjects/GroupTestSupport.h"
 #include "tests/Calendar/settings/DocumentFixture.h"
 
@@ -91,6 +93,33 @@ TEST_F(CBlockImageCalendarTest, GroupWithCalendarAndLegacyTextRoundTripsByteForB
     EXPECT_NE(copiedCalendar, calendar);
     EXPECT_EQ(copiedCalendar->Items[0]->ParentCalendar, copiedCalendar);
     EXPECT_EQ(StoreObject(*copy), stored);
+}
+
+TEST_F(CBlockImageCalendarTest, GroupWithAComicMemberRoundTripsByteForByte)
+{
+    CCartoonImage comic;
+    comic.Parts.Add(CartoonTest::Part(RectF(10, 10, 80, 40), {PointF(120, 90)}));
+    comic.Parts[0]->Text->InsertText(CString("你好"), nullptr);
+    comic.Frame = RectF(40, 60, 160, 120);
+    comic.CropRect = RectF(0, 0, 160, 120);
+    comic.RenderRect = comic.Frame;
+    CRendImage picture;
+    picture.Frame = RectF(300, 60, 100, 80);
+    picture.RenderRect = picture.Frame;
+    auto group = MakeGroup({&comic, &picture});
+    const Bytes stored = StoreObject(*group);
+
+    CBlockImage loaded;
+    EXPECT_EQ(LoadObject(loaded, stored), 0u);
+    EXPECT_EQ(theEnvParam.LoadError, 0);
+    EXPECT_TRUE(Boxes.Texts().empty());
+    ASSERT_EQ(loaded.Members.GetSize(), 2);
+    auto* loadedComic = dynamic_cast<CCartoonImage*>(loaded.Members[0]->Child.get());
+    ASSERT_TRUE(loadedComic);
+    EXPECT_EQ(loadedComic->Kind, KIND_CARTOON);
+    ASSERT_EQ(loadedComic->Parts.GetSize(), 1);
+    EXPECT_EQ(loadedComic->Parts[0]->Points.GetSize(), 1);
+    EXPECT_EQ(StoreObject(loaded), stored);
 }
 
 TEST_F(CBlockImageCalendarTest, ObjectsAfterAGroupWithACalendarAreReadWhereTheyStart)

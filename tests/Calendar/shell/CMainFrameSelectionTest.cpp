@@ -1,5 +1,8 @@
 #include "tests/Calendar/shell/MainFrameTestSupport.h"
 
+#include "Calendar/pageobjects/CBlockImage.h"
+#include "Calendar/pageobjects/CShapeBlock.h"
+#include "Calendar/pageobjects/CShapeImage.h"
 #include "Calendar/pageobjects/PageObjectKinds.h"
 
 #include <QClipboard>
@@ -333,21 +336,21 @@ protected:
             AddObject(KIND_PICTURE);
             break;
         case Page::Shape:
-            AddObject(KIND_SHAPEIMAGE);
+            AddElement(std::make_unique<CShapeImage>(700));
             break;
         case Page::Shapes:
-            AddObject(KIND_SHAPEIMAGE);
-            AddObject(KIND_SHAPEBLOCK);
+            AddElement(std::make_unique<CShapeImage>(700));
+            AddElement(std::make_unique<CShapeBlock>());
             break;
         case Page::ShapeAndPicture:
-            AddObject(KIND_SHAPEIMAGE);
+            AddElement(std::make_unique<CShapeImage>(701));
             AddObject(KIND_PICTURE);
             break;
         case Page::Compound:
-            AddObject(KIND_SHAPEBLOCK);
+            AddElement(std::make_unique<CShapeBlock>());
             break;
         case Page::Group:
-            AddObject(KIND_BLOCKIMAGE);
+            AddElement(std::make_unique<CBlockImage>());
             break;
         case Page::DeletedFocus:
             AddObject(KIND_PICTURE)->Deleted = TRUE;

@@ -1,0 +1,54 @@
+#pragma once
+// The source photo of a picture object: a file on disk (store 1) or a stream of the open document's
+// temporary storage (store 2). Rendering decodes it; opening a document checks that each picture can
+// still be read, so that the one message about unreadable pictures comes with the load and never from
+// painting, printing or exporting.
+
+#include "platform/core/CString.h"
+#include "platform/core/WinTypes.h"
+
+#include <QByteArray>
+#include <QSize>
+
+#include <memory>
+
+class CompoundStorage;
+class CRendImage;
+namespace Gdiplus
+{
+class Bitmap;
+}
+
+// The open document's temporary storage (theEnvParam.CurrentDocument), or null without a document.
+CompoundStorage* DocumentStorage();
+
+// The source read once: its pixel size from the header, and its pixels at full size or, for a JPEG photo
+// that is needed much smaller than it is, decoded directly at a half, a quarter or an eighth of it.
+class PictureSourceData
+{
+public:
+    PictureSourceData(const CString& name, int store);
+
+    // The file or stream exists and holds bytes.
+    bool Exists() const { return !m_bytes.isEmpty(); }
+    // The picture's own pixel size: from the header, or from the pixels once decoded; invalid before
+    // that when the header does not tell it.
+    QSize FullSize() const { return m_fullSize; }
+    // The pixels, covering the whole picture at no less than fraction of its full size in each direction
+    // (1 or more: the full size); null when they cannot be decoded.
+    std::unique_ptr<Gdiplus::Bitmap> Decode(double fraction);
+
+private:
+    QByteArray m_bytes;
+    QSize m_fullSize;
+    bool m_jpeg = false;
+};
+
+// TRUE when the picture exists and its format is recognised, judged from its header where the format
+// allows (without decoding the pixels).
+BOOL CanReadPictureSource(const CString& name, int store);
+
+// Checks the pictures of a freshly loaded document: every object that shows a picture of its own is
+// tested (CRendImage::CheckPictureSource) and, when any cannot be read, the message about pictures that
+// could not be loaded is shown once. Returns the number of unreadable pictures.
+int ReportUnreadablePictures(CRendImage* const* objects, int count);

@@ -1,0 +1,185 @@
+// Word-art rendering with real fonts: the cached bitmap, its scale tolerance, the styles and line codes a
+// render fills in, the frame following the text while it is edited, and colours in the bitmap.
+
+#include "ArtfontTestSupport.h"
+
+#include "platform/graphics/Bitmap.h"
+
+namespace
+{
+
+const LOGFONT Song40 = MakeFont("宋体", 40);
+
+// How many pixels of the bitmap are close to the colour.
+int CountColour(const Gdiplus::Bitmap& bitmap, QRgb colour)
+{
+    int count = 0;
+    for (UINT y = 0; y < bitmap.GetHeight(); ++y)
+        for (UINT x = 0; x < bitmap.GetWidth(); ++x)
+        {
+            const QRgb p = bitmap.Pixel(int(x), int(y));
+            if (qAlpha(p) > 200 && std::abs(qRed(p) - qRed(colour)) < 40 &&
+                std::abs(qGreen(p) - qGreen(colour)) < 40 && std::abs(qBlue(p) - qBlue(colour)) < 40)
+                ++count;
+        }
+    return count;
+}
+
+std::unique_ptr<CArtfont> StyledArt(const CString& text)
+{
+    auto art = std::make_unique<CArtfont>();
+    SetStyledText(*art, text, Song40);
+    art->Frame = RectF(10, 10, 120, 60);
+    art->Dirty = TRUE;
+    return art;
+}
+
+TEST(CArtfontRenderTest, RenderPadsTheStylesAndDrawsTheTextInItsFill)
+{
+    auto art = StyledArt("ab");
+    for (int i = 0; i < 2; ++i)
+        art->Styles[i]->FillColor = RGB(255, 0, 0);
+    Gdiplus::Bitmap* bitmap = art->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 0);
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_EQ(art->Styles.GetSize(), 6);
+    for (int i = 2; i < 6; ++i)
+    {
+        EXPECT_EQ(art->Styles[i]->FillColor, 0u);
+        EXPECT_EQ(art->Styles[i]->LineStyle, 5);
+    }
+    EXPECT_GT(CountColour(*bitmap, qRgb(255, 0, 0)), 50);
+    EXPECT_FALSE(art->Dirty);
+    EXPECT_FALSE(art->Rendering);
+    // The glyph outlines are stored with the styles.
+    EXPECT_GT(art->Styles[0]->GlyphBufferSize, 0);
+    // The frame on the page is where it was; the cache covers it.
+    EXPECT_NEAR(art->Frame.X, 10.0f, 1.0f);
+    EXPECT_GE(bitmap->GetWidth(), UINT(art->Frame.Width) - 1);
+}
+
+TEST(CArtfontRenderTest, TextBoxIsFilledBehindTheText)
+{
+    auto art = StyledArt("ab");
+    art->BackgroundStyle.FillType = 1;
+    art->BackgroundStyle.FillColor = RGB(0, 255, 0);
+    art->BackgroundStyle.FillTransparency = 0;
+    art->BackgroundStyle.LineStyle = 5;
+    art->BackgroundStyle.ShadowType = 0;
+    Gdiplus::Bitmap* bitmap = art->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 0);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_GT(CountColour(*bitmap, qRgb(0, 255, 0)), int(bitmap->GetWidth() * bitmap->GetHeight()) / 3);
+    EXPECT_GT(CountColour(*bitmap, qRgb(0, 0, 0)), 50);
+}
+
+TEST(CArtfontRenderTest, CacheSurvivesSmallScaleChanges)
+{
+    auto art = StyledArt("ab");
+    Gdiplus::Bitmap* first = art->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 0);
+    ASSERT_NE(first, nullptr);
+    // A copy keeps the first pixels alive, so a new render cannot reuse their memory.
+    const Gdiplus::Bitmap kept = *first;
+    const uchar* pixels = first->Image().constBits();
+    ASSERT_EQ(art->GetBitmap(0, 0, 0, 0, 1.005f, nullptr, 0), first);
+    EXPECT_EQ(first->Image().constBits(), pixels);
+    Gdiplus::Bitmap* again = art->GetBitmap(0, 0, 0, 0, 1.02f, nullptr, 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->Image().constBits(), pixels);
+    // A render that is already running gives nothing.
+    art->Rendering = TRUE;
+    EXPECT_EQ(art->GetBitmap(0, 0, 0, 0, 2.0f, nullptr, 0), nullptr);
+}
+
+TEST(CArtfontRenderTest, LastAlignmentCodeIsRecordedForEveryLine)
+{
+    auto art = StyledArt("ab\r\ncd\r\nef");
+    art->LineAligns.Add(1);
+    ASSERT_NE(art->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 0), nullptr);
+    ASSERT_EQ(art->LineAligns.GetSize(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(art->LineAligns[i], 1u);
+}
+
+TEST(CArtfontRenderTest, FrameFollowsTheTextWhileItIsEdited)
+{
+    auto art = StyledArt("a");
+    ASSERT_NE(art->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 1), nullptr);
+    const float width = art->Frame.Width, natural = art->NaturalWidth;
+    ASSERT_GT(natural, 0.0f);
+    SetStyledText(*art, "aaaaaaaaaa", Song40);
+    art->Dirty = TRUE;
+    ASSERT_NE(art->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 1), nullptr);
+    EXPECT_TRUE(art->LayoutPending);
+    EXPECT_NEAR(art->Frame.Width / width, art->NaturalWidth / natural, 0.05);
+    EXPECT_GT(art->Frame.Width, width * 2);
+    // The next render outside editing ends the following.
+    art->Dirty = TRUE;
+    ASSERT_NE(art->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 0), nullptr);
+    EXPECT_FALSE(art->LayoutPending);
+    const float settled = art->Frame.Width;
+    art->Dirty = TRUE;
+    ASSERT_NE(art->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 0), nullptr);
+    EXPECT_FLOAT_EQ(art->Frame.Width, settled);
+}
+
+TEST(CArtfontRenderTest, WideOutlineGrowsOnlyOutward)
+{
+    // Red glyphs; a blue outline two pixels wide covers part of them, a wider one stays outside them.
+    const auto redPixels = [](int lineStyle, float lineWidth)
+    {
+        auto art = StyledArt("HM");
+        for (int i = 0; i < 2; ++i)
+        {
+            art->Styles[i]->FillColor = RGB(255, 0, 0);
+            art->Styles[i]->LineStyle = lineStyle;
+            art->Styles[i]->LineColor = RGB(0, 0, 255);
+            art->Styles[i]->LineWidth = lineWidth;
+        }
+        Gdiplus::Bitmap* bitmap = art->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 0);
+        return bitmap ? CountColour(*bitmap, qRgb(255, 0, 0)) : -1;
+    };
+    const int bare = redPixels(5, 0.0f);
+    ASSERT_GT(bare, 100);
+    EXPECT_LT(redPixels(0, 2.0f), bare * 9 / 10);
+    EXPECT_GT(redPixels(0, 3.0f), bare * 9 / 10);
+}
+
+TEST(CArtfontRenderTest, CalendarItemKeepsItsFrame)
+{
+    auto art = StyledArt("a");
+    // Only the link's presence matters to the render; it is never followed here.
+    alignas(8) static char calendar[8];
+    art->ParentCalendar = reinterpret_cast<CCalendarImage*>(calendar);
+    const RectF frame = art->Frame;
+    ASSERT_NE(art->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 1), nullptr);
+    SetStyledText(*art, "aaaaaaaa", Song40);
+    art->Dirty = TRUE;
+    ASSERT_NE(art->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 1), nullptr);
+    EXPECT_NEAR(art->Frame.Width, frame.Width, 0.01);
+    EXPECT_NEAR(art->Frame.Height, frame.Height, 0.01);
+    art->ParentCalendar = nullptr;
+}
+
+TEST(CArtfontRenderTest, EffectMarginsFollowOutlinesAndShadows)
+{
+    auto art = StyledArt("ab");
+    for (int i = 0; i < 2; ++i)
+        art->Styles[i]->LineStyle = 5;
+    RectF margins;
+    art->GetEffectBounds(&margins, 0, 0, 0, 0);
+    EXPECT_EQ(margins.X, 0.0f);
+    EXPECT_EQ(margins.Y, 0.0f);
+    for (int i = 0; i < 2; ++i)
+    {
+        art->Styles[i]->LineStyle = 0;
+        art->Styles[i]->LineWidth = 3.0f;
+    }
+    art->BackgroundStyle.ShadowType = 1;
+    art->BackgroundStyle.ShadowOffsetX = -10.0f;
+    art->BackgroundStyle.ShadowOffsetY = 10.0f;
+    art->GetEffectBounds(&margins, 0, 0, 0, 0);
+    EXPECT_LT(margins.X, -3.0f);
+    EXPECT_LE(margins.Y, -3.0f);
+    EXPECT_GT(margins.Height, 3.0f);
+}
+
+} // namespace
