@@ -175,7 +175,6 @@ public:
             style->FillColor = *a.Color;
     }
 
-private:
     // A face that is not installed is drawn from the glyph outline stored in the style, which has to
     // follow the new size.
     void SetSize(CFontstyle* style, int size)
@@ -186,6 +185,7 @@ private:
         style->LogFont.lfHeight = size;
     }
 
+private:
     bool IsInstalled(const char* face)
     {
         if (m_lastFace != face)
@@ -399,6 +399,8 @@ void CCalendarImage::BuildContent(BOOL full)
     }
 
     const int cells = FirstWeekday + days;
+    const int itemCount = 1 + headers + cells;
+    const bool sizesFlagged = f.DateSize || f.LunarSize;
     for (int i = 0; i < cells; ++i)
     {
         CArtfont* cell = ItemAt(headers + 1 + i, created);
@@ -440,6 +442,10 @@ void CCalendarImage::BuildContent(BOOL full)
         }
         cell->Dirty = TRUE;
         ApplyItemStyle(this, cell, changed, day > 0 ? DecimalDigits(day) : 1);
+        // Two days that share a cell get smaller characters whenever their sizes are set here, and only
+        // then, so that sizes edited in such a cell stay.
+        if ((changed || sizesFlagged) && SharesSixthWeekCell(headers + 1 + i, itemCount))
+            ScaleItemFonts(cell, SharedCellFontScale);
     }
 
     while (Items.GetSize() > 1 + headers + cells)
@@ -524,6 +530,25 @@ void CCalendarImage::ApplyItemStyle(CCalendarImage* calendar, CArtfont* item, BO
             styler.Apply(item->Styles[lineStart + j], *a);
         }
         lineStart += length;
+    }
+}
+
+void CCalendarImage::ScaleItemFonts(CArtfont* item, float factor)
+{
+    if (item == nullptr)
+        return;
+    const CalendarSettings& p = theEnvParam.CalendarParams;
+    CharStyler styler(TRUE);
+    CStringArray lines;
+    SplitTextLines(item->Text, 0, lines);
+    for (int l = 0; l < lines.GetSize(); ++l)
+    {
+        const int base = l == 0 ? p.DateSize : p.LunarSize;
+        // The product is taken in double so that 20 x 0.7f truncates to 13, as the float factor is not
+        // exactly 0.7.
+        const int size = static_cast<int>(static_cast<double>(base) * static_cast<double>(factor));
+        for (int j = 0; j < lines[l].GetLength(); ++j)
+            styler.SetSize(item->GetCharStyle(l, j), size);
     }
 }
 

@@ -8,13 +8,20 @@
 // Item order: index 0 the title, then the 7W weekday headers (W weeks per row), then one cell per
 // position of the month grid, the leading blank cells first. Each item's ItemKind says what it is
 // (CalendarItemKind, plus the column class: 1 Sunday, 2 Saturday, and for days 3 a festival).
+//
+// Geometry: item frames are in block units relative to the block's frame origin, unmirrored (a negative
+// frame width or height only mirrors where the block meets the page). A vertical block lays its rows out
+// as columns: the title becomes a strip on the left, turned by 90 degrees.
 
 #include "Calendar/pageobjects/CArtfont.h"
 #include "Calendar/pageobjects/CRendImage.h"
+#include "Calendar/pageobjects/CaretInfo.h"
 #include "Calendar/settings/CFontstyle.h"
 #include "platform/core/CArray.h"
 #include "platform/core/CString.h"
 #include "platform/core/Geometry.h"
+
+class MeasuringContext;
 
 class CCalendarImage : public CRendImage
 {
@@ -23,6 +30,9 @@ public:
     // Years and months whose names, lengths and lunar dates the block can show.
     static constexpr int FirstYear = 1899;
     static constexpr int LastYear = 2100;
+    // Two days that share a cell (a sixth week folded into the fifth row) get characters of this factor
+    // of the parameter sizes.
+    static constexpr float SharedCellFontScale = 0.7f;
 
     // An empty block; it is usable after a full BuildContent, a load or a clone.
     CCalendarImage();
@@ -55,6 +65,16 @@ public:
 
     // The size the block needs with its current cell sizes (width, height in block units).
     SizeF GetNaturalSize();
+    // Rescales the cell sizes to the frame and places every item.
+    void LayoutCells();
+    // Every character size of a day item from the calendar parameters (the date size on line 0, the lunar
+    // size below it) times factor, truncated.
+    static void ScaleItemFonts(CArtfont* item, float factor);
+    // Index of the item under a block-local point, -1 when none.
+    int HitTestItem(float x, float y);
+    // Caret hit test inside the selected item; with reselect, a request by point first selects the item
+    // under the point. The caller's record changes only when the item finds the caret.
+    void HitTestCaret(CaretInfo* caret, MeasuringContext* dc, BOOL reselect);
 
     int SelectedItem = -1;
     COwnedObArray<CArtfont> Items;
@@ -87,7 +107,29 @@ public:
     // Weekday of the 1st of the month, 0 Sunday to 6 Saturday; computed by BuildContent, not stored.
     int FirstWeekday = 0;
 
+protected:
+    // The selected item's own caret search on a record in block-local units (word art's; a subclass may
+    // stand in for it to check the block's mapping apart from text layout).
+    virtual void SearchItemCaret(CArtfont* item, CaretInfo* caret, MeasuringContext* dc);
+
 private:
+    // How the item array maps onto rows: weeks per row and the number of rows placed in the grid (the
+    // header row included); cells behind those rows are the overflow of a sixth week.
+    struct GridRows
+    {
+        int Weeks = 1;
+        int Rows = 0;
+        int RowLength() const { return 7 * Weeks; }
+    };
+    GridRows GetGridRows() const;
+    // Whether item index shares its cell with another day (the sixth week folded into the fifth row) in
+    // an array of count items.
+    bool SharesSixthWeekCell(int index, int count) const;
+    // The block drawn at scale s into a bitmap (the old one when it has the size, else a new one); null
+    // when none can be made.
+    std::unique_ptr<Gdiplus::Bitmap> RenderBlock(std::unique_ptr<Gdiplus::Bitmap> old, int left, int top,
+                                                 int right, int bottom, float s, Gdiplus::Bitmap* picture,
+                                                 int option);
     // Days of the block's month; a month outside 1-12 counts as the nearest valid one.
     int DaysOfMonth() const;
     // Weeks per row of the grid for the given first weekday.

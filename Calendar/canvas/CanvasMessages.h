@@ -50,7 +50,12 @@ constexpr UINT MK_CONTROL = 0x0008;
 
 // Tool and drag modes the canvas's own commands set.
 constexpr int TOOL_SELECT = 0;
+constexpr int DRAG_PICTURE_MARK = 7;
+constexpr int DRAG_ADJUST = 13;
+constexpr int TOOL_FREEPATH = 14;
 constexpr int TOOL_ZOOMRECT = 20;
+constexpr int TOOL_SPLINE = 24;
+constexpr int TOOL_POLYLINE = 26;
 
 // Virtual-key codes of the keys the canvas distinguishes.
 constexpr UINT VK_BACK = 0x08;

@@ -2,10 +2,13 @@
 
 #include "Calendar/canvas/CCanvasWidget.h"
 #include "Calendar/settings/CEnvParam.h"
+#include "Calendar/shell/AppDocumentHost.h"
 #include "Calendar/shell/CAboutDlg.h"
 #include "Calendar/shell/CGlimmarkDoc.h"
 #include "Calendar/shell/CGlimmarkView.h"
 #include "Calendar/shell/CMainFrame.h"
+#include "Calendar/shell/CommandIds.h"
+#include "Calendar/shell/PageExport.h"
 #include "Calendar/shell/ShellRegistration.h"
 #include "platform/system/AppProfile.h"
 #include "platform/system/Folders.h"
@@ -35,11 +38,9 @@ namespace
 constexpr UINT ID_FILE_NEW = 57600;
 constexpr UINT ID_FILE_OPEN = 57601;
 constexpr UINT ID_FILE_SAVE = 57603;
-constexpr UINT ID_APP_ABOUT = 57664;
+constexpr UINT ID_FILE_SAVE_AS = 57604;
 constexpr int RecentFileCount = 10;
 constexpr int HandOverTimeoutMs = 3000;
-
-const char CalFilter[] = "日历文件(*.cal)|*.cal|所有文件(*.*)|*.*||";
 
 // The first ".cal" file among dropped URLs.
 CString DroppedFile(const QMimeData* data)
@@ -83,6 +84,22 @@ CGlimmarkApp::CGlimmarkApp()
     OnCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
     OnCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
+    OnCommand(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
+    // The ribbon's and the quick-access bar's document commands run the same commands.
+    OnCommand(IDD_FILE_NEW, [this] { OnFileNew(); });
+    OnCommand(IDD_FILE_OPEN, [this] { OnFileOpen(); });
+    OnCommand(IDD_FILE_SAVE, [this] { OnFileSave(); });
+    OnCommand(IDD_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
+    OnCommand(IDD_SAVEAS_PNG,
+              [this]
+              {
+                  if (m_document && m_document->Album)
+                  {
+                      AppDocumentHost host(*this);
+                      ExportPageCommand(*m_document->Album, [&host](int width, int height)
+                                        { return host.RenderPage(width, height); });
+                  }
+              });
     OnCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16,
                    [this](const CommandEvent& event) { OnOpenRecentFile(event.Id); });
 }
@@ -205,17 +222,10 @@ void CGlimmarkApp::CreateDocumentWindows()
 
 BOOL CGlimmarkApp::OpenDocumentFile(const CString& path)
 {
-    if (!m_document || !m_document->OnOpenDocument(path))
+    if (!m_document)
         return FALSE;
-    if (m_view != nullptr)
-    {
-        m_view->FilePath.Empty();
-        if (m_view->CanvasView != nullptr && m_view->CanvasWindow() != nullptr)
-            m_view->CanvasWindow()->update();
-    }
-    if (m_recent)
-        m_recent->Add(path);
-    return TRUE;
+    AppDocumentHost host(*this);
+    return DocumentCommands(host).OpenPath(path);
 }
 
 void CGlimmarkApp::OnOpenRecentFile(UINT id)
@@ -241,54 +251,34 @@ void CGlimmarkApp::OnAppAbout()
 
 void CGlimmarkApp::OnFileNew()
 {
-    if (!m_document || !SaveModified())
+    if (!m_document)
         return;
-    m_document->OnNewDocument();
-    if (m_view != nullptr)
-    {
-        m_view->FilePath.Empty();
-        if (m_view->CanvasWindow() != nullptr)
-            m_view->CanvasWindow()->update();
-    }
+    AppDocumentHost host(*this);
+    DocumentCommands(host).New();
 }
 
 void CGlimmarkApp::OnFileOpen()
 {
-    if (!SaveModified())
+    if (!m_document)
         return;
-    FileDialogRequest request;
-    request.Open = TRUE;
-    request.Filter = CalFilter;
-    request.DefaultExtension = "cal";
-    if (RunFileDialog(request))
-        OpenDocumentFile(request.FileName);
+    AppDocumentHost host(*this);
+    DocumentCommands(host).Open();
 }
 
 BOOL CGlimmarkApp::OnFileSave()
 {
     if (!m_document)
         return FALSE;
-    CString path = m_document->GetPathName();
-    if (path.IsEmpty() || path.Find("无标题") >= 0)
-    {
-        FileDialogRequest request;
-        request.Open = FALSE;
-        request.Filter = CalFilter;
-        request.DefaultExtension = "cal";
-        request.FileName = "我的日历";
-        if (!RunFileDialog(request))
-            return FALSE;
-        path = request.FileName;
-    }
-    if (m_view != nullptr)
-        m_view->StorePage();
-    if (!m_document->OnSaveDocument(path))
-        return FALSE;
-    m_document->SetPathName(path);
-    m_document->SetModifiedFlag(FALSE);
-    if (m_recent)
-        m_recent->Add(path);
-    return TRUE;
+    AppDocumentHost host(*this);
+    return DocumentCommands(host).Save();
+}
+
+void CGlimmarkApp::OnFileSaveAs()
+{
+    if (!m_document)
+        return;
+    AppDocumentHost host(*this);
+    DocumentCommands(host).SaveAs();
 }
 
 BOOL CGlimmarkApp::SaveModified()

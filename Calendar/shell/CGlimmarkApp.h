@@ -62,6 +62,7 @@ public:
     void OnFileOpen();
     // FALSE: the document stays unsaved (cancelled or failed).
     BOOL OnFileSave();
+    void OnFileSaveAs();
     // Opens a ".cal" file as the open document; FALSE after the file's message.
     BOOL OpenDocumentFile(const CString& path);
     // Asks to save a modified document: FALSE when the user cancels or the save does not happen.

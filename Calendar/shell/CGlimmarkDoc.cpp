@@ -2,6 +2,9 @@
 
 #include "Calendar/pageobjects/CAlbumData.h"
 #include "Calendar/settings/CEnvParam.h"
+#include "Calendar/shell/CGlimmarkView.h"
+#include "Calendar/shell/CalDocumentFile.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/system/Folders.h"
 #include "platform/system/MessageBox.h"
 
@@ -37,17 +40,19 @@ BOOL CGlimmarkDoc::OnNewDocument()
 
 BOOL CGlimmarkDoc::OnOpenDocument(const CString& path)
 {
-    // The container's reader fills the album; until then a readable file opens as an empty album.
-    const QFileInfo file(ToQString(path));
-    if (!file.isFile() || !file.isReadable())
+    // A failed read has shown its message and left the album, the strings, the path and the title.
+    const int keptPage = CurrentPage;
+    CurrentPage = 0;
+    const CalLoadResult result = OpenCalFile(path, *this, FormatNumber);
+    if (result == CalLoadResult::Failed)
     {
-        ShowMessageBox(CString("无法打开文件 ") + path, MB_OK | MB_ICONERROR);
+        CurrentPage = keptPage;
         return FALSE;
     }
-    Album = MakeAlbumData();
-    Album->ResetPages();
-    CurrentPage = 0;
-    SetPathName(path);
+    // A partial album is never bound to its file, so that the next save asks for a name.
+    m_pathName =
+        result == CalLoadResult::Loaded ? path : AppendSeparator(theEnvParam.DocumentFolder) + "无标题.cal";
+    m_title = FileTitleFromPath(path);
     m_modified = FALSE;
     m_loadOrigin = 2;
     return TRUE;
@@ -55,7 +60,15 @@ BOOL CGlimmarkDoc::OnOpenDocument(const CString& path)
 
 BOOL CGlimmarkDoc::OnSaveDocument(const CString& path)
 {
-    // The container's writer comes with the document's file format; nothing is written before it.
-    (void)path;
-    return FALSE;
+    auto* view = dynamic_cast<CGlimmarkView*>(theEnvParam.CurrentView);
+    return SaveCalFile(path, *this, FormatNumber,
+                       [view](int width, int height) -> std::unique_ptr<Gdiplus::Bitmap>
+                       {
+                           if (!view)
+                               return nullptr;
+                           QImage image = view->RenderPageImage(QSize(width, height));
+                           if (image.isNull())
+                               return nullptr;
+                           return std::make_unique<Gdiplus::Bitmap>(std::move(image));
+                       });
 }

@@ -33,6 +33,9 @@ public:
     void SetLoadOrigin(int origin) { m_loadOrigin = origin; }
     void SetModifiedFlag(BOOL modified) override { m_modified = modified; }
 
+    // The container format number: 0 until a file is read or written, then the number read or 3.
+    int FormatNumber = 0;
+
 private:
     CString m_pathName;
     CString m_title;

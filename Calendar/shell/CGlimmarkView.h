@@ -30,9 +30,6 @@ class QPrinter;
 // Ribbon and popups to the main view: apply the current style to the focus object.
 constexpr UINT WM_CURRENTSTYLECHANGED = WM_USER + 105;
 
-// lParam's low word of a style message that starts the free-path tool on word art.
-constexpr int TOOL_FREEPATH = 14;
-
 // Where a page of pageMm (millimetres) goes on a printable area of printableMm: at the origin at its own
 // size, or, when it is wider or taller, fitted with its aspect kept and centred. In device pixels at the
 // given resolution, truncated toward zero.

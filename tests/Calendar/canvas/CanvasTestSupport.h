@@ -12,9 +12,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
+
+// The application object of the canvas tests (widgets and fonts need one), made at first use.
+inline QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "canvas_tests";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: tearing Qt down after main has returned is not safe.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
 
 struct ParentMessage
 {
@@ -42,6 +55,16 @@ public:
         std::vector<ParentMessage> found;
         std::copy_if(Messages.begin(), Messages.end(), std::back_inserter(found),
                      [message](const ParentMessage& m) { return m.Message == message; });
+        return found;
+    }
+    // The undo-availability notices, without the selection notices that leave both availabilities
+    // unchanged.
+    std::vector<ParentMessage> UndoSteps() const
+    {
+        std::vector<ParentMessage> found;
+        std::copy_if(Messages.begin(), Messages.end(), std::back_inserter(found),
+                     [](const ParentMessage& m)
+                     { return m.Message == WM_UNDOSTATECHANGED && m.WParam != 0x00640064; });
         return found;
     }
     std::vector<ParentMessage> Messages;

@@ -2,8 +2,11 @@
 // The designer's application object started as the program starts it, with a test's own printer and a
 // view of the splash, and the global settings put back afterwards.
 
+#include "Calendar/pageobjects/CAlbumData.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/shell/CGlimmarkApp.h"
+#include "platform/core/CArchive.h"
+#include "platform/core/CFile.h"
 #include "platform/system/RecordingMessageBox.h"
 #include "tests/platform/ui/RibbonTestSupport.h"
 
@@ -106,9 +109,19 @@ protected:
     QString MakeCalFile(const QString& name)
     {
         const QString path = m_dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("\x24") + QByteArray("110000AA-FF00-FF00-F000-100000005599"));
+        // A complete container of an empty album: the format id and number, seven empty header strings, no
+        // thumbnail, the album record and no resources.
+        CFile file(FromQString(path).GetString(), CFile::modeWrite | CFile::modeCreate);
+        CArchive ar(&file, CArchive::store);
+        ar << CString("110000AA-FF00-FF00-F000-100000005599") << 3;
+        for (int i = 0; i < 7; ++i)
+            ar << CString();
+        ar << 0u;
+        CAlbumData album;
+        album.ResetPages();
+        album.Serialize(ar);
+        ar << 0;
+        ar.Close();
         return path;
     }
     // Settings are saved into the test's folder when the view closes.

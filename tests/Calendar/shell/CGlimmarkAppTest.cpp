@@ -111,7 +111,7 @@ TEST_F(AppTest, PathOnTheCommandLineIsOpenBeforeTheFirstPaint)
     ASSERT_TRUE(m_app->InitInstance({path}));
     CGlimmarkDoc* document = m_app->Document();
     EXPECT_EQ(document->GetPathName(), FromQString(path));
-    EXPECT_EQ(document->GetTitle(), CString("album.cal"));
+    EXPECT_EQ(document->GetTitle(), CString("album"));
     EXPECT_EQ(document->LoadOrigin(), 2);
     // The first paint hands the opened document to the view.
     ASSERT_TRUE(WaitFor([&] { return document->LoadOrigin() == -1; }));
