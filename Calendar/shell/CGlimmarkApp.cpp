@@ -20,6 +20,7 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/RecentFileList.h"
 #include "platform/ui/RibbonBar.h"
+#include "platform/ui/WindowMessage.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -109,7 +110,11 @@ CGlimmarkApp::~CGlimmarkApp()
 {
     DestroySplash();
     if (m_frame)
+    {
         m_frame->removeEventFilter(this);
+        if (GetMainWindow() == m_frame.get())
+            SetMainWindow(nullptr);
+    }
     // The view goes with the frame, before the document it shows.
     m_frame.reset();
     m_view = nullptr;
@@ -217,6 +222,7 @@ void CGlimmarkApp::CreateDocumentWindows()
         ribbon->SetRecentFileList(m_recent.get());
     m_frame->installEventFilter(this);
     m_frame->resize(1200, 800);
+    SetMainWindow(m_frame.get());
 }
 
 BOOL CGlimmarkApp::OpenDocumentFile(const CString& path)

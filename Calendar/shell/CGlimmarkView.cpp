@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPrinter>
@@ -38,12 +37,6 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 } // namespace
-
-QEvent::Type ViewMessageEvent::EventType()
-{
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
-}
 
 QRect PrintPlacement(QSizeF printableMm, QSizeF pageMm, double dpiX, double dpiY)
 {
@@ -155,15 +148,15 @@ LRESULT CGlimmarkView::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CGlimmarkView::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    QCoreApplication::postEvent(this, new ViewMessageEvent(message, wParam, lParam));
+    PostWindowMessage(this, message, wParam, lParam);
 }
 
 bool CGlimmarkView::event(QEvent* event)
 {
-    if (event->type() == ViewMessageEvent::EventType())
+    if (WindowMessageEvent::MessageOf(event) != 0)
     {
-        const auto* message = static_cast<ViewMessageEvent*>(event);
-        OnMessage(message->Message, message->WParam, message->LParam);
+        auto* message = static_cast<WindowMessageEvent*>(event);
+        message->Result = OnMessage(message->Message, message->WParam, message->LParam);
         return true;
     }
     return QWidget::event(event);

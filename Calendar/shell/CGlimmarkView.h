@@ -4,8 +4,8 @@
 // the document's album, takes the canvas's messages and the style messages of the ribbon and the
 // popups, and prints the page.
 //
-// Window messages from the canvas arrive through CanvasParent: a sent message runs OnMessage at once, a
-// posted one is queued as a ViewMessageEvent and runs after the current handler.
+// Window messages arrive through CanvasParent from the canvas and as window-message events from the
+// popups: a sent message runs OnMessage at once, a posted one runs after the current handler.
 
 #include "Calendar/canvas/CCanvasView.h"
 #include "Calendar/canvas/CanvasHosts.h"
@@ -27,21 +27,8 @@ class CMainFrame;
 class QPaintDevice;
 class QPrinter;
 
+// Ribbon and popups to the main view: apply the current style to the focus object.
 constexpr UINT WM_CURRENTSTYLECHANGED = WM_USER + 105;
-
-// A window message posted to the view.
-class ViewMessageEvent : public QEvent
-{
-public:
-    static QEvent::Type EventType();
-    ViewMessageEvent(UINT message, WPARAM wParam, LPARAM lParam)
-        : QEvent(EventType()), Message(message), WParam(wParam), LParam(lParam)
-    {
-    }
-    UINT Message;
-    WPARAM WParam;
-    LPARAM LParam;
-};
 
 // Where a page of pageMm (millimetres) goes on a printable area of printableMm: at the origin at its own
 // size, or, when it is wider or taller, fitted with its aspect kept and centred. In device pixels at the

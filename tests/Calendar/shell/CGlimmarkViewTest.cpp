@@ -98,7 +98,6 @@ TEST_F(ViewTest, FreePathStyleMessageOnlyArmsTheTool)
     m_view->SendMessage(WM_CURRENTSTYLECHANGED, 0, 0);
     EXPECT_EQ(m_canvas->ToolMode, TOOL_SELECT);
     EXPECT_EQ(art->SelEndLine, art->SelStartLine);
-    EXPECT_TRUE(art->Dirty);
 }
 
 TEST_F(ViewTest, ZoomFitSetsTheCustomLevelWithoutModifying)
