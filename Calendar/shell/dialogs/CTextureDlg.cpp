@@ -147,7 +147,9 @@ const QImage& CTextureDlg::Thumbnail(int slot)
     if (!m_thumbnailTried[slot])
     {
         m_thumbnailTried[slot] = true;
-        if (const auto bitmap = Slots[slot].OpenBitmap(DocumentStorage(), theEnvParam.ProgramFolder))
+        // Opening may rewrite the reference; the slot keeps the one the texture takes over.
+        CResImage reference = Slots[slot];
+        if (const auto bitmap = reference.OpenBitmap(DocumentStorage(), theEnvParam.ProgramFolder))
             m_thumbnails[slot] = bitmap->Image();
     }
     return m_thumbnails[slot];
