@@ -111,8 +111,18 @@ bool CFillmodeSet::event(QEvent* event)
     switch (WindowMessageEvent::MessageOf(event))
     {
     case WM_SAMPLECHANGED:
-        repaint(SampleRect());
+    {
+        // Only the sample itself: repainting a page under it would make the page notify again.
+        QRegion sample(SampleRect());
+        for (const QWidget* page :
+             {static_cast<QWidget*>(GradientPage.get()), static_cast<QWidget*>(PatternPage.get()),
+              static_cast<QWidget*>(TexturePage.get())})
+            if (page && page->isVisible())
+                sample -= page->geometry();
+        if (!sample.isEmpty())
+            repaint(sample);
         return true;
+    }
     case WM_COLORMENUCLOSED:
         if (GradientPage)
             SendWindowMessage(GradientPage.get(), WM_COLORMENUCLOSED);

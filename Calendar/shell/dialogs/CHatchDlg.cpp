@@ -88,7 +88,9 @@ void CHatchDlg::paintEvent(QPaintEvent*)
         if (chosen)
         {
             pen.SetDashStyle(Gdiplus::DashStyleDash);
-            NameLabel.SetText(HatchNames[k], DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+            // Setting the same text again would repaint the label and so this page, over and over.
+            if (NameLabel.Text != HatchNames[k])
+                NameLabel.SetText(HatchNames[k], DT_CENTER | DT_SINGLELINE | DT_VCENTER);
         }
         graphics.DrawRectangle(&pen, float(cell.x()), float(cell.y()), float(cell.width()),
                                float(cell.height()));

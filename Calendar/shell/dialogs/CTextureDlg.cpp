@@ -184,7 +184,9 @@ void CTextureDlg::paintEvent(QPaintEvent*)
             if (chosen)
             {
                 pen.SetDashStyle(Gdiplus::DashStyleDash);
-                NameLabel.SetText(SlotNames[s], DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+                // Setting the same text again would repaint the label and so this page, over and over.
+                if (NameLabel.Text != SlotNames[s])
+                    NameLabel.SetText(SlotNames[s], DT_CENTER | DT_SINGLELINE | DT_VCENTER);
             }
             graphics.DrawRectangle(&pen, float(origin.x()), float(origin.y()), 58.0f, 58.0f);
         }

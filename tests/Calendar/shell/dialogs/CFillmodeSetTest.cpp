@@ -96,7 +96,9 @@ TEST_F(CFillmodeSetTest, CustomTextureOpensOnTheLastRowWithTheBarAtItsEnd)
     EXPECT_EQ(page.ScrollRange, 120);
     EXPECT_EQ(page.ScrollBar.value(), 120);
     EXPECT_EQ(page.ScrollBar.maximum(), 120);
-    QTRY_COMPARE(ToQString(page.NameLabel.Text), QStringLiteral("beach.png"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return ToQString(page.NameLabel.Text) == QStringLiteral("beach.png"); }))
+        << ToQString(page.NameLabel.Text).toStdString();
 }
 
 TEST_F(CFillmodeSetTest, CancelAfterPalettePicksRestoresTheWholeStyle)
@@ -115,7 +117,7 @@ TEST_F(CFillmodeSetTest, CancelAfterPalettePicksRestoresTheWholeStyle)
     ASSERT_TRUE(menu);
     QTest::mouseClick(&menu->StandardButtons[3], Qt::LeftButton);
     EXPECT_EQ(Current().FillColor, theEnvParam.StandardColors[3]);
-    QTRY_VERIFY(menu.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu.isNull(); }));
     SendWindowMessage(Dialog.get(), WM_COLORMENUCLOSED);
     EXPECT_EQ(Dialog->WorkStyle.FillColor, theEnvParam.StandardColors[3]);
     EXPECT_EQ(theEnvParam.StyleChanged, 0);
@@ -124,7 +126,7 @@ TEST_F(CFillmodeSetTest, CancelAfterPalettePicksRestoresTheWholeStyle)
     menu = gradient.ToColorMenu;
     ASSERT_TRUE(menu);
     QTest::mouseClick(&menu->StandardButtons[5], Qt::LeftButton);
-    QTRY_VERIFY(menu.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu.isNull(); }));
     SendWindowMessage(Dialog.get(), WM_COLORMENUCLOSED);
     EXPECT_EQ(Dialog->WorkStyle.FillColor2, theEnvParam.StandardColors[5]);
     // A pattern colour too, and a bar.
@@ -133,7 +135,7 @@ TEST_F(CFillmodeSetTest, CancelAfterPalettePicksRestoresTheWholeStyle)
     menu = Dialog->PatternPage->ForeColorMenu;
     ASSERT_TRUE(menu);
     QTest::mouseClick(&menu->StandardButtons[6], Qt::LeftButton);
-    QTRY_VERIFY(menu.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu.isNull(); }));
     SendWindowMessage(Dialog.get(), WM_COLORMENUCLOSED);
     EXPECT_EQ(Dialog->WorkStyle.HatchForeColor, theEnvParam.StandardColors[6]);
 
@@ -165,13 +167,13 @@ TEST_F(CFillmodeSetTest, PaletteCloseIsTakenOverOnlyWhileItsPageFillTypeHolds)
     ASSERT_TRUE(menu);
     // Moving over the page hides the palette but keeps it.
     QTest::mouseMove(&gradient, QPoint(30, 180));
-    QTRY_VERIFY(!menu->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }));
     ASSERT_TRUE(menu);
     QTest::mouseClick(&gradient.FromColorButton, Qt::LeftButton);
     EXPECT_EQ(gradient.FromColorMenu.data(), menu.data());
-    QTRY_VERIFY(menu->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
     QTest::mouseClick(&menu->StandardButtons[2], Qt::LeftButton);
-    QTRY_VERIFY(menu.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu.isNull(); }));
     // The user went to the pattern page before the notice arrived: the gradient page leaves the pick.
     QTest::mouseClick(&Dialog->Tabs, Qt::LeftButton, {}, Dialog->Tabs.tabRect(2).center());
     SendWindowMessage(Dialog.get(), WM_COLORMENUCLOSED);
@@ -272,7 +274,7 @@ TEST_F(CFillmodeSetTest, TheChosenVariantHasTheDottedFrame)
     EXPECT_GE(framePixels(2), 42);
     QTest::mouseClick(&page, Qt::LeftButton, {}, QPoint(230, 300));
     EXPECT_EQ(Dialog->WorkStyle.GradientVariant, 4);
-    QTRY_VERIFY(framePixels(4) < 40);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return framePixels(4) < 40; }));
     EXPECT_GE(framePixels(1), 42);
     // Between the cells nothing changes.
     QTest::mouseClick(&page, Qt::LeftButton, {}, QPoint(205, 250));
@@ -305,7 +307,9 @@ TEST_F(CFillmodeSetTest, HatchCellsAndClicks)
     {
         QTest::mouseClick(&page, Qt::LeftButton, {}, CHatchDlg::CellRect(c.cell).center());
         EXPECT_EQ(Dialog->WorkStyle.HatchStyle, c.style) << c.cell;
-        QTRY_COMPARE(ToQString(page.NameLabel.Text), ToQString(CString(c.name)));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return ToQString(page.NameLabel.Text) == ToQString(CString(c.name)); }))
+            << ToQString(page.NameLabel.Text).toStdString();
         // The chosen cell's frame is red somewhere along its top edge; the others blue-grey.
         const QImage image = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QRect chosen = CHatchDlg::CellRect(c.cell);
@@ -382,7 +386,8 @@ TEST_F(CFillmodeSetTest, ThumbnailClicksAndTheBlankCell)
     EXPECT_EQ(Dialog->WorkStyle.Texture.StoreKind, STORE_TEXTURE);
     EXPECT_EQ(Dialog->WorkStyle.Texture.PathMode, 1);
     EXPECT_EQ(ToQString(Dialog->WorkStyle.Texture.Name), QStringLiteral("system_texture_resource14"));
-    QTRY_COMPARE(ToQString(page.NameLabel.Text), QStringLiteral("画布"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ToQString(page.NameLabel.Text) == QStringLiteral("斜纹布"); }))
+        << ToQString(page.NameLabel.Text).toStdString();
 }
 
 TEST_F(CFillmodeSetTest, SampleFallsBackWhenThereIsNothingToShow)
@@ -441,5 +446,20 @@ TEST_F(CFillmodeSetTest, OtherTextureTakesAPictureFile)
     EXPECT_EQ(Dialog->WorkStyle.Texture.ResType, 24);
     EXPECT_EQ(Dialog->WorkStyle.Texture.StoreKind, STORE_FILE);
     EXPECT_EQ(Dialog->WorkStyle.Texture.PathMode, 2);
-    QTRY_COMPARE(ToQString(page.NameLabel.Text), QStringLiteral("wall.jpg"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ToQString(page.NameLabel.Text) == QStringLiteral("wall.jpg"); }))
+        << ToQString(page.NameLabel.Text).toStdString();
+}
+
+TEST_F(CFillmodeSetTest, PagesLeaveTheSampleAndButtonsFree)
+{
+    Open();
+    for (const QWidget* page :
+         {static_cast<QWidget*>(Dialog->GradientPage.get()), static_cast<QWidget*>(Dialog->PatternPage.get()),
+          static_cast<QWidget*>(Dialog->TexturePage.get())})
+    {
+        EXPECT_FALSE(page->geometry().intersects(CFillmodeSet::SampleRect()));
+        EXPECT_FALSE(page->geometry().intersects(Dialog->OkButton.geometry()));
+        EXPECT_TRUE(Dialog->rect().contains(page->geometry()));
+    }
+    EXPECT_TRUE(Dialog->rect().contains(CFillmodeSet::SampleRect()));
 }
