@@ -3,7 +3,6 @@
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/CGlimmarkView.h"
 #include "Calendar/shell/dialogs/DialogMessages.h"
-#include "platform/system/MessageBox.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -207,18 +206,8 @@ bool CArtfontstylesetDlg::ReadEdits()
 {
     int values[5] = {};
     for (int i = 0; i < 5; ++i)
-    {
-        bool ok = false;
-        const long long value = Edits[i].text().trimmed().toLongLong(&ok);
-        if (!ok || value < Ranges[i].Low || value > Ranges[i].High)
-        {
-            ShowMessageBox(IntegerRangeText(Ranges[i].Low, Ranges[i].High), MB_OK | MB_ICONWARNING);
-            Edits[i].setFocus();
-            Edits[i].selectAll();
+        if (!ReadIntegerEdit(Edits[i], Ranges[i].Low, Ranges[i].High, values[i]))
             return false;
-        }
-        values[i] = int(value);
-    }
     FillAlpha = values[0];
     LineWeight = values[1];
     ShadowX = values[2];

@@ -4,7 +4,6 @@
 #include "Calendar/settings/CFontstyle.h"
 #include "Calendar/shell/dialogs/DialogLayout.h"
 #include "platform/core/CString.h"
-#include "platform/system/MessageBox.h"
 
 #include <array>
 
@@ -126,19 +125,8 @@ bool CSetfontLeading::ReadEdits()
 {
     int values[4] = {};
     for (int i = 0; i < 4; ++i)
-    {
-        bool ok = false;
-        const long long value = Edits[i].text().trimmed().toLongLong(&ok);
-        if (!ok || value < Ranges[i].Low || value > Ranges[i].High)
-        {
-            ShowMessageBox(ok ? IntegerRangeText(Ranges[i].Low, Ranges[i].High) : CString("请输入整数。"),
-                           MB_OK | MB_ICONWARNING);
-            Edits[i].setFocus();
-            Edits[i].selectAll();
+        if (!ReadIntegerEdit(Edits[i], Ranges[i].Low, Ranges[i].High, values[i]))
             return false;
-        }
-        values[i] = int(value);
-    }
     CharSpacing = values[0];
     LineSpacing = values[1];
     SideGap = values[2];

@@ -1,6 +1,7 @@
 #include "Calendar/shell/dialogs/DialogLayout.h"
 
 #include "platform/core/CString.h"
+#include "platform/system/MessageBox.h"
 
 #include <QDateTime>
 #include <QFontMetrics>
@@ -44,6 +45,21 @@ CString NumberRangeText(double low, double high)
     CString text;
     text.Format("请输入%g到%g之间的数值。", low, high);
     return text;
+}
+
+bool ReadIntegerEdit(QLineEdit& edit, int low, int high, int& value)
+{
+    bool ok = false;
+    const long long typed = edit.text().trimmed().toLongLong(&ok);
+    if (ok && typed >= low && typed <= high)
+    {
+        value = int(typed);
+        return true;
+    }
+    ShowMessageBox(IntegerRangeText(low, high), MB_OK | MB_ICONWARNING);
+    edit.setFocus();
+    edit.selectAll();
+    return false;
 }
 
 QImage OptionBitmap(WORD id)

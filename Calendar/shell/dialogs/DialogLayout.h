@@ -25,6 +25,9 @@ QFont DialogFont(int pointSize);
 // "请输入%d到%d之间的整数。" and "请输入%g到%g之间的数值。" with the bounds filled in.
 CString IntegerRangeText(int low, int high);
 CString NumberRangeText(double low, double high);
+// Reads an edit holding an integer within low..high; otherwise shows the refusal, puts the focus into
+// the edit with its text selected and returns false.
+bool ReadIntegerEdit(QLineEdit& edit, int low, int high, int& value);
 
 // The option images of the image option buttons, 13 x 13: 319 checked, 320 unchecked.
 constexpr WORD IDB_OPTION_CHECKED = 319;
