@@ -1,7 +1,7 @@
 #include "Calendar/shell/dialogs/CArtfontstylesetDlg.h"
 
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/CGlimmarkView.h"
+#include "Calendar/settings/DesignerView.h"
 #include "Calendar/shell/dialogs/DialogMessages.h"
 
 #include <QMouseEvent>

@@ -2,12 +2,12 @@
 // that applies the flagged fields of the current style to a selection the way the view does.
 
 #include "Calendar/shell/dialogs/CArtfontstylesetDlg.h"
-#include "Calendar/settings/CGlimmarkView.h"
+#include "Calendar/settings/DesignerView.h"
 #include "DialogsTestSupport.h"
 
 namespace
 {
-class ProbeView : public QObject, public CGlimmarkView
+class ProbeView : public QObject, public DesignerView
 {
 public:
     CFontstyle Selection;
