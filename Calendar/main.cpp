@@ -1,17 +1,33 @@
+#include "Calendar/shell/CGlimmarkApp.h"
 #include "platform/core/CString.h"
 #include "platform/fonts/FontConfiguration.h"
+#include "platform/system/MessageBox.h"
+#include "platform/system/QtMessageBoxHandler.h"
+#include "platform/ui/FileDialog.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
     // Before Qt reads the font list: the designer's aliases of the Windows faces documents name.
     LoadDesignerFontConfiguration();
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(ToQString("Velmo日历制作"));
-    window.resize(1024, 720);
-    window.show();
-    return app.exec();
+    QApplication application(argc, argv);
+    SetMessageBoxCaption("Velmo日历制作");
+    QtMessageBoxHandler messageBoxes;
+    SetMessageBoxHandler(&messageBoxes);
+    QtFileDialogHandler fileDialogs;
+    SetFileDialogHandler(&fileDialogs);
+
+    int result = 0;
+    {
+        CGlimmarkApp app;
+        QStringList arguments = QApplication::arguments();
+        arguments.removeFirst();
+        if (app.InitInstance(arguments))
+            result = application.exec();
+        app.ExitInstance();
+    }
+    SetFileDialogHandler(nullptr);
+    SetMessageBoxHandler(nullptr);
+    return result;
 }

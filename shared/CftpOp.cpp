@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <optional>
@@ -563,4 +564,14 @@ int CftpOp::GetRemoteFileSize(const char* remoteName)
     if (size < 0 || size > 0x7FFFFFFF)
         return 0;
     return static_cast<int>(size);
+}
+
+void ConfigureFtpClient(CftpOp& ftp)
+{
+    if (const char* port = std::getenv("VELMO_FTP_PORT"))
+    {
+        const int number = std::atoi(port);
+        if (number > 0 && number < 65536)
+            ftp.SetServerPort(number);
+    }
 }

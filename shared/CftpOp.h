@@ -90,3 +90,7 @@ private:
     // Sizes found by GetRemoteFileSize, checked against what Retr receives.
     std::map<std::string, long long> m_listedSizes;
 };
+
+// Applies the FTP settings of the environment to a client: the port of the environment variable
+// VELMO_FTP_PORT when set (tests serve on a free port), else the standard port.
+void ConfigureFtpClient(CftpOp& ftp);

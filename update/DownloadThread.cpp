@@ -94,16 +94,6 @@ CString PartialPackName(const CString& packName)
     return "~" + packName + ".part";
 }
 
-void ConfigureFtpClient(CftpOp& ftp)
-{
-    if (const char* port = std::getenv("VELMO_FTP_PORT"))
-    {
-        const int number = std::atoi(port);
-        if (number > 0 && number < 65536)
-            ftp.SetServerPort(number);
-    }
-}
-
 void DownloadThreadProc(CMainFrame* frame)
 {
     CEnvParam& env = frame->Env();

@@ -19,7 +19,3 @@ bool IsResourceInsideProgramFolder(const tagRESPARAM& resource);
 
 // The name under which the main pack is written while it arrives; renamed to the pack name when whole.
 CString PartialPackName(const CString& packName);
-
-// Applies the FTP settings of the environment to a client: the port of the environment variable
-// VELMO_FTP_PORT when set (tests serve on a free port), else the standard port.
-void ConfigureFtpClient(CftpOp& ftp);

@@ -6,6 +6,8 @@
 
 #include "CEnvParam.h"
 
+#include "shared/UpdateDates.h"
+
 #include <optional>
 
 // True when the resource needs no download: its pack name is empty, or "Resource.ini" records its
@@ -21,10 +23,6 @@ void UpdateResourceIni(const tagRESPARAM& resource, CEnvParam& env = theEnvParam
 
 // Creates every missing folder level of the path ("\" or "/" separators); failures are not reported.
 void CreateDirectoryPath(const CString& path);
-
-// A date as "yyyy/mm/dd" text ("2011-1-5", "2011/01/05 10:00:00" and "2011年1月5日" all give
-// "2011/01/05"); empty when the text does not start with a four-digit year, a month and a day.
-CString NormaliseDate(const CString& date);
 
 // The fields of a "menu" line; nothing for a line of another form.
 struct ResourceIniLine

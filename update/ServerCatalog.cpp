@@ -8,8 +8,7 @@
 #include "platform/system/Folders.h"
 #include "platform/system/MessageBox.h"
 #include "platform/system/RegistryKey.h"
-
-#include <QDebug>
+#include "shared/SystemInfoRow.h"
 
 #include <vector>
 
@@ -18,14 +17,12 @@ namespace
 
 CString Text(const CDbRecordset& recordset, const char* column)
 {
-    CString text = recordset.GetFieldValue(column).GetString();
-    text.TrimRight();
-    return text;
+    return SystemInfoText(recordset, column);
 }
 
 LONG Number(const CDbRecordset& recordset, const char* column)
 {
-    return recordset.GetFieldValue(column).GetLong();
+    return SystemInfoNumber(recordset, column);
 }
 
 tagRESPARAM ReadResourceRow(const CDbRecordset& recordset)
@@ -68,17 +65,8 @@ BOOL ReadProductPath(CEnvParam& env)
 BOOL OpenDBConnection(CEnvParam& env)
 {
     if (!env.Connection)
-    {
-        QString error;
-        const auto config = CDbConfig::LoadDefault(&error);
-        if (!config)
-        {
-            qDebug().noquote() << error;
-            return FALSE;
-        }
-        env.Connection = std::make_unique<CDbConnection>(*config);
-    }
-    return env.Connection->Open();
+        env.Connection = MakeConfiguredConnection();
+    return env.Connection && env.Connection->Open();
 }
 
 tagSYSTEMINFO ReadSystemInfo(CEnvParam& env)
@@ -87,21 +75,8 @@ tagSYSTEMINFO ReadSystemInfo(CEnvParam& env)
         return tagSYSTEMINFO();
     try
     {
-        CDbRecordset recordset(*env.Connection);
-        recordset.Open("SELECT * FROM [SYSTEMINFO] WHERE [ID] = ?", {env.ProductCode});
         tagSYSTEMINFO info;
-        if (!recordset.IsEOF())
-        {
-            info.VersionID = Text(recordset, "VersionID");
-            info.PressDate = Text(recordset, "PressDate");
-            info.NeedDownload = Number(recordset, "NeedDownload");
-            info.FTPAddress = Text(recordset, "FTPAddress");
-            info.FTPUser = Text(recordset, "FTPUser");
-            info.FTPPassword = Text(recordset, "FTPPassword");
-            info.FTPAddress2 = Text(recordset, "服务器二");
-            info.FTPUser2 = Text(recordset, "用户二");
-            info.FTPPassword2 = Text(recordset, "口令二");
-        }
+        ReadSystemInfoRow(*env.Connection, env.ProductCode, info);
         return info;
     }
     catch (const CDbException& error)

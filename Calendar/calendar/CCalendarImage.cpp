@@ -2,7 +2,7 @@
 
 #include "Calendar/calendar/LunarCalendar.h"
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/CGlimmarkView.h"
+#include "Calendar/settings/DesignerView.h"
 #include "Calendar/settings/GeometryHelpers.h"
 #include "platform/core/CArchive.h"
 #include "platform/fonts/FontDatabase.h"
@@ -601,7 +601,7 @@ std::unique_ptr<CRendImage> CCalendarImage::Clone()
 
 void CCalendarImage::CopyFormat()
 {
-    const CGlimmarkView* view = theEnvParam.CurrentView;
+    const DesignerView* view = theEnvParam.CurrentView;
     if (view == nullptr || view->CanvasTextEditState() == 0)
         SelectedItem = -1;
     if (CArtfont* item = GetSelectedItem())

@@ -24,6 +24,7 @@
 #include "platform/core/Geometry.h"
 
 #include <QImage>
+#include <QString>
 
 #include <memory>
 #include <vector>
@@ -32,7 +33,8 @@ class CArtfont;
 namespace Gdiplus
 {
 class Bitmap;
-}
+class Graphics;
+} // namespace Gdiplus
 
 class CArtfont;
 class CCartoonImage;
@@ -95,10 +97,41 @@ public:
     // Zoom levels 0 to 6; the current level or a higher one changes nothing.
     void SetZoom(unsigned level);
 
-    // Page rendering: the page bitmap at the current zoom, and the composed view.
+    // Page rendering. RedrawPage renders the page objects into PageBitmap at the current zoom (the
+    // selected ones only withSelection), repaints with repaint and tells the main view what is selected
+    // with notify.
     void RedrawPage(BOOL repaint, BOOL withSelection, BOOL notify);
-    void RefreshView(int mode);
-    void PaintView();
+    // Draws one element into the page bitmap through g (W x H pixels).
+    void RenderElement(int index, Gdiplus::Graphics* g, BOOL withSelection);
+    // WM_SELECTIONCHANGED and WM_UNDOSTATECHANGED to the main view; nothing without notify.
+    void NotifySelection(BOOL notify);
+    // The whole page in its output form (page fill, background, templates, objects) at width x height
+    // pixels or, with albumSize, at the album's resolution fitted into width x height; with marks, the
+    // spread marks. Every object rendered is left Dirty. Null for a size of 0, one beyond the render
+    // limit or one that cannot be allocated.
+    std::unique_ptr<Gdiplus::Bitmap> RenderPageBitmap(int width, int height, BOOL marks, BOOL albumSize);
+    // Ends in-place text editing: an emptied word art is deleted, the page redrawn.
+    void EndTextEdit();
+
+    // The composed view. RefreshView shows the running drag's preview while the mouse is captured and
+    // the focus object's handles otherwise; PaintView composes the visible part of the window (page,
+    // outline, grid, selection, band, point input, caret, rulers, angle label) into ViewImage and asks
+    // for a repaint. x, y, w, h, scaleX, scaleY and angle give the focus object as the drag shows it
+    // (page units, degrees); labelX, labelY place the angle label.
+    void RefreshView(BOOL showCaret);
+    void PaintView(BOOL showAngle, BOOL transformPreview, BOOL showCaret, float x, float y, float w, float h,
+                   double scaleX, double scaleY, double angle, int labelX, int labelY);
+    // View pixels per millimetre at zoom level 1 along an axis (SB_HORZ, SB_VERT); 0 for an empty page.
+    float PixelsPerMillimetre(int bar) const;
+    // The grid step in page units: theEnvParam.GridSpacing pixels of the printed page at the album's
+    // resolution, truncated; 0 when the page, its size or the resolution is not positive.
+    int GridStep() const;
+    // The ruler's label step in millimetres: the first of 1, 2, 5, 10, 20, 50 ... 50000 that spans more
+    // than 60 pixels; 1 when none does.
+    static int RulerStep(float pixelsPerMillimetre);
+    // The rotation label of a drag angle: "330°" for 30 degrees (the angle counted the other way), "0°"
+    // below one degree.
+    static QString AngleLabel(double angle);
     // The caret line in canvas-window pixels, for the input method.
     RECT GetCaretRect() const;
 
@@ -256,9 +289,12 @@ private:
     void PressPolylinePoint(UINT flags, PointF point);
     BOOL PressPlacementTool(PointF point);
     void PressSelect(UINT flags, POINT client, PointF point);
-    void AnnounceSelection();
+    void AnnounceSelection(PointF point);
     void PressInEditedText(PointF point);
     BOOL LocateCaret(CRendImage* element, BOOL reselect);
+    // Places the caret in the calendar item or comic text under the point (the focus element's) and
+    // starts editing it; editing ends when there is none.
+    void PickItemText(CRendImage* element, PointF point);
     // The picture an outline-handle drag shows inside the dragged outline: the shown part of the source
     // with the element's overlay, mask and transparency.
     std::unique_ptr<Gdiplus::Bitmap> MakeAdjustSource(CRendImage& element);
@@ -326,6 +362,22 @@ private:
     void PlaceWindow(const RECT& rect);
     // Empties the page: bitmaps, objects, areas, template objects, order and selection.
     void FreePage();
+    // The element at the index when it exists and is editable, else null.
+    CRendImage* EditableElement(int index) const;
+    BOOL IsSelected(int index) const;
+    // Composition parts of PaintView (CCanvasViewOverlay.cpp); (ox, oy) is the page's top-left corner in
+    // ViewImage.
+    void DrawGrid(Gdiplus::Graphics& g, int ox, int oy, BOOL transformPreview);
+    void DrawEditOverlay(Gdiplus::Graphics& g, int ox, int oy, BOOL transformPreview, float x, float y,
+                         float w, float h, double scaleX, double scaleY, double angle);
+    void DrawPointInput(Gdiplus::Graphics& g, int ox, int oy);
+    void DrawBand(Gdiplus::Graphics& g, int ox, int oy, BOOL transformPreview, float x, float y, float w,
+                  float h);
+    void DrawCaret(Gdiplus::Graphics& g, int ox, int oy);
+    void DrawRulers(QImage& image, int ox, int oy);
+    // Leaves out of g's clip the hit regions of the editable objects from ZOrder position first on;
+    // during a transform preview the selected ones stay in.
+    void ExcludeObjects(Gdiplus::Graphics& g, int first, int ox, int oy, BOOL transformPreview);
     // Makes a page taken from a record safe to index and divide by.
     void RepairAppliedPage();
 

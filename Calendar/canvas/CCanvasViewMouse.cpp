@@ -11,7 +11,7 @@
 #include "Calendar/pageobjects/CCartoonImage.h"
 #include "Calendar/pageobjects/CShapeImage.h"
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/CGlimmarkDoc.h"
+#include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/settings/GeometryHelpers.h"
 #include "Calendar/settings/PictureEffects.h"
 #include "platform/graphics/Bitmap.h"
@@ -132,12 +132,8 @@ CCanvasView::SnapGrid CCanvasView::ReleaseGrid()
     SnapGrid grid;
     if (!theEnvParam.ShowGrid)
         return grid;
-    const CAlbumData* album = DocumentAlbum();
-    const float dpiY = album ? album->DpiY : 0.0f;
-    if (!(PageParams.PageSizeY > 0.0f) || !(dpiY > 0.0f))
-        return grid;
-    const int cell = Trunc(static_cast<float>(PageParams.PageRect.Height()) * theEnvParam.GridSpacing *
-                           25.4f / PageParams.PageSizeY / dpiY);
+    // The grid the overlay draws.
+    const int cell = GridStep();
     if (cell < 1)
         return grid;
     grid.Cell = static_cast<float>(cell);
@@ -182,7 +178,7 @@ std::unique_ptr<Gdiplus::Bitmap> CCanvasView::MakeAdjustSource(CRendImage& eleme
     if (width <= 0 || height <= 0)
         return nullptr;
     source = source->Clone(x, y, width, height, source->GetPixelFormat());
-    CGlimmarkDoc* document = theEnvParam.CurrentDocument;
+    DesignerDocument* document = theEnvParam.CurrentDocument;
     CompoundStorage* storage = document ? document->TempStorage.get() : nullptr;
     if (const auto overlay = element.ResImage2.OpenBitmap(storage, theEnvParam.ProgramFolder))
         DrawBitmapOver(source.get(), overlay.get());
@@ -191,6 +187,24 @@ std::unique_ptr<Gdiplus::Bitmap> CCanvasView::MakeAdjustSource(CRendImage& eleme
     if (element.Transparency > 0)
         ApplyTransparencyTint(source.get(), 0.0f, element.Transparency);
     return source;
+}
+
+void CCanvasView::PickItemText(CRendImage* element, PointF point)
+{
+    Caret.HitX = point.X;
+    Caret.HitY = point.Y;
+    Caret.Found = 0;
+    Caret.Mode = 1;
+    if (LocateCaret(element, TRUE))
+    {
+        EditElement = FocusIndex;
+        TextEditState = 1;
+        StartCaretTimer();
+    }
+    else
+        TextEditState = 0;
+    CaretTicks = 10;
+    RedrawPage(TRUE, TRUE, TRUE);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -231,20 +245,7 @@ void CCanvasView::OnLButtonDown(UINT flags, POINT point)
     if ((focusKind == KIND_CALENDAR || focusKind == KIND_CARTOON) &&
         (ToolMode == TOOL_CALENDARITEM || TextEditState == 2))
     {
-        Caret.HitX = p.X;
-        Caret.HitY = p.Y;
-        Caret.Found = 0;
-        Caret.Mode = 1;
-        if (LocateCaret(Elements[FocusIndex], TRUE))
-        {
-            EditElement = FocusIndex;
-            TextEditState = 1;
-            StartCaretTimer();
-        }
-        else
-            TextEditState = 0;
-        CaretTicks = 10;
-        RedrawPage(TRUE, TRUE, TRUE);
+        PickItemText(Elements[FocusIndex], p);
         return;
     }
 
@@ -375,7 +376,7 @@ void CCanvasView::PressSelect(UINT flags, POINT client, PointF point)
 {
     if (ToolMode == TOOL_ZOOMRECT)
     {
-        RefreshView(0);
+        RefreshView(FALSE);
         return;
     }
     ToolMode = TOOL_SELECT;
@@ -386,7 +387,7 @@ void CCanvasView::PressSelect(UINT flags, POINT client, PointF point)
         client.y < page.top)
     {
         theEnvParam.ShowGrid = !theEnvParam.ShowGrid;
-        RefreshView(0);
+        RefreshView(FALSE);
         return;
     }
     if (theEnvParam.ShowGrid)
@@ -406,7 +407,7 @@ void CCanvasView::PressSelect(UINT flags, POINT client, PointF point)
     {
         ToolMode = DRAG_RUBBERBAND;
         if (SelectElement(-1, FALSE))
-            RefreshView(0);
+            RefreshView(FALSE);
         TextEditState = 0;
         MorphFlag = 0;
         return;
@@ -425,7 +426,7 @@ void CCanvasView::PressSelect(UINT flags, POINT client, PointF point)
             changed = SelectElement(hit, FALSE);
     }
     if (changed)
-        AnnounceSelection();
+        AnnounceSelection(point);
 
     const bool transform = IsTransformDrag(ToolMode);
     const bool snapshotNow = (ToolMode >= DRAG_PART_HANDLE && ToolMode <= DRAG_PART_BOX + 7) ||
@@ -455,7 +456,7 @@ void CCanvasView::PressSelect(UINT flags, POINT client, PointF point)
     PressInEditedText(point);
 }
 
-void CCanvasView::AnnounceSelection()
+void CCanvasView::AnnounceSelection(PointF point)
 {
     CRendImage* focus = GetFocusElement();
     const WPARAM unchanged = MAKELONG(100, 100);
@@ -487,7 +488,14 @@ void CCanvasView::AnnounceSelection()
     }
     if (m_hosts.Parent)
         m_hosts.Parent->PostMessage(WM_SELECTIONCHANGED, category, 0);
-    PaintView();
+    if (focus)
+    {
+        const RectF& f = focus->Frame;
+        PaintView(FALSE, FALSE, FALSE, f.X, f.Y, f.Width, f.Height, focus->PictureScale, focus->PictureScale,
+                  focus->Angle, Trunc(point.X), Trunc(point.Y));
+    }
+    else
+        PaintView(FALSE, FALSE, FALSE, 0.0f, 0.0f, 0.0f, 0.0f, 0.0, 0.0, 0.0, Trunc(point.X), Trunc(point.Y));
 }
 
 void CCanvasView::PressInEditedText(PointF point)
@@ -582,22 +590,7 @@ void CCanvasView::OnLButtonDblClk(UINT flags, POINT point)
         BeginTextEdit(static_cast<CArtfont*>(element), 0, 0);
     }
     else if (element->Kind == KIND_CALENDAR || element->Kind == KIND_CARTOON)
-    {
-        Caret.HitX = p.X;
-        Caret.HitY = p.Y;
-        Caret.Found = 0;
-        Caret.Mode = 1;
-        if (LocateCaret(element, TRUE))
-        {
-            EditElement = FocusIndex;
-            TextEditState = 1;
-            StartCaretTimer();
-        }
-        else
-            TextEditState = 0;
-        CaretTicks = 10;
-        RedrawPage(TRUE, TRUE, TRUE);
-    }
+        PickItemText(element, p);
 }
 
 void CCanvasView::FinishPointInput()

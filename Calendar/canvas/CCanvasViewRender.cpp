@@ -1,73 +1,445 @@
-// The page bitmap and the composed view. The page is rendered into PageBitmap only when it changes; the
-// view is composed from it into ViewImage, the image the widget shows.
+// Page rendering: the page bitmap the screen shows (page objects only, at the zoom), the page bitmap in
+// its output form (exports, thumbnails, printing, the full-screen preview), and the notices to the main
+// view of what is selected.
 
+#include "Calendar/calendar/CCalendarImage.h"
 #include "Calendar/canvas/CCanvasView.h"
-
+#include "Calendar/pageobjects/CArtfont.h"
+#include "Calendar/pageobjects/CCartoonImage.h"
+#include "Calendar/settings/CEnvParam.h"
+#include "Calendar/settings/DesignerDocument.h"
+#include "Calendar/settings/FillBrush.h"
+#include "Calendar/settings/GeometryHelpers.h"
 #include "platform/graphics/Bitmap.h"
-
-#include <QPainter>
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/HatchBrush.h"
+#include "platform/graphics/Pen.h"
+#include "platform/graphics/TextureBrush.h"
 
 #include <algorithm>
+#include <cmath>
+#include <new>
 
 namespace
 {
-// Larger page bitmaps are not made; the view then shows the empty page area.
-constexpr qint64 MaxPagePixels = qint64(1) << 28;
-const QColor ViewBackground(0xAB, 0xAB, 0xAB);
-const QColor PageColor(0xFF, 0xFF, 0xFF);
+using Gdiplus::ARGB;
+using Gdiplus::REAL;
+
+// Bitmaps beyond these sizes are not made: the drawing layer cannot address them.
+constexpr qint64 MaxBitmapSide = 32767;
+constexpr qint64 MaxBitmapPixels = qint64(1) << 28;
+constexpr ARGB White = 0xFFFFFFFF;
+
+bool FitsRenderLimit(qint64 width, qint64 height)
+{
+    return width > 0 && height > 0 && width <= MaxBitmapSide && height <= MaxBitmapSide &&
+           width * height <= MaxBitmapPixels;
+}
+
+// A new bitmap cleared to the colour, or null when the size is beyond the limit or the pixels cannot be
+// had.
+std::unique_ptr<Gdiplus::Bitmap> NewBitmap(qint64 width, qint64 height, ARGB clear)
+{
+    if (!FitsRenderLimit(width, height))
+        return nullptr;
+    std::unique_ptr<Gdiplus::Bitmap> bitmap;
+    try
+    {
+        bitmap = std::make_unique<Gdiplus::Bitmap>(static_cast<int>(width), static_cast<int>(height));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+    if (bitmap->Image().isNull())
+        return nullptr;
+    bitmap->ImageForWriting().fill(clear);
+    return bitmap;
+}
+
+bool IsSkewed(const CRendImage& element)
+{
+    return element.SkewX >= 1.0 || element.SkewY >= 1.0 || element.SkewZ >= 1.0;
+}
+
+// Draws an element's bitmap at the scale: upright turned by angle about the scaled frame centre into the
+// scaled RenderRect, skewed through the element's parallelogram.
+void DrawElementBitmap(Gdiplus::Graphics& g, CRendImage& element, const Gdiplus::Bitmap* bitmap, float scale,
+                       double angle, bool skewed)
+{
+    if (skewed)
+    {
+        PointF corners[3];
+        element.GetDrawParallelogram(corners, scale);
+        g.DrawImage(bitmap, corners, 3);
+        return;
+    }
+    const RectF& frame = element.Frame;
+    const float cx = (frame.X + frame.Width * 0.5f) * scale;
+    const float cy = (frame.Y + frame.Height * 0.5f) * scale;
+    g.TranslateTransform(cx, cy);
+    g.RotateTransform(static_cast<Gdiplus::REAL>(angle));
+    g.TranslateTransform(-cx, -cy);
+    const RectF& r = element.RenderRect;
+    g.DrawImage(bitmap, RectF(r.X * scale, r.Y * scale, r.Width * scale, r.Height * scale));
+}
+
+// The model area an element's picture is linked to, when the area exists and is not locked.
+const CModelArea* LinkedModelArea(const COwnedObArray<CModelArea>& areas, const CRendImage& element)
+{
+    const int index = element.ModelAreaIndex;
+    if (index < 0 || index >= areas.GetSize() || !areas[index] || areas[index]->Locked)
+        return nullptr;
+    return areas[index];
+}
+
+bool KeepsTextEditOption(int kind)
+{
+    return kind == KIND_ARTFONT || kind == KIND_CARTOON || kind == KIND_CALENDAR;
+}
 } // namespace
+
+CRendImage* CCanvasView::EditableElement(int index) const
+{
+    if (index < 0 || index >= Elements.GetSize())
+        return nullptr;
+    CRendImage* element = Elements[index];
+    return element && element->IsEditable() ? element : nullptr;
+}
+
+BOOL CCanvasView::IsSelected(int index) const
+{
+    return std::find(Selection.begin(), Selection.end(), static_cast<UINT>(index)) != Selection.end();
+}
 
 void CCanvasView::RedrawPage(BOOL repaint, BOOL withSelection, BOOL notify)
 {
+    const RECT& page = PageParams.PageRect;
+    if (page.Width() <= 0 || page.Height() <= 0)
+        return;
+    if (TextEditState != 0 && EditElement != FocusIndex)
+        EndTextEdit();
+
     const float z = ZoomFactor();
-    const int width = static_cast<int>(static_cast<float>(PageParams.PageRect.Width()) * z);
-    const int height = static_cast<int>(static_cast<float>(PageParams.PageRect.Height()) * z);
-    PageBitmap.reset();
-    if (width > 0 && height > 0 && qint64(width) * height <= MaxPagePixels)
+    PageBitmap = NewBitmap(static_cast<qint64>(static_cast<float>(page.Width()) * z),
+                           static_cast<qint64>(static_cast<float>(page.Height()) * z), White);
+    if (PageBitmap)
     {
-        PageBitmap = std::make_unique<Gdiplus::Bitmap>(width, height);
-        PageBitmap->ImageForWriting().fill(PageColor);
+        PageBitmap->SetResolution(theEnvParam.ScreenDpiX, theEnvParam.ScreenDpiY);
+        Gdiplus::Graphics g(PageBitmap.get());
+        for (UINT entry : ZOrder)
+            if (static_cast<int>(entry) < Elements.GetSize())
+                RenderElement(static_cast<int>(entry), &g, withSelection);
     }
     if (repaint)
-        RefreshView(0);
+        RefreshView(FALSE);
+    NotifySelection(notify);
 }
 
-void CCanvasView::RefreshView(int mode)
+void CCanvasView::RenderElement(int index, Gdiplus::Graphics* g, BOOL withSelection)
 {
-    PaintView();
-}
+    if (!g || !PageBitmap || index < 0 || index >= Elements.GetSize())
+        return;
+    CRendImage* element = Elements[index];
+    if (!element || element->Deleted)
+        return;
+    if (!withSelection && IsSelected(index))
+        return;
 
-void CCanvasView::PaintView()
-{
-    const RECT client = m_hosts.Window ? m_hosts.Window->GetClientRect() : RECT{};
-    if (client.Width() <= 0 || client.Height() <= 0)
-        ViewImage = QImage();
-    else
+    const float z = ZoomFactor();
+    const int width = static_cast<int>(PageBitmap->GetWidth());
+    const int height = static_cast<int>(PageBitmap->GetHeight());
+    const Gdiplus::GraphicsState state = g->Save();
+    RectF clip(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
+    const CAlbumData* album = DocumentAlbum();
+    if (album && album->SplitSpreads && !FullPageClip && PageParams.PageNumber != 0)
     {
-        if (ViewImage.width() != client.Width() || ViewImage.height() != client.Height())
-            ViewImage = QImage(client.Width(), client.Height(), QImage::Format_ARGB32_Premultiplied);
-        ViewImage.fill(ViewBackground);
-        if (PageBitmap)
+        const float half = static_cast<float>(width / 2);
+        clip = element->PageSide == 1
+                   ? RectF(0.0f, 0.0f, half, static_cast<float>(height))
+                   : RectF(half, 0.0f, static_cast<float>(width) - half, static_cast<float>(height));
+    }
+    g->SetClip(clip);
+    const RECT visible = PageParams.GetHalfPageRect();
+    const float left = std::trunc(static_cast<float>(visible.left) * z);
+    const float top = std::trunc(static_cast<float>(visible.top) * z);
+    g->IntersectClip(RectF(left, top, std::trunc(static_cast<float>(visible.right) * z) - left,
+                           std::trunc(static_cast<float>(visible.bottom) * z) - top));
+
+    const int option = index == EditElement && KeepsTextEditOption(element->Kind) ? TextEditState : 0;
+    const bool morph = index == FocusIndex && element->Kind == KIND_ARTFONT && MorphFlag;
+    Gdiplus::Bitmap* bitmap = element->GetBitmap(0, 0, width, height, z, nullptr, option);
+    if (bitmap)
+    {
+        // Text being edited or reshaped is shown upright in its frame: a skew would move the caret and the
+        // glyph handles off the glyphs.
+        if (morph || option != 0)
+            DrawElementBitmap(*g, *element, bitmap, z, element->Angle, false);
+        else
+            DrawElementBitmap(*g, *element, bitmap, z, element->Angle - element->SkewBase,
+                              IsSkewed(*element));
+    }
+    g->Restore(state);
+}
+
+void CCanvasView::NotifySelection(BOOL notify)
+{
+    if (!notify || !m_hosts.Parent)
+        return;
+    CanvasParent& parent = *m_hosts.Parent;
+    const WPARAM unchanged = 0x00640064;
+    const LPARAM zoom = static_cast<LPARAM>(ZoomLevel) << 16;
+    CRendImage* focus = EditableElement(FocusIndex);
+    if (!focus)
+    {
+        parent.PostMessage(WM_UNDOSTATECHANGED, unchanged, zoom);
+        parent.SendMessage(WM_SELECTIONCHANGED, 0, 0);
+        return;
+    }
+    focus->CopyFormat();
+    switch (focus->Kind)
+    {
+    case KIND_PICTURE:
+        parent.SendMessage(WM_SELECTIONCHANGED, 1, 0);
+        break;
+    case KIND_ARTFONT:
+        // A drag of selected text keeps the ribbon as it is.
+        if (TextEditState != 3)
+            parent.SendMessage(WM_SELECTIONCHANGED, 2, 0);
+        break;
+    case KIND_SHAPEIMAGE:
+    case KIND_CARTOON:
+    case KIND_SHAPEBLOCK:
+        parent.SendMessage(WM_SELECTIONCHANGED, 3, 0);
+        break;
+    default:
+        parent.SendMessage(WM_SELECTIONCHANGED, Selection.GetSize() < 2 ? 0 : 4, 0);
+        break;
+    }
+    parent.SendMessage(WM_UNDOSTATECHANGED, unchanged, zoom | 1);
+}
+
+void CCanvasView::EndTextEdit()
+{
+    if (TextEditState == 0 || EditElement < 0 || EditElement >= Elements.GetSize() || !Elements[EditElement])
+        return;
+    CRendImage* element = Elements[EditElement];
+    CArtfont* text = nullptr;
+    if (element->Kind == KIND_ARTFONT)
+        text = dynamic_cast<CArtfont*>(element);
+    else if (element->Kind == KIND_CALENDAR)
+    {
+        if (auto* calendar = dynamic_cast<CCalendarImage*>(element))
+            text = calendar->GetSelectedItem();
+    }
+    else if (element->Kind == KIND_CARTOON)
+    {
+        if (auto* comic = dynamic_cast<CCartoonImage*>(element))
+            text = comic->GetEditedText();
+    }
+    else
+        return;
+    if (text)
+    {
+        if (element->Kind == KIND_ARTFONT && text->Text.IsEmpty())
+            element->Deleted = TRUE;
+        text->SelEndLine = text->SelStartLine;
+        text->SelEndCol = text->SelStartCol;
+    }
+    MorphFlag = 0;
+    TextEditState = 0;
+    RedrawPage(TRUE, TRUE, TRUE);
+}
+
+std::unique_ptr<Gdiplus::Bitmap> CCanvasView::RenderPageBitmap(int width, int height, BOOL marks,
+                                                               BOOL albumSize)
+{
+    const RECT& page = PageParams.PageRect;
+    CAlbumData* album = DocumentAlbum();
+    if (page.Width() <= 0 || width <= 0 || height <= 0)
+        return nullptr;
+    const float dpiX = album ? album->DpiX : 300.0f;
+    const float dpiY = album ? album->DpiY : 300.0f;
+    float W = static_cast<float>(width);
+    float H = static_cast<float>(height);
+    if (albumSize)
+    {
+        W = dpiX * PageParams.PageSizeX / 25.4f;
+        H = dpiY * PageParams.PageSizeY / 25.4f;
+    }
+    const qint64 iw = static_cast<qint64>(W);
+    const qint64 ih = static_cast<qint64>(H);
+    if (!FitsRenderLimit(iw, ih))
+        return nullptr;
+
+    // Result size: an album-resolution page larger than asked is scaled down into it.
+    float w = W;
+    float h = H;
+    if (iw > width || ih > height)
+    {
+        const RectF fitted = FitRectFKeepAspect(0.0f, 0.0f, static_cast<float>(width),
+                                                static_cast<float>(height), 0.0f, 0.0f, W, H);
+        w = fitted.Width;
+        h = fitted.Height;
+    }
+    if (!FitsRenderLimit(static_cast<qint64>(w), static_cast<qint64>(h)))
+        return nullptr;
+
+    std::unique_ptr<Gdiplus::Bitmap> page1 = NewBitmap(iw, ih, White);
+    if (!page1)
+        return nullptr;
+
+    theEnvParam.RenderingOutput = 1;
+    const float k = W / static_cast<float>(page.Width());
+    static constexpr float TileDivisors[4] = {400.0f, 300.0f, 200.0f, 150.0f};
+    const float q = PageParams.PageSizeX > 0.0f ? W * 50.8f / PageParams.PageSizeX /
+                                                      TileDivisors[std::clamp(BackgroundScaleIndex, 0, 3)]
+                                                : 0.0f;
+    std::unique_ptr<Gdiplus::Bitmap> templateLayer;
+    {
+        Gdiplus::Graphics g(page1.get());
+        g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+        const Gdiplus::GraphicsState unclipped = g.Save();
+        RectF pageClip(0.0f, 0.0f, W, H);
+        if (PageParams.PageKind == 2)
+            pageClip = RectF(0.0f, 0.0f, W / 2.0f, H);
+        else if (PageParams.PageKind == 3)
+            pageClip = RectF(W / 2.0f, 0.0f, W / 2.0f, H);
+        g.SetClip(pageClip);
+
+        if (std::unique_ptr<Gdiplus::Brush> fill = CreateFillBrush(TRUE, CurrentStyle, q, 0.0f, 0.0f, W, H))
+            g.FillRectangle(fill.get(), 0.0f, 0.0f, W, H);
+
+        DesignerDocument* document = theEnvParam.CurrentDocument;
+        std::unique_ptr<Gdiplus::Bitmap> picture = Background.OpenBitmap(
+            document ? document->TempStorage.get() : nullptr, theEnvParam.ProgramFolder);
+        if (picture && picture->GetWidth() > 0 && picture->GetHeight() > 0 && q > 0.0f)
         {
-            QPainter painter(&ViewImage);
-            painter.drawImage(
-                QPoint(PageParams.PageRect.left - ScrollPosX, PageParams.PageRect.top - ScrollPosY),
-                PageBitmap->Image());
+            const float pw = static_cast<float>(picture->GetWidth());
+            const float ph = static_cast<float>(picture->GetHeight());
+            const float tw = pw * q;
+            const float th = ph * q;
+            if (PageMode == 3)
+            {
+                // The tile is at least one pixel each way, so that the tiling always covers the page.
+                const qint64 tileW = std::max<qint64>(1, static_cast<qint64>(tw));
+                const qint64 tileH = std::max<qint64>(1, static_cast<qint64>(th));
+                if (std::unique_ptr<Gdiplus::Bitmap> tile = NewBitmap(tileW, tileH, 0))
+                {
+                    {
+                        Gdiplus::Graphics tg(tile.get());
+                        tg.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+                        tg.DrawImage(picture.get(),
+                                     RectF(0.0f, 0.0f, static_cast<float>(tileW), static_cast<float>(tileH)));
+                    }
+                    Gdiplus::TextureBrush brush(tile.get());
+                    g.FillRectangle(&brush, 0.0f, 0.0f, static_cast<float>(iw), static_cast<float>(ih));
+                }
+            }
+            else if (PageMode == 1)
+                g.DrawImage(picture.get(), RectF((W - tw) / 2.0f, (H - th) / 2.0f, tw, th));
+            else if (PageMode == 2)
+            {
+                const RectF source = FitRectFKeepAspect(0.0f, 0.0f, pw, ph, 0.0f, 0.0f, W, H);
+                g.DrawImage(picture.get(), RectF(0.0f, 0.0f, W, H), source.X, source.Y, source.Width,
+                            source.Height, Gdiplus::UnitPixel);
+            }
+        }
+
+        for (const auto& object : TemplateObjects)
+        {
+            if (!object)
+                continue;
+            if (!templateLayer)
+                templateLayer = NewBitmap(iw, ih, 0x00FFFFFF);
+            object->Draw(&g, k, nullptr, TRUE);
+            if (templateLayer)
+            {
+                Gdiplus::Graphics layer(templateLayer.get());
+                object->Draw(&layer, k, nullptr, TRUE);
+            }
+        }
+        g.Restore(unclipped);
+
+        const bool split = album && album->SplitSpreads && !FullPageClip && PageParams.PageNumber != 0;
+        const bool spread = album && !album->SinglePage;
+        const float fw = static_cast<float>(iw);
+        const float fh = static_cast<float>(ih);
+        const float half = std::trunc(W / 2.0f);
+        for (UINT entry : ZOrder)
+        {
+            CRendImage* element = EditableElement(static_cast<int>(entry));
+            if (!element)
+                continue;
+            const Gdiplus::GraphicsState state = g.Save();
+            RectF clip(0.0f, 0.0f, fw, fh);
+            if (split)
+                clip =
+                    element->PageSide == 1 ? RectF(0.0f, 0.0f, half, fh) : RectF(half, 0.0f, fw - half, fh);
+            g.SetClip(clip);
+            if (spread)
+                if (const CModelArea* area = LinkedModelArea(ModelAreas, *element);
+                    area && area->AreaType == 3)
+                {
+                    if (area->AreaSide == 1)
+                        g.IntersectClip(RectF(0.0f, 0.0f, half, fh));
+                    else if (area->AreaSide == 2)
+                        g.IntersectClip(RectF(half, 0.0f, fw - half, fh));
+                }
+            g.IntersectClip(pageClip);
+            element->Dirty = TRUE;
+            if (Gdiplus::Bitmap* bitmap = element->GetBitmap(0, 0, 0, 0, k, templateLayer.get(), 0))
+                DrawElementBitmap(g, *element, bitmap, k, element->Angle - element->SkewBase,
+                                  IsSkewed(*element));
+            // The cache now holds the output form at the output scale; the screen renders anew.
+            element->Dirty = TRUE;
+            g.Restore(state);
         }
     }
-    // Outside a paint the composition is shown as it is now, whatever the fields are set to afterwards.
-    if (!m_inPaint)
-    {
-        m_viewComposed = true;
-        if (m_hosts.Window)
-            m_hosts.Window->Invalidate();
-    }
-}
+    templateLayer.reset();
 
-RECT CCanvasView::GetCaretRect() const
-{
-    const POINT top = CanvasToClient(Caret.TopX, Caret.TopY);
-    const POINT bottom = CanvasToClient(Caret.BottomX, Caret.BottomY);
-    return RECT{std::min(top.x, bottom.x), std::min(top.y, bottom.y), std::max(top.x, bottom.x) + 1,
-                std::max(top.y, bottom.y) + 1};
+    std::unique_ptr<Gdiplus::Bitmap> result;
+    if (static_cast<qint64>(w) == iw && static_cast<qint64>(h) == ih)
+        result = std::move(page1);
+    else if ((result = NewBitmap(static_cast<qint64>(w), static_cast<qint64>(h), 0)))
+    {
+        Gdiplus::Graphics g(result.get());
+        g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+        g.DrawImage(page1.get(), RectF(0.0f, 0.0f, w, h));
+    }
+    page1.reset();
+    if (result)
+    {
+        result->SetResolution(dpiX, dpiY);
+        if (marks && album && !album->SinglePage)
+        {
+            Gdiplus::Graphics g(result.get());
+            g.SetClip(RectF(0.0f, 0.0f, w, h));
+            Gdiplus::Pen pen(Gdiplus::Color(0xFF969696), 1.0f);
+            Gdiplus::HatchBrush hatch(Gdiplus::HatchStyleBackwardDiagonal, Gdiplus::Color(0xFFE6E6E6),
+                                      Gdiplus::Color(0x00FFFFFF));
+            const float U = std::trunc(w * 0.5f);
+            const float V = std::trunc(h);
+            if (PageParams.PageNumber == 0)
+            {
+                const float c = PageParams.PageSizeX > 0.0f ? w / PageParams.PageSizeX : 0.0f;
+                const float spine = static_cast<float>(PageParams.SpineWidth) * c;
+                const float L = std::trunc((w - spine) * 0.5f);
+                const float R2 = std::trunc((w + spine) * 0.5f);
+                g.FillRectangle(&hatch, 0.0f, 0.0f, L, V);
+                g.DrawLine(&pen, L, 0.0f, L, V);
+                g.DrawLine(&pen, R2, 0.0f, R2, V);
+            }
+            else
+            {
+                if (PageParams.PageNumber == 1 && album->LayoutMode != 1)
+                    g.FillRectangle(&hatch, 0.0f, 0.0f, U - 1.0f, V);
+                if (PageParams.PageNumber == 1000 && album->LayoutMode != 1)
+                    g.FillRectangle(&hatch, U + 1.0f, 0.0f, std::trunc(w) - U - 1.0f, V);
+                g.DrawLine(&pen, U, 0.0f, U, V);
+            }
+        }
+    }
+    theEnvParam.RenderingOutput = 0;
+    return result;
 }

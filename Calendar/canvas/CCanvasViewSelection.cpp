@@ -7,6 +7,7 @@
 #include "Calendar/pageobjects/CArtfont.h"
 #include "Calendar/pageobjects/CCartoonImage.h"
 #include "Calendar/pageobjects/CShapeImage.h"
+#include "Calendar/settings/GeometryHelpers.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <cmath>
@@ -184,16 +185,7 @@ int CCanvasView::HitTestHandles(CRendImage* object, float zoom, BOOL focus, BOOL
         return HIT_ROTATE;
 
     RectF n = f;
-    if (n.Width < 0.0f)
-    {
-        n.X += n.Width;
-        n.Width = -n.Width;
-    }
-    if (n.Height < 0.0f)
-    {
-        n.Y += n.Height;
-        n.Height = -n.Height;
-    }
+    NormalizeRectF(n);
 
     if (CCartoonImage* comic = AsComic(object); comic && !IsComicDrag(ToolMode))
     {

@@ -5,7 +5,7 @@
 // back on page changes. The document writes the album directly after its own header.
 
 #include "Calendar/pageobjects/CCanvasUndo.h"
-#include "Calendar/settings/CGlimmarkDoc.h"
+#include "Calendar/settings/DesignerDocument.h"
 #include "platform/core/CArray.h"
 #include "platform/core/CObject.h"
 #include "platform/core/CString.h"

@@ -2,7 +2,7 @@
 
 #include "Calendar/pageobjects/CAlbumData.h"
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/CGlimmarkDoc.h"
+#include "Calendar/settings/DesignerDocument.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/HatchBrush.h"
 #include "platform/graphics/Pen.h"

@@ -4,7 +4,7 @@
 #include "Calendar/pageobjects/CTextImage.h"
 #include "Calendar/pageobjects/CharFontMetrics.h"
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/CGlimmarkView.h"
+#include "Calendar/settings/DesignerView.h"
 #include "Calendar/settings/GeometryHelpers.h"
 #include "platform/fonts/GlyphOutlineReader.h"
 #include "platform/fonts/MeasuringContext.h"

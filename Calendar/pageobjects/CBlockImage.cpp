@@ -1,4 +1,5 @@
 #include "Calendar/pageobjects/CBlockImage.h"
+#include "Calendar/pageobjects/RenderHelpers.h"
 
 #include "Calendar/settings/RecordErrors.h"
 #include "platform/core/CArchive.h"
@@ -49,18 +50,6 @@ RectF BoundingBox(const PointF* points, int count)
     return RectF(left, top, right - left, bottom - top);
 }
 
-// Sets the flag for its lifetime, so that the object reports itself busy while it renders.
-class RenderingScope
-{
-public:
-    explicit RenderingScope(BOOL& flag) : m_flag(flag) { m_flag = TRUE; }
-    ~RenderingScope() { m_flag = FALSE; }
-    RenderingScope(const RenderingScope&) = delete;
-    RenderingScope& operator=(const RenderingScope&) = delete;
-
-private:
-    BOOL& m_flag;
-};
 
 } // namespace
 

@@ -3,7 +3,7 @@
 #include "Calendar/pageobjects/CArtfont.h"
 #include "Calendar/pageobjects/CShapeImage.h"
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/CGlimmarkView.h"
+#include "Calendar/settings/DesignerView.h"
 #include "platform/core/CArchive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/graphics/Bitmap.h"
@@ -273,7 +273,7 @@ CArtfont* CCartoonImage::GetEditedText()
 {
     if (EditMode != EDIT_TEXT || EditPart < 0 || EditPart >= Parts.GetSize())
         return nullptr;
-    const CGlimmarkView* view = theEnvParam.CurrentView;
+    const DesignerView* view = theEnvParam.CurrentView;
     if (view == nullptr || view->CanvasTextEditState() == 0)
         return nullptr;
     return Parts[EditPart]->Text.get();

@@ -2,7 +2,7 @@
 
 #include "Calendar/pageobjects/ShadowUnit.h"
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/CGlimmarkDoc.h"
+#include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/settings/DocumentStreams.h"
 #include "Calendar/settings/GeometryHelpers.h"
 #include "Calendar/settings/RecordErrors.h"

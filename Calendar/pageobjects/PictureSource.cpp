@@ -2,7 +2,7 @@
 
 #include "Calendar/pageobjects/CRendImage.h"
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/CGlimmarkDoc.h"
+#include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/settings/CResImage.h"
 #include "platform/core/CFile.h"
 #include "platform/graphics/Bitmap.h"

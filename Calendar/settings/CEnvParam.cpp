@@ -1,6 +1,6 @@
 #include "Calendar/settings/CEnvParam.h"
 
-#include "Calendar/settings/CGlimmarkDoc.h"
+#include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/settings/SettingsFile.h"
 #include "Calendar/settings/StreamName.h"
 #include "platform/core/CFile.h"
@@ -155,16 +155,30 @@ CEnvParam::CEnvParam()
 
 CEnvParam::~CEnvParam() = default;
 
+tagSYSTEMINFO CEnvParam::GetSystemInfo() const
+{
+    std::lock_guard lock(m_systemInfoLock);
+    return SystemInfo;
+}
+
+void CEnvParam::SetSystemInfo(const tagSYSTEMINFO& info)
+{
+    std::lock_guard lock(m_systemInfoLock);
+    SystemInfo = info;
+}
+
 FtpServerInfo CEnvParam::GetFtpServerInfo() const
 {
-    return FtpServerInfo{SystemInfo.FTPAddress,  SystemInfo.FTPUser,  SystemInfo.FTPPassword,
-                         SystemInfo.FTPAddress2, SystemInfo.FTPUser2, SystemInfo.FTPPassword2};
+    const tagSYSTEMINFO info = GetSystemInfo();
+    return FtpServerInfo{info.FTPAddress,  info.FTPUser,  info.FTPPassword,
+                         info.FTPAddress2, info.FTPUser2, info.FTPPassword2};
 }
 
 void CEnvParam::RereadServerInfo()
 {
+    // The server is asked outside the lock: the read may wait for the connection's time-out.
     if (ServerInfoReader)
-        SystemInfo = ServerInfoReader();
+        SetSystemInfo(ServerInfoReader());
 }
 
 void CEnvParam::SetStyleChangeFlags(int value)

@@ -15,13 +15,14 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
 
 class CDbConnection;
-class CGlimmarkDoc;
-class CGlimmarkView;
+class DesignerDocument;
+class DesignerView;
 
 // One preset gradient of the fill dialog: opaque ARGB stop colours and their positions, 0.0 to 1.0.
 struct PresetGradient
@@ -115,8 +116,8 @@ public:
     int DocumentEdited = 0;
 
     // The one document and the one main view; set when the main view is created, never owned.
-    CGlimmarkDoc* CurrentDocument = nullptr;
-    CGlimmarkView* CurrentView = nullptr;
+    DesignerDocument* CurrentDocument = nullptr;
+    DesignerView* CurrentView = nullptr;
     // The maker's database connection, opened by the shell; released with the settings object.
     std::shared_ptr<CDbConnection> Connection;
 
@@ -178,8 +179,13 @@ public:
 
     // The product's row of update information, filled by the shell at start-up, and how the shell reads
     // it again (set by the shell; the FTP client asks for it when the row holds no FTP address).
+    // Once the installer-pack download thread runs it may read the row again (through
+    // RereadServerInfo), so the row is then read and written only through GetSystemInfo and
+    // SetSystemInfo, under its lock.
     tagSYSTEMINFO SystemInfo;
     std::function<tagSYSTEMINFO()> ServerInfoReader;
+    tagSYSTEMINFO GetSystemInfo() const;
+    void SetSystemInfo(const tagSYSTEMINFO& info);
 
     // What the FTP client reads of the settings object.
     FtpServerInfo GetFtpServerInfo() const override;
@@ -207,6 +213,7 @@ public:
     CStringArray RenameOldNames;
 
 private:
+    mutable std::mutex m_systemInfoLock;
     // The rename map looked up by key (StreamNameKey) rather than searched: the index of every new
     // name, and the indices at which every old name stands, smallest first.
     std::unordered_map<std::string, int> m_renameNewIndex;

@@ -2,7 +2,7 @@
 
 #include "Calendar/settings/BuiltInBitmaps.h"
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/CGlimmarkDoc.h"
+#include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/settings/DocumentStreams.h"
 #include "Calendar/settings/RecordErrors.h"
 #include "Calendar/settings/StreamName.h"

@@ -2,7 +2,7 @@
 
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/CFontstyle.h"
-#include "Calendar/settings/CGlimmarkDoc.h"
+#include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/settings/ColorConversion.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphics.h"

@@ -133,7 +133,7 @@ void CMainFrame::BuildColorGallery(UINT galleryId, UINT moreColorsId)
     if (theEnvParam.RecentColorCount > 0)
         gallery->AddGroup(u"最近使用的颜色"_s, recent);
 
-    RibbonElementSpec more;
+    RibbonElementDef more;
     more.Id = moreColorsId;
     more.Label = u"其它颜色(&C)"_s;
     more.Image = ImageMoreColors;

@@ -5,7 +5,7 @@
 #include "Calendar/pageobjects/CArtfont.h"
 #include "Calendar/pageobjects/PageObjectKinds.h"
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/CGlimmarkView.h"
+#include "Calendar/settings/DesignerView.h"
 
 namespace
 {
@@ -35,7 +35,7 @@ void SetComicEditedTextQuery(ComicEditedTextQuery query)
 
 FrameSelection FrameSelection::Current()
 {
-    CGlimmarkView* view = theEnvParam.CurrentView;
+    DesignerView* view = theEnvParam.CurrentView;
     return Of(view != nullptr ? view->CanvasView : nullptr);
 }
 

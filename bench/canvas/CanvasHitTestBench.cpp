@@ -1,6 +1,6 @@
-// Hit-testing a page of 200 objects, as every mouse move does, against rendering the same objects'
-// bitmaps once (what a page redraw costs at least). The hit test uses stored frames and angles only, so
-// the ratio should stay far below 1.
+// Hit-testing a page of 200 objects, as every mouse move does, against a plain redraw of the same page
+// and against rendering the objects' bitmaps alone. The hit test uses stored frames and angles only, so
+// the ratios should stay far below 1.
 
 #include "Calendar/canvas/CCanvasView.h"
 #include "Calendar/pageobjects/CShapeImage.h"
@@ -53,4 +53,20 @@ void RenderObjects(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * ObjectCount);
 }
 BENCHMARK(RenderObjects);
+
+// The baseline: the page bitmap redrawn with every object, nothing repainted or announced.
+void RedrawPage(benchmark::State& state)
+{
+    CCanvasView canvas;
+    FillPage(canvas);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < canvas.Elements.GetSize(); ++i)
+            canvas.Elements[i]->Dirty = TRUE;
+        canvas.RedrawPage(FALSE, TRUE, FALSE);
+        benchmark::DoNotOptimize(canvas.PageBitmap.get());
+    }
+    state.SetItemsProcessed(state.iterations() * ObjectCount);
+}
+BENCHMARK(RedrawPage);
 } // namespace

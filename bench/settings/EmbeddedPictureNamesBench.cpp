@@ -4,7 +4,7 @@
 // name does, so the ratio of the two runs should stay near 1.
 
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/CGlimmarkDoc.h"
+#include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/settings/CResImage.h"
 #include "platform/core/CArchive.h"
 #include "platform/core/CFile.h"
@@ -43,11 +43,11 @@ void ReadEmbeddedPictures(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     const std::vector<BYTE> bytes = Document(count, state.range(1) != 0);
-    CGlimmarkDoc* previous = theEnvParam.CurrentDocument;
+    DesignerDocument* previous = theEnvParam.CurrentDocument;
     for (auto _ : state)
     {
         state.PauseTiming();
-        auto document = std::make_unique<CGlimmarkDoc>();
+        auto document = std::make_unique<DesignerDocument>();
         if (!document->TempStorage)
         {
             state.SkipWithError("no temporary storage");

@@ -1,5 +1,8 @@
 #include "platform/ui/FileDialog.h"
 
+#include <QPrintDialog>
+#include <QPrinter>
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
@@ -24,6 +27,11 @@ FileDialogHandler* GetFileDialogHandler()
 BOOL RunFileDialog(FileDialogRequest& request)
 {
     return installedHandler ? installedHandler->Run(request) : FALSE;
+}
+
+BOOL RunPrinterDialog(QPrinter& printer)
+{
+    return installedHandler != nullptr && installedHandler->RunPrinterDialog(printer);
 }
 
 QString FileDialogFilterToQt(const CString& filter)
@@ -62,4 +70,10 @@ BOOL QtFileDialogHandler::Run(FileDialogRequest& request)
         return FALSE;
     request.FileName = FromQString(dialog.selectedFiles().constFirst());
     return TRUE;
+}
+
+BOOL QtFileDialogHandler::RunPrinterDialog(QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, m_parent);
+    return dialog.exec() == QDialog::Accepted;
 }

@@ -1,11 +1,13 @@
 #pragma once
-// File dialogs: every open and save dialog of the designer goes through one installed handler, so that
-// the canvas and the shell ask without a window of their own and tests answer from a script. The Qt
+// File dialogs: every open and save dialog of the designer, and the printer dialog beside them, go
+// through one installed handler, so that the canvas and the shell ask without a window of their own and
+// tests answer from a script. The Qt
 // handler (QtFileDialogHandler) shows the dialog as a child of a given window.
 
 #include "platform/core/CString.h"
 #include "platform/core/WinTypes.h"
 
+class QPrinter;
 class QWidget;
 
 // One dialog: what it shows and, after a confirmed dialog, the chosen file.
@@ -29,6 +31,13 @@ public:
     virtual ~FileDialogHandler() = default;
     // Shows the dialog; TRUE when the user confirmed a file, which is then in request.FileName.
     virtual BOOL Run(FileDialogRequest& request) = 0;
+    // The printer dialog on the printer's settings; TRUE when the user confirmed printing, with the
+    // chosen printer and options set. A handler without a printer dialog cancels.
+    virtual BOOL RunPrinterDialog(QPrinter& printer)
+    {
+        (void)printer;
+        return FALSE;
+    }
 };
 
 // Installs the handler every dialog goes through (not owned; nullptr removes it) and returns the
@@ -36,6 +45,7 @@ public:
 FileDialogHandler* SetFileDialogHandler(FileDialogHandler* handler);
 FileDialogHandler* GetFileDialogHandler();
 BOOL RunFileDialog(FileDialogRequest& request);
+BOOL RunPrinterDialog(QPrinter& printer);
 
 // The filter in Qt's form: "PNG 图片 (*.png);;所有文件 (*)".
 QString FileDialogFilterToQt(const CString& filter);
@@ -46,6 +56,7 @@ class QtFileDialogHandler : public FileDialogHandler
 public:
     explicit QtFileDialogHandler(QWidget* parent = nullptr) : m_parent(parent) {}
     BOOL Run(FileDialogRequest& request) override;
+    BOOL RunPrinterDialog(QPrinter& printer) override;
 
 private:
     QWidget* m_parent;

@@ -30,7 +30,7 @@ QString Mnemonic(const QString& label)
 
 } // namespace
 
-RibbonApplicationMenu::RibbonApplicationMenu(const RibbonApplicationSpec& spec,
+RibbonApplicationMenu::RibbonApplicationMenu(const RibbonApplicationDef& definition,
                                              const RibbonBuildContext& context, QWidget* parent)
     : QFrame(parent, Qt::Popup)
 {
@@ -43,9 +43,9 @@ RibbonApplicationMenu::RibbonApplicationMenu(const RibbonApplicationSpec& spec,
 
     auto* items = new QVBoxLayout;
     items->setSpacing(0);
-    for (const RibbonElementSpec& itemSpec : spec.Items)
+    for (const RibbonElementDef& itemDefinition : definition.Items)
     {
-        RibbonElement* element = RibbonElement::Create(itemSpec, context, this);
+        RibbonElement* element = RibbonElement::Create(itemDefinition, context, this);
         if (element == nullptr)
             continue;
         if (auto* button = qobject_cast<QToolButton*>(element->Widget()))
@@ -59,15 +59,15 @@ RibbonApplicationMenu::RibbonApplicationMenu(const RibbonApplicationSpec& spec,
     items->addStretch();
     columns->addLayout(items);
 
-    if (spec.HasRecentList)
+    if (definition.HasRecentList)
     {
         auto* recent = new QWidget(this);
         recent->setObjectName(u"RibbonRecentList"_s);
-        recent->setFixedWidth(spec.RecentWidth);
+        recent->setFixedWidth(definition.RecentWidth);
         m_recentLayout = new QVBoxLayout(recent);
         m_recentLayout->setContentsMargins(6, 0, 0, 0);
         m_recentLayout->setSpacing(0);
-        auto* heading = new QLabel(spec.RecentLabel, recent);
+        auto* heading = new QLabel(definition.RecentLabel, recent);
         QFont bold = heading->font();
         bold.setBold(true);
         heading->setFont(bold);
@@ -76,13 +76,13 @@ RibbonApplicationMenu::RibbonApplicationMenu(const RibbonApplicationSpec& spec,
         columns->addWidget(recent);
     }
 
-    if (!spec.BottomItems.isEmpty())
+    if (!definition.BottomItems.isEmpty())
     {
         auto* bottom = new QHBoxLayout;
         bottom->addStretch();
-        for (const RibbonElementSpec& itemSpec : spec.BottomItems)
+        for (const RibbonElementDef& itemDefinition : definition.BottomItems)
         {
-            RibbonElement* element = RibbonElement::Create(itemSpec, context, this);
+            RibbonElement* element = RibbonElement::Create(itemDefinition, context, this);
             if (element == nullptr)
                 continue;
             bottom->addWidget(element->Widget());

@@ -21,7 +21,7 @@ class RibbonApplicationMenu : public QFrame
     Q_OBJECT
 
 public:
-    RibbonApplicationMenu(const RibbonApplicationSpec& spec, const RibbonBuildContext& context,
+    RibbonApplicationMenu(const RibbonApplicationDef& definition, const RibbonBuildContext& context,
                           QWidget* parent = nullptr);
 
     void SetRecentFileList(RecentFileList* list) { m_recentFiles = list; }

@@ -60,7 +60,7 @@ public:
         const QFontMetrics metrics = fontMetrics();
         for (int i = 0; i < m_bar->m_tabs.size(); ++i)
         {
-            const int width = metrics.horizontalAdvance(m_bar->m_tabs[i].Spec.Label) + 24;
+            const int width = metrics.horizontalAdvance(m_bar->m_tabs[i].Definition.Label) + 24;
             if (i == index)
                 return QRect(x, 2, width, height() - 2);
             x += width + 2;
@@ -97,7 +97,7 @@ protected:
                 painter.drawRect(tab.adjusted(1, 1, -1, 0));
             }
             painter.setPen(palette().color(QPalette::WindowText));
-            painter.drawText(tab, Qt::AlignCenter, m_bar->m_tabs[i].Spec.Label);
+            painter.drawText(tab, Qt::AlignCenter, m_bar->m_tabs[i].Definition.Label);
         }
     }
 
@@ -212,7 +212,7 @@ void RibbonBar::AddElement(RibbonElement* element, QList<RibbonElement*>& list)
             [this](RibbonElement* opening) { emit UpdateRequested(opening->AllElements()); });
 }
 
-QWidget* RibbonBar::BuildPanel(const RibbonPanelSpec& panel, const RibbonBuildContext& context, Tab& tab,
+QWidget* RibbonBar::BuildPanel(const RibbonPanelDef& panel, const RibbonBuildContext& context, Tab& tab,
                                QWidget* parent)
 {
     auto* frame = new RibbonPanelFrame(parent);
@@ -224,13 +224,13 @@ QWidget* RibbonBar::BuildPanel(const RibbonPanelSpec& panel, const RibbonBuildCo
     grid->setSpacing(1);
     int column = 0;
     int row = 0;
-    for (const RibbonElementSpec& spec : panel.Elements)
+    for (const RibbonElementDef& definition : panel.Elements)
     {
-        RibbonElement* element = RibbonElement::Create(spec, context, frame);
+        RibbonElement* element = RibbonElement::Create(definition, context, frame);
         if (element == nullptr)
             continue;
         AddElement(element, tab.Elements);
-        const bool tall = spec.Large || spec.Kind == RibbonKind::Separator;
+        const bool tall = definition.Large || definition.Kind == RibbonKind::Separator;
         if (tall)
         {
             if (row > 0)
@@ -263,25 +263,25 @@ void RibbonBar::BuildQuickAccess(const RibbonLayout& layout, const RibbonBuildCo
     RibbonBuildContext quick = context;
     quick.Source = CommandSource::QuickAccess;
     int position = 0;
-    for (const RibbonQuickAccessSpec& item : layout.QuickAccess)
+    for (const RibbonQuickAccessDef& item : layout.QuickAccess)
     {
         // A command the layout has no element for is skipped.
-        const RibbonElementSpec* found = layout.FindElement(item.Id);
+        const RibbonElementDef* found = layout.FindElement(item.Id);
         if (found == nullptr)
             continue;
-        RibbonElementSpec spec = *found;
-        spec.Kind = RibbonKind::Button;
-        spec.Large = false;
-        spec.MenuOnly = false;
-        spec.Items.clear();
-        auto* button = static_cast<RibbonButton*>(RibbonElement::Create(spec, quick, m_quickAccessRow));
+        RibbonElementDef definition = *found;
+        definition.Kind = RibbonKind::Button;
+        definition.Large = false;
+        definition.MenuOnly = false;
+        definition.Items.clear();
+        auto* button = static_cast<RibbonButton*>(RibbonElement::Create(definition, quick, m_quickAccessRow));
         button->SetShowLabel(false);
         QList<RibbonElement*> list;
         AddElement(button, list);
         m_quickAccessLayout->insertWidget(position++, button->Widget());
         button->Widget()->setVisible(item.Shown);
 
-        QAction* action = m_quickAccessMenu->addAction(spec.Label);
+        QAction* action = m_quickAccessMenu->addAction(definition.Label);
         action->setCheckable(true);
         action->setChecked(item.Shown);
         const UINT id = item.Id;
@@ -308,24 +308,24 @@ void RibbonBar::Build(const RibbonLayout& layout)
     connect(m_applicationMenu, &RibbonApplicationMenu::UpdateRequested, this, &RibbonBar::UpdateRequested);
 
     auto* tabLayout = static_cast<QHBoxLayout*>(m_tabRow->layout());
-    for (const RibbonElementSpec& spec : layout.TabRight)
+    for (const RibbonElementDef& definition : layout.TabRight)
     {
-        RibbonElement* element = RibbonElement::Create(spec, context, m_tabRow);
+        RibbonElement* element = RibbonElement::Create(definition, context, m_tabRow);
         if (element == nullptr)
             continue;
         AddElement(element, m_rightElements);
         tabLayout->addWidget(element->Widget());
     }
 
-    for (const RibbonTabSpec& tabSpec : layout.Tabs)
+    for (const RibbonTabDef& tabDefinition : layout.Tabs)
     {
         Tab tab;
-        tab.Spec = tabSpec;
+        tab.Definition = tabDefinition;
         tab.Page = new QWidget(m_panels);
         auto* pageLayout = new QHBoxLayout(tab.Page);
         pageLayout->setContentsMargins(2, 2, 2, 2);
         pageLayout->setSpacing(2);
-        for (const RibbonPanelSpec& panel : tabSpec.Panels)
+        for (const RibbonPanelDef& panel : tabDefinition.Panels)
             pageLayout->addWidget(BuildPanel(panel, context, tab, tab.Page));
         pageLayout->addStretch();
         m_panels->addWidget(tab.Page);
@@ -371,7 +371,7 @@ QList<RibbonElement*> RibbonBar::AllElements() const
 
 QString RibbonBar::GetCategoryLabel(int index) const
 {
-    return index >= 0 && index < m_tabs.size() ? m_tabs[index].Spec.Label : QString();
+    return index >= 0 && index < m_tabs.size() ? m_tabs[index].Definition.Label : QString();
 }
 
 void RibbonBar::SetActiveCategory(int index)
@@ -551,9 +551,9 @@ QList<RibbonKeyTip> RibbonBar::TopKeyTips()
                          }});
         }
     for (int i = 0; i < m_tabs.size(); ++i)
-        if (!m_tabs[i].Spec.KeyTip.isEmpty())
+        if (!m_tabs[i].Definition.KeyTip.isEmpty())
         {
-            RibbonKeyTip tip{m_tabs[i].Spec.KeyTip, m_tabStrip, TabRect(i),
+            RibbonKeyTip tip{m_tabs[i].Definition.KeyTip, m_tabStrip, TabRect(i),
                              [this, i]
                              {
                                  SetActiveCategory(i);

@@ -109,7 +109,7 @@ private:
     friend class RibbonTabStrip;
     struct Tab
     {
-        RibbonTabSpec Spec;
+        RibbonTabDef Definition;
         QWidget* Page = nullptr;
         QList<RibbonElement*> Elements; // top-level elements of the tab's panels, in order
     };
@@ -123,7 +123,7 @@ private:
 
     void Clear();
     void AddElement(RibbonElement* element, QList<RibbonElement*>& list);
-    QWidget* BuildPanel(const RibbonPanelSpec& panel, const RibbonBuildContext& context, Tab& tab,
+    QWidget* BuildPanel(const RibbonPanelDef& panel, const RibbonBuildContext& context, Tab& tab,
                         QWidget* parent);
     void BuildQuickAccess(const RibbonLayout& layout, const RibbonBuildContext& context);
     void ShowPanelsForMoment(bool show);

@@ -5,19 +5,19 @@
 
 using namespace Qt::StringLiterals;
 
-RibbonButton::RibbonButton(const RibbonElementSpec& spec, const RibbonBuildContext& context, QWidget* parent)
-    : RibbonElement(spec, context, parent)
+RibbonButton::RibbonButton(const RibbonElementDef& definition, const RibbonBuildContext& context, QWidget* parent)
+    : RibbonElement(definition, context, parent)
 {
-    m_button = MakeToolButton(parent, spec.Large ? u"RibbonLargeButton"_s : u"RibbonButton"_s);
-    if (!spec.Items.isEmpty())
+    m_button = MakeToolButton(parent, definition.Large ? u"RibbonLargeButton"_s : u"RibbonButton"_s);
+    if (!definition.Items.isEmpty())
     {
         m_menu = new QMenu(m_button);
         m_menu->setToolTipsVisible(true);
         BuildMenu(m_menu);
         m_button->setMenu(m_menu);
-        m_button->setPopupMode(spec.MenuOnly ? QToolButton::InstantPopup : QToolButton::MenuButtonPopup);
+        m_button->setPopupMode(definition.MenuOnly ? QToolButton::InstantPopup : QToolButton::MenuButtonPopup);
     }
-    if (!spec.MenuOnly || spec.Items.isEmpty())
+    if (!definition.MenuOnly || definition.Items.isEmpty())
         connect(m_button, &QToolButton::clicked, this, [this] { Emit(); });
     SetWidget(m_button);
 }
@@ -32,7 +32,7 @@ void RibbonButton::RunKeyTip()
 {
     if (!m_enabled)
         return;
-    if (m_spec.MenuOnly && m_menu != nullptr)
+    if (m_definition.MenuOnly && m_menu != nullptr)
         m_button->showMenu();
     else
         EmitFrom(CommandSource::KeyTip);

@@ -12,7 +12,7 @@ class RibbonButton : public RibbonElement
     Q_OBJECT
 
 public:
-    RibbonButton(const RibbonElementSpec& spec, const RibbonBuildContext& context, QWidget* parent);
+    RibbonButton(const RibbonElementDef& definition, const RibbonBuildContext& context, QWidget* parent);
 
     QToolButton* Button() const { return m_button; }
     // Buttons in a group show only their image.

@@ -2,9 +2,9 @@
 
 #include <QCheckBox>
 
-RibbonCheckBox::RibbonCheckBox(const RibbonElementSpec& spec, const RibbonBuildContext& context,
+RibbonCheckBox::RibbonCheckBox(const RibbonElementDef& definition, const RibbonBuildContext& context,
                                QWidget* parent)
-    : RibbonElement(spec, context, parent)
+    : RibbonElement(definition, context, parent)
 {
     m_box = new QCheckBox(parent);
     connect(m_box, &QCheckBox::clicked, this,

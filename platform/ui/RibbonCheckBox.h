@@ -10,7 +10,7 @@ class RibbonCheckBox : public RibbonElement
     Q_OBJECT
 
 public:
-    RibbonCheckBox(const RibbonElementSpec& spec, const RibbonBuildContext& context, QWidget* parent);
+    RibbonCheckBox(const RibbonElementDef& definition, const RibbonBuildContext& context, QWidget* parent);
 
     QCheckBox* CheckBox() const { return m_box; }
 

@@ -18,9 +18,9 @@ constexpr int ArrowWidth = 20;
 
 } // namespace
 
-RibbonComboBox::RibbonComboBox(const RibbonElementSpec& spec, const RibbonBuildContext& context,
+RibbonComboBox::RibbonComboBox(const RibbonElementDef& definition, const RibbonBuildContext& context,
                                QWidget* parent)
-    : RibbonElement(spec, context, parent)
+    : RibbonElement(definition, context, parent)
 {
     auto* box = new QWidget(parent);
     auto* layout = new QHBoxLayout(box);
@@ -29,22 +29,22 @@ RibbonComboBox::RibbonComboBox(const RibbonElementSpec& spec, const RibbonBuildC
     m_label = new QLabel(box);
     layout->addWidget(m_label);
     m_combo = new QComboBox(box);
-    m_combo->setEditable(spec.Editable);
+    m_combo->setEditable(definition.Editable);
     m_combo->setInsertPolicy(QComboBox::NoInsert);
     m_combo->setMaxVisibleItems(20);
     if (m_combo->lineEdit() != nullptr)
         m_combo->setCompleter(nullptr); // typed text stays as typed; no completion to an item
-    if (spec.Width > 0)
-        m_combo->setFixedWidth(spec.Width + ArrowWidth);
+    if (definition.Width > 0)
+        m_combo->setFixedWidth(definition.Width + ArrowWidth);
     layout->addWidget(m_combo);
 
-    if (spec.Kind == RibbonKind::FontComboBox)
+    if (definition.Kind == RibbonKind::FontComboBox)
     {
         const CStringArray families = FontDatabase::Instance().GetScalableFamilies();
         for (int i = 0; i < families.GetSize(); ++i)
             m_combo->addItem(ToQString(families[i]));
     }
-    for (const RibbonElementSpec& item : spec.Items)
+    for (const RibbonElementDef& item : definition.Items)
         m_combo->addItem(item.Label);
     m_combo->setCurrentIndex(-1);
 

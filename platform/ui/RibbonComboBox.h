@@ -14,7 +14,7 @@ class RibbonComboBox : public RibbonElement
     Q_OBJECT
 
 public:
-    RibbonComboBox(const RibbonElementSpec& spec, const RibbonBuildContext& context, QWidget* parent);
+    RibbonComboBox(const RibbonElementDef& definition, const RibbonBuildContext& context, QWidget* parent);
 
     QComboBox* ComboBox() const { return m_combo; }
 

@@ -32,36 +32,36 @@ QString PlainLabel(QString label)
 
 } // namespace
 
-RibbonElement* RibbonElement::Create(const RibbonElementSpec& spec, const RibbonBuildContext& context,
+RibbonElement* RibbonElement::Create(const RibbonElementDef& definition, const RibbonBuildContext& context,
                                      QWidget* parent)
 {
     RibbonElement* element = nullptr;
-    switch (spec.Kind)
+    switch (definition.Kind)
     {
     case RibbonKind::Button:
-        element = new RibbonButton(spec, context, parent);
+        element = new RibbonButton(definition, context, parent);
         break;
     case RibbonKind::Gallery:
-        element = new RibbonGallery(spec, context, parent);
+        element = new RibbonGallery(definition, context, parent);
         break;
     case RibbonKind::ComboBox:
     case RibbonKind::FontComboBox:
-        element = new RibbonComboBox(spec, context, parent);
+        element = new RibbonComboBox(definition, context, parent);
         break;
     case RibbonKind::CheckBox:
-        element = new RibbonCheckBox(spec, context, parent);
+        element = new RibbonCheckBox(definition, context, parent);
         break;
     case RibbonKind::Label:
     {
-        element = new RibbonElement(spec, context, parent);
-        auto* label = new QLabel(spec.Label, parent);
+        element = new RibbonElement(definition, context, parent);
+        auto* label = new QLabel(definition.Label, parent);
         label->setObjectName(u"RibbonLabel"_s);
         element->SetWidget(label);
         break;
     }
     case RibbonKind::Separator:
     {
-        element = new RibbonElement(spec, context, parent);
+        element = new RibbonElement(definition, context, parent);
         auto* line = new QFrame(parent);
         line->setFrameShape(QFrame::VLine);
         line->setFrameShadow(QFrame::Sunken);
@@ -71,14 +71,14 @@ RibbonElement* RibbonElement::Create(const RibbonElementSpec& spec, const Ribbon
     case RibbonKind::Group:
     {
         // A row of small image buttons without labels.
-        element = new RibbonElement(spec, context, parent);
+        element = new RibbonElement(definition, context, parent);
         auto* row = new QWidget(parent);
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        for (const RibbonElementSpec& itemSpec : spec.Items)
+        for (const RibbonElementDef& itemDefinition : definition.Items)
         {
-            RibbonElementSpec small = itemSpec;
+            RibbonElementDef small = itemDefinition;
             small.Large = false;
             RibbonElement* item = Create(small, context, row);
             if (auto* button = qobject_cast<RibbonButton*>(item))
@@ -100,17 +100,17 @@ RibbonElement* RibbonElement::Create(const RibbonElementSpec& spec, const Ribbon
     return element;
 }
 
-RibbonElement* RibbonElement::CreateMenuItem(const RibbonElementSpec& spec, const RibbonBuildContext& context,
+RibbonElement* RibbonElement::CreateMenuItem(const RibbonElementDef& definition, const RibbonBuildContext& context,
                                              QMenu* menu, QObject* owner)
 {
-    auto* element = new RibbonElement(spec, context, owner);
-    if (spec.Kind == RibbonKind::Separator)
+    auto* element = new RibbonElement(definition, context, owner);
+    if (definition.Kind == RibbonKind::Separator)
     {
         element->m_action = menu->addSeparator();
         return element;
     }
-    element->m_action = menu->addAction(element->Icon(), spec.Label);
-    if (spec.Kind == RibbonKind::Label)
+    element->m_action = menu->addAction(element->Icon(), definition.Label);
+    if (definition.Kind == RibbonKind::Label)
     {
         // A heading inside a menu: bold and not clickable.
         QFont font = element->m_action->font();
@@ -119,7 +119,7 @@ RibbonElement* RibbonElement::CreateMenuItem(const RibbonElementSpec& spec, cons
         element->m_action->setEnabled(false);
         return element;
     }
-    if (!spec.Items.isEmpty())
+    if (!definition.Items.isEmpty())
     {
         auto* subMenu = new QMenu(menu);
         subMenu->setToolTipsVisible(true);
@@ -133,10 +133,10 @@ RibbonElement* RibbonElement::CreateMenuItem(const RibbonElementSpec& spec, cons
     return element;
 }
 
-RibbonElement::RibbonElement(const RibbonElementSpec& spec, const RibbonBuildContext& context,
+RibbonElement::RibbonElement(const RibbonElementDef& definition, const RibbonBuildContext& context,
                              QObject* parent)
-    : QObject(parent), m_spec(spec), m_context(context), m_text(spec.Label), m_description(spec.Description),
-      m_imageIndex(spec.Image)
+    : QObject(parent), m_definition(definition), m_context(context), m_text(definition.Label), m_description(definition.Description),
+      m_imageIndex(definition.Image)
 {
 }
 
@@ -167,8 +167,8 @@ void RibbonElement::RemoveSubItems()
 
 void RibbonElement::BuildMenu(QMenu* menu)
 {
-    for (const RibbonElementSpec& itemSpec : m_spec.Items)
-        AddSubItem(CreateMenuItem(itemSpec, m_context, menu, this));
+    for (const RibbonElementDef& itemDefinition : m_definition.Items)
+        AddSubItem(CreateMenuItem(itemDefinition, m_context, menu, this));
     connect(menu, &QMenu::aboutToShow, this, [this] { emit PopupOpening(this); });
 }
 
@@ -187,7 +187,7 @@ bool RibbonElement::IsVisibleOnScreen() const
 
 QIcon RibbonElement::Icon() const
 {
-    if (m_spec.Large)
+    if (m_definition.Large)
         return RibbonLayout::StripIcon(m_context.LargeImages, m_context.LargeImageSize, m_imageIndex);
     return RibbonLayout::StripIcon(m_context.SmallImages, m_context.SmallImageSize, m_imageIndex);
 }
@@ -197,9 +197,9 @@ QToolButton* RibbonElement::MakeToolButton(QWidget* parent, const QString& objec
     auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setAutoRaise(true);
-    const int size = m_spec.Large ? m_context.LargeImageSize : m_context.SmallImageSize;
+    const int size = m_definition.Large ? m_context.LargeImageSize : m_context.SmallImageSize;
     button->setIconSize(QSize(size, size));
-    if (m_spec.Large)
+    if (m_definition.Large)
         button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     return button;
 }
@@ -214,12 +214,12 @@ void RibbonElement::ShowOnToolButton(QToolButton* button, bool showLabel) const
     else if (!showLabel)
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     else
-        button->setToolButtonStyle(m_spec.Large ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
+        button->setToolButtonStyle(m_definition.Large ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
 }
 
 QString RibbonElement::ToolTipHtml() const
 {
-    const QString title = m_spec.ToolTip.isEmpty() ? PlainLabel(m_text) : m_spec.ToolTip;
+    const QString title = m_definition.ToolTip.isEmpty() ? PlainLabel(m_text) : m_definition.ToolTip;
     if (title.isEmpty() && m_description.isEmpty())
         return QString();
     QString html = u"<table width=\"200\"><tr><td><b>"_s + title.toHtmlEscaped() + u"</b></td></tr>"_s;
@@ -301,7 +301,7 @@ void RibbonElement::Redraw()
 
 void RibbonElement::StateChanged()
 {
-    if (m_action != nullptr && !m_action->isSeparator() && m_spec.Kind != RibbonKind::Label)
+    if (m_action != nullptr && !m_action->isSeparator() && m_definition.Kind != RibbonKind::Label)
     {
         m_action->setText(m_text);
         m_action->setIcon(Icon());
@@ -336,8 +336,8 @@ void RibbonElement::Emit(CommandCode code)
 
 void RibbonElement::EmitFrom(CommandSource source, CommandCode code)
 {
-    if (m_spec.Id != 0)
-        emit Invoked(CommandEvent{m_spec.Id, code, source});
+    if (m_definition.Id != 0)
+        emit Invoked(CommandEvent{m_definition.Id, code, source});
 }
 
 void RibbonElement::RunKeyTip()

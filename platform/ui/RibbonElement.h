@@ -31,24 +31,24 @@ class RibbonElement : public QObject
 public:
     // Builds the element for a widget place (a panel, right of the tabs, the quick-access bar, the
     // application button) with the widget under parent.
-    static RibbonElement* Create(const RibbonElementSpec& spec, const RibbonBuildContext& context,
+    static RibbonElement* Create(const RibbonElementDef& definition, const RibbonBuildContext& context,
                                  QWidget* parent);
     // Builds the element as an action of a menu (with a sub-menu when it has sub-items).
-    static RibbonElement* CreateMenuItem(const RibbonElementSpec& spec, const RibbonBuildContext& context,
+    static RibbonElement* CreateMenuItem(const RibbonElementDef& definition, const RibbonBuildContext& context,
                                          QMenu* menu, QObject* owner);
 
     ~RibbonElement() override;
 
-    UINT GetID() const { return m_spec.Id; }
-    RibbonKind GetKind() const { return m_spec.Kind; }
-    const RibbonElementSpec& Spec() const { return m_spec; }
+    UINT GetID() const { return m_definition.Id; }
+    RibbonKind GetKind() const { return m_definition.Kind; }
+    const RibbonElementDef& Definition() const { return m_definition; }
     CommandSource Source() const { return m_context.Source; }
 
     QString GetText() const { return m_text; }
     void SetText(const QString& text);
     QString GetDescription() const { return m_description; }
     void SetDescription(const QString& description);
-    QString GetKeys() const { return m_spec.KeyTip; }
+    QString GetKeys() const { return m_definition.KeyTip; }
     // The tooltip shown: the title (the layout's tooltip, else the label without its "&") in bold over
     // the description, 200 pixels wide.
     QString ToolTipHtml() const;
@@ -89,7 +89,7 @@ signals:
     void PopupOpening(RibbonElement* element);
 
 protected:
-    RibbonElement(const RibbonElementSpec& spec, const RibbonBuildContext& context, QObject* parent);
+    RibbonElement(const RibbonElementDef& definition, const RibbonBuildContext& context, QObject* parent);
 
     // Shows the state on the widget; subclasses refresh their own parts and call the base.
     virtual void StateChanged();
@@ -107,7 +107,7 @@ protected:
     void AddSubItem(RibbonElement* item);
     void RemoveSubItems();
 
-    RibbonElementSpec m_spec;
+    RibbonElementDef m_definition;
     RibbonBuildContext m_context;
     QString m_text;
     QString m_description;

@@ -127,12 +127,12 @@ private:
     QSize m_size;
 };
 
-RibbonGallery::RibbonGallery(const RibbonElementSpec& spec, const RibbonBuildContext& context,
+RibbonGallery::RibbonGallery(const RibbonElementDef& definition, const RibbonBuildContext& context,
                              QWidget* parent)
-    : RibbonElement(spec, context, parent)
+    : RibbonElement(definition, context, parent)
 {
-    if (spec.Columns > 0)
-        m_columns = spec.Columns;
+    if (definition.Columns > 0)
+        m_columns = definition.Columns;
     m_button = MakeToolButton(parent, u"RibbonGallery"_s);
     m_button->setPopupMode(QToolButton::MenuButtonPopup);
 
@@ -149,7 +149,7 @@ RibbonGallery::RibbonGallery(const RibbonElementSpec& spec, const RibbonBuildCon
                 m_lastPicked = -1;
                 Emit();
             });
-    for (const RibbonIconGroupSpec& group : spec.IconGroups)
+    for (const RibbonIconGroupDef& group : definition.IconGroups)
         AddGroup(group.Label, group.Image, group.Size, group.Count);
     SetWidget(m_button);
     Relayout();
@@ -186,15 +186,15 @@ void RibbonGallery::Clear()
     Relayout();
 }
 
-void RibbonGallery::AddSubItem(const RibbonElementSpec& spec)
+void RibbonGallery::AddSubItem(const RibbonElementDef& definition)
 {
-    m_spec.Items.append(spec);
-    RibbonElement::AddSubItem(CreateMenuItem(spec, m_context, m_menu, this));
+    m_definition.Items.append(definition);
+    RibbonElement::AddSubItem(CreateMenuItem(definition, m_context, m_menu, this));
 }
 
 void RibbonGallery::RemoveAllSubItems()
 {
-    m_spec.Items.clear();
+    m_definition.Items.clear();
     RemoveSubItems();
 }
 

@@ -18,7 +18,7 @@ class RibbonGallery : public RibbonElement
     Q_OBJECT
 
 public:
-    RibbonGallery(const RibbonElementSpec& spec, const RibbonBuildContext& context, QWidget* parent);
+    RibbonGallery(const RibbonElementDef& definition, const RibbonBuildContext& context, QWidget* parent);
 
     QToolButton* Button() const { return m_button; }
     // The palette shown when the gallery opens.
@@ -30,7 +30,7 @@ public:
     // Removes every group; the sub-items stay.
     void Clear();
     // Adds a button below the palette.
-    void AddSubItem(const RibbonElementSpec& spec);
+    void AddSubItem(const RibbonElementDef& definition);
     void RemoveAllSubItems();
     void SetIconsInRow(int count);
     int GetIconsInRow() const { return m_columns; }

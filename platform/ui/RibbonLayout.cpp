@@ -42,12 +42,12 @@ private:
         return false;
     }
 
-    bool ReadElement(RibbonElementSpec& spec, int depth);
-    bool ReadElementList(QList<RibbonElementSpec>& list, int depth);
-    bool ReadApplication(RibbonApplicationSpec& spec);
-    bool ReadTab(RibbonTabSpec& tab);
-    bool ReadStatusBar(QList<RibbonStatusSpec>& items);
-    bool ReadQuickAccess(QList<RibbonQuickAccessSpec>& items);
+    bool ReadElement(RibbonElementDef& definition, int depth);
+    bool ReadElementList(QList<RibbonElementDef>& list, int depth);
+    bool ReadApplication(RibbonApplicationDef& definition);
+    bool ReadTab(RibbonTabDef& tab);
+    bool ReadStatusBar(QList<RibbonStatusDef>& items);
+    bool ReadQuickAccess(QList<RibbonQuickAccessDef>& items);
 
     QXmlStreamReader m_xml;
     QString m_error;
@@ -80,50 +80,50 @@ bool ParseKind(QStringView text, RibbonKind& kind)
 // Nesting deeper than a few menus is never meant; the limit keeps a damaged layout from recursing deeply.
 constexpr int MaxDepth = 8;
 
-bool LayoutReader::ReadElement(RibbonElementSpec& spec, int depth)
+bool LayoutReader::ReadElement(RibbonElementDef& definition, int depth)
 {
     if (depth > MaxDepth)
         return Fail(u"elements nested too deeply"_s);
-    if (!ParseKind(m_xml.attributes().value("kind"_L1), spec.Kind))
+    if (!ParseKind(m_xml.attributes().value("kind"_L1), definition.Kind))
         return Fail(u"unknown element kind \""_s + Text("kind"_L1) + u'"');
-    spec.Id = Id();
-    spec.Label = Text("label"_L1);
-    spec.KeyTip = Text("keytip"_L1).toUpper();
-    spec.Image = Int("image"_L1, -1);
-    spec.ToolTip = Text("tooltip"_L1);
-    spec.Description = Text("description"_L1);
-    spec.Width = Int("width"_L1, 0);
-    spec.Large = Flag("large"_L1, false);
-    spec.MenuOnly = Flag("menuonly"_L1, false);
-    spec.Editable = Flag("editable"_L1, true);
-    spec.Columns = Int("columns"_L1, 0);
+    definition.Id = Id();
+    definition.Label = Text("label"_L1);
+    definition.KeyTip = Text("keytip"_L1).toUpper();
+    definition.Image = Int("image"_L1, -1);
+    definition.ToolTip = Text("tooltip"_L1);
+    definition.Description = Text("description"_L1);
+    definition.Width = Int("width"_L1, 0);
+    definition.Large = Flag("large"_L1, false);
+    definition.MenuOnly = Flag("menuonly"_L1, false);
+    definition.Editable = Flag("editable"_L1, true);
+    definition.Columns = Int("columns"_L1, 0);
     while (m_xml.readNextStartElement())
     {
         if (m_xml.name() == u"element")
         {
-            RibbonElementSpec item;
+            RibbonElementDef item;
             if (!ReadElement(item, depth + 1))
                 return false;
-            spec.Items.append(item);
+            definition.Items.append(item);
         }
         else if (m_xml.name() == u"item")
         {
-            RibbonElementSpec item;
+            RibbonElementDef item;
             item.Kind = RibbonKind::Label;
             item.Label = Text("label"_L1);
-            spec.Items.append(item);
+            definition.Items.append(item);
             m_xml.skipCurrentElement();
         }
         else if (m_xml.name() == u"icons")
         {
-            RibbonIconGroupSpec group;
+            RibbonIconGroupDef group;
             group.Label = Text("label"_L1);
             group.Image = Text("image"_L1);
             group.Size = Int("size"_L1, 16);
             group.Count = Int("count"_L1, 0);
             if (group.Size <= 0 || group.Count < 0)
                 return Fail(u"bad icon group"_s);
-            spec.IconGroups.append(group);
+            definition.IconGroups.append(group);
             m_xml.skipCurrentElement();
         }
         else
@@ -132,43 +132,43 @@ bool LayoutReader::ReadElement(RibbonElementSpec& spec, int depth)
     return !m_xml.hasError();
 }
 
-bool LayoutReader::ReadElementList(QList<RibbonElementSpec>& list, int depth)
+bool LayoutReader::ReadElementList(QList<RibbonElementDef>& list, int depth)
 {
     while (m_xml.readNextStartElement())
     {
         if (m_xml.name() != u"element")
             return Fail(u"unexpected <"_s + m_xml.name().toString() + u'>');
-        RibbonElementSpec spec;
-        if (!ReadElement(spec, depth))
+        RibbonElementDef definition;
+        if (!ReadElement(definition, depth))
             return false;
-        list.append(spec);
+        list.append(definition);
     }
     return !m_xml.hasError();
 }
 
-bool LayoutReader::ReadApplication(RibbonApplicationSpec& spec)
+bool LayoutReader::ReadApplication(RibbonApplicationDef& definition)
 {
-    spec.Label = Text("label"_L1);
-    spec.KeyTip = Text("keytip"_L1).toUpper();
+    definition.Label = Text("label"_L1);
+    definition.KeyTip = Text("keytip"_L1).toUpper();
     while (m_xml.readNextStartElement())
     {
         if (m_xml.name() == u"element")
         {
-            RibbonElementSpec item;
+            RibbonElementDef item;
             if (!ReadElement(item, 1))
                 return false;
-            spec.Items.append(item);
+            definition.Items.append(item);
         }
         else if (m_xml.name() == u"bottom")
         {
-            if (!ReadElementList(spec.BottomItems, 1))
+            if (!ReadElementList(definition.BottomItems, 1))
                 return false;
         }
         else if (m_xml.name() == u"recent")
         {
-            spec.HasRecentList = true;
-            spec.RecentLabel = Text("label"_L1);
-            spec.RecentWidth = Int("width"_L1, 300);
+            definition.HasRecentList = true;
+            definition.RecentLabel = Text("label"_L1);
+            definition.RecentWidth = Int("width"_L1, 300);
             m_xml.skipCurrentElement();
         }
         else
@@ -177,7 +177,7 @@ bool LayoutReader::ReadApplication(RibbonApplicationSpec& spec)
     return !m_xml.hasError();
 }
 
-bool LayoutReader::ReadTab(RibbonTabSpec& tab)
+bool LayoutReader::ReadTab(RibbonTabDef& tab)
 {
     tab.Label = Text("label"_L1);
     tab.KeyTip = Text("keytip"_L1).toUpper();
@@ -185,7 +185,7 @@ bool LayoutReader::ReadTab(RibbonTabSpec& tab)
     {
         if (m_xml.name() != u"panel")
             return Fail(u"unexpected <"_s + m_xml.name().toString() + u"> in <tab>"_s);
-        RibbonPanelSpec panel;
+        RibbonPanelDef panel;
         panel.Label = Text("label"_L1);
         panel.KeyTip = Text("keytip"_L1).toUpper();
         if (!ReadElementList(panel.Elements, 0))
@@ -195,11 +195,11 @@ bool LayoutReader::ReadTab(RibbonTabSpec& tab)
     return !m_xml.hasError();
 }
 
-bool LayoutReader::ReadStatusBar(QList<RibbonStatusSpec>& items)
+bool LayoutReader::ReadStatusBar(QList<RibbonStatusDef>& items)
 {
     while (m_xml.readNextStartElement())
     {
-        RibbonStatusSpec item;
+        RibbonStatusDef item;
         if (m_xml.name() == u"pane")
             item.Kind = RibbonStatusKind::Pane;
         else if (m_xml.name() == u"separator")
@@ -228,7 +228,7 @@ bool LayoutReader::ReadStatusBar(QList<RibbonStatusSpec>& items)
     return !m_xml.hasError();
 }
 
-bool LayoutReader::ReadQuickAccess(QList<RibbonQuickAccessSpec>& items)
+bool LayoutReader::ReadQuickAccess(QList<RibbonQuickAccessDef>& items)
 {
     while (m_xml.readNextStartElement())
     {
@@ -260,7 +260,7 @@ bool LayoutReader::Read(RibbonLayout& layout)
             ok = ReadElementList(layout.TabRight, 0);
         else if (name == u"tab")
         {
-            RibbonTabSpec tab;
+            RibbonTabDef tab;
             ok = ReadTab(tab);
             layout.Tabs.append(tab);
         }
@@ -274,13 +274,13 @@ bool LayoutReader::Read(RibbonLayout& layout)
     return !m_xml.hasError();
 }
 
-const RibbonElementSpec* FindIn(const QList<RibbonElementSpec>& list, UINT id)
+const RibbonElementDef* FindIn(const QList<RibbonElementDef>& list, UINT id)
 {
-    for (const RibbonElementSpec& spec : list)
+    for (const RibbonElementDef& definition : list)
     {
-        if (spec.Id == id)
-            return &spec;
-        if (const RibbonElementSpec* found = FindIn(spec.Items, id))
+        if (definition.Id == id)
+            return &definition;
+        if (const RibbonElementDef* found = FindIn(definition.Items, id))
             return found;
     }
     return nullptr;
@@ -288,14 +288,14 @@ const RibbonElementSpec* FindIn(const QList<RibbonElementSpec>& list, UINT id)
 
 } // namespace
 
-RibbonElementSpec StatusElementSpec(const RibbonStatusSpec& spec)
+RibbonElementDef StatusElementDef(const RibbonStatusDef& definition)
 {
-    RibbonElementSpec element;
-    element.Kind = spec.Kind == RibbonStatusKind::Slider ? RibbonKind::Slider : RibbonKind::StatusPane;
-    element.Id = spec.Id;
-    element.Label = element.Kind == RibbonKind::Slider ? spec.Label : spec.Text;
-    element.ToolTip = spec.ToolTip.isEmpty() ? spec.Label : spec.ToolTip;
-    element.Width = spec.Width;
+    RibbonElementDef element;
+    element.Kind = definition.Kind == RibbonStatusKind::Slider ? RibbonKind::Slider : RibbonKind::StatusPane;
+    element.Id = definition.Id;
+    element.Label = element.Kind == RibbonKind::Slider ? definition.Label : definition.Text;
+    element.ToolTip = definition.ToolTip.isEmpty() ? definition.Label : definition.ToolTip;
+    element.Width = definition.Width;
     return element;
 }
 
@@ -322,19 +322,19 @@ bool RibbonLayout::LoadFromText(const QByteArray& xml)
     return false;
 }
 
-const RibbonElementSpec* RibbonLayout::FindElement(UINT id) const
+const RibbonElementDef* RibbonLayout::FindElement(UINT id) const
 {
     if (id == 0)
         return nullptr;
-    if (const RibbonElementSpec* found = FindIn(Application.Items, id))
+    if (const RibbonElementDef* found = FindIn(Application.Items, id))
         return found;
-    if (const RibbonElementSpec* found = FindIn(Application.BottomItems, id))
+    if (const RibbonElementDef* found = FindIn(Application.BottomItems, id))
         return found;
-    if (const RibbonElementSpec* found = FindIn(TabRight, id))
+    if (const RibbonElementDef* found = FindIn(TabRight, id))
         return found;
-    for (const RibbonTabSpec& tab : Tabs)
-        for (const RibbonPanelSpec& panel : tab.Panels)
-            if (const RibbonElementSpec* found = FindIn(panel.Elements, id))
+    for (const RibbonTabDef& tab : Tabs)
+        for (const RibbonPanelDef& panel : tab.Panels)
+            if (const RibbonElementDef* found = FindIn(panel.Elements, id))
                 return found;
     return nullptr;
 }

@@ -60,7 +60,7 @@ enum class RibbonKind
 };
 
 // One group of a gallery's palette: a strip of square icons.
-struct RibbonIconGroupSpec
+struct RibbonIconGroupDef
 {
     QString Label;
     QString Image; // resource or file path of the strip
@@ -68,7 +68,7 @@ struct RibbonIconGroupSpec
     int Count = 0;
 };
 
-struct RibbonElementSpec
+struct RibbonElementDef
 {
     RibbonKind Kind = RibbonKind::Button;
     UINT Id = 0;
@@ -82,25 +82,25 @@ struct RibbonElementSpec
     bool MenuOnly = false;
     bool Editable = true;                  // combo boxes
     int Columns = 0;                       // galleries: icons per row
-    QList<RibbonElementSpec> Items;        // sub-elements, menu items or combo items (their labels)
-    QList<RibbonIconGroupSpec> IconGroups; // galleries
+    QList<RibbonElementDef> Items;        // sub-elements, menu items or combo items (their labels)
+    QList<RibbonIconGroupDef> IconGroups; // galleries
 };
 
-struct RibbonPanelSpec
+struct RibbonPanelDef
 {
     QString Label;
     QString KeyTip;
-    QList<RibbonElementSpec> Elements;
+    QList<RibbonElementDef> Elements;
 };
 
-struct RibbonTabSpec
+struct RibbonTabDef
 {
     QString Label;
     QString KeyTip;
-    QList<RibbonPanelSpec> Panels;
+    QList<RibbonPanelDef> Panels;
 };
 
-struct RibbonQuickAccessSpec
+struct RibbonQuickAccessDef
 {
     UINT Id = 0;
     bool Shown = true;
@@ -113,7 +113,7 @@ enum class RibbonStatusKind
     Slider
 };
 
-struct RibbonStatusSpec
+struct RibbonStatusDef
 {
     RibbonStatusKind Kind = RibbonStatusKind::Pane;
     UINT Id = 0;
@@ -132,14 +132,14 @@ struct RibbonStatusSpec
 
 // The element a status-bar pane or slider is: a pane's label is its initial text, a slider's its label;
 // the tooltip title is the tooltip text, else the label.
-RibbonElementSpec StatusElementSpec(const RibbonStatusSpec& spec);
+RibbonElementDef StatusElementDef(const RibbonStatusDef& definition);
 
-struct RibbonApplicationSpec
+struct RibbonApplicationDef
 {
     QString Label;
     QString KeyTip;
-    QList<RibbonElementSpec> Items;
-    QList<RibbonElementSpec> BottomItems;
+    QList<RibbonElementDef> Items;
+    QList<RibbonElementDef> BottomItems;
     bool HasRecentList = false;
     QString RecentLabel;
     int RecentWidth = 300;
@@ -165,7 +165,7 @@ public:
 
     // The first element with the id anywhere in the layout (application button, right of the tabs,
     // tabs), or null.
-    const RibbonElementSpec* FindElement(UINT id) const;
+    const RibbonElementDef* FindElement(UINT id) const;
     // An icon of an image strip: the index'th square of the strip's height, or a null icon.
     static QIcon StripIcon(const QString& stripPath, int size, int index);
 
@@ -173,11 +173,11 @@ public:
     int SmallImageSize = 16;
     QString LargeImages;
     int LargeImageSize = 32;
-    RibbonApplicationSpec Application;
-    QList<RibbonQuickAccessSpec> QuickAccess;
-    QList<RibbonElementSpec> TabRight;
-    QList<RibbonTabSpec> Tabs;
-    QList<RibbonStatusSpec> StatusBar;
+    RibbonApplicationDef Application;
+    QList<RibbonQuickAccessDef> QuickAccess;
+    QList<RibbonElementDef> TabRight;
+    QList<RibbonTabDef> Tabs;
+    QList<RibbonStatusDef> StatusBar;
 
 private:
     QString m_error;

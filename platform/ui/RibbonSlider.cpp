@@ -6,8 +6,8 @@
 
 using namespace Qt::StringLiterals;
 
-RibbonSlider::RibbonSlider(const RibbonStatusSpec& spec, QWidget* parent)
-    : RibbonElement(StatusElementSpec(spec), RibbonBuildContext(), parent)
+RibbonSlider::RibbonSlider(const RibbonStatusDef& definition, QWidget* parent)
+    : RibbonElement(StatusElementDef(definition), RibbonBuildContext(), parent)
 {
     auto* box = new QWidget(parent);
     box->setObjectName(u"RibbonSlider"_s);
@@ -15,13 +15,13 @@ RibbonSlider::RibbonSlider(const RibbonStatusSpec& spec, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_slider = new QSlider(Qt::Horizontal, box);
-    m_slider->setRange(spec.Minimum, spec.Maximum);
-    m_slider->setValue(spec.Position);
+    m_slider->setRange(definition.Minimum, definition.Maximum);
+    m_slider->setValue(definition.Position);
     m_slider->setSingleStep(1);
     m_slider->setPageStep(ZoomStep);
-    if (spec.Width > 0)
-        m_slider->setFixedWidth(spec.Width);
-    if (spec.ZoomButtons)
+    if (definition.Width > 0)
+        m_slider->setFixedWidth(definition.Width);
+    if (definition.ZoomButtons)
     {
         m_minus = new QToolButton(box);
         m_minus->setText(u"\u2212"_s);

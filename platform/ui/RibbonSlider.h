@@ -15,7 +15,7 @@ class RibbonSlider : public RibbonElement
 public:
     static constexpr int ZoomStep = 10;
 
-    RibbonSlider(const RibbonStatusSpec& spec, QWidget* parent);
+    RibbonSlider(const RibbonStatusDef& definition, QWidget* parent);
 
     QSlider* Slider() const { return m_slider; }
     QToolButton* ZoomOutButton() const { return m_minus; }

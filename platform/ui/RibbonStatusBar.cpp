@@ -11,14 +11,14 @@ RibbonStatusBar::RibbonStatusBar(QWidget* parent) : QStatusBar(parent)
     setSizeGripEnabled(false);
 }
 
-void RibbonStatusBar::Build(const QList<RibbonStatusSpec>& items)
+void RibbonStatusBar::Build(const QList<RibbonStatusDef>& items)
 {
     for (QWidget* widget : std::as_const(m_widgets))
         delete widget;
     qDeleteAll(m_elements);
     m_widgets.clear();
     m_elements.clear();
-    for (const RibbonStatusSpec& item : items)
+    for (const RibbonStatusDef& item : items)
     {
         QWidget* widget = nullptr;
         RibbonElement* element = nullptr;

@@ -17,7 +17,7 @@ class RibbonStatusBar : public QStatusBar
 public:
     explicit RibbonStatusBar(QWidget* parent = nullptr);
 
-    void Build(const QList<RibbonStatusSpec>& items);
+    void Build(const QList<RibbonStatusDef>& items);
     // The pane or slider with the id, or null.
     RibbonElement* FindByID(UINT id) const;
     const QList<RibbonElement*>& Elements() const { return m_elements; }

@@ -13,18 +13,18 @@ constexpr int IconSize = 16;
 
 } // namespace
 
-RibbonStatusPane::RibbonStatusPane(const RibbonStatusSpec& spec, QWidget* parent)
-    : RibbonElement(StatusElementSpec(spec), RibbonBuildContext(), parent), m_template(spec.Template)
+RibbonStatusPane::RibbonStatusPane(const RibbonStatusDef& definition, QWidget* parent)
+    : RibbonElement(StatusElementDef(definition), RibbonBuildContext(), parent), m_template(definition.Template)
 {
     auto* pane = new QWidget(parent);
     pane->setObjectName(u"RibbonStatusPane"_s);
     auto* layout = new QHBoxLayout(pane);
     layout->setContentsMargins(2, 0, 2, 0);
     layout->setSpacing(2);
-    if (!spec.Icon.isEmpty())
+    if (!definition.Icon.isEmpty())
     {
         m_iconLabel = new QLabel(pane);
-        m_iconLabel->setPixmap(QIcon(spec.Icon).pixmap(IconSize, IconSize));
+        m_iconLabel->setPixmap(QIcon(definition.Icon).pixmap(IconSize, IconSize));
         layout->addWidget(m_iconLabel);
     }
     m_textLabel = new QLabel(pane);

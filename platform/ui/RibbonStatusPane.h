@@ -12,7 +12,7 @@ class RibbonStatusPane : public RibbonElement
     Q_OBJECT
 
 public:
-    RibbonStatusPane(const RibbonStatusSpec& spec, QWidget* parent);
+    RibbonStatusPane(const RibbonStatusDef& definition, QWidget* parent);
 
     // The label that shows the text; its width is the template's.
     QLabel* TextLabel() const { return m_textLabel; }

@@ -10,25 +10,6 @@
 
 #include <cstdint>
 
-QByteArray MakePack(const std::vector<std::pair<CString, QByteArray>>& entries)
-{
-    QByteArray pack;
-    auto appendUint32 = [&pack](std::uint32_t value)
-    {
-        for (int i = 0; i < 4; ++i)
-            pack.append(static_cast<char>((value >> (8 * i)) & 0xFF));
-    };
-    appendUint32(static_cast<std::uint32_t>(entries.size()));
-    for (const auto& [name, bytes] : entries)
-    {
-        pack.append(static_cast<char>(name.GetLength()));
-        pack.append(name.GetString(), name.GetLength());
-        appendUint32(static_cast<std::uint32_t>(bytes.size()));
-        pack.append(bytes);
-    }
-    return pack;
-}
-
 void UpdaterFixture::SetUp()
 {
     ASSERT_TRUE(m_root.isValid());
@@ -90,9 +71,10 @@ void UpdaterFixture::UseDatabase(TestBackend backend)
     ASSERT_TRUE(m_db->Open());
     m_db->Execute("DROP TABLE IF EXISTS [SYSTEMINFO]");
     m_db->Execute("DROP TABLE IF EXISTS [RESOURCEMAN]");
-    m_db->Execute("CREATE TABLE [SYSTEMINFO] ([ID] INTEGER, [VersionID] VARCHAR(12), [PressDate] VARCHAR(20), "
-                  "[NeedDownload] INTEGER, [FTPAddress] VARCHAR(40), [FTPUser] VARCHAR(40), "
-                  "[FTPPassword] VARCHAR(40), [服务器二] VARCHAR(40), [用户二] VARCHAR(40), [口令二] VARCHAR(40))");
+    m_db->Execute(
+        "CREATE TABLE [SYSTEMINFO] ([ID] INTEGER, [VersionID] VARCHAR(12), [PressDate] VARCHAR(20), "
+        "[NeedDownload] INTEGER, [FTPAddress] VARCHAR(40), [FTPUser] VARCHAR(40), "
+        "[FTPPassword] VARCHAR(40), [服务器二] VARCHAR(40), [用户二] VARCHAR(40), [口令二] VARCHAR(40))");
     m_db->Execute("CREATE TABLE [RESOURCEMAN] ([资源类别] VARCHAR(40), [资源名称] VARCHAR(40), "
                   "[本地目录] VARCHAR(40), [文件名] VARCHAR(40), [文件长度] INTEGER, [目录属性] VARCHAR(40), "
                   "[FTP地址] INTEGER, [存放目录] VARCHAR(40), [更新日期] VARCHAR(20), [资源级别] INTEGER, "
@@ -101,20 +83,13 @@ void UpdaterFixture::UseDatabase(TestBackend backend)
 
 void UpdaterFixture::UseUnreachableDatabase()
 {
-    CDbConfig config;
-    config.Driver = QStringLiteral("QPSQL");
-    config.Server = QStringLiteral("127.0.0.1");
-    config.Port = FreeLocalPort();
-    config.Database = QStringLiteral("velmo");
-    config.User = QStringLiteral("velmo");
-    config.Password = QStringLiteral("secret");
-    config.ConnectTimeout = 3;
     const QString path = Path(QStringLiteral("database.conf"));
-    ASSERT_TRUE(WriteConfigFile(path, config));
+    ASSERT_TRUE(WriteConfigFile(path, UnreachableConfig()));
     qputenv("VELMO_DATABASE_CONFIG", path.toLocal8Bit());
 }
 
-void UpdaterFixture::AddSystemInfo(LONG code, const char* pressDate, const char* address, const char* address2)
+void UpdaterFixture::AddSystemInfo(LONG code, const char* pressDate, const char* address,
+                                   const char* address2)
 {
     m_db->Execute("INSERT INTO [SYSTEMINFO] VALUES (?, '2.0', ?, 1, ?, ?, ?, ?, ?, ?)",
                   {code, pressDate, address, kFtpUser, kFtpPassword, address2, kFtpUser, kFtpPassword});
@@ -123,8 +98,9 @@ void UpdaterFixture::AddSystemInfo(LONG code, const char* pressDate, const char*
 void UpdaterFixture::AddResource(const char* category, const char* name, const char* folder, const char* file,
                                  LONG sizeKB, LONG server, const char* date)
 {
-    m_db->Execute("INSERT INTO [RESOURCEMAN] VALUES (?, ?, ?, ?, ?, '目录', ?, 'store', ?, 1, '1,2,7,10', '说明', 0)",
-                  {category, name, folder, file, sizeKB, server, date});
+    m_db->Execute(
+        "INSERT INTO [RESOURCEMAN] VALUES (?, ?, ?, ?, ?, '目录', ?, 'store', ?, 1, '1,2,7,10', '说明', 0)",
+        {category, name, folder, file, sizeKB, server, date});
 }
 
 QStringList UpdaterFixture::InstallerStarts(int waitMs) const

@@ -10,6 +10,7 @@
 #include "platform/db/CDbConnection.h"
 
 #include "TestDatabases.h"
+#include "tests/shared/TestPacks.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -19,9 +20,6 @@
 #include <memory>
 #include <utility>
 #include <vector>
-
-// An update pack of the given entries (names with "\" separators).
-QByteArray MakePack(const std::vector<std::pair<CString, QByteArray>>& entries);
 
 class UpdaterFixture : public testing::Test
 {
@@ -42,8 +40,8 @@ protected:
     // Points the programs at a configuration whose server does not answer.
     void UseUnreachableDatabase();
     void AddSystemInfo(LONG code, const char* pressDate, const char* address, const char* address2);
-    void AddResource(const char* category, const char* name, const char* folder, const char* file, LONG sizeKB,
-                     LONG server, const char* date);
+    void AddResource(const char* category, const char* name, const char* folder, const char* file,
+                     LONG sizeKB, LONG server, const char* date);
 
     // The arguments the installer was started with, one entry per start; waits for a first start up to
     // waitMs, then a little longer for a second one.

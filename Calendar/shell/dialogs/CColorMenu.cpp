@@ -2,7 +2,7 @@
 
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/CFontstyle.h"
-#include "Calendar/settings/CGlimmarkView.h"
+#include "Calendar/settings/DesignerView.h"
 #include "Calendar/shell/dialogs/DialogMessages.h"
 #include "platform/ui/ColorDialog.h"
 

@@ -3,14 +3,14 @@
 
 #include "CalendarBlockTestSupport.h"
 
-#include "Calendar/settings/CGlimmarkView.h"
+#include "Calendar/settings/DesignerView.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 
-class EditingView : public CGlimmarkView
+class EditingView : public DesignerView
 {
 public:
     int CanvasTextEditState() const override { return State; }

@@ -461,9 +461,9 @@ TEST_F(CalendarRenderTest, GridLinesOfEveryGridStyle)
             }
             EXPECT_EQ(IsGrid(bitmap, p.x, p.y), expected) << p.x << "," << p.y;
         }
-        // Inside a cell and in the header band nothing is drawn.
-        EXPECT_EQ(At(bitmap, 40, 180), Transparent);
-        EXPECT_EQ(At(bitmap, 40, 100), Transparent);
+        // Near a cell's corner, away from its centred text, and above the header texts nothing is drawn.
+        EXPECT_EQ(At(bitmap, 12, 148), Transparent);
+        EXPECT_EQ(At(bitmap, 8, 82), Transparent);
         // Row lines of style 4 reach the grid's full width, those of style 1 end half a line earlier.
         if (style == 4)
         {

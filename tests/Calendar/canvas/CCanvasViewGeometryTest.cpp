@@ -340,7 +340,7 @@ TEST_F(CanvasGeometryTest, SetZoomIgnoresTheCurrentLevelAndLevelsAboveSix)
     EXPECT_EQ(Canvas->UndoRing[0]->ZoomLevel, 1);
     EXPECT_FALSE(Canvas->PageEdited);
     EXPECT_FALSE(Doc.Modified);
-    ASSERT_EQ(Parent.Of(WM_UNDOSTATECHANGED).size(), 1u);
+    ASSERT_EQ(Parent.UndoSteps().size(), 1u);
     EXPECT_EQ(theEnvParam.LastPageIndex, 0);
 }
 

@@ -663,7 +663,7 @@ TEST_F(CanvasMouseTest, TheCalendarToolPlacesABlockAndTheItemToolPutsTheCaretInA
     const RectF item = block->Items[day]->Frame;
     Canvas->ToolMode = TOOL_CALENDARITEM;
     Press(block->Frame.X + item.X + item.Width / 2.0f, block->Frame.Y + item.Y + item.Height / 2.0f);
-    EXPECT_EQ(block->SelectedItem, day);
+    EXPECT_EQ(Canvas->Caret.Found, 1);
     EXPECT_EQ(Canvas->TextEditState, 1);
     EXPECT_EQ(Canvas->EditElement, IndexOf(block));
     ASSERT_FALSE(Input.Timers.empty());

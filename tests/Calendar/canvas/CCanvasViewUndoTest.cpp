@@ -33,7 +33,7 @@ protected:
     }
     ParentMessage LastUndoMessage() const
     {
-        const auto messages = Parent.Of(WM_UNDOSTATECHANGED);
+        const auto messages = Parent.UndoSteps();
         return messages.empty() ? ParentMessage{} : messages.back();
     }
 };
@@ -64,7 +64,7 @@ TEST_F(CanvasUndoTest, TheRingKeepsTheNewestStatesAndDropsTheOldest)
     EXPECT_EQ(Canvas->UndoIndex, 0);
     Canvas->Undo();
     EXPECT_EQ(PaintOrder(), Names({"1"}));
-    EXPECT_EQ(Parent.Messages, (std::vector<ParentMessage>{Stepped(1, 1), Stepped(1, 1), Stepped(0, 1)}));
+    EXPECT_EQ(Parent.UndoSteps(), (std::vector<ParentMessage>{Stepped(1, 1), Stepped(1, 1), Stepped(0, 1)}));
 
     Canvas->ToolMode = TOOL_ZOOMRECT;
     Canvas->Redo();

@@ -15,16 +15,6 @@
 
 namespace
 {
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "canvas_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: tearing Qt down after main has returned is not safe.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 // A canvas that writes down the input it is given.
 class RecordingCanvas : public CCanvasView
 {

@@ -8,13 +8,26 @@
 #include "Calendar/pageobjects/CAlbumData.h"
 #include "Calendar/pageobjects/CRendImage.h"
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/CGlimmarkDoc.h"
+#include "Calendar/settings/DesignerDocument.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 #include <algorithm>
 #include <memory>
 #include <vector>
+
+// The application object of the canvas tests (widgets and fonts need one), made at first use.
+inline QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "canvas_tests";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: tearing Qt down after main has returned is not safe.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
 
 struct ParentMessage
 {
@@ -42,6 +55,16 @@ public:
         std::vector<ParentMessage> found;
         std::copy_if(Messages.begin(), Messages.end(), std::back_inserter(found),
                      [message](const ParentMessage& m) { return m.Message == message; });
+        return found;
+    }
+    // The undo-availability notices, without the selection notices that leave both availabilities
+    // unchanged.
+    std::vector<ParentMessage> UndoSteps() const
+    {
+        std::vector<ParentMessage> found;
+        std::copy_if(Messages.begin(), Messages.end(), std::back_inserter(found),
+                     [](const ParentMessage& m)
+                     { return m.Message == WM_UNDOSTATECHANGED && m.WParam != 0x00640064; });
         return found;
     }
     std::vector<ParentMessage> Messages;
@@ -116,7 +139,7 @@ protected:
         m_savedEdited = theEnvParam.DocumentEdited;
         std::copy(std::begin(theEnvParam.ZoomFactors), std::end(theEnvParam.ZoomFactors), m_savedZoom);
 
-        Document = std::make_unique<CGlimmarkDoc>();
+        Document = std::make_unique<DesignerDocument>();
         Document->Album = MakeAlbumData();
         Album().PageWidth = 200.0f;
         Album().PageHeight = 100.0f;
@@ -173,14 +196,14 @@ protected:
         return names;
     }
 
-    std::unique_ptr<CGlimmarkDoc> Document;
+    std::unique_ptr<DesignerDocument> Document;
     FakeParent Parent;
     FakeDocument Doc;
     FakeWindow Window;
     std::unique_ptr<CCanvasView> Canvas;
 
 private:
-    CGlimmarkDoc* m_savedDocument = nullptr;
+    DesignerDocument* m_savedDocument = nullptr;
     int m_savedUndoLevels = 0;
     int m_savedRulers = 0;
     RECT m_savedClient{};

@@ -7,7 +7,7 @@
 #include "Calendar/pageobjects/CCanvasUndo.h"
 #include "Calendar/pageobjects/CRendImage.h"
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/CGlimmarkDoc.h"
+#include "Calendar/settings/DesignerDocument.h"
 #include "platform/core/CArchive.h"
 #include "platform/core/CFile.h"
 #include "platform/system/RecordingMessageBox.h"
@@ -68,7 +68,7 @@ protected:
         m_savedFolder = theEnvParam.ProgramFolder;
         m_savedRulers = theEnvParam.ShowRulers;
         std::copy(std::begin(theEnvParam.ZoomFactors), std::end(theEnvParam.ZoomFactors), m_savedZoom);
-        m_document = std::make_unique<CGlimmarkDoc>();
+        m_document = std::make_unique<DesignerDocument>();
         m_document->Album = MakeAlbumData();
         theEnvParam.CurrentDocument = m_document.get();
         theEnvParam.UndoLevels = 3;
@@ -93,10 +93,10 @@ protected:
     CAlbumData& Album() { return *m_document->Album; }
 
     RecordingMessageBox Boxes;
-    std::unique_ptr<CGlimmarkDoc> m_document;
+    std::unique_ptr<DesignerDocument> m_document;
 
 private:
-    CGlimmarkDoc* m_savedDocument = nullptr;
+    DesignerDocument* m_savedDocument = nullptr;
     int m_savedUndoLevels = 0;
     CString m_savedVersion;
     CString m_savedFolder;

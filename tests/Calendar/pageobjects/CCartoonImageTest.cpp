@@ -4,7 +4,7 @@
 #include "Calendar/pageobjects/CArtfont.h"
 #include "Calendar/pageobjects/CCanvasUndo.h"
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/CGlimmarkView.h"
+#include "Calendar/settings/DesignerView.h"
 #include "CartoonTestSupport.h"
 #include "platform/core/Exceptions.h"
 #include "platform/system/RecordingMessageBox.h"
@@ -48,7 +48,7 @@ void Drag(CCartoonImage& comic, int part, int code, PointF mouse, PointF previou
 }
 
 // The main view's stand-in, with the canvas's text-editing state set by the test.
-class EditingView : public CGlimmarkView
+class EditingView : public DesignerView
 {
 public:
     int CanvasTextEditState() const override { return State; }
@@ -58,14 +58,14 @@ public:
 class ViewScope
 {
 public:
-    explicit ViewScope(CGlimmarkView* view) : m_saved(theEnvParam.CurrentView)
+    explicit ViewScope(DesignerView* view) : m_saved(theEnvParam.CurrentView)
     {
         theEnvParam.CurrentView = view;
     }
     ~ViewScope() { theEnvParam.CurrentView = m_saved; }
 
 private:
-    CGlimmarkView* m_saved;
+    DesignerView* m_saved;
 };
 
 TEST(CCartoonImage, Construction)

@@ -262,7 +262,8 @@ TEST(CCartoonRendering, ShadowScalesWithTheFrameHeight)
         const int w = int(std::fabs(c.frame.Width) * scale);
         const int h = int(std::fabs(c.frame.Height) * scale);
         const int d = int(c.offset * scale);
-        EXPECT_EQ(Pixel(bitmap, w / 2, h / 2).GetValue(), 0xFFFF0000u) << "the figure";
+        // Probed above the middle, where the part's placeholder text is drawn.
+        EXPECT_EQ(Pixel(bitmap, w / 2, h / 8).GetValue(), 0xFFFF0000u) << "the figure";
         EXPECT_EQ(Pixel(bitmap, w + d / 2, h / 2).GetValue(), 0xFF00FF00u) << "shadow right of the figure";
         EXPECT_EQ(Pixel(bitmap, w / 2, h + d / 2).GetValue(), 0xFF00FF00u) << "shadow below the figure";
         EXPECT_EQ(Pixel(bitmap, w + d / 2, d / 2).GetAlpha(), 0) << "above the shadow's top";

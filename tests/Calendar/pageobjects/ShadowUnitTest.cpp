@@ -4,7 +4,7 @@
 
 #include "Calendar/pageobjects/ShadowUnit.h"
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/CGlimmarkView.h"
+#include "Calendar/settings/DesignerView.h"
 
 namespace
 {
@@ -28,7 +28,7 @@ TEST(ShadowUnitTest, FallsBackWhenNoFontCanMeasure)
 TEST(ShadowUnitTest, MeasuresOnTheMainViewWhenThereIsOne)
 {
     ASSERT_EQ(theEnvParam.CurrentView, nullptr);
-    CGlimmarkView view;
+    DesignerView view;
     theEnvParam.CurrentView = &view;
     const float unit = GetShadowUnit();
     const bool onView = &GetViewMeasuringContext() == &view.Measuring;

@@ -3,7 +3,7 @@
 // and an empty stream-rename map and load-error flag.
 
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/CGlimmarkDoc.h"
+#include "Calendar/settings/DesignerDocument.h"
 #include "platform/storage/CompoundStorage.h"
 #include "platform/storage/StorageStream.h"
 
@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         m_previous = theEnvParam.CurrentDocument;
-        m_document = std::make_unique<CGlimmarkDoc>();
+        m_document = std::make_unique<DesignerDocument>();
         ASSERT_TRUE(m_document->TempStorage);
         theEnvParam.CurrentDocument = m_document.get();
         theEnvParam.ClearStreamRenames();
@@ -63,6 +63,6 @@ protected:
         return {bytes.begin(), bytes.end()};
     }
 
-    std::unique_ptr<CGlimmarkDoc> m_document;
-    CGlimmarkDoc* m_previous = nullptr;
+    std::unique_ptr<DesignerDocument> m_document;
+    DesignerDocument* m_previous = nullptr;
 };

@@ -335,10 +335,10 @@ TEST_F(MainFrameTest, LayoutHoldsTheTabsPanelsAndKeyTips)
     };
     for (const auto& expected : elements)
     {
-        const RibbonElementSpec* spec = layout.FindElement(expected.Id);
-        ASSERT_NE(spec, nullptr) << expected.Id;
-        EXPECT_EQ(spec->Label, QString::fromUtf16(expected.Label)) << expected.Id;
-        EXPECT_EQ(spec->KeyTip, QString::fromUtf16(expected.KeyTip)) << expected.Id;
+        const RibbonElementDef* definition = layout.FindElement(expected.Id);
+        ASSERT_NE(definition, nullptr) << expected.Id;
+        EXPECT_EQ(definition->Label, QString::fromUtf16(expected.Label)) << expected.Id;
+        EXPECT_EQ(definition->KeyTip, QString::fromUtf16(expected.KeyTip)) << expected.Id;
     }
     const QList<UINT> quick = bar.GetQuickAccessCommands();
     EXPECT_EQ(quick, (QList<UINT>{IDD_FILE_NEW, IDD_FILE_OPEN, IDD_FILE_SAVE, ID_EDIT_UNDO, ID_EDIT_REDO}));

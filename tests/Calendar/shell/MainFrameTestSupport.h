@@ -8,7 +8,7 @@
 #include "Calendar/pageobjects/CArtfont.h"
 #include "Calendar/pageobjects/CRendImage.h"
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/CGlimmarkView.h"
+#include "Calendar/settings/DesignerView.h"
 #include "Calendar/shell/CMainFrame.h"
 #include "Calendar/shell/CommandIds.h"
 #include "Calendar/shell/FrameSelection.h"
@@ -176,6 +176,6 @@ protected:
     std::unique_ptr<AppProfile> m_profile;
     FrameApplication m_application;
     CCanvasView m_canvas;
-    CGlimmarkView m_view;
+    DesignerView m_view;
     std::unique_ptr<CMainFrame> m_frame;
 };

@@ -33,3 +33,16 @@ bool BackendConfig(TestBackend backend, const QTemporaryDir& folder, CDbConfig* 
     *config = backend == TestBackend::PostgreSQL ? server.PsqlConfig() : server.OdbcConfig();
     return true;
 }
+
+CDbConfig UnreachableConfig()
+{
+    CDbConfig config;
+    config.Driver = QStringLiteral("QPSQL");
+    config.Server = QStringLiteral("127.0.0.1");
+    config.Port = FreeLocalPort();
+    config.Database = QStringLiteral("velmo");
+    config.User = QStringLiteral("velmo");
+    config.Password = QStringLiteral("secret");
+    config.ConnectTimeout = 3;
+    return config;
+}

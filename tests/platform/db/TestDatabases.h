@@ -23,3 +23,7 @@ std::string BackendName(TestBackend backend);
 // A configuration for the backend; SQLite uses a database file in folder. Fails (and the test should
 // fail) when the PostgreSQL server cannot be started.
 bool BackendConfig(TestBackend backend, const QTemporaryDir& folder, CDbConfig* config, QString* error);
+
+// A PostgreSQL configuration whose server does not answer (a free local port), with a connect time-out
+// of three seconds.
+CDbConfig UnreachableConfig();

@@ -22,12 +22,12 @@ TEST(RibbonLayoutTest, ReadsEveryPartOfTheTestLayout)
     ASSERT_EQ(layout.Tabs.size(), 2);
     EXPECT_EQ(layout.Tabs[0].Panels.size(), 5);
 
-    const RibbonElementSpec* gallery = layout.FindElement(35270);
+    const RibbonElementDef* gallery = layout.FindElement(35270);
     ASSERT_NE(gallery, nullptr);
     EXPECT_EQ(gallery->Kind, RibbonKind::Gallery);
     EXPECT_EQ(gallery->IconGroups.size(), 2);
     EXPECT_EQ(gallery->Items.value(0).Id, 35273u);
-    const RibbonElementSpec* combo = layout.FindElement(35231);
+    const RibbonElementDef* combo = layout.FindElement(35231);
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->Width, 40);
     EXPECT_FALSE(combo->Editable);
@@ -36,7 +36,7 @@ TEST(RibbonLayoutTest, ReadsEveryPartOfTheTestLayout)
     EXPECT_EQ(layout.FindElement(9999), nullptr);
 
     ASSERT_EQ(layout.StatusBar.size(), 7);
-    const RibbonStatusSpec& slider = layout.StatusBar[6];
+    const RibbonStatusDef& slider = layout.StatusBar[6];
     EXPECT_EQ(slider.Kind, RibbonStatusKind::Slider);
     EXPECT_TRUE(slider.RightSide);
     EXPECT_EQ(slider.Maximum, 50);

@@ -2,7 +2,7 @@
 // configuration, what every command writes into the current style, the colour dialog and the recent
 // colours, the shadow toggle, the fill-effects round trip through the main view, and the close notice.
 
-#include "Calendar/settings/CGlimmarkView.h"
+#include "Calendar/settings/DesignerView.h"
 #include "Calendar/shell/dialogs/CColorMenu.h"
 #include "Calendar/shell/dialogs/CLinetypeMenu.h"
 #include "Calendar/shell/dialogs/DialogMessages.h"
@@ -43,7 +43,7 @@ protected:
 };
 
 // The main view's part in the fill-effects round trip: it runs "the dialog" and confirms or cancels.
-class FillEffectsView : public QObject, public CGlimmarkView
+class FillEffectsView : public QObject, public DesignerView
 {
 public:
     bool Confirm = false;

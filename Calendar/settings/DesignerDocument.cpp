@@ -1,10 +1,10 @@
-#include "Calendar/settings/CGlimmarkDoc.h"
+#include "Calendar/settings/DesignerDocument.h"
 
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/DocumentStreams.h"
 #include "platform/storage/CompoundStorage.h"
 
-CGlimmarkDoc::CGlimmarkDoc() : TempStorage(CompoundStorage::CreateTemporary())
+DesignerDocument::DesignerDocument() : TempStorage(CompoundStorage::CreateTemporary())
 {
     if (TempStorage)
     {
@@ -15,4 +15,4 @@ CGlimmarkDoc::CGlimmarkDoc() : TempStorage(CompoundStorage::CreateTemporary())
         DocumentStrings[i] = theEnvParam.DocumentStrings[i];
 }
 
-CGlimmarkDoc::~CGlimmarkDoc() = default;
+DesignerDocument::~DesignerDocument() = default;

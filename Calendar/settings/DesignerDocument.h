@@ -1,7 +1,7 @@
 #pragma once
-// The least of the designer's document that the settings, the styles, the picture references and the page
-// geometry need: the temporary storage that holds the open document's pictures, the seven header strings
-// and the album. The application shell's document class takes its place.
+// DesignerDocument: what the settings, the styles, the picture references, the page geometry and the canvas
+// see of the open document: the temporary storage that holds its pictures, the seven header strings, the
+// current page and the album. The application shell's document derives from it; tests use it directly.
 
 #include "platform/core/CString.h"
 
@@ -22,15 +22,15 @@ struct AlbumDeleter
     }
 };
 
-class CGlimmarkDoc
+class DesignerDocument
 {
 public:
     // Creates the temporary storage (deleted again with the document), records its path in the settings
     // object and in the temporary-file list, and takes the header strings from the settings object.
-    CGlimmarkDoc();
-    virtual ~CGlimmarkDoc();
-    CGlimmarkDoc(const CGlimmarkDoc&) = delete;
-    CGlimmarkDoc& operator=(const CGlimmarkDoc&) = delete;
+    DesignerDocument();
+    virtual ~DesignerDocument();
+    DesignerDocument(const DesignerDocument&) = delete;
+    DesignerDocument& operator=(const DesignerDocument&) = delete;
 
     // The document's temporary compound storage; null when it could not be created.
     std::unique_ptr<CompoundStorage> TempStorage;

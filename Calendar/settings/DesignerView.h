@@ -1,19 +1,19 @@
 #pragma once
-// The least of the designer's main view that the settings, the styles and the page objects need: the
-// context on which text is measured (in place of a client device context of the main window) and the
-// link to the page canvas with its text-editing state. The application shell's view class takes its place.
+// DesignerView: what the settings, the styles and the page objects see of the main view: the context on
+// which text is measured (in place of a client device context of the main window) and the link to the
+// page canvas with its text-editing state. The application shell's view derives from it.
 
 #include "platform/fonts/MeasuringContext.h"
 
 class CCanvasView;
 
-class CGlimmarkView
+class DesignerView
 {
 public:
-    CGlimmarkView() = default;
-    virtual ~CGlimmarkView() = default;
-    CGlimmarkView(const CGlimmarkView&) = delete;
-    CGlimmarkView& operator=(const CGlimmarkView&) = delete;
+    DesignerView() = default;
+    virtual ~DesignerView() = default;
+    DesignerView(const DesignerView&) = delete;
+    DesignerView& operator=(const DesignerView&) = delete;
 
     // Text metrics and glyph outlines of word art, calendar items and comic texts are taken here.
     MeasuringContext Measuring;

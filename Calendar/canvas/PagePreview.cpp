@@ -1,0 +1,116 @@
+#include "Calendar/canvas/PagePreview.h"
+
+#include "Calendar/canvas/CCanvasView.h"
+#include "Calendar/settings/CEnvParam.h"
+#include "Calendar/settings/DesignerDocument.h"
+#include "Calendar/settings/GeometryHelpers.h"
+#include "platform/graphics/Bitmap.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace
+{
+// Shows a page of the album in the canvas with its stored history.
+void ShowPage(DesignerDocument& document, CCanvasView& canvas, CAlbumData& album, int page)
+{
+    document.CurrentPage = page;
+    const PageHistory* history =
+        page < static_cast<int>(album.PageHistories.size()) ? album.PageHistories[page].get() : nullptr;
+    const int undoIndex = page < album.PageFlags.GetSize() ? static_cast<int>(album.PageFlags[page]) : 0;
+    canvas.LoadUndoHistory(history, undoIndex);
+    canvas.LayoutPage(&album, page, TRUE);
+    // The preview page is not the main view's business, and the page put back has the selection the
+    // main view already knows.
+    canvas.RedrawPage(FALSE, TRUE, FALSE);
+}
+} // namespace
+
+std::unique_ptr<Gdiplus::Bitmap> RenderPreviewPage(DesignerDocument& document, CCanvasView& canvas, int pageIndex,
+                                                   int left, int top, int right, int bottom)
+{
+    CAlbumData* album = document.Album.get();
+    if (!album || pageIndex < 0 || pageIndex > album->LastSlot())
+        return nullptr;
+    const int current = document.CurrentPage;
+    CanvasCursors* cursors = canvas.Hosts().Cursors;
+    if (cursors)
+        cursors->BeginWaitCursor();
+
+    int undoIndex = 0;
+    const BOOL edited = canvas.PageEdited;
+    std::unique_ptr<PageHistory> history = canvas.SaveUndoHistory(&undoIndex);
+    if (current >= 0 && current < static_cast<int>(album->PageHistories.size()))
+    {
+        album->SetPageHistory(current, std::move(history));
+        if (current < album->PageFlags.GetSize())
+            album->PageFlags[current] = static_cast<UINT>(undoIndex);
+    }
+
+    ShowPage(document, canvas, *album, pageIndex);
+    const SizeF size = album->GetPageCanvasSize(pageIndex);
+    const float pw = size.Width * theEnvParam.ScreenDpiX / 25.4f;
+    const float ph = size.Height * theEnvParam.ScreenDpiY / 25.4f;
+    std::unique_ptr<Gdiplus::Bitmap> bitmap;
+    if (pw > 0.0f && ph > 0.0f)
+    {
+        const RectF fitted = FitRectFKeepAspect(0.0f, 0.0f, static_cast<float>(right - left),
+                                                static_cast<float>(bottom - top), 0.0f, 0.0f, pw, ph);
+        bitmap = canvas.RenderPageBitmap(static_cast<int>(fitted.Width), static_cast<int>(fitted.Height),
+                                         TRUE, FALSE);
+    }
+
+    ShowPage(document, canvas, *album, current);
+    // The undo steps of the page stay with it only while it counts as edited.
+    canvas.PageEdited = edited;
+    if (cursors)
+        cursors->EndWaitCursor();
+    return bitmap;
+}
+
+CAlbumPrev::CAlbumPrev(DesignerDocument& document, CCanvasView& canvas, QWidget* parent)
+    : QDialog(parent), m_document(document), m_canvas(canvas)
+{
+    OnInitDialog();
+    setWindowState(Qt::WindowMaximized);
+}
+
+CAlbumPrev::~CAlbumPrev() = default;
+
+void CAlbumPrev::OnInitDialog()
+{
+    PageIndex = m_document.CurrentPage;
+    LastPage = m_document.Album ? m_document.Album->LastSlot() : -1;
+    PageCache.clear();
+    PageCache.resize(static_cast<size_t>(std::max(LastPage + 1, 0)));
+}
+
+void CAlbumPrev::paintEvent(QPaintEvent*)
+{
+    ClientRect = RECT{0, 0, width(), height()};
+    Gdiplus::Bitmap* page = nullptr;
+    if (PageIndex >= 0 && PageIndex <= LastPage)
+    {
+        auto& slot = PageCache[static_cast<size_t>(PageIndex)];
+        if (!slot)
+            slot = RenderPreviewPage(m_document, m_canvas, PageIndex, ClientRect.left, ClientRect.top,
+                                     ClientRect.right, ClientRect.bottom);
+        page = slot.get();
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.fillRect(rect(), Qt::black);
+    if (page && page->GetWidth() > 0 && page->GetHeight() > 0)
+    {
+        const RECT fitted = FitRectKeepAspect(ClientRect, RECT{0, 0, static_cast<LONG>(page->GetWidth()),
+                                                               static_cast<LONG>(page->GetHeight())});
+        painter.drawImage(QRect(fitted.left, fitted.top, fitted.Width(), fitted.Height()), page->Image());
+    }
+}
+
+void CAlbumPrev::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        done(QDialog::Accepted);
+    QDialog::mousePressEvent(event);
+}

@@ -1,0 +1,92 @@
+#include "Calendar/shell/AppDocumentHost.h"
+
+#include "Calendar/canvas/CCanvasWidget.h"
+#include "Calendar/shell/CGlimmarkApp.h"
+#include "Calendar/shell/CGlimmarkDoc.h"
+#include "Calendar/shell/CGlimmarkView.h"
+#include "platform/ui/RecentFileList.h"
+
+DesignerDocument& AppDocumentHost::Document()
+{
+    return *m_app.Document();
+}
+
+int& AppDocumentHost::FormatNumber()
+{
+    return m_app.Document()->FormatNumber;
+}
+
+CString AppDocumentHost::FilePath() const
+{
+    if (m_app.View() != nullptr)
+        return m_app.View()->FilePath;
+    return m_app.Document()->GetPathName();
+}
+
+void AppDocumentHost::SetFilePath(const CString& path)
+{
+    if (m_app.View() != nullptr)
+        m_app.View()->FilePath = path;
+}
+
+void AppDocumentHost::SetPathName(const CString& path, BOOL addToRecent)
+{
+    m_app.Document()->SetPathName(path);
+    if (addToRecent && m_app.RecentFiles() != nullptr)
+        m_app.RecentFiles()->Add(path);
+}
+
+CString AppDocumentHost::GetTitle() const
+{
+    return m_app.Document()->GetTitle();
+}
+
+void AppDocumentHost::SetTitle(const CString& title)
+{
+    m_app.Document()->SetTitle(title);
+}
+
+BOOL AppDocumentHost::IsModified() const
+{
+    return m_app.Document()->IsModified();
+}
+
+void AppDocumentHost::SetModified(BOOL modified)
+{
+    m_app.Document()->SetModifiedFlag(modified);
+}
+
+void AppDocumentHost::StorePage()
+{
+    if (m_app.View() != nullptr)
+        m_app.View()->StorePage();
+}
+
+std::unique_ptr<Gdiplus::Bitmap> AppDocumentHost::RenderPage(int width, int height)
+{
+    if (m_app.View() == nullptr)
+        return nullptr;
+    QImage image = m_app.View()->RenderPageImage(QSize(width, height));
+    if (image.isNull())
+        return nullptr;
+    return std::make_unique<Gdiplus::Bitmap>(std::move(image));
+}
+
+void AppDocumentHost::RepaintCanvas()
+{
+    // The canvas takes the document at its next paint.
+    if (m_app.View() != nullptr && m_app.View()->CanvasWindow() != nullptr)
+        m_app.View()->CanvasWindow()->update();
+}
+
+void AppDocumentHost::ShowNewDocument()
+{
+    m_app.Document()->SetLoadOrigin(1);
+    RepaintCanvas();
+}
+
+void AppDocumentHost::ShowLoadedDocument()
+{
+    m_app.Document()->SetLoadOrigin(2);
+    RepaintCanvas();
+}

@@ -1,0 +1,401 @@
+#include "Calendar/shell/CGlimmarkApp.h"
+
+#include "Calendar/canvas/CCanvasWidget.h"
+#include "Calendar/settings/CEnvParam.h"
+#include "Calendar/shell/AppDocumentHost.h"
+#include "Calendar/shell/CAboutDlg.h"
+#include "Calendar/shell/CGlimmarkDoc.h"
+#include "Calendar/shell/CGlimmarkView.h"
+#include "Calendar/shell/CMainFrame.h"
+#include "Calendar/shell/CommandIds.h"
+#include "Calendar/shell/PageExport.h"
+#include "Calendar/shell/ServerAccess.h"
+#include "Calendar/shell/ShellRegistration.h"
+#include "Calendar/shell/UpdateCheck.h"
+#include "platform/system/AppProfile.h"
+#include "platform/system/Folders.h"
+#include "platform/system/MessageBox.h"
+#include "platform/system/Processes.h"
+#include "platform/system/SingleInstanceLock.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/RecentFileList.h"
+#include "platform/ui/RibbonBar.h"
+#include "platform/ui/WindowMessage.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMimeData>
+#include <QPrinter>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace
+{
+constexpr UINT ID_FILE_NEW = 57600;
+constexpr UINT ID_FILE_OPEN = 57601;
+constexpr UINT ID_FILE_SAVE = 57603;
+constexpr UINT ID_FILE_SAVE_AS = 57604;
+constexpr int RecentFileCount = 10;
+constexpr int HandOverTimeoutMs = 3000;
+
+// The first ".cal" file among dropped URLs.
+CString DroppedFile(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls())
+        return CString();
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            return FromQString(url.toLocalFile());
+    return CString();
+}
+} // namespace
+
+ShellCommand ParseShellCommand(const QStringList& arguments)
+{
+    ShellCommand command;
+    for (qsizetype i = 0; i < arguments.size(); ++i)
+    {
+        const QString& argument = arguments[i];
+        if ((argument == QLatin1String("/p") || argument == QLatin1String("-p")) && i + 1 < arguments.size())
+        {
+            command.Action = ShellCommand::FilePrint;
+            command.Path = FromQString(arguments[++i]);
+            return command;
+        }
+        if (!argument.startsWith(QLatin1Char('/')) || QFileInfo::exists(argument))
+        {
+            command.Action = ShellCommand::FileOpen;
+            command.Path = FromQString(argument);
+            return command;
+        }
+    }
+    return command;
+}
+
+CGlimmarkApp::CGlimmarkApp()
+{
+    AlbumImageFormat = QStringLiteral("application/x-velmo-albumimage");
+    AlbumPageFormat = QStringLiteral("application/x-velmo-albumpage");
+    OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    OnCommand(ID_FILE_NEW, [this] { OnFileNew(); });
+    OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    OnCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
+    OnCommand(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
+    // The ribbon's and the quick-access bar's document commands run the same commands.
+    OnCommand(IDD_FILE_NEW, [this] { OnFileNew(); });
+    OnCommand(IDD_FILE_OPEN, [this] { OnFileOpen(); });
+    OnCommand(IDD_FILE_SAVE, [this] { OnFileSave(); });
+    OnCommand(IDD_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
+    OnCommand(IDD_SAVEAS_PNG,
+              [this]
+              {
+                  if (m_document && m_document->Album)
+                  {
+                      AppDocumentHost host(*this);
+                      ExportPageCommand(*m_document->Album, [&host](int width, int height)
+                                        { return host.RenderPage(width, height); });
+                  }
+              });
+    OnCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16,
+                   [this](const CommandEvent& event) { OnOpenRecentFile(event.Id); });
+}
+
+CGlimmarkApp::~CGlimmarkApp()
+{
+    DestroySplash();
+    if (m_frame)
+    {
+        m_frame->removeEventFilter(this);
+        if (GetMainWindow() == m_frame.get())
+            SetMainWindow(nullptr);
+    }
+    // The view goes with the frame, before the document it shows.
+    m_frame.reset();
+    m_view = nullptr;
+    m_document.reset();
+}
+
+QString CGlimmarkApp::ShellOpenSocketPath()
+{
+    return ToQString(GetTempFolder()) + QStringLiteral("Calendar.socket");
+}
+
+BOOL CGlimmarkApp::InitInstance(const QStringList& arguments)
+{
+    const ShellCommand command = ParseShellCommand(arguments);
+    // A designer already running takes the path and opens it; this start ends.
+    m_instanceLock = std::make_unique<SingleInstanceLock>(CString("Calendar"));
+    const bool firstInstance = m_instanceLock->TryLock();
+    if (!firstInstance && command.Action == ShellCommand::FileOpen && HandOverToRunningInstance(command))
+        return FALSE;
+
+    theEnvParam.LoadSettings();
+
+    ShowSplash();
+    ReadServerInfo();
+    DestroySplash();
+
+    m_profile = std::make_unique<AppProfile>(AppProfile::DefaultFilePath(QStringLiteral("Calendar")));
+    Profile = m_profile.get();
+    m_recent = std::make_unique<RecentFileList>(m_profile.get(), RecentFileCount);
+
+    CreateDocumentWindows();
+    if (!m_frame)
+        return FALSE;
+
+    if (command.Action == ShellCommand::FilePrint)
+    {
+        // Printed once on the default printer, without a dialog; the program then ends.
+        if (m_document->OnOpenDocument(command.Path))
+        {
+            m_view->OnDocumentLoaded();
+            if (std::unique_ptr<QPrinter> printer = CreateDefaultPrinter())
+                m_view->PrintDirect(*printer);
+        }
+        return FALSE;
+    }
+    if (command.Action == ShellCommand::FileOpen && !OpenDocumentFile(command.Path))
+        return FALSE;
+
+    if (firstInstance)
+        ListenForShellOpen();
+    RegisterShellFileTypes(QCoreApplication::applicationFilePath(), UserDataHome());
+
+    m_frame->show();
+    m_frame->setAcceptDrops(true);
+    return TRUE;
+}
+
+void CGlimmarkApp::ReadServerInfo()
+{
+    ReadServerAtStartup(theEnvParam);
+}
+
+std::unique_ptr<QPrinter> CGlimmarkApp::CreateDefaultPrinter()
+{
+    return std::make_unique<QPrinter>(QPrinter::HighResolution);
+}
+
+void CGlimmarkApp::ShowSplash()
+{
+    auto* splash = new QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
+    splash->setObjectName(QStringLiteral("Splash"));
+    auto* layout = new QVBoxLayout(splash);
+    auto* text = new QLabel(ToQString("正在初始化Velmo日历制作系统......."), splash);
+    text->setObjectName(QStringLiteral("158"));
+    layout->addWidget(text);
+    splash->setStyleSheet(QStringLiteral("QWidget#Splash { background: rgb(212,220,235); }"));
+    splash->resize(360, 120);
+    splash->show();
+    QCoreApplication::processEvents();
+    m_splash = splash;
+}
+
+void CGlimmarkApp::DestroySplash()
+{
+    delete m_splash;
+    m_splash = nullptr;
+}
+
+void CGlimmarkApp::CreateDocumentWindows()
+{
+    m_document = std::make_unique<CGlimmarkDoc>();
+    m_document->OnNewDocument();
+    m_frame = std::make_unique<CMainFrame>(*this);
+    m_frame->setWindowTitle(ToQString("Velmo日历制作"));
+    if (m_frame->OnCreate() != 0)
+    {
+        m_frame.reset();
+        return;
+    }
+    m_view = new CGlimmarkView(*m_document, m_frame.get());
+    m_frame->setCentralWidget(m_view);
+    m_frame->Router().SetTarget(CommandRouter::View, m_view);
+    m_frame->Router().SetTarget(CommandRouter::Application, this);
+    if (RibbonBar* ribbon = m_frame->GetRibbonBar())
+        ribbon->SetRecentFileList(m_recent.get());
+    m_frame->installEventFilter(this);
+    m_frame->resize(1200, 800);
+    SetMainWindow(m_frame.get());
+}
+
+BOOL CGlimmarkApp::OpenDocumentFile(const CString& path)
+{
+    if (!m_document)
+        return FALSE;
+    AppDocumentHost host(*this);
+    return DocumentCommands(host).OpenPath(path);
+}
+
+void CGlimmarkApp::OnOpenRecentFile(UINT id)
+{
+    if (!m_recent)
+        return;
+    const int index = static_cast<int>(id - ID_FILE_MRU_FILE1);
+    const CString path = m_recent->GetAt(index);
+    if (path.IsEmpty())
+        return;
+    if (!SaveModified())
+        return;
+    // A file that no longer opens has shown its message and leaves the list.
+    if (!OpenDocumentFile(path))
+        m_recent->Remove(index);
+}
+
+void CGlimmarkApp::OnAppAbout()
+{
+    CAboutDlg dialog(m_frame.get());
+    dialog.exec();
+}
+
+void CGlimmarkApp::OnFileNew()
+{
+    if (!m_document)
+        return;
+    AppDocumentHost host(*this);
+    DocumentCommands(host).New();
+}
+
+void CGlimmarkApp::OnFileOpen()
+{
+    if (!m_document)
+        return;
+    AppDocumentHost host(*this);
+    DocumentCommands(host).Open();
+}
+
+BOOL CGlimmarkApp::OnFileSave()
+{
+    if (!m_document)
+        return FALSE;
+    AppDocumentHost host(*this);
+    return DocumentCommands(host).Save();
+}
+
+void CGlimmarkApp::OnFileSaveAs()
+{
+    if (!m_document)
+        return;
+    AppDocumentHost host(*this);
+    DocumentCommands(host).SaveAs();
+}
+
+BOOL CGlimmarkApp::SaveModified()
+{
+    if (!m_document || !m_document->IsModified())
+        return TRUE;
+    switch (ShowMessageBox("文件已修改，是否保存?", MB_YESNOCANCEL | MB_ICONQUESTION))
+    {
+    case IDYES:
+        return OnFileSave();
+    case IDNO:
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+bool CGlimmarkApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_frame.get())
+    {
+        switch (event->type())
+        {
+        case QEvent::Close:
+            if (!SaveModified())
+            {
+                event->ignore();
+                return true;
+            }
+            break;
+        case QEvent::DragEnter:
+        {
+            auto* drag = static_cast<QDragEnterEvent*>(event);
+            if (!DroppedFile(drag->mimeData()).IsEmpty())
+                drag->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop:
+        {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const CString path = DroppedFile(drop->mimeData());
+            if (!path.IsEmpty())
+            {
+                drop->acceptProposedAction();
+                m_frame->activateWindow();
+                if (SaveModified())
+                    OpenDocumentFile(path);
+            }
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool CGlimmarkApp::HandOverToRunningInstance(const ShellCommand& command)
+{
+    QLocalSocket socket;
+    socket.connectToServer(ShellOpenSocketPath());
+    if (!socket.waitForConnected(HandOverTimeoutMs))
+        return false;
+    const QString absolute = QFileInfo(ToQString(command.Path)).absoluteFilePath();
+    socket.write(absolute.toUtf8() + '\n');
+    if (!socket.waitForBytesWritten(HandOverTimeoutMs))
+        return false;
+    socket.disconnectFromServer();
+    return true;
+}
+
+void CGlimmarkApp::ListenForShellOpen()
+{
+    const QString path = ShellOpenSocketPath();
+    // The lock is ours, so a socket file left there belongs to an instance that has ended.
+    QLocalServer::removeServer(path);
+    m_shellOpenServer = new QLocalServer(this);
+    m_shellOpenServer->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_shellOpenServer->listen(path))
+        return;
+    connect(m_shellOpenServer, &QLocalServer::newConnection, this,
+            [this]
+            {
+                while (QLocalSocket* socket = m_shellOpenServer->nextPendingConnection())
+                {
+                    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+                    connect(socket, &QLocalSocket::readyRead, this,
+                            [this, socket]
+                            {
+                                // One path per line; a peer that sends more than a path's worth is cut off.
+                                while (socket->canReadLine())
+                                {
+                                    const QString path = QString::fromUtf8(socket->readLine()).trimmed();
+                                    if (!path.isEmpty() && m_frame)
+                                    {
+                                        m_frame->raise();
+                                        m_frame->activateWindow();
+                                        if (SaveModified())
+                                            OpenDocumentFile(FromQString(path));
+                                    }
+                                }
+                                if (socket->bytesAvailable() > 8192)
+                                    socket->abort();
+                            });
+                }
+            });
+}
+
+int CGlimmarkApp::ExitInstance()
+{
+    // A running installer-pack download is finished first, so the installer never starts while its
+    // files are being written.
+    StartInstallerAtExit(&TheInstallerPackDownload(), theEnvParam);
+    return 0;
+}

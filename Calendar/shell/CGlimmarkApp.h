@@ -1,0 +1,102 @@
+#pragma once
+// CGlimmarkApp: the designer's application object. It runs start-up (settings, splash, profile, the
+// document with its frame and view, the command line, shell registration, the first show) and
+// shutdown (the post-update installer), and handles the application's commands: About, New, Open, the
+// recent files and Exit. A second start with a path hands the path to the running designer, which
+// opens it as a dropped file.
+
+#include "Calendar/shell/FrameApplication.h"
+#include "platform/core/CString.h"
+#include "platform/ui/CommandTarget.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class AppProfile;
+class CGlimmarkDoc;
+class CGlimmarkView;
+class CMainFrame;
+class QLocalServer;
+class QPrinter;
+class QWidget;
+class RecentFileList;
+class SingleInstanceLock;
+
+// The start's command line: nothing, a path to open, or "/p path" to print that file and end.
+struct ShellCommand
+{
+    enum Kind
+    {
+        FileNew,
+        FileOpen,
+        FilePrint
+    };
+    Kind Action = FileNew;
+    CString Path;
+};
+ShellCommand ParseShellCommand(const QStringList& arguments);
+
+class CGlimmarkApp : public QObject, public FrameApplication, public CommandTarget
+{
+    Q_OBJECT
+
+public:
+    CGlimmarkApp();
+    ~CGlimmarkApp() override;
+
+    // The clipboard format of copied pages (registered; nothing uses it yet).
+    QString AlbumPageFormat;
+
+    // Start-up with the program's arguments (without the program name). FALSE: the process ends before
+    // the event loop, which is also the case after a print from the command line or a path handed over
+    // to the running designer.
+    virtual BOOL InitInstance(const QStringList& arguments);
+    // Shutdown: starts the post-update installer when it is there; returns the exit code.
+    virtual int ExitInstance();
+
+    void OnAppAbout();
+    void OnFileNew();
+    void OnFileOpen();
+    // FALSE: the document stays unsaved (cancelled or failed).
+    BOOL OnFileSave();
+    void OnFileSaveAs();
+    // Opens a ".cal" file as the open document; FALSE after the file's message.
+    BOOL OpenDocumentFile(const CString& path);
+    // Asks to save a modified document: FALSE when the user cancels or the save does not happen.
+    BOOL SaveModified();
+
+    CGlimmarkDoc* Document() const { return m_document.get(); }
+    CGlimmarkView* View() const { return m_view; }
+    CMainFrame* MainFrame() const { return m_frame.get(); }
+    RecentFileList* RecentFiles() const { return m_recent.get(); }
+    QWidget* Splash() const { return m_splash; }
+    // The path of the local socket over which a second start hands its path over.
+    static QString ShellOpenSocketPath();
+
+protected:
+    // While the splash shows: the server's update row read and the start counted (ServerAccess.h).
+    virtual void ReadServerInfo();
+    // The printer "/p" prints on: the system's default printer.
+    virtual std::unique_ptr<QPrinter> CreateDefaultPrinter();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ShowSplash();
+    void DestroySplash();
+    void CreateDocumentWindows();
+    bool HandOverToRunningInstance(const ShellCommand& command);
+    void ListenForShellOpen();
+    void OnOpenRecentFile(UINT id);
+
+    std::unique_ptr<AppProfile> m_profile;
+    std::unique_ptr<RecentFileList> m_recent;
+    std::unique_ptr<CGlimmarkDoc> m_document;
+    std::unique_ptr<CMainFrame> m_frame;
+    CGlimmarkView* m_view = nullptr;
+    QWidget* m_splash = nullptr;
+    std::unique_ptr<SingleInstanceLock> m_instanceLock;
+    QLocalServer* m_shellOpenServer = nullptr;
+};

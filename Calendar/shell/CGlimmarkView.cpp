@@ -1,0 +1,436 @@
+#include "Calendar/shell/CGlimmarkView.h"
+
+#include "Calendar/canvas/CCanvasWidget.h"
+#include "Calendar/pageobjects/CAlbumData.h"
+#include "Calendar/pageobjects/CArtfont.h"
+#include "Calendar/pageobjects/CRendImage.h"
+#include "Calendar/pageobjects/PageObjectKinds.h"
+#include "Calendar/settings/CEnvParam.h"
+#include "Calendar/shell/CGlimmarkDoc.h"
+#include "Calendar/shell/CMainFrame.h"
+#include "Calendar/shell/CommandIds.h"
+#include "Calendar/shell/UpdateCheck.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/system/MessageBox.h"
+#include "platform/ui/FileDialog.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPrinter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int MaxRenderSide = 32767;
+constexpr qint64 MaxRenderPixels = qint64(1) << 28;
+
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+} // namespace
+
+QRect PrintPlacement(QSizeF printableMm, QSizeF pageMm, double dpiX, double dpiY)
+{
+    double x = 0.0;
+    double y = 0.0;
+    double w = pageMm.width();
+    double h = pageMm.height();
+    if ((w > printableMm.width() || h > printableMm.height()) && w > 0.0 && h > 0.0)
+    {
+        const double scale = std::min(printableMm.width() / w, printableMm.height() / h);
+        w *= scale;
+        h *= scale;
+        x = (printableMm.width() - w) / 2.0;
+        y = (printableMm.height() - h) / 2.0;
+    }
+    const auto px = [](double mm, double dpi) { return static_cast<int>(mm * dpi / 25.4); };
+    return QRect(px(x, dpiX), px(y, dpiY), px(w, dpiX), px(h, dpiY));
+}
+
+QSize CappedRenderSize(QSize wanted)
+{
+    if (wanted.isEmpty())
+        return wanted;
+    double scale = std::min(
+        1.0, std::min(double(MaxRenderSide) / wanted.width(), double(MaxRenderSide) / wanted.height()));
+    const double pixels = double(wanted.width()) * wanted.height() * scale * scale;
+    if (pixels > double(MaxRenderPixels))
+        scale *= std::sqrt(double(MaxRenderPixels) / pixels);
+    if (scale >= 1.0)
+        return wanted;
+    return QSize(std::max(1, static_cast<int>(wanted.width() * scale)),
+                 std::max(1, static_cast<int>(wanted.height() * scale)));
+}
+
+CGlimmarkView::CGlimmarkView(CGlimmarkDoc& document, CMainFrame* frame, QWidget* parent)
+    : QWidget(parent), m_document(document), m_frame(frame)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    OnCommand(IDC_ZOOM_FIT, [this] { OnZoomFit(); });
+    OnCommand(ID_FILE_PRINT, [this] { OnFilePrint(); });
+    OnCommand(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
+    OnCreate();
+}
+
+CGlimmarkView::~CGlimmarkView()
+{
+    OnDestroy();
+}
+
+void CGlimmarkView::OnCreate()
+{
+    // The canvas and the page objects reach the document and the view through these from the canvas's
+    // creation on.
+    theEnvParam.CurrentDocument = &m_document;
+    theEnvParam.CurrentView = this;
+    m_canvas = std::make_unique<CCanvasView>();
+    CanvasView = m_canvas.get();
+    m_canvasWindow = new CCanvasWidget(*m_canvas, this);
+    m_canvasWindow->setObjectName(QStringLiteral("Canvas"));
+    CanvasHosts hosts = m_canvas->Hosts();
+    hosts.Parent = this;
+    hosts.Document = &m_document;
+    m_canvas->SetHosts(hosts);
+    m_canvasWindow->setGeometry(QRect(QPoint(20, 200), QPoint(199, 399)));
+    m_canvas->OnCreate();
+    m_canvas->LayoutPage(m_document.Album.get(), 0, FALSE);
+    FilePath.Empty();
+    CheckForUpdates();
+}
+
+void CGlimmarkView::CheckForUpdates()
+{
+    ::CheckForUpdates(TheInstallerPackDownload(), theEnvParam);
+}
+
+void CGlimmarkView::OnDestroy()
+{
+    CEnvParam& env = theEnvParam;
+    if (m_document.Album)
+    {
+        env.CanvasWidth = m_document.Album->PageWidth;
+        env.CanvasHeight = m_document.Album->PageHeight;
+        env.CanvasDpi = m_document.Album->DpiX;
+    }
+    const int keepFileDate = env.KeepFileDate;
+    env.KeepFileDate = 0;
+    env.SaveSettings();
+    env.KeepFileDate = keepFileDate;
+
+    delete m_canvasWindow;
+    m_canvasWindow = nullptr;
+    CanvasView = nullptr;
+    m_canvas.reset();
+    if (env.CurrentView == this)
+        env.CurrentView = nullptr;
+    if (env.CurrentDocument == &m_document)
+        env.CurrentDocument = nullptr;
+}
+
+int CGlimmarkView::CanvasTextEditState() const
+{
+    return m_canvas ? m_canvas->TextEditState : 0;
+}
+
+LRESULT CGlimmarkView::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return OnMessage(message, wParam, lParam);
+}
+
+void CGlimmarkView::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    PostWindowMessage(this, message, wParam, lParam);
+}
+
+bool CGlimmarkView::event(QEvent* event)
+{
+    if (WindowMessageEvent::MessageOf(event) != 0)
+    {
+        auto* message = static_cast<WindowMessageEvent*>(event);
+        message->Result = OnMessage(message->Message, message->WParam, message->LParam);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+LRESULT CGlimmarkView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_UNDOSTATECHANGED:
+        return OnUndoStateChanged(wParam);
+    case WM_CURRENTSTYLECHANGED:
+        return OnStyleChanged(wParam, lParam);
+    case WM_SELECTIONCHANGED:
+        return OnSelectionChanged();
+    case WM_DOCUMENTLOADED:
+        return OnDocumentLoaded();
+    case WM_COMMAND:
+        Invoke(CommandEvent{static_cast<UINT>(LOWORD(static_cast<DWORD>(wParam))), CommandCode::Command,
+                            CommandSource::Code});
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+LRESULT CGlimmarkView::OnUndoStateChanged(WPARAM wParam)
+{
+    const int undo = LOWORD(static_cast<DWORD>(wParam));
+    const int redo = HIWORD(static_cast<DWORD>(wParam));
+    if (undo == 0 || undo == 1)
+        theEnvParam.CanUndo = undo;
+    if (redo == 0 || redo == 1)
+        theEnvParam.CanRedo = redo;
+    return 0;
+}
+
+LRESULT CGlimmarkView::OnStyleChanged(WPARAM wParam, LPARAM lParam)
+{
+    CCanvasView* canvas = m_canvas.get();
+    if (canvas == nullptr || canvas->FocusIndex < 0 || canvas->FocusIndex >= canvas->Elements.GetSize())
+        return 0;
+    CRendImage* focus = canvas->Elements[canvas->FocusIndex];
+    if (focus == nullptr)
+        return 0;
+    if (!theEnvParam.FormatPreviewActive)
+        canvas->SaveUndoState(TRUE);
+    const BOOL shapeId = LOWORD(static_cast<DWORD>(wParam));
+    switch (focus->Kind)
+    {
+    case KIND_ARTFONT:
+    {
+        focus->FreehandPoints.RemoveAll();
+        canvas->ToolMode = TOOL_SELECT;
+        if (LOWORD(static_cast<DWORD>(lParam)) == TOOL_FREEPATH)
+        {
+            canvas->ToolMode = TOOL_FREEPATH;
+            break;
+        }
+        if (canvas->TextEditState != 1)
+        {
+            auto* art = static_cast<CArtfont*>(focus);
+            art->SelEndLine = art->SelStartLine;
+            art->SelEndCol = art->SelStartCol;
+        }
+        focus->ApplyFormat(shapeId);
+        focus->Dirty = TRUE;
+        break;
+    }
+    case KIND_PICTURE:
+    case KIND_SHAPEIMAGE:
+    case KIND_SHAPEBLOCK:
+    case KIND_CARTOON:
+    case KIND_CALENDAR:
+        focus->ApplyFormat(shapeId);
+        focus->Dirty = TRUE;
+        break;
+    default:
+        break;
+    }
+    canvas->RedrawPage(TRUE, TRUE, TRUE);
+    return 0;
+}
+
+LRESULT CGlimmarkView::OnSelectionChanged()
+{
+    if (m_frame != nullptr)
+    {
+        m_frame->UpdateRibbonFromSelection();
+        m_frame->update();
+    }
+    return 0;
+}
+
+LRESULT CGlimmarkView::OnDocumentLoaded()
+{
+    CAlbumData* album = m_document.Album.get();
+    switch (m_document.LoadOrigin())
+    {
+    case 2:
+        if (album != nullptr && m_canvas)
+        {
+            m_document.SetLoadOrigin(-1);
+            album->Title = m_document.GetTitle();
+            if (FilePath.IsEmpty())
+                FilePath = m_document.GetPathName();
+            const int page = m_document.CurrentPage;
+            if (page >= 0 && page < static_cast<int>(album->PageHistories.size()))
+                m_canvas->LoadUndoHistory(album->PageHistories[page].get(),
+                                          static_cast<int>(album->PageFlags[page]));
+            RelayoutCanvas();
+            m_canvas->RedrawPage(TRUE, FALSE, TRUE);
+            m_canvasWindow->setFocus();
+        }
+        break;
+    case 1:
+        LayoutNewDocument();
+        break;
+    default:
+        break;
+    }
+    UpdateFrameZoomPanes();
+    return 0;
+}
+
+void CGlimmarkView::UpdateFrameZoomPanes()
+{
+    if (m_frame != nullptr && m_canvas)
+        m_frame->UpdateZoomPanes(m_canvas->ZoomLevel);
+}
+
+void CGlimmarkView::LayoutNewDocument()
+{
+    CAlbumData* album = m_document.Album.get();
+    if (album == nullptr || !m_canvas)
+        return;
+    album->Title = m_document.GetTitle();
+    m_document.SetLoadOrigin(-1);
+    if (FilePath.IsEmpty())
+        FilePath = m_document.GetPathName();
+    const int page = m_document.CurrentPage;
+    if (page >= 0 && page < static_cast<int>(album->PageHistories.size()))
+        m_canvas->LoadUndoHistory(album->PageHistories[page].get(), static_cast<int>(album->PageFlags[page]));
+    RelayoutCanvas();
+    StorePage();
+}
+
+void CGlimmarkView::RelayoutCanvas()
+{
+    if (!m_canvas)
+        return;
+    const RECT rect = m_canvas->LayoutPage(m_document.Album.get(), m_document.CurrentPage, TRUE);
+    if (rect.Width() <= 0 || rect.Height() <= 0)
+        return;
+    m_canvas->RedrawPage(FALSE, FALSE, TRUE);
+    m_canvasWindow->MoveWindow(rect, TRUE);
+    m_canvas->UpdateScrollSizes();
+    m_canvasWindow->Invalidate();
+    theEnvParam.LastPageIndex = m_document.CurrentPage;
+}
+
+void CGlimmarkView::StorePage()
+{
+    CAlbumData* album = m_document.Album.get();
+    if (album == nullptr || !m_canvas)
+        return;
+    // A text edit in progress ends by leaving the edit state: the object keeps the text typed so far.
+    m_canvas->TextEditState = 0;
+    const int page = m_document.CurrentPage;
+    if (page < 0 || page > album->LastSlot())
+        return;
+    int undoIndex = 0;
+    std::unique_ptr<PageHistory> history = m_canvas->SaveUndoHistory(&undoIndex);
+    album->SetPageHistory(page, std::move(history));
+    if (page < album->PageFlags.GetSize())
+        album->PageFlags[page] = static_cast<UINT>(undoIndex);
+}
+
+void CGlimmarkView::OnZoomFit()
+{
+    if (!m_canvas)
+        return;
+    {
+        WaitCursor wait;
+        m_canvas->SaveUndoState(FALSE);
+        m_canvas->ZoomLevel = 6;
+        RelayoutCanvas();
+    }
+    if (m_frame != nullptr)
+        m_frame->UpdateZoomPanes(6);
+}
+
+QImage CGlimmarkView::RenderPageImage(QSize size)
+{
+    if (size.isEmpty() || !m_canvas)
+        return QImage();
+    QImage image(size, QImage::Format_ARGB32);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::white);
+    m_canvas->RedrawPage(FALSE, FALSE, FALSE);
+    if (m_canvas->PageBitmap)
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(QPoint(0, 0), size), m_canvas->PageBitmap->Image());
+    }
+    return image;
+}
+
+BOOL CGlimmarkView::OnPrint(QPaintDevice& device)
+{
+    const QSizeF printable(device.widthMM(), device.heightMM());
+    const double dpiX = device.logicalDpiX();
+    const double dpiY = device.logicalDpiY();
+    CAlbumData* album = m_document.Album.get();
+    if (album == nullptr)
+        return FALSE;
+    const SizeF pageMm = album->GetPageCanvasSize(-1);
+    const QRect target = PrintPlacement(printable, QSizeF(pageMm.Width, pageMm.Height), dpiX, dpiY);
+    QImage page;
+    {
+        WaitCursor wait;
+        StorePage();
+        page = RenderPageImage(CappedRenderSize(target.size()));
+    }
+    if (page.isNull())
+    {
+        ShowMessageBox("无法生成页面图片，打印已取消。", MB_OK | MB_ICONERROR);
+        return FALSE;
+    }
+    QPainter painter(&device);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, page);
+    return TRUE;
+}
+
+BOOL CGlimmarkView::PrintDirect(QPrinter& printer)
+{
+    return OnPrint(printer);
+}
+
+BOOL CGlimmarkView::OnFilePrint()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFromTo(1, 1);
+    if (!RunPrinterDialog(printer))
+        return FALSE;
+    return OnPrint(printer);
+}
+
+void CGlimmarkView::OnFilePrintPreview()
+{
+    if (m_frame != nullptr)
+        m_frame->ShowPrintPreview([this](QPrinter* printer) { OnPrint(*printer); });
+}
+
+void CGlimmarkView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(212, 220, 235));
+}
+
+void CGlimmarkView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (width() <= 0 || height() <= 0)
+        return;
+    theEnvParam.ViewClientRect = RECT{0, 0, width(), height()};
+    RelayoutCanvas();
+}
+
+void CGlimmarkView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The canvas shows its own menus; the view has none.
+    event->accept();
+}

@@ -1,0 +1,105 @@
+#pragma once
+// CGlimmarkView: the designer's main view, the central window of the main frame. It owns the page canvas
+// as a child window, lays the current page out in its client area, moves the page between the canvas and
+// the document's album, takes the canvas's messages and the style messages of the ribbon and the
+// popups, and prints the page.
+//
+// Window messages arrive through CanvasParent from the canvas and as window-message events from the
+// popups: a sent message runs OnMessage at once, a posted one runs after the current handler.
+
+#include "Calendar/canvas/CCanvasView.h"
+#include "Calendar/canvas/CanvasHosts.h"
+#include "Calendar/settings/DesignerView.h"
+#include "Calendar/shell/dialogs/DialogMessages.h"
+#include "platform/core/CString.h"
+#include "platform/ui/CommandTarget.h"
+
+#include <QEvent>
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+
+#include <memory>
+
+class CCanvasWidget;
+class CGlimmarkDoc;
+class CMainFrame;
+class QPaintDevice;
+class QPrinter;
+
+// Ribbon and popups to the main view: apply the current style to the focus object.
+constexpr UINT WM_CURRENTSTYLECHANGED = WM_USER + 105;
+
+// Where a page of pageMm (millimetres) goes on a printable area of printableMm: at the origin at its own
+// size, or, when it is wider or taller, fitted with its aspect kept and centred. In device pixels at the
+// given resolution, truncated toward zero.
+QRect PrintPlacement(QSizeF printableMm, QSizeF pageMm, double dpiX, double dpiY);
+
+// The pixel size a page bitmap for output is rendered at: the size asked for, scaled down with its aspect
+// kept to at most 32767 pixels a side and 2^28 pixels in all.
+QSize CappedRenderSize(QSize wanted);
+
+class CGlimmarkView : public QWidget, public DesignerView, public CanvasParent, public CommandTarget
+{
+    Q_OBJECT
+
+public:
+    // The view of the document inside the frame; sets theEnvParam.CurrentDocument and CurrentView, then
+    // creates the canvas (OnCreate).
+    CGlimmarkView(CGlimmarkDoc& document, CMainFrame* frame, QWidget* parent = nullptr);
+    // Writes the page defaults and the settings (OnDestroy) and clears the two global pointers.
+    ~CGlimmarkView() override;
+
+    CGlimmarkDoc& GetDocument() const { return m_document; }
+    CCanvasWidget* CanvasWindow() const { return m_canvasWindow; }
+
+    // Path of the open ".cal" file; empty for a new document.
+    CString FilePath;
+
+    int CanvasTextEditState() const override;
+
+    LRESULT SendMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void PostMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Runs the handler of a message; 0 for messages without one.
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    void RelayoutCanvas();
+    void StorePage();
+    void LayoutNewDocument();
+
+    LRESULT OnUndoStateChanged(WPARAM wParam);
+    LRESULT OnStyleChanged(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSelectionChanged();
+    LRESULT OnDocumentLoaded();
+    void OnZoomFit();
+
+    // The start-up update check: the installer-pack download or the updater start (UpdateCheck.h).
+    void CheckForUpdates();
+
+    // Printing: the printer dialog, then the page on the chosen printer. FALSE when cancelled or failed.
+    BOOL OnFilePrint();
+    // The page on the printer as it is set, without a dialog. FALSE when nothing was printed.
+    BOOL PrintDirect(QPrinter& printer);
+    void OnFilePrintPreview();
+    // Draws the current page on a printing device (a printer or, in tests, an image): printable area
+    // and resolution from the device. FALSE when the page could not be rendered (after its message).
+    BOOL OnPrint(QPaintDevice& device);
+    // The current page as a bitmap of the given size over white; null when it cannot be made.
+    QImage RenderPageImage(QSize size);
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void OnCreate();
+    void OnDestroy();
+    void UpdateFrameZoomPanes();
+
+    CGlimmarkDoc& m_document;
+    CMainFrame* m_frame;
+    std::unique_ptr<CCanvasView> m_canvas;
+    CCanvasWidget* m_canvasWindow = nullptr;
+};

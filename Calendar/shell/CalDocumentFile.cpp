@@ -1,0 +1,397 @@
+#include "Calendar/shell/CalDocumentFile.h"
+
+#include "Calendar/pageobjects/CAlbumData.h"
+#include "Calendar/settings/CEnvParam.h"
+#include "Calendar/settings/DesignerDocument.h"
+#include "Calendar/settings/DocumentStreams.h"
+#include "platform/core/CArchive.h"
+#include "platform/core/CFile.h"
+#include "platform/core/CTime.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/storage/CompoundStorage.h"
+#include "platform/storage/StorageStream.h"
+#include "platform/system/MessageBox.h"
+
+#include <QByteArray>
+#include <QImage>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <sys/stat.h>
+#include <type_traits>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+constexpr char DiskFullText[] = "硬盘空间不足!";
+constexpr char FileErrorText[] = "文件格式出错，请确认后再试。";
+constexpr char FormatErrorText[] = "文件格式错误!";
+constexpr char CannotOpenText[] = "无法打开文件：%s";
+constexpr char CannotSaveText[] = "无法保存文件：%s";
+
+void ShowFormatted(const char* format, const CString& path)
+{
+    CString text;
+    text.Format(format, path.GetString());
+    ShowMessageBox(text, MB_OK | MB_ICONERROR);
+}
+
+// The message of a failed read or write, by cause. An archive error without a cause comes from a nested
+// reader that has shown its own message already.
+void ShowFailure(const CException& e)
+{
+    if (const auto* file = dynamic_cast<const CFileException*>(&e))
+        ShowMessageBox(file->m_cause == CFileException::diskFull ? DiskFullText : FileErrorText,
+                       MB_OK | MB_ICONERROR);
+    else if (const auto* archive = dynamic_cast<const CArchiveException*>(&e);
+             !archive || archive->m_cause != CArchiveException::none)
+        ShowMessageBox(FormatErrorText, MB_OK | MB_ICONERROR);
+}
+
+// The whole file when it fits a resource entry, else nothing.
+bool ReadWholeFile(const CString& path, std::vector<BYTE>& bytes)
+{
+    CFile file;
+    if (!file.Open(path.GetString(), CFile::modeRead | CFile::shareDenyWrite))
+        return false;
+    try
+    {
+        const ULONGLONG length = file.GetLength();
+        if (length > std::numeric_limits<UINT>::max())
+            return false;
+        bytes.resize(static_cast<size_t>(length));
+        size_t got = 0;
+        while (got < bytes.size())
+        {
+            const UINT n = file.Read(bytes.data() + got, static_cast<UINT>(bytes.size() - got));
+            if (n == 0)
+                return false;
+            got += n;
+        }
+        return true;
+    }
+    catch (const CFileException&)
+    {
+        return false;
+    }
+}
+
+bool DecodesAsPicture(const std::vector<BYTE>& bytes)
+{
+    if (bytes.empty())
+        return false;
+    QImage image;
+    return image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size())) &&
+           !image.isNull();
+}
+
+void WriteThumbnail(CArchive& ar, const PageRenderer& render)
+{
+    std::unique_ptr<Gdiplus::Bitmap> bitmap;
+    if (render)
+        bitmap = render(ThumbnailSize, ThumbnailSize);
+    if (!bitmap || bitmap->Image().isNull())
+    {
+        bitmap =
+            std::make_unique<Gdiplus::Bitmap>(ThumbnailSize, ThumbnailSize, Gdiplus::PixelFormat24bppRGB);
+        bitmap->ClearTo(Gdiplus::Color(0, 0, 0));
+    }
+    WriteBitmapToArchive(ar, bitmap.get(), "image/jpeg");
+}
+
+// The stream name a resource entry gets in the document's storage before it is made unique.
+CString LoadedStreamName(const CString& storedName, int kind)
+{
+    if (kind == CalResourceFile)
+        return CTime::GetCurrentTime().Format("%y%m%d%H%M%S") + ".jpg";
+    return storedName;
+}
+
+// What a load changes in the document, put back when it fails.
+class LoadTransaction
+{
+public:
+    explicit LoadTransaction(DesignerDocument& doc) : m_doc(doc)
+    {
+        if (doc.TempStorage)
+            for (const CString& name : doc.TempStorage->EnumElements())
+                m_streamsBefore.push_back(StreamKey(name));
+        std::sort(m_streamsBefore.begin(), m_streamsBefore.end());
+        m_keptAlbum = std::move(doc.Album);
+        doc.Album = MakeAlbumData();
+    }
+    ~LoadTransaction()
+    {
+        if (!m_committed)
+            RollBack();
+    }
+    LoadTransaction(const LoadTransaction&) = delete;
+    LoadTransaction& operator=(const LoadTransaction&) = delete;
+
+    void Commit() { m_committed = true; }
+
+private:
+    static std::string StreamKey(const CString& name)
+    {
+        std::string key = name.GetString();
+        for (char& c : key)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return key;
+    }
+    void RollBack()
+    {
+        m_doc.Album = std::move(m_keptAlbum);
+        if (!m_doc.TempStorage)
+            return;
+        for (const CString& name : m_doc.TempStorage->EnumElements())
+            if (!std::binary_search(m_streamsBefore.begin(), m_streamsBefore.end(), StreamKey(name)))
+                m_doc.TempStorage->DestroyElement(name);
+    }
+
+    DesignerDocument& m_doc;
+    std::vector<std::string> m_streamsBefore;
+    std::unique_ptr<CAlbumData, AlbumDeleter> m_keptAlbum;
+    bool m_committed = false;
+};
+
+// The local path of a save target, symbolic links followed so that the link itself stays.
+std::string ResolveTarget(const CString& path)
+{
+    std::string local = CFile::LocalPath(path.GetString());
+    if (char* real = ::realpath(local.c_str(), nullptr))
+    {
+        local = real;
+        std::free(real);
+    }
+    return local;
+}
+
+// The page readers and writers find the document through the settings object while it is read or
+// written.
+class CurrentDocumentScope
+{
+public:
+    explicit CurrentDocumentScope(DesignerDocument& doc) : m_saved(theEnvParam.CurrentDocument)
+    {
+        theEnvParam.CurrentDocument = &doc;
+    }
+    ~CurrentDocumentScope() { theEnvParam.CurrentDocument = m_saved; }
+    CurrentDocumentScope(const CurrentDocumentScope&) = delete;
+    CurrentDocumentScope& operator=(const CurrentDocumentScope&) = delete;
+
+private:
+    DesignerDocument* m_saved;
+};
+
+mode_t CurrentUmask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+} // namespace
+
+void WriteCalContainer(CArchive& ar, DesignerDocument& doc, int& formatNumber, const PageRenderer& render)
+{
+    CurrentDocumentScope scope(doc);
+    CStringArray names;
+    CUIntArray kinds;
+    if (doc.Album)
+        doc.Album->CollectResources(names, kinds);
+    formatNumber = CalFormatNumber;
+
+    ar << CString(CalFormatId) << formatNumber;
+    for (const CString& text : doc.DocumentStrings)
+        ar << text;
+    WriteThumbnail(ar, render);
+    if (doc.Album)
+        doc.Album->Serialize(ar);
+
+    // The count is known only once every file on disk has been read and checked: it is written last, over
+    // a placeholder, so that no picture is read twice.
+    ar.Flush();
+    CFile* file = ar.GetFile();
+    const ULONGLONG countPosition = file->GetPosition();
+    ar << std::int32_t(0);
+    std::int32_t written = 0;
+    std::vector<BYTE> bytes;
+    for (int i = 0; i < names.GetSize(); ++i)
+    {
+        const int kind = i < kinds.GetSize() ? static_cast<int>(kinds[i]) : CalResourceStream;
+        if (kind == CalResourceFile)
+        {
+            // A file named by a document from elsewhere may be any file of this machine: only a picture
+            // is embedded, anything else keeps its reference and never enters the file.
+            bytes.clear();
+            if (!ReadWholeFile(names[i], bytes) || !DecodesAsPicture(bytes))
+                continue;
+            ar << names[i] << std::int32_t(kind) << static_cast<UINT>(bytes.size());
+            ar.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+        }
+        else
+        {
+            ar << names[i] << std::int32_t(kind);
+            WriteStreamToArchive(names[i], 1, doc.TempStorage.get(), ar);
+        }
+        ++written;
+    }
+    ar.Flush();
+    const ULONGLONG end = file->GetPosition();
+    file->Seek(static_cast<LONGLONG>(countPosition), CFile::begin);
+    file->Write(&written, sizeof written);
+    file->Seek(static_cast<LONGLONG>(end), CFile::begin);
+}
+
+CalLoadResult ReadCalContainer(CArchive& ar, DesignerDocument& doc, int& formatNumber)
+{
+    CurrentDocumentScope scope(doc);
+    theEnvParam.LoadError = 0;
+    theEnvParam.ClearStreamRenames();
+    LoadTransaction transaction(doc);
+    try
+    {
+        CString formatId;
+        std::int32_t number = 0;
+        CString strings[std::extent_v<decltype(DesignerDocument::DocumentStrings)>];
+        ar >> formatId >> number;
+        for (CString& text : strings)
+            ar >> text;
+        if (formatId != CalFormatId)
+        {
+            ShowMessageBox(FormatErrorText, MB_OK | MB_ICONERROR);
+            return CalLoadResult::Failed;
+        }
+
+        UINT thumbnailLength = 0;
+        ar >> thumbnailLength;
+        ar.CheckAvailable(thumbnailLength);
+        std::vector<BYTE> thumbnail(thumbnailLength);
+        ar.ReadExact(thumbnail.data(), thumbnail.size());
+
+        doc.Album->Serialize(ar);
+
+        CStringArray oldNames;
+        CStringArray newNames;
+        if (!theEnvParam.LoadError)
+        {
+            std::int32_t count = 0;
+            ar >> count;
+            // An entry holds at least an empty name, its kind and its length.
+            if (count < 0)
+                ThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+            ar.CheckAvailable(static_cast<ULONGLONG>(count), 1 + 4 + 4);
+            for (std::int32_t i = 0; i < count; ++i)
+            {
+                CString name;
+                std::int32_t kind = 0;
+                ar >> name >> kind;
+                const CString streamName =
+                    MakeUniqueStreamName(doc.TempStorage.get(), LoadedStreamName(name, kind));
+                ReadArchiveToStream(streamName, doc.TempStorage.get(), ar);
+                oldNames.Add(name);
+                newNames.Add(streamName == name ? CString() : streamName);
+            }
+            doc.Album->RenameResources(oldNames, newNames);
+        }
+
+        if (doc.TempStorage)
+            if (std::unique_ptr<StorageStream> stream =
+                    doc.TempStorage->CreateStream(ThumbnailStreamName, CompoundStorage::CreateOrReplace))
+                if (!thumbnail.empty())
+                    stream->Write(thumbnail.data(), static_cast<ULONG>(thumbnail.size()));
+
+        std::copy(std::begin(strings), std::end(strings), std::begin(doc.DocumentStrings));
+        formatNumber = number;
+        transaction.Commit();
+        return theEnvParam.LoadError ? CalLoadResult::Partial : CalLoadResult::Loaded;
+    }
+    catch (const CException& e)
+    {
+        ShowFailure(e);
+    }
+    catch (const std::bad_alloc&)
+    {
+        ShowMessageBox(FileErrorText, MB_OK | MB_ICONERROR);
+    }
+    return CalLoadResult::Failed;
+}
+
+BOOL SaveCalFile(const CString& path, DesignerDocument& doc, int& formatNumber, const PageRenderer& render)
+{
+    const std::string target = ResolveTarget(path);
+    const std::string::size_type slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+
+    std::string temporary = folder + "." + name + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+    {
+        ShowFormatted(CannotSaveText, path);
+        return FALSE;
+    }
+    // The new file gets the old one's permissions, or those a newly created file would have.
+    struct stat old = {};
+    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
+    const bool modeSet = ::fchmod(fd, mode) == 0;
+    ::close(fd);
+
+    int savedNumber = formatNumber;
+    bool written = false;
+    try
+    {
+        CFile file(temporary.c_str(), CFile::modeWrite | CFile::modeCreate | CFile::shareExclusive);
+        CArchive ar(&file, CArchive::store);
+        ar.m_strFileName = path;
+        WriteCalContainer(ar, doc, savedNumber, render);
+        ar.Close();
+        file.Flush();
+        file.Close();
+        written = true;
+    }
+    catch (const CException& e)
+    {
+        ShowFailure(e);
+    }
+    catch (const std::bad_alloc&)
+    {
+        ShowMessageBox(FileErrorText, MB_OK | MB_ICONERROR);
+    }
+    if (written && modeSet && ::rename(temporary.c_str(), target.c_str()) == 0)
+    {
+        formatNumber = savedNumber;
+        return TRUE;
+    }
+    ::unlink(temporary.c_str());
+    if (written)
+        ShowFormatted(CannotSaveText, path);
+    return FALSE;
+}
+
+CalLoadResult OpenCalFile(const CString& path, DesignerDocument& doc, int& formatNumber)
+{
+    CFile file;
+    if (!file.Open(path.GetString(), CFile::modeRead | CFile::shareDenyWrite))
+    {
+        ShowFormatted(CannotOpenText, path);
+        return CalLoadResult::Failed;
+    }
+    CArchive ar(&file, CArchive::load);
+    ar.m_strFileName = path;
+    return ReadCalContainer(ar, doc, formatNumber);
+}
+
+CString FileTitleFromPath(const CString& path)
+{
+    const CString name = FileNameFromPath(path);
+    const int dot = name.ReverseFind('.');
+    return dot > 0 ? name.Left(dot) : name;
+}

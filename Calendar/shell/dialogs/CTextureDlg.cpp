@@ -1,0 +1,242 @@
+#include "Calendar/shell/dialogs/CTextureDlg.h"
+
+#include "Calendar/pageobjects/PictureSource.h"
+#include "Calendar/settings/CEnvParam.h"
+#include "Calendar/settings/DocumentStreams.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/Pen.h"
+#include "platform/ui/FileDialog.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace
+{
+const char* const TextureNames[24] = {
+    "新闻纸",     "再生纸",     "羊皮纸",   "信纸", "绿色大理石", "白色大理石", "褐色大理石", "花岗石",
+    "蓝色面巾纸", "粉色面巾纸", "紫色网格", "花束", "纸莎草纸",   "画布",       "斜纹布",     "编织物",
+    "水滴",       "纸袋",       "鱼类化石", "沙滩", "软木塞",     "胡桃",       "栎木",       "深色木质"};
+constexpr int CustomSlot = 24;
+constexpr int CustomResType = 24;
+} // namespace
+
+CTextureDlg::CTextureDlg(QWidget* dialog) : FillEffectsPage(dialog) {}
+
+void CTextureDlg::OnInitDialog()
+{
+    PatternLabel.FillColor = RGB(255, 255, 255);
+    PatternLabel.setText(ToQString(CString("图案(&T)")));
+    PatternLabel.setGeometry(10, 8, 80, 18);
+    NameLabel.FillColor = RGB(255, 255, 255);
+    NameLabel.Rounded = 1;
+    NameLabel.FrameColor = RGB(127, 157, 185);
+    NameLabel.SetText(CString(), DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+    NameLabel.setGeometry(10, 276, 238, 22);
+    OtherButton.setText(ToQString(CString("其它纹理...")));
+    OtherButton.setGeometry(148, 306, 100, 24);
+    connect(&OtherButton, &QAbstractButton::clicked, this, [this] { OnOtherTexture(); });
+
+    for (int i = 0; i < 24; ++i)
+    {
+        Slots[i].Name.Format("system_texture_resource%d", i);
+        Slots[i].ResType = i;
+        Slots[i].StoreKind = STORE_TEXTURE;
+        Slots[i].PathMode = 1;
+        SlotNames[i] = CString(TextureNames[i]);
+    }
+    FirstSlot = 0;
+    const CResImage& texture = EditedStyle->Texture;
+    if (texture.ResType == CustomResType)
+    {
+        Slots[CustomSlot] = texture;
+        SlotNames[CustomSlot] = FileNameFromPath(texture.Name);
+        ScrollRange = 120;
+        ScrollInfo.Position = 120;
+        FirstSlot = 12;
+    }
+    else
+    {
+        ScrollRange = 100;
+        ScrollInfo.Position = 0;
+    }
+    ScrollBar.setGeometry(252, 29, 17, 240);
+    ScrollBar.setPageStep(20);
+    ScrollBar.setTracking(false);
+    SetScrollBar();
+    connect(&ScrollBar, &QAbstractSlider::actionTriggered, this, [this](int action) { OnVScroll(action); });
+    connect(&ScrollBar, &QAbstractSlider::sliderReleased, this,
+            [this] { OnVScroll(QAbstractSlider::SliderMove); });
+}
+
+void CTextureDlg::SetScrollBar()
+{
+    ScrollInfo.Max = ScrollRange;
+    const QSignalBlocker block(&ScrollBar);
+    ScrollBar.setRange(0, ScrollRange);
+    ScrollBar.setSliderPosition(ScrollInfo.Position);
+    ScrollBar.setValue(ScrollInfo.Position);
+}
+
+void CTextureDlg::OnVScroll(int action)
+{
+    int position = ScrollInfo.Position;
+    switch (action)
+    {
+    case QAbstractSlider::SliderSingleStepSub:
+        position -= 40;
+        break;
+    case QAbstractSlider::SliderSingleStepAdd:
+        position += 40;
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        position -= ScrollRange;
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        position += ScrollRange;
+        break;
+    case QAbstractSlider::SliderMove:
+    {
+        if (ScrollBar.isSliderDown())
+            return;
+        const int thumb = ScrollBar.sliderPosition();
+        if (ScrollRange == 100)
+            position = thumb <= 30 ? 0 : thumb > 70 ? 100 : 50;
+        else
+            position = thumb <= 30 ? 0 : thumb <= 60 ? 40 : thumb <= 90 ? 80 : 120;
+        break;
+    }
+    default:
+        SetScrollBar();
+        return;
+    }
+    if (position == ScrollInfo.Position)
+    {
+        SetScrollBar();
+        return;
+    }
+    if (ScrollRange == 100)
+    {
+        if (position <= 30)
+            position = 0, FirstSlot = 0;
+        else if (position <= 70)
+            position = 50, FirstSlot = 4;
+        else
+            position = 100, FirstSlot = 8;
+    }
+    else
+    {
+        if (position <= 30)
+            position = 0, FirstSlot = 0;
+        else if (position <= 60)
+            position = 40, FirstSlot = 4;
+        else if (position <= 90)
+            position = 80, FirstSlot = 8;
+        else
+            position = 120, FirstSlot = 12;
+    }
+    ScrollInfo.Position = position;
+    // Qt applies the action after this handler; the position set here replaces its own.
+    ScrollBar.setSliderPosition(position);
+    SetScrollBar();
+    update();
+}
+
+const QImage& CTextureDlg::Thumbnail(int slot)
+{
+    if (!m_thumbnailTried[slot])
+    {
+        m_thumbnailTried[slot] = true;
+        // Opening may rewrite the reference; the slot keeps the one the texture takes over.
+        CResImage reference = Slots[slot];
+        if (const auto bitmap = reference.OpenBitmap(DocumentStorage(), theEnvParam.ProgramFolder))
+            m_thumbnails[slot] = bitmap->Image();
+    }
+    return m_thumbnails[slot];
+}
+
+void CTextureDlg::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    Gdiplus::Graphics graphics(&painter);
+    const CResImage& texture = EditedStyle->Texture;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+        {
+            const int s = FirstSlot + 4 * r + c;
+            const QPoint origin = CellOrigin(r, c);
+            if (s > CustomSlot)
+            {
+                painter.fillRect(QRect(origin.x() - 1, origin.y() - 1, 60, 60), Qt::white);
+                continue;
+            }
+            const QImage& picture = Thumbnail(s);
+            const QRect cell(origin, QSize(58, 58));
+            if (picture.isNull())
+                painter.fillRect(cell, Qt::white);
+            else
+                painter.drawImage(cell, picture);
+            const bool chosen = (texture.StoreKind == STORE_TEXTURE && texture.ResType == s) ||
+                                (texture.ResType == CustomResType && s == CustomSlot);
+            Gdiplus::Pen pen(chosen ? Gdiplus::Color(255, 255, 0, 0) : Gdiplus::Color(255, 127, 157, 185),
+                             1.5f);
+            if (chosen)
+            {
+                pen.SetDashStyle(Gdiplus::DashStyleDash);
+                // Setting the same text again would repaint the label and so this page, over and over.
+                if (NameLabel.Text != SlotNames[s])
+                    NameLabel.SetText(SlotNames[s], DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+            }
+            graphics.DrawRectangle(&pen, float(origin.x()), float(origin.y()), 58.0f, 58.0f);
+        }
+    NotifySampleChanged();
+}
+
+int CTextureDlg::SlotAt(const QPoint& point) const
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (QRect(CellOrigin(r, c), QSize(58, 58)).contains(point))
+                return FirstSlot + 4 * r + c;
+    return -1;
+}
+
+void CTextureDlg::mousePressEvent(QMouseEvent* event)
+{
+    FillEffectsPage::mousePressEvent(event);
+    const int s = SlotAt(event->position().toPoint());
+    if (s < 0 || s > CustomSlot)
+        return;
+    EditedStyle->Texture.Name = Slots[s].Name;
+    EditedStyle->Texture.ResType = Slots[s].ResType;
+    EditedStyle->Texture.StoreKind = Slots[s].StoreKind;
+    EditedStyle->Texture.PathMode = Slots[s].PathMode;
+    update();
+}
+
+void CTextureDlg::OnOtherTexture()
+{
+    FileDialogRequest request;
+    request.Open = TRUE;
+    request.Filter = CString("图片文件|*.png;*.jpg;*.bmp;*.pcx;*.tif;*.gif;*.ico;*.wmf|所有文件(*.*)|*.*||");
+    if (!RunFileDialog(request))
+        return;
+    CResImage& slot = Slots[CustomSlot];
+    slot.Name = request.FileName;
+    slot.ResType = CustomResType;
+    slot.StoreKind = STORE_FILE;
+    slot.PathMode = 2;
+    EditedStyle->Texture.Name = slot.Name;
+    EditedStyle->Texture.ResType = slot.ResType;
+    EditedStyle->Texture.StoreKind = slot.StoreKind;
+    EditedStyle->Texture.PathMode = slot.PathMode;
+    SlotNames[CustomSlot] = FileNameFromPath(request.FileName);
+    m_thumbnailTried[CustomSlot] = false;
+    m_thumbnails[CustomSlot] = QImage();
+    ScrollRange = 120;
+    ScrollInfo.Position = 120;
+    FirstSlot = 12;
+    SetScrollBar();
+    repaint();
+}

@@ -1,0 +1,35 @@
+#pragma once
+// What the three pages of the fill-effects dialog share: a white child page editing the dialog's working
+// style, the colour palettes its buttons open, and the notice that its previews changed.
+
+#include "Calendar/settings/CFontstyle.h"
+#include "Calendar/shell/dialogs/CColorMenu.h"
+#include "platform/ui/WindowMessage.h"
+
+#include <QPointer>
+#include <QWidget>
+
+// Page to fill-effects dialog, posted after a page repainted its previews: repaint the sample.
+constexpr UINT WM_SAMPLECHANGED = WindowMessageBase + 211;
+
+class FillEffectsPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit FillEffectsPage(QWidget* dialog);
+
+    CFontstyle* EditedStyle = nullptr;
+
+protected:
+    // Opens the palette of a colour button at a client point (the menu is created only when none is
+    // open, otherwise the open one is shown again).
+    void OpenPalette(QPointer<CColorMenu>& menu, const QPoint& clientPoint, int target);
+    // Hides the open palettes, which stay alive; called when the mouse moves back over the page.
+    virtual void HidePalettes() {}
+    // Posts WM_SAMPLECHANGED to the dialog.
+    void NotifySampleChanged();
+
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+    virtual void OnColorMenuClosed() {}
+};

@@ -1,0 +1,256 @@
+// The composed view: grid, rulers, selection frames and handles, drag previews, band and caret, probed on
+// the view image the canvas composes.
+
+#include "RenderTestSupport.h"
+
+#include "Calendar/pageobjects/CCartoonImage.h"
+
+namespace
+{
+
+class CanvasOverlayTest : public RenderFixture
+{
+protected:
+    void SetUp() override
+    {
+        RenderFixture::SetUp();
+        theEnvParam.ShowGrid = 0;
+    }
+    void Select(int index)
+    {
+        Canvas->Selection.Add(static_cast<UINT>(index));
+        Canvas->FocusIndex = index;
+    }
+    const QImage& Paint()
+    {
+        Canvas->RedrawPage(FALSE, TRUE, FALSE);
+        Canvas->RefreshView(TRUE);
+        return Canvas->ViewImage;
+    }
+    static QRect Around(int x, int y, int radius = 4)
+    {
+        return QRect(x - radius, y - radius, 2 * radius + 1, 2 * radius + 1);
+    }
+};
+
+TEST_F(CanvasOverlayTest, ASelectionShowsFrameKnobAndHandlesInTheComplementColour)
+{
+    AddSolid(Blue, RectF(100, 60, 80, 60));
+    Select(0);
+    const QImage& view = Paint();
+    EXPECT_EQ(Rgb(view, 120, 60), Red) << "frame";
+    EXPECT_GT(CountColour(view, Around(140, 40), Green), 0) << "knob 20 pixels above";
+    // White page fill: black handle outlines, white handle fill.
+    for (const QPoint p : {QPoint(100, 60), QPoint(180, 60), QPoint(100, 120), QPoint(180, 120),
+                           QPoint(140, 120), QPoint(100, 90)})
+    {
+        SCOPED_TRACE(p.x() * 1000 + p.y());
+        EXPECT_GT(CountColour(view, Around(p.x(), p.y()), Black), 3);
+    }
+
+    Canvas->CurrentStyle.FillColor = 0xFF0000; // blue page fill as a COLORREF
+    const QImage& yellow = Paint();
+    EXPECT_EQ(CountColour(yellow, Around(100, 60), Black), 0);
+    EXPECT_GT(CountColour(yellow, Around(100, 60), 0xFFFF00), 3);
+}
+
+TEST_F(CanvasOverlayTest, EditingAComicPartsTextFramesItsTextBoxInGreen)
+{
+    auto comic = std::make_unique<CCartoonImage>();
+    comic->Frame = RectF(100, 60, 80, 60);
+    comic->Styles.Add(std::make_unique<CFontstyle>());
+    comic->Parts.Add(std::make_unique<CCartoonElement>());
+    comic->Parts[0]->TextBox = RectF(10, 10, 40, 20);
+    comic->EditMode = CCartoonImage::EDIT_TEXT;
+    comic->EditPart = 0;
+    Canvas->ZOrder.Add(static_cast<UINT>(Canvas->Elements.Add(std::move(comic))));
+    Select(0);
+    const QImage& view = Paint();
+    EXPECT_EQ(Rgb(view, 110, 75), Green) << "text box edge";
+    EXPECT_EQ(Rgb(view, 120, 60), Rgb(PageImage(), 120, 60)) << "no red frame";
+    EXPECT_EQ(CountColour(view, Around(140, 40), Green), 0) << "no knob";
+    EXPECT_GT(CountColour(view, Around(150, 90), Green), 3) << "green handle at the box's bottom-right";
+}
+
+TEST_F(CanvasOverlayTest, AThinShapeShowsOnlyItsEndHandles)
+{
+    AddSolid(Blue, RectF(100, 100, 100, 5), KIND_SHAPEIMAGE);
+    Select(0);
+    const QImage& view = Paint();
+    EXPECT_GT(CountColour(view, Around(100, 100), Black), 3) << "top-left";
+    EXPECT_GT(CountColour(view, Around(200, 105), Black), 3) << "bottom-right";
+    EXPECT_EQ(CountColour(view, Around(200, 99, 1), Black), 0) << "top-right";
+    EXPECT_EQ(CountColour(view, Around(150, 100, 2), Black), 0) << "top middle";
+    EXPECT_EQ(CountColour(view, QRect(90, 70, 120, 25), Green), 0) << "no knob";
+    EXPECT_EQ(CountColour(view, QRect(90, 90, 120, 30), Red), 0) << "no frame";
+}
+
+TEST_F(CanvasOverlayTest, HandlesAreHiddenUnderAnObjectAbove)
+{
+    AddSolid(Blue, RectF(100, 60, 80, 60));
+    AddSolid(0x00FFFF, RectF(150, 90, 60, 60));
+    Select(0);
+    const QImage& view = Paint();
+    EXPECT_GT(CountColour(view, Around(100, 60), Black), 3);
+    EXPECT_EQ(CountColour(view, Around(180, 120), Black), 0) << "covered bottom-right handle";
+    EXPECT_EQ(Rgb(view, 180, 120), 0x00FFFFu);
+}
+
+TEST_F(CanvasOverlayTest, TheKnobOfANegativeHeightIsBelowTheFrame)
+{
+    AddSolid(Blue, RectF(100, 120, 80, -60));
+    Select(0);
+    const QImage& view = Paint();
+    EXPECT_GT(CountColour(view, Around(140, 140), Green), 0);
+    EXPECT_EQ(CountColour(view, Around(140, 40), Green), 0);
+}
+
+TEST_F(CanvasOverlayTest, GridDotsFollowTheGridLineAndStep)
+{
+    // 2 view pixels per millimetre, 508 dpi: 100 printed pixels are 10 page units.
+    Album().DpiY = 508;
+    theEnvParam.GridSpacing = 100;
+    theEnvParam.ShowGrid = 1;
+    Canvas->GridLineX = 37.5f;
+    Canvas->GridLineY = 37.5f;
+    ASSERT_EQ(Canvas->GridStep(), 10);
+    const QImage& view = Paint();
+    for (int x : {7, 17, 27, 47, 107})
+        EXPECT_EQ(Rgb(view, x, 57), Black) << x;
+    for (int x : {8, 12, 22, 36})
+        EXPECT_NE(Rgb(view, x, 57), Black) << x;
+    EXPECT_EQ(Rgb(view, 37, 150), Red) << "vertical grid line";
+    EXPECT_EQ(Rgb(view, 150, 37), Red) << "horizontal grid line";
+
+    // Dots are hidden under objects.
+    AddSolid(Blue, RectF(100, 50, 20, 20));
+    EXPECT_EQ(Rgb(Paint(), 107, 57), Blue);
+}
+
+TEST_F(CanvasOverlayTest, TheGridStepIsZeroForAnUnusablePage)
+{
+    Album().DpiY = 0;
+    EXPECT_EQ(Canvas->GridStep(), 0);
+    Album().DpiY = 300;
+    Canvas->PageParams.PageSizeY = 0;
+    EXPECT_EQ(Canvas->GridStep(), 0);
+    EXPECT_EQ(Canvas->PixelsPerMillimetre(SB_VERT), 0.0f);
+    theEnvParam.ShowGrid = 1;
+    Canvas->RefreshView(FALSE); // draws the grid lines, no dots, and ends
+}
+
+TEST_F(CanvasOverlayTest, TheRulerStepIsTheFirstOverSixtyPixels)
+{
+    struct Case
+    {
+        float pixelsPerMm;
+        int step;
+    };
+    for (const Case c :
+         {Case{3.0f, 50}, Case{61.0f, 1}, Case{60.0f, 2}, Case{0.5f, 200}, Case{0.0f, 1}, Case{0.001f, 1}})
+        EXPECT_EQ(CCanvasView::RulerStep(c.pixelsPerMm), c.step) << c.pixelsPerMm;
+}
+
+TEST_F(CanvasOverlayTest, TheRulerCornerShowsTheGrid)
+{
+    theEnvParam.ShowRulers = 1;
+    Layout();
+    ASSERT_EQ(Canvas->PageParams.PageRect.left, 20);
+    theEnvParam.ShowGrid = 1;
+    EXPECT_EQ(Rgb(Paint(), 10, 10), Red);
+    theEnvParam.ShowGrid = 0;
+    const QImage& view = Paint();
+    EXPECT_EQ(Rgb(view, 10, 10), White);
+    EXPECT_EQ(Rgb(view, 0, 10), Black);
+    EXPECT_EQ(Rgb(view, 100, 10), 0xF1F3F8u) << "ruler band";
+}
+
+TEST_F(CanvasOverlayTest, TheAngleLabelCountsTheOtherWay)
+{
+    EXPECT_EQ(CCanvasView::AngleLabel(30.0), QStringLiteral("330°"));
+    EXPECT_EQ(CCanvasView::AngleLabel(0.4), QStringLiteral("0°"));
+    EXPECT_EQ(CCanvasView::AngleLabel(359.0), QStringLiteral("1°"));
+
+    Canvas->PaintView(TRUE, FALSE, FALSE, 0, 0, 0, 0, 1, 1, 30, 100, 100);
+    int reddish = 0;
+    for (int y = 100; y < 120; ++y)
+        for (int x = 100; x < 140; ++x)
+        {
+            const QColor c = Canvas->ViewImage.pixelColor(x, y);
+            reddish += c.red() > 160 && c.green() < 100 && c.blue() < 100;
+        }
+    EXPECT_GT(reddish, 5);
+}
+
+TEST_F(CanvasOverlayTest, AMovePreviewShowsASkewedObjectAsARedRectangle)
+{
+    SolidObject* skewed = AddSolid(Blue, RectF(50, 50, 60, 40));
+    skewed->SkewX = 5;
+    AddSolid(Green, RectF(200, 50, 40, 40));
+    Select(1);
+    Select(0);
+    Canvas->RedrawPage(FALSE, FALSE, FALSE);
+    // Both move 100 units right.
+    Canvas->PaintView(FALSE, TRUE, FALSE, 150, 50, 60, 40, 1, 1, 0, 0, 0);
+    const QImage& view = Canvas->ViewImage;
+    EXPECT_EQ(Rgb(view, 150, 70), Red) << "the skewed focus object's left edge";
+    EXPECT_EQ(Rgb(view, 180, 70), White) << "no bitmap inside it";
+    EXPECT_EQ(Rgb(view, 80, 70), White) << "nothing left at the old place";
+    EXPECT_EQ(Rgb(view, 320, 70), Green) << "the other object from its bitmap at the moved place";
+    EXPECT_EQ(Rgb(view, 220, 70), White);
+}
+
+TEST_F(CanvasOverlayTest, TheZoomRectangleAndTheBand)
+{
+    Canvas->ToolMode = TOOL_ZOOMRECT;
+    Canvas->PaintView(FALSE, FALSE, FALSE, 100, 50, 100, 50, 1, 1, 0, 0, 0);
+    EXPECT_GT(CountColour(Canvas->ViewImage, QRect(100, 50, 101, 1), Black), 20);
+    Canvas->ToolMode = TOOL_SELECT;
+    Canvas->PaintView(FALSE, FALSE, FALSE, 100, 50, 100, 50, 1, 1, 0, 0, 0);
+    EXPECT_GT(CountColour(Canvas->ViewImage, QRect(100, 50, 101, 1), 0xFF00FF), 20);
+}
+
+TEST_F(CanvasOverlayTest, TheCaretShowsOnlyWhileFound)
+{
+    AddSolid(Blue, RectF(100, 60, 80, 60), KIND_ARTFONT);
+    Select(0);
+    Canvas->EditElement = 0;
+    Canvas->TextEditState = 1;
+    Canvas->Caret.TopX = 120;
+    Canvas->Caret.TopY = 70;
+    Canvas->Caret.BottomX = 120;
+    Canvas->Caret.BottomY = 100;
+    Canvas->Caret.Found = 1;
+    Canvas->RedrawPage(FALSE, TRUE, FALSE);
+    Canvas->RefreshView(FALSE);
+    const QImage without = Canvas->ViewImage.copy();
+    // Pixels the caret darkens along its line.
+    const auto caretPixels = [&]
+    {
+        int count = 0;
+        for (int y = 75; y < 95; ++y)
+            for (int x = 118; x <= 122; ++x)
+                count += qBlue(Canvas->ViewImage.pixel(x, y)) + 60 < qBlue(without.pixel(x, y));
+        return count;
+    };
+    Canvas->RefreshView(TRUE);
+    EXPECT_GT(caretPixels(), 15);
+    Canvas->Caret.Found = 0;
+    Canvas->RefreshView(TRUE);
+    EXPECT_EQ(caretPixels(), 0);
+}
+
+TEST_F(CanvasOverlayTest, AZoomedPaintComposesOnlyTheWindow)
+{
+    AddSolid(Blue, RectF(300, 150, 50, 40));
+    Canvas->SetZoom(6);
+    const float z = Canvas->ZoomFactor();
+    Canvas->RefreshView(FALSE);
+    const QImage& view = Canvas->ViewImage;
+    EXPECT_EQ(view.size(), QSize(Window.Client.Width(), Window.Client.Height()));
+    const POINT inside = Canvas->CanvasToClient(325, 170);
+    if (inside.x >= 0 && inside.y >= 0 && inside.x < view.width() && inside.y < view.height())
+        EXPECT_EQ(Rgb(view, inside.x, inside.y), Blue);
+    EXPECT_EQ(Canvas->PageBitmap->GetWidth(), static_cast<UINT>(400 * z));
+}
+} // namespace

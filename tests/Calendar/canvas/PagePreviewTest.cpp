@@ -1,0 +1,82 @@
+// The full-screen preview: one render per page and dialog run, the canvas put back on its page.
+
+#include "RenderTestSupport.h"
+
+#include "Calendar/canvas/PagePreview.h"
+
+#include <QTest>
+
+namespace
+{
+
+class PagePreviewTest : public RenderFixture
+{
+protected:
+    // Page 1 of the album holds a blue object; the canvas shows page 0 with a red one and two undo
+    // steps.
+    void SetUp() override
+    {
+        RenderFixture::SetUp();
+        Album().ResetPages();
+        Canvas->SaveUndoState(TRUE);
+        AddSolid(Blue, RectF(0, 0, 400, 200));
+        int index = 0;
+        Album().SetPageHistory(1, Canvas->SaveUndoHistory(&index));
+        Canvas->LoadUndoHistory(nullptr, 0);
+        Layout(0);
+        Canvas->SaveUndoState(TRUE);
+        AddSolid(Red, RectF(0, 0, 100, 100));
+        Canvas->SaveUndoState(TRUE);
+        AddSolid(Red, RectF(100, 0, 100, 100));
+        Canvas->RedrawPage(FALSE, TRUE, FALSE);
+        SolidObject::Renders().clear();
+    }
+};
+
+TEST_F(PagePreviewTest, RenderingAnotherPageKeepsTheCurrentPageAndItsUndoSteps)
+{
+    const int undoIndex = Canvas->UndoIndex;
+    ASSERT_TRUE(Canvas->PageEdited);
+    std::unique_ptr<Gdiplus::Bitmap> page = RenderPreviewPage(*Document, *Canvas, 1, 0, 0, 800, 600);
+    ASSERT_TRUE(page);
+    // 200 x 100 mm at 96 dpi fitted into 800 x 600.
+    EXPECT_NEAR(page->GetWidth(), 800, 1);
+    EXPECT_NEAR(page->GetHeight(), 400, 1);
+    EXPECT_EQ(Rgb(page->Image(), 400, 200), Blue);
+
+    EXPECT_EQ(Document->CurrentPage, 0);
+    EXPECT_EQ(Canvas->Elements.GetSize(), 2);
+    EXPECT_TRUE(Canvas->PageEdited);
+    EXPECT_EQ(Canvas->UndoIndex, undoIndex);
+    Canvas->Undo();
+    EXPECT_EQ(Canvas->Elements.GetSize(), 1);
+
+    EXPECT_FALSE(RenderPreviewPage(*Document, *Canvas, 4, 0, 0, 800, 600));
+    EXPECT_FALSE(RenderPreviewPage(*Document, *Canvas, -1, 0, 0, 800, 600));
+}
+
+TEST_F(PagePreviewTest, TheDialogRendersItsPageOnceAndClosesOnAClick)
+{
+    // The canvas shows page 1 when the preview opens.
+    Canvas->LoadUndoHistory(Album().PageHistories[1].get(), 0);
+    Layout(1);
+    SolidObject::Renders().clear();
+    CAlbumPrev preview(*Document, *Canvas);
+    EXPECT_EQ(preview.LastPage, 3);
+    EXPECT_EQ(preview.PageIndex, 1);
+    preview.resize(640, 480);
+    const QImage first = preview.grab().toImage();
+    const int renders = SolidObject::Renders()[Blue];
+    EXPECT_GT(renders, 0);
+    ASSERT_TRUE(preview.PageCache[1]);
+    EXPECT_EQ(first.pixel(320, 240) & 0xFFFFFF, Blue);
+    EXPECT_EQ(first.pixel(2, 2) & 0xFFFFFF, 0u) << "black around the page";
+    preview.grab();
+    preview.grab();
+    EXPECT_EQ(SolidObject::Renders()[Blue], renders);
+
+    preview.show();
+    QTest::mouseClick(&preview, Qt::LeftButton);
+    EXPECT_EQ(preview.result(), QDialog::Accepted);
+}
+} // namespace

@@ -1,0 +1,113 @@
+#pragma once
+// A page object that renders as one solid colour over its RenderRect, counting its renders, for pixel
+// probes of the page renderers; and small probes of images.
+
+#include "CanvasTestSupport.h"
+
+#include "platform/graphics/Bitmap.h"
+
+#include <QImage>
+
+#include <map>
+
+constexpr QRgb Red = 0xFF0000;
+constexpr QRgb Green = 0x00FF00;
+constexpr QRgb Blue = 0x0000FF;
+constexpr QRgb Black = 0x000000;
+constexpr QRgb White = 0xFFFFFF;
+
+class SolidObject : public CRendImage
+{
+public:
+    SolidObject(QRgb colour, RectF frame, int kind = KIND_PICTURE) : Colour(colour)
+    {
+        Frame = frame;
+        RenderRect = frame;
+        Kind = kind;
+        Styles.Add(std::make_unique<CFontstyle>());
+    }
+    Gdiplus::Bitmap* GetBitmap(int, int, int, int, float scale, Gdiplus::Bitmap*, int option) override
+    {
+        ++Renders()[Colour];
+        LastScale = scale;
+        LastOption = option;
+        RenderRect = Frame;
+        const int w = std::max(1, static_cast<int>(std::abs(RenderRect.Width) * scale));
+        const int h = std::max(1, static_cast<int>(std::abs(RenderRect.Height) * scale));
+        CacheBitmap = std::make_unique<Gdiplus::Bitmap>(w, h);
+        CacheBitmap->ImageForWriting().fill(QColor(Colour));
+        Dirty = FALSE;
+        return CacheBitmap.get();
+    }
+    std::unique_ptr<CRendImage> Clone() override
+    {
+        auto copy = std::make_unique<SolidObject>(Colour, Frame, Kind);
+        copy->Angle = Angle;
+        copy->SkewX = SkewX;
+        copy->SkewBase = SkewBase;
+        copy->PageSide = PageSide;
+        copy->Memo = Memo;
+        return copy;
+    }
+    // Renders by colour since the last reset.
+    static std::map<QRgb, int>& Renders()
+    {
+        static std::map<QRgb, int> renders;
+        return renders;
+    }
+
+    QRgb Colour;
+    float LastScale = 0.0f;
+    int LastOption = -1;
+};
+
+inline QRgb Rgb(const QImage& image, int x, int y)
+{
+    return image.pixel(x, y) & 0xFFFFFF;
+}
+
+// Pixels of the colour (RGB only) inside the rectangle, clipped to the image.
+inline int CountColour(const QImage& image, QRect area, QRgb colour)
+{
+    area = area.intersected(image.rect());
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += Rgb(image, x, y) == (colour & 0xFFFFFF);
+    return count;
+}
+
+// A canvas fixture whose page is laid out (400 x 200 view pixels for the 200 x 100 mm page), with helpers
+// that put solid objects on it.
+class RenderFixture : public CanvasFixture
+{
+protected:
+    void SetUp() override
+    {
+        App();
+        CanvasFixture::SetUp();
+        m_savedGrid = theEnvParam.ShowGrid;
+        m_savedSpacing = theEnvParam.GridSpacing;
+        SolidObject::Renders().clear();
+        Layout();
+        ASSERT_EQ(Canvas->PageParams.PageRect, (RECT{0, 0, 400, 200}));
+    }
+    void TearDown() override
+    {
+        theEnvParam.ShowGrid = m_savedGrid;
+        theEnvParam.GridSpacing = m_savedSpacing;
+        CanvasFixture::TearDown();
+    }
+    SolidObject* AddSolid(QRgb colour, RectF frame, int kind = KIND_PICTURE)
+    {
+        auto object = std::make_unique<SolidObject>(colour, frame, kind);
+        SolidObject* raw = object.get();
+        Canvas->ZOrder.Add(static_cast<UINT>(Canvas->Elements.Add(std::move(object))));
+        return raw;
+    }
+    const QImage& PageImage() const { return Canvas->PageBitmap->Image(); }
+
+private:
+    int m_savedGrid = 0;
+    int m_savedSpacing = 0;
+};

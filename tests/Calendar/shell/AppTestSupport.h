@@ -1,0 +1,134 @@
+#pragma once
+// The designer's application object started as the program starts it, with a test's own printer and a
+// view of the splash, and the global settings put back afterwards.
+
+#include "Calendar/pageobjects/CAlbumData.h"
+#include "Calendar/settings/CEnvParam.h"
+#include "Calendar/shell/CGlimmarkApp.h"
+#include "platform/core/CArchive.h"
+#include "platform/core/CFile.h"
+#include "platform/system/RecordingMessageBox.h"
+#include "tests/platform/ui/RibbonTestSupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+class TestApplication : public CGlimmarkApp
+{
+public:
+    // What the splash showed while the server would be read.
+    QString SplashText;
+    bool SplashVisible = false;
+    bool FrameShownDuringSplash = false;
+    // Where "/p" prints: a PDF file.
+    QString PrinterOutput;
+
+protected:
+    void ReadServerInfo() override
+    {
+        if (QWidget* splash = Splash())
+        {
+            SplashVisible = splash->isVisible();
+            if (auto* label = splash->findChild<QLabel*>(QStringLiteral("158")))
+                SplashText = label->text();
+        }
+        FrameShownDuringSplash = MainFrame() != nullptr;
+    }
+    std::unique_ptr<QPrinter> CreateDefaultPrinter() override
+    {
+        auto printer = std::make_unique<QPrinter>();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(PrinterOutput);
+        return printer;
+    }
+};
+
+// Runs the event loop until the condition holds (at most ten seconds, only against a hang).
+inline bool WaitFor(const std::function<bool()>& condition)
+{
+    QDeadlineTimer deadline(10000);
+    while (!condition())
+    {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class SavedEnvironment
+{
+public:
+    SavedEnvironment()
+        : m_programFolder(theEnvParam.ProgramFolder), m_width(theEnvParam.CanvasWidth),
+          m_height(theEnvParam.CanvasHeight), m_dpi(theEnvParam.CanvasDpi),
+          m_version(theEnvParam.ProgramVersion), m_undo(theEnvParam.CanUndo), m_redo(theEnvParam.CanRedo)
+    {
+    }
+    ~SavedEnvironment()
+    {
+        CEnvParam& env = theEnvParam;
+        env.ProgramFolder = m_programFolder;
+        env.CanvasWidth = m_width;
+        env.CanvasHeight = m_height;
+        env.CanvasDpi = m_dpi;
+        env.ProgramVersion = m_version;
+        env.CanUndo = m_undo;
+        env.CanRedo = m_redo;
+    }
+    SavedEnvironment(const SavedEnvironment&) = delete;
+    SavedEnvironment& operator=(const SavedEnvironment&) = delete;
+
+private:
+    CString m_programFolder;
+    float m_width, m_height, m_dpi;
+    CString m_version;
+    int m_undo, m_redo;
+};
+
+class AppTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestApp();
+        ASSERT_TRUE(m_dir.isValid());
+        m_app = std::make_unique<TestApplication>();
+        m_app->PrinterOutput = m_dir.filePath(QStringLiteral("printed.pdf"));
+    }
+    void TearDown() override { m_app.reset(); }
+    // A file the document can open.
+    QString MakeCalFile(const QString& name)
+    {
+        const QString path = m_dir.filePath(name);
+        // A complete container of an empty album: the format id and number, seven empty header strings, no
+        // thumbnail, the album record and no resources.
+        CFile file(FromQString(path).GetString(), CFile::modeWrite | CFile::modeCreate);
+        CArchive ar(&file, CArchive::store);
+        ar << CString("110000AA-FF00-FF00-F000-100000005599") << 3;
+        for (int i = 0; i < 7; ++i)
+            ar << CString();
+        ar << 0u;
+        CAlbumData album;
+        album.ResetPages();
+        album.Serialize(ar);
+        ar << 0;
+        ar.Close();
+        return path;
+    }
+    // Settings are saved into the test's folder when the view closes.
+    void UseProgramFolder() { theEnvParam.ProgramFolder = FromQString(m_dir.path()) + "/"; }
+
+    SavedEnvironment m_saved;
+    RecordingMessageBox m_boxes;
+    QTemporaryDir m_dir;
+    std::unique_ptr<TestApplication> m_app;
+};

@@ -1,0 +1,249 @@
+#include "Calendar/shell/CGlimmarkApp.h"
+
+#include "Calendar/canvas/CCanvasWidget.h"
+#include "Calendar/pageobjects/CAlbumData.h"
+#include "Calendar/shell/CAboutDlg.h"
+#include "Calendar/shell/CGlimmarkDoc.h"
+#include "Calendar/shell/CGlimmarkView.h"
+#include "Calendar/shell/CMainFrame.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/RecentFileList.h"
+#include "tests/Calendar/shell/AppTestSupport.h"
+
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+namespace
+{
+class ScriptedFileDialogs : public FileDialogHandler
+{
+public:
+    ScriptedFileDialogs() : m_previous(SetFileDialogHandler(this)) {}
+    ~ScriptedFileDialogs() override { SetFileDialogHandler(m_previous); }
+    BOOL Run(FileDialogRequest& request) override
+    {
+        Requests.push_back(request);
+        return FALSE;
+    }
+    BOOL RunPrinterDialog(QPrinter&) override
+    {
+        ++PrinterDialogs;
+        return FALSE;
+    }
+    std::vector<FileDialogRequest> Requests;
+    int PrinterDialogs = 0;
+
+private:
+    FileDialogHandler* m_previous;
+};
+} // namespace
+
+TEST_F(AppTest, OfflineStartShowsTheSplashThenTheWindowWithTheCanvas)
+{
+    ASSERT_TRUE(m_app->InitInstance({}));
+    EXPECT_TRUE(m_app->SplashVisible);
+    EXPECT_EQ(m_app->SplashText, ToQString("正在初始化Velmo日历制作系统......."));
+    EXPECT_FALSE(m_app->FrameShownDuringSplash);
+    EXPECT_EQ(m_app->Splash(), nullptr);
+    EXPECT_EQ(theEnvParam.SystemInfo.Valid, 0);
+    CMainFrame* frame = m_app->MainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->centralWidget(), m_app->View());
+    EXPECT_EQ(theEnvParam.CurrentView, m_app->View());
+    EXPECT_EQ(theEnvParam.CurrentDocument, m_app->Document());
+    // The canvas takes the new document at its first paint and shows the page.
+    ASSERT_TRUE(WaitFor([&] { return m_app->Document()->LoadOrigin() == -1; }));
+    EXPECT_TRUE(m_app->View()->CanvasWindow()->isVisible());
+    EXPECT_GT(m_app->View()->CanvasWindow()->width(), 100);
+}
+
+TEST_F(AppTest, ViewAndDocumentLeaveTheGlobalPointersWhenTheyGo)
+{
+    ASSERT_TRUE(m_app->InitInstance({}));
+    UseProgramFolder();
+    m_app.reset();
+    EXPECT_EQ(theEnvParam.CurrentView, nullptr);
+    EXPECT_EQ(theEnvParam.CurrentDocument, nullptr);
+}
+
+TEST_F(AppTest, AboutBoxShowsTheProductAndVersion)
+{
+    theEnvParam.ProgramVersion = "1.2.9";
+    CAboutDlg dialog;
+    EXPECT_EQ(dialog.windowTitle(), ToQString("联系我们"));
+    EXPECT_EQ(dialog.VersionLabel()->text(), ToQString("Velmo日历制作 1.2.9"));
+}
+
+TEST_F(AppTest, ExitStartsTheInstallerWithTheProductAndEmptyDate)
+{
+    const QString script = m_dir.filePath(QStringLiteral("sorvane"));
+    const QString record = m_dir.filePath(QStringLiteral("arguments.txt"));
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"" +
+                   record.toUtf8() + "\"\n");
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    }
+    UseProgramFolder();
+    theEnvParam.SystemInfo = tagSYSTEMINFO{};
+    m_app->ExitInstance();
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(record); }));
+    QFile file(record);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("1\n10,\n"));
+}
+
+TEST_F(AppTest, ExitWithoutTheInstallerStartsNothing)
+{
+    UseProgramFolder();
+    EXPECT_EQ(m_app->ExitInstance(), 0);
+    EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
+TEST_F(AppTest, PathOnTheCommandLineIsOpenBeforeTheFirstPaint)
+{
+    const QString path = MakeCalFile(QStringLiteral("album.cal"));
+    ASSERT_TRUE(m_app->InitInstance({path}));
+    CGlimmarkDoc* document = m_app->Document();
+    EXPECT_EQ(document->GetPathName(), FromQString(path));
+    EXPECT_EQ(document->GetTitle(), CString("album"));
+    EXPECT_EQ(document->LoadOrigin(), 2);
+    // The first paint hands the opened document to the view.
+    ASSERT_TRUE(WaitFor([&] { return document->LoadOrigin() == -1; }));
+    EXPECT_EQ(m_app->View()->FilePath, FromQString(path));
+    EXPECT_EQ(m_app->RecentFiles()->GetAt(0), FromQString(path));
+}
+
+TEST_F(AppTest, PrintOnTheCommandLinePrintsOnceAndEnds)
+{
+    const QString path = MakeCalFile(QStringLiteral("print.cal"));
+    EXPECT_FALSE(m_app->InitInstance({QStringLiteral("/p"), path}));
+    EXPECT_FALSE(m_app->MainFrame()->isVisible());
+    QFile printed(m_app->PrinterOutput);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.readAll().startsWith("%PDF"));
+}
+
+TEST_F(AppTest, AcceleratorsReachTheirCommands)
+{
+    ScriptedFileDialogs dialogs;
+    ASSERT_TRUE(m_app->InitInstance({}));
+    CMainFrame* frame = m_app->MainFrame();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QTest::keyClick(frame, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.Requests.size(), 1u);
+    EXPECT_TRUE(dialogs.Requests[0].Open);
+    EXPECT_EQ(dialogs.Requests[0].DefaultExtension, CString("cal"));
+    QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.Requests.size(), 2u);
+    EXPECT_FALSE(dialogs.Requests[1].Open);
+    QTest::keyClick(frame, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.PrinterDialogs, 1);
+    m_app->Document()->SetPathName("/nowhere/old.cal");
+    QTest::keyClick(frame, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(m_app->Document()->GetPathName().Find("无标题") >= 0);
+}
+
+TEST_F(AppTest, ExitWithAModifiedDocumentAsksFirst)
+{
+    ScriptedFileDialogs dialogs;
+    ASSERT_TRUE(m_app->InitInstance({}));
+    UseProgramFolder();
+    CMainFrame* frame = m_app->MainFrame();
+    m_app->Document()->SetModifiedFlag(TRUE);
+    // Cancel, and Yes whose save dialog is cancelled, keep the window; No closes it.
+    m_boxes.Answer({IDCANCEL, IDYES, IDNO});
+    EXPECT_FALSE(frame->close());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_FALSE(frame->close());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(dialogs.Requests.size(), 1u);
+    EXPECT_TRUE(frame->close());
+    EXPECT_FALSE(frame->isVisible());
+    const std::vector<CString> texts = m_boxes.Texts();
+    ASSERT_EQ(texts.size(), 3u);
+    for (const CString& text : texts)
+        EXPECT_EQ(text, CString("文件已修改，是否保存?"));
+}
+
+TEST_F(AppTest, ClosingWritesThePageSizeAsTheNewDefaults)
+{
+    ASSERT_TRUE(m_app->InitInstance({}));
+    UseProgramFolder();
+    CAlbumData* album = m_app->Document()->Album.get();
+    album->PageWidth = 150.0f;
+    album->PageHeight = 100.0f;
+    album->DpiX = 200.0f;
+    m_app.reset();
+    ASSERT_TRUE(QFileInfo::exists(m_dir.filePath(QStringLiteral("Calendar.env"))));
+    CEnvParam loaded;
+    loaded.ProgramFolder = FromQString(m_dir.path()) + "/";
+    ASSERT_EQ(loaded.LoadEnvFile(), 1);
+    EXPECT_EQ(loaded.CanvasWidth, 150.0f);
+    EXPECT_EQ(loaded.CanvasHeight, 100.0f);
+    EXPECT_EQ(loaded.CanvasDpi, 200.0f);
+}
+
+TEST_F(AppTest, SecondStartHandsItsPathToTheRunningDesigner)
+{
+    ASSERT_TRUE(m_app->InitInstance({}));
+    const QString path = MakeCalFile(QStringLiteral("handed.cal"));
+    {
+        TestApplication second;
+        EXPECT_FALSE(second.InitInstance({path}));
+        EXPECT_EQ(second.MainFrame(), nullptr);
+    }
+    ASSERT_TRUE(WaitFor([&] { return m_app->Document()->GetPathName() == FromQString(path); }));
+}
+
+TEST_F(AppTest, DroppedFileOpens)
+{
+    ASSERT_TRUE(m_app->InitInstance({}));
+    const QString path = MakeCalFile(QStringLiteral("dropped.cal"));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    CMainFrame* frame = m_app->MainFrame();
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame, &drop);
+    EXPECT_EQ(m_app->Document()->GetPathName(), FromQString(path));
+    EXPECT_EQ(m_app->Document()->LoadOrigin(), 2);
+}
+
+TEST_F(AppTest, RecentFileThatFailsToOpenLeavesTheList)
+{
+    ASSERT_TRUE(m_app->InitInstance({}));
+    const QString kept = MakeCalFile(QStringLiteral("kept.cal"));
+    const CString gone = FromQString(m_dir.filePath(QStringLiteral("gone.cal")));
+    RecentFileList* recent = m_app->RecentFiles();
+    recent->Add(FromQString(kept));
+    recent->Add(gone);
+    ASSERT_EQ(recent->GetAt(0), gone);
+    m_app->MainFrame()->Router().Execute(
+        CommandEvent{ID_FILE_MRU_FILE1, CommandCode::Command, CommandSource::Code});
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_EQ(recent->GetAt(0), FromQString(kept));
+}
+
+TEST_F(AppTest, WindowShowsTheRibbonAndThePageOnTheViewBackground)
+{
+    ASSERT_TRUE(m_app->InitInstance({}));
+    ASSERT_TRUE(WaitFor([&] { return m_app->Document()->LoadOrigin() == -1; }));
+    QCoreApplication::processEvents();
+    CGlimmarkView* view = m_app->View();
+    const QImage image = view->grab().toImage();
+    if (qEnvironmentVariableIsSet("VELMO_SHELL_GRAB"))
+        m_app->MainFrame()->grab().save(qEnvironmentVariable("VELMO_SHELL_GRAB"));
+    // The view's background beside the canvas, the white page inside it.
+    EXPECT_EQ(QColor(image.pixel(2, 2)), QColor(212, 220, 235));
+    const QRect canvas = view->CanvasWindow()->geometry();
+    EXPECT_EQ(QColor(image.pixel(canvas.center())), QColor(Qt::white));
+}
