@@ -10,7 +10,7 @@
 #include "Calendar/pageobjects/CShapeElement.h"
 #include "Calendar/pageobjects/PageObjectKinds.h"
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/CGlimmarkDoc.h"
+#include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/settings/GeometryHelpers.h"
 
 #include <algorithm>
