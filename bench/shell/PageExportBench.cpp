@@ -13,9 +13,10 @@
 #include "platform/system/RecordingMessageBox.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -26,30 +27,20 @@
 namespace
 {
 
-class ExportWindow : public CanvasWindow
-{
-public:
-    RECT GetClientRect() const override { return RECT{0, 0, 1000, 700}; }
-    void MoveWindow(const RECT&, BOOL) override {}
-    void Invalidate() override {}
-    void SetScrollSizes(SIZE, SIZE, SIZE) override {}
-    void SetScrollRange(int, int, int, BOOL) override {}
-    int SetScrollPos(int, int, BOOL) override { return 0; }
-    int GetScrollPos(int) const override { return 0; }
-    int ScrollBarExtent(int) const override { return 16; }
-};
-
 struct ExportedPage
 {
     ExportedPage()
     {
+        // A 20-megapixel photo with detail everywhere, so that the encoders have work to do.
         QImage photo(5164, 3873, QImage::Format_RGB32);
-        for (int y = 0; y < photo.height(); ++y)
-        {
-            auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
-            for (int x = 0; x < photo.width(); ++x)
-                line[x] = qRgb((x * 3) & 0xFF, (y * 5) & 0xFF, (x + y) & 0xFF);
-        }
+        QPainter painter(&photo);
+        QLinearGradient gradient(0, 0, photo.width(), photo.height());
+        gradient.setColorAt(0.0, Qt::darkBlue);
+        gradient.setColorAt(1.0, Qt::yellow);
+        painter.fillRect(photo.rect(), gradient);
+        for (int i = 0; i < photo.width(); i += 7)
+            painter.drawLine(i, 0, photo.width() - i, photo.height());
+        painter.end();
         const QString photoPath = Folder.filePath(QStringLiteral("photo.jpg"));
         photo.save(photoPath, "JPEG", 90);
 
@@ -62,7 +53,7 @@ struct ExportedPage
         album.DpiX = album.DpiY = 300.0f;
         theEnvParam.CurrentDocument = &Document;
         theEnvParam.ViewClientRect = RECT{0, 0, 1000, 700};
-        Canvas = std::make_unique<CCanvasView>(CanvasHosts{nullptr, nullptr, &Window, nullptr});
+        Canvas = std::make_unique<CCanvasView>();
         Canvas->OnInitialUpdate();
         Canvas->LayoutPage(&album, 0, TRUE);
         Canvas->CurrentStyle.FillColor = RGB(250, 240, 220);
@@ -100,7 +91,6 @@ struct ExportedPage
 
     QTemporaryDir Folder;
     DesignerDocument Document;
-    ExportWindow Window;
     std::unique_ptr<CCanvasView> Canvas;
     SIZE Pixels{};
     CString Target;
@@ -145,14 +135,3 @@ void PngExportAt300Dpi(benchmark::State& state)
 BENCHMARK(PngExportAt300Dpi)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
