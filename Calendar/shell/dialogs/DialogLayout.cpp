@@ -47,15 +47,20 @@ CString NumberRangeText(double low, double high)
     return text;
 }
 
-bool ReadIntegerEdit(QLineEdit& edit, int low, int high, int& value)
+bool ParseIntegerEdit(const QLineEdit& edit, int low, int high, int& value)
 {
     bool ok = false;
     const long long typed = edit.text().trimmed().toLongLong(&ok);
-    if (ok && typed >= low && typed <= high)
-    {
-        value = int(typed);
+    if (!ok || typed < low || typed > high)
+        return false;
+    value = int(typed);
+    return true;
+}
+
+bool ReadIntegerEdit(QLineEdit& edit, int low, int high, int& value)
+{
+    if (ParseIntegerEdit(edit, low, high, value))
         return true;
-    }
     ShowMessageBox(IntegerRangeText(low, high), MB_OK | MB_ICONWARNING);
     edit.setFocus();
     edit.selectAll();
@@ -110,7 +115,7 @@ void SpinButtons::Step(int direction)
 {
     if (!m_buddy)
         return;
-    const qint64 held = m_pressedAt >= 0 && (UpButton->isDown() || DownButton->isDown())
+    const qint64 held = m_accelerated && m_pressedAt >= 0 && (UpButton->isDown() || DownButton->isDown())
                             ? QDateTime::currentMSecsSinceEpoch() - m_pressedAt
                             : 0;
     const int step = held >= 5000 ? 10 : held >= 3000 ? 5 : 1;
