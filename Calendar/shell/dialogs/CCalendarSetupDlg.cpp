@@ -184,6 +184,16 @@ CCalendarSetupDlg::~CCalendarSetupDlg()
 {
     if (QCoreApplication* app = QCoreApplication::instance())
         app->removeEventFilter(this);
+    // The palettes go before the controls their picks are shown in.
+    DestroyPalettes();
+}
+
+void CCalendarSetupDlg::DestroyPalettes()
+{
+    // Also the palettes whose pointers a closing notice has already cleared.
+    for (CColorMenu* menu : findChildren<CColorMenu*>(QString(), Qt::FindDirectChildrenOnly))
+        delete menu;
+    PendingMenu = -1;
 }
 
 void CCalendarSetupDlg::CreateControls()
@@ -252,7 +262,7 @@ void CCalendarSetupDlg::CreateControls()
         }
     }
     SampleButtons[7].setGeometry(690, 283, 110, 22);
-    label("格线颜色", 625, 285, 62);
+    label("格线颜色", 610, 285, 76);
     for (int k = 0; k < SampleCount; ++k)
     {
         SampleButtons[k].setParent(this);
@@ -799,9 +809,7 @@ void CCalendarSetupDlg::done(int result)
 {
     m_ending = true;
     // The palettes go with the dialog; their close notices find the pointers already null.
-    for (QPointer<CColorMenu>& menu : ColorMenus)
-        delete menu.data();
-    PendingMenu = -1;
+    DestroyPalettes();
     QDialog::done(result);
     m_styleAtOpening.Restore();
 }
@@ -858,5 +866,4 @@ void CCalendarSetupDlg::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), QColor(250, 250, 250));
     painter.setPen(QColor(127, 157, 185));
     painter.drawLine(10, 202, width() - 10, 202);
-    painter.drawLine(10, 388, 200, 388);
 }

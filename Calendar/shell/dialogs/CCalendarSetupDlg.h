@@ -123,6 +123,7 @@ private:
     bool CommitEdit(int edit, bool report);
     void WriteEditValue(int edit, int value);
     void HidePalettes();
+    void DestroyPalettes();
     void TakeOverPick();
 
     StyleStateSnapshot m_styleAtOpening;
