@@ -839,11 +839,20 @@ bool CCalendarSetupDlg::eventFilter(QObject* watched, QEvent* event)
             if (watched == &Edits[i])
             {
                 const int key = static_cast<QKeyEvent*>(event)->key();
-                if (key != Qt::Key_Return && key != Qt::Key_Enter)
-                    return false;
-                // Enter ends the editing of the edit; it does not close the dialog.
-                CommitEdit(i, true);
-                return true;
+                if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                {
+                    // Enter ends the editing of the edit; it does not close the dialog.
+                    CommitEdit(i, true);
+                    return true;
+                }
+                if (i < 8 && (key == Qt::Key_Up || key == Qt::Key_Down))
+                {
+                    // The arrow keys step the edit's spin as its arrows do.
+                    Spins[i].Step(key == Qt::Key_Up ? 1 : -1);
+                    CommitEdit(i, true);
+                    return true;
+                }
+                return false;
             }
     return QDialog::eventFilter(watched, event);
 }

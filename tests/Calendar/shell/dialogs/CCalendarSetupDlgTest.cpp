@@ -632,6 +632,11 @@ TEST_F(CCalendarSetupDlgTest, SpinArrowsStopAtTheirRangeWhileTypingAcceptsMore)
         EXPECT_FLOAT_EQ(Params().DateHeight, height.text().toFloat()) << "a step ends the editing";
     }
     EXPECT_EQ(theEnvParam.CalendarChanges.Geometry, 1);
+    // The arrow keys in the edit step as the arrows do.
+    QTest::keyClick(&height, Qt::Key_Up);
+    QTest::keyClick(&height, Qt::Key_Up);
+    EXPECT_EQ(height.text(), u"12"_s);
+    EXPECT_FLOAT_EQ(Params().DateHeight, 12.0f);
     // The grid width's arrows go down to 1, the transparencies' to 0.
     Dialog->Edits[4].setText(u"2"_s);
     QTest::mouseClick(Dialog->Spins[4].DownButton, Qt::LeftButton);
