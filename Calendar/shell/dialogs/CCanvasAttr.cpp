@@ -141,26 +141,17 @@ bool CCanvasAttr::ReadEdits(bool checkSizes)
 
 void CCanvasAttr::OnPixels()
 {
-    if (Unit == UNIT_MILLIMETRES)
-    {
-        if (!ReadEdits(false))
-        {
-            CheckUnit(Unit);
-            return;
-        }
-        const double resolution = m_values[2];
-        ShowValue(0, ToPixels(m_values[0], resolution));
-        ShowValue(1, ToPixels(m_values[1], resolution));
-        Width = static_cast<float>(m_values[0]);
-        Height = static_cast<float>(m_values[1]);
-        Unit = UNIT_PIXELS;
-    }
-    CheckUnit(UNIT_PIXELS);
+    SwitchUnit(UNIT_PIXELS);
 }
 
 void CCanvasAttr::OnMillimetres()
 {
-    if (Unit == UNIT_PIXELS)
+    SwitchUnit(UNIT_MILLIMETRES);
+}
+
+void CCanvasAttr::SwitchUnit(int unit)
+{
+    if (Unit != unit)
     {
         if (!ReadEdits(false))
         {
@@ -168,13 +159,14 @@ void CCanvasAttr::OnMillimetres()
             return;
         }
         const double resolution = m_values[2];
-        ShowValue(0, ToMillimetres(m_values[0], resolution));
-        ShowValue(1, ToMillimetres(m_values[1], resolution));
+        for (int i = 0; i < 2; ++i)
+            ShowValue(i, unit == UNIT_PIXELS ? ToPixels(m_values[i], resolution)
+                                             : ToMillimetres(m_values[i], resolution));
         Width = static_cast<float>(m_values[0]);
         Height = static_cast<float>(m_values[1]);
-        Unit = UNIT_MILLIMETRES;
+        Unit = unit;
     }
-    CheckUnit(UNIT_MILLIMETRES);
+    CheckUnit(unit);
 }
 
 void CCanvasAttr::accept()

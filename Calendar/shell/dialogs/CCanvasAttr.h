@@ -54,6 +54,8 @@ private:
     // Reads the three edits into the values; checkSizes also holds width and height to their range.
     bool ReadEdits(bool checkSizes);
     void ShowValue(int edit, double value);
+    // The size converted into the unit when another one is shown, then the unit's button checked.
+    void SwitchUnit(int unit);
     void CheckUnit(int unit);
 
     // The values as last shown with the texts showing them: an edit the user has not changed gives its
