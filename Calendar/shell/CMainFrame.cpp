@@ -64,6 +64,7 @@ CMainFrame::CMainFrame(FrameApplication& application, QWidget* parent)
     AddCalendarSetupCommand(*this);
     AddUpdateRules();
     AddAccelerators();
+    AddCanvasAttrCommand();
 }
 
 CMainFrame::~CMainFrame() = default;

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include <cmath>
+
 QSize DialogBaseUnits(const QFont& font)
 {
     // The average width of the Latin letters, as the dialog manager measures it.
@@ -47,6 +49,18 @@ CString NumberRangeText(double low, double high)
     return text;
 }
 
+namespace
+{
+// The refusal of an edit's value: the message, then the edit focused with its text selected for retyping.
+bool RefuseEdit(QLineEdit& edit, const CString& text)
+{
+    ShowMessageBox(text, MB_OK | MB_ICONWARNING);
+    edit.setFocus();
+    edit.selectAll();
+    return false;
+}
+} // namespace
+
 bool ParseIntegerEdit(const QLineEdit& edit, int low, int high, int& value)
 {
     bool ok = false;
@@ -61,10 +75,20 @@ bool ReadIntegerEdit(QLineEdit& edit, int low, int high, int& value)
 {
     if (ParseIntegerEdit(edit, low, high, value))
         return true;
-    ShowMessageBox(IntegerRangeText(low, high), MB_OK | MB_ICONWARNING);
-    edit.setFocus();
-    edit.selectAll();
-    return false;
+    return RefuseEdit(edit, IntegerRangeText(low, high));
+}
+
+bool ReadNumberEdit(QLineEdit& edit, double low, double high, double& value, bool checkRange)
+{
+    bool ok = false;
+    const double typed = edit.text().trimmed().toDouble(&ok);
+    // "inf" and "nan" convert too, but are no value a user can mean.
+    if (ok && std::isfinite(typed) && (!checkRange || (typed >= low && typed <= high)))
+    {
+        value = typed;
+        return true;
+    }
+    return RefuseEdit(edit, NumberRangeText(low, high));
 }
 
 QImage OptionBitmap(WORD id)

@@ -30,6 +30,10 @@ bool ParseIntegerEdit(const QLineEdit& edit, int low, int high, int& value);
 // Reads an edit holding an integer within low..high; otherwise shows the refusal, puts the focus into
 // the edit with its text selected and returns false.
 bool ReadIntegerEdit(QLineEdit& edit, int low, int high, int& value);
+// Reads an edit holding a finite decimal number within low..high (with checkRange false, any finite
+// number); otherwise shows NumberRangeText(low, high), puts the focus into the edit with its text
+// selected and returns false.
+bool ReadNumberEdit(QLineEdit& edit, double low, double high, double& value, bool checkRange = true);
 
 // The option images of the image option buttons, 13 x 13: 319 checked, 320 unchecked.
 constexpr WORD IDB_OPTION_CHECKED = 319;
