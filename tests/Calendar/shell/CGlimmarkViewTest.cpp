@@ -9,8 +9,8 @@
 #include "Calendar/shell/CMainFrame.h"
 #include "Calendar/shell/CommandIds.h"
 #include "platform/graphics/Bitmap.h"
-#include "platform/ui/FileDialog.h"
 #include "tests/Calendar/shell/AppTestSupport.h"
+#include "tests/Calendar/shell/ScriptedFileDialogs.h"
 
 #include <QPainter>
 
@@ -171,26 +171,6 @@ TEST_F(ViewTest, PrintedPageLiesWhereThePlacementPutsIt)
 
 namespace
 {
-// Answers every file dialog with one path.
-class AnsweringFileDialogs : public FileDialogHandler
-{
-public:
-    explicit AnsweringFileDialogs(const CString& answer)
-        : m_answer(answer), m_previous(SetFileDialogHandler(this))
-    {
-    }
-    ~AnsweringFileDialogs() override { SetFileDialogHandler(m_previous); }
-    BOOL Run(FileDialogRequest& request) override
-    {
-        request.FileName = m_answer;
-        return TRUE;
-    }
-
-private:
-    CString m_answer;
-    FileDialogHandler* m_previous;
-};
-
 // The thumbnail field of a saved ".cal" file, decoded.
 QImage ThumbnailOf(const QString& path)
 {
@@ -252,7 +232,8 @@ TEST_F(ViewTest, PrintThumbnailAndExportRenderTheOutputForm)
     EXPECT_TRUE(Near(thumbnail.pixel(100, 50), green));
 
     const QString exported = m_dir.filePath(QStringLiteral("page.png"));
-    AnsweringFileDialogs dialogs(FromQString(exported));
+    ScriptedFileDialogs dialogs;
+    dialogs.Answers.push_back(FromQString(exported));
     m_app->MainFrame()->Router().Execute(
         CommandEvent{IDD_SAVEAS_PNG, CommandCode::Command, CommandSource::Code});
     QImage picture(exported);
