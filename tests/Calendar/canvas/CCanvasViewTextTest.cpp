@@ -4,8 +4,8 @@
 // arrows, the caret record and the text-delete command.
 
 #include "CanvasInputSupport.h"
+#include "CanvasWidgetSupport.h"
 
-#include "Calendar/canvas/CCanvasWidget.h"
 #include "Calendar/pageobjects/CCartoonImage.h"
 
 #include <QApplication>
@@ -96,29 +96,9 @@ std::string Bytes(const CString& text)
     return std::string(text.GetString(), static_cast<size_t>(text.GetLength()));
 }
 
-class TextEditWidgetTest : public CanvasFixture
+class TextEditWidgetTest : public CanvasWidgetFixture<CCanvasView>
 {
 protected:
-    void SetUp() override
-    {
-        App();
-        CanvasFixture::SetUp();
-        View = std::make_unique<CCanvasView>(CanvasHosts{&Parent, &Doc, nullptr, nullptr});
-        Widget = std::make_unique<CCanvasWidget>(*View);
-        Widget->resize(400, 300);
-        Widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Widget.get()));
-        Document->CurrentPage = 0;
-        Widget->MoveWindow(View->LayoutPage(&Album(), 0, TRUE), TRUE);
-        View->UpdateScrollSizes();
-    }
-    void TearDown() override
-    {
-        Widget.reset();
-        View.reset();
-        CanvasFixture::TearDown();
-    }
-
     // Word art holding the text, one tagged style per byte, on top of the page.
     CArtfont* PutText(const char* bytes, RectF frame = RectF(40.0f, 40.0f, 240.0f, 80.0f))
     {
@@ -170,9 +150,6 @@ protected:
     static Position SelStart(const CArtfont& a) { return {a.SelStartLine, a.SelStartCol}; }
     static Position SelEnd(const CArtfont& a) { return {a.SelEndLine, a.SelEndCol}; }
     size_t Redraws() const { return Parent.Of(WM_SELECTIONCHANGED).size(); }
-
-    std::unique_ptr<CCanvasView> View;
-    std::unique_ptr<CCanvasWidget> Widget;
 };
 
 struct TypingCase
