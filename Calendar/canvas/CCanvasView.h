@@ -407,8 +407,8 @@ private:
     CArtfont* KeyboardText();
     void OnTextKey(CArtfont& text, UINT key);
     // After a typed character or an editing key: the caret shown at once, the text re-rendered, the
-    // selection empty at the caret.
-    void FinishTextChange(CArtfont& text);
+    // selection empty at the caret; with endEdit the edit ends (EndTextEdit redraws).
+    void FinishTextChange(CArtfont& text, bool endEdit = false);
     // The arrows without an edited text: nudge the selection or scroll the page.
     void NudgeSelection(UINT key);
 };

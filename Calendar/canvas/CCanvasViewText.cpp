@@ -224,13 +224,16 @@ CArtfont* CCanvasView::KeyboardText()
     return KeysEditText() ? TextOfElement(Elements[EditElement], GetFocusElementType()) : nullptr;
 }
 
-void CCanvasView::FinishTextChange(CArtfont& text)
+void CCanvasView::FinishTextChange(CArtfont& text, bool endEdit)
 {
     CaretTicks = 10;
     Elements[EditElement]->Dirty = TRUE;
     text.Dirty = TRUE;
     SetSelection(text, {Caret.Line, Caret.Column}, {Caret.Line, Caret.Column});
-    RedrawPage(TRUE, TRUE, TRUE);
+    if (endEdit)
+        EndTextEdit();
+    else
+        RedrawPage(TRUE, TRUE, TRUE);
 }
 
 void CCanvasView::OnChar(UINT byte, UINT repeat, UINT flags)
@@ -266,11 +269,7 @@ void CCanvasView::OnChar(UINT byte, UINT repeat, UINT flags)
         break;
     case VK_ESCAPE:
         // Escape ends the edit as leaving the object does: an emptied word art goes.
-        CaretTicks = 10;
-        Elements[EditElement]->Dirty = TRUE;
-        text->Dirty = TRUE;
-        SetSelection(*text, {line, column}, {line, column});
-        EndTextEdit();
+        FinishTextChange(*text, true);
         return;
     default:
         deleteSelection();
