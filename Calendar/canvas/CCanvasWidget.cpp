@@ -137,6 +137,26 @@ void CCanvasWidget::SetTimer(UINT id, UINT milliseconds)
     m_timers[id] = startTimer(static_cast<int>(milliseconds));
 }
 
+void CCanvasWidget::KillTimer(UINT id)
+{
+    const auto running = m_timers.find(id);
+    if (running == m_timers.end())
+        return;
+    killTimer(running->second);
+    m_timers.erase(running);
+}
+
+BOOL CCanvasWidget::IsKeyDown(UINT virtualKey) const
+{
+    const Qt::KeyboardModifiers modifiers =
+        m_inKeyEvent ? m_keyModifiers : QGuiApplication::keyboardModifiers();
+    if (virtualKey == VK_SHIFT)
+        return (modifiers & Qt::ShiftModifier) ? TRUE : FALSE;
+    if (virtualKey == VK_CONTROL)
+        return (modifiers & Qt::ControlModifier) ? TRUE : FALSE;
+    return FALSE;
+}
+
 void CCanvasWidget::timerEvent(QTimerEvent* event)
 {
     for (const auto& [id, timer] : m_timers)
@@ -371,9 +391,12 @@ void CCanvasWidget::contextMenuEvent(QContextMenuEvent* event)
 
 void CCanvasWidget::keyPressEvent(QKeyEvent* event)
 {
+    m_inKeyEvent = true;
+    m_keyModifiers = event->modifiers();
     if (const UINT key = VirtualKeyOf(event->key()))
         m_view.OnKeyDown(key, 1, 0);
     SendText(event->text());
+    m_inKeyEvent = false;
 }
 
 void CCanvasWidget::inputMethodEvent(QInputMethodEvent* event)

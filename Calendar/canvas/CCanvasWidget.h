@@ -43,8 +43,11 @@ public:
     // The mouse is held by the widget from a press to its release already; capture only marks it.
     void SetCapture() override;
     void ReleaseCapture() override;
-    // Runs OnTimer(id) every interval until the widget goes.
+    // Runs OnTimer(id) every interval until it is killed or the widget goes.
     void SetTimer(UINT id, UINT milliseconds) override;
+    void KillTimer(UINT id) override;
+    // Shift and Control as the key event being handled carries them, else as the keyboard is now.
+    BOOL IsKeyDown(UINT virtualKey) const override;
     POINT ScreenToClient(POINT screen) const override;
     void SetPromptText(const char* text) override;
 
@@ -91,4 +94,7 @@ private:
     bool m_doubleClickDelivered = false;
     // Canvas timer ids and the Qt timers that run them.
     std::map<UINT, int> m_timers;
+    // The modifiers of the key event being handled, for IsKeyDown.
+    bool m_inKeyEvent = false;
+    Qt::KeyboardModifiers m_keyModifiers;
 };
