@@ -1,9 +1,7 @@
-// Mouse-move, keyboard, focus and timer handlers (the press, double click, wheel and release are in
-// CCanvasViewMouse.cpp).
+// Keyboard, focus and timer handlers (the press, double click, wheel and release are in
+// CCanvasViewMouse.cpp, the pointer moves in CCanvasViewDrag.cpp).
 
 #include "Calendar/canvas/CCanvasView.h"
-
-void CCanvasView::OnMouseMove(UINT flags, POINT point) {}
 
 void CCanvasView::OnChar(UINT byte, UINT repeat, UINT flags) {}
 
