@@ -335,6 +335,34 @@ TEST_F(CanvasDragTest, PreviewsLeaveTheObjectAndRecordTheirFrame)
     }
 }
 
+TEST_F(CanvasDragTest, ATurnedObjectsMovePreviewFollowsThePointer)
+{
+    auto* shape = Add(std::make_unique<CShapeImage>(CShapeImage::SHAPE_FIRST_PRESET), RectF(100.0f, 50.0f, 80.0f, 40.0f));
+    shape->Styles[0]->FillType = 1;
+    shape->Styles[0]->FillColor = 0x0000FF;
+    shape->Angle = 90.0;
+    Focus(shape);
+    Press(140.0f, 70.0f);
+    ASSERT_EQ(Canvas->ToolMode, DRAG_MOVE);
+    Move(240.0f, 70.0f);
+    // Turned a quarter, the moved shape's outline runs round x 220 to 260 and y 30 to 110; unturned it
+    // would have run round x 200 to 280 and y 50 to 90.
+    auto column = [&](float x, float y0, float y1)
+    {
+        int marked = 0;
+        for (float y = y0; y <= y1; y += 1.0f)
+        {
+            const POINT p = Client(x, y);
+            for (int dx = -1; dx <= 1; ++dx)
+                marked += Canvas->ViewImage.pixelColor(p.x + dx, p.y) != QColor(255, 255, 255) ? 1 : 0;
+        }
+        return marked;
+    };
+    EXPECT_GT(column(220.0f, 40.0f, 100.0f), 10);
+    EXPECT_EQ(column(200.0f, 50.0f, 90.0f), 0);
+    ExpectFrame(shape->Frame, RectF(100.0f, 50.0f, 80.0f, 40.0f));
+}
+
 TEST_F(CanvasDragTest, APictureMovePreviewStopsAtThePageEdgeButTextFollows)
 {
     CRendImage* picture = AddPicture(RectF(20.0f, 20.0f, 40.0f, 20.0f));
