@@ -467,7 +467,8 @@ void CCanvasView::SetTransformDrag(float x, float y, float w, float h, double sc
     DragPreviewValid = TRUE;
 }
 
-void CCanvasView::RepaintPreview(const RectF& frame, double scaleX, double scaleY, double angle, PointF pointer)
+void CCanvasView::RepaintPreview(const RectF& frame, double scaleX, double scaleY, double angle,
+                                 PointF pointer)
 {
     const int labelX = Trunc(pointer.X), labelY = Trunc(pointer.Y);
     PaintView(FALSE, TRUE, FALSE, frame.X, frame.Y, frame.Width, frame.Height, scaleX, scaleY, angle, labelX,
@@ -538,8 +539,8 @@ void CCanvasView::PreviewResize(CRendImage& focus, PointF point)
         const float py = free ? p.Y : HoldMinimumExtent(p.Y, anchorY, bottomSide);
         const float ex = rightSide ? px - anchorX : anchorX - px;
         const float ey = bottomSide ? py - anchorY : anchorY - py;
-        const bool freeAspect =
-            kind == KIND_ARTFONT || kind == KIND_SHAPEIMAGE || kind == KIND_CARTOON || kind == KIND_SHAPEBLOCK;
+        const bool freeAspect = kind == KIND_ARTFONT || kind == KIND_SHAPEIMAGE || kind == KIND_CARTOON ||
+                                kind == KIND_SHAPEBLOCK;
         if (freeAspect || f.Width == 0.0f || f.Height == 0.0f)
         {
             n = RectF(rightSide ? f.X : px, bottomSide ? f.Y : py, ex, ey);
@@ -571,7 +572,8 @@ void CCanvasView::PreviewResize(CRendImage& focus, PointF point)
         const RectF& shown = focus.Frame;
         PaintView(FALSE, TRUE, FALSE, shown.X, shown.Y, shown.Width, shown.Height, 1.0, 1.0, focus.Angle,
                   Trunc(point.X), Trunc(point.Y));
-        SetTransformDrag(n.X, n.Y, n.Width, n.Height, 1.0, focus.Angle, Trunc(point.X), Trunc(point.Y), FALSE);
+        SetTransformDrag(n.X, n.Y, n.Width, n.Height, 1.0, focus.Angle, Trunc(point.X), Trunc(point.Y),
+                         FALSE);
         if (comic)
         {
             // The render laid the parts out at the new size; put them back at the saved one.
@@ -591,7 +593,8 @@ void CCanvasView::PreviewRotate(CRendImage& focus, PointF point)
 {
     const RectF& f = focus.Frame;
     const float cx = f.X + f.Width / 2.0f, cy = f.Y + f.Height / 2.0f;
-    const double delta = VectorAngleF(cx, cy, point.X, point.Y) - VectorAngleF(cx, cy, DragStartX, DragStartY);
+    const double delta =
+        VectorAngleF(cx, cy, point.X, point.Y) - VectorAngleF(cx, cy, DragStartX, DragStartY);
     double theta = focus.Angle * Pi / 180.0 + delta;
     theta -= 2.0 * Pi * std::trunc(theta / (2.0 * Pi));
     if (theta < 0.0)
@@ -715,8 +718,8 @@ void CCanvasView::ComposeAdjustPreview(CRendImage& picture)
     const float z = ZoomFactor();
     const RectF& crop = picture.CropRect;
     const RectF area(0.0f, 0.0f, crop.Width * z, crop.Height * z);
-    std::unique_ptr<Gdiplus::Bitmap> preview = NewRenderBitmap(std::trunc(std::fabs(area.Width)) + 1.0,
-                                                               std::trunc(std::fabs(area.Height)) + 1.0);
+    std::unique_ptr<Gdiplus::Bitmap> preview =
+        NewRenderBitmap(std::trunc(std::fabs(area.Width)) + 1.0, std::trunc(std::fabs(area.Height)) + 1.0);
     if (!preview)
         return;
     {
@@ -812,7 +815,8 @@ void CCanvasView::DragCaret(PointF point)
     // that dragging back across the press point or onto an earlier line selects the right text.
     const CaretPosition anchor = CaretAnchor;
     const CaretPosition caret{Caret.Line, Caret.Column};
-    const bool before = caret.Line < anchor.Line || (caret.Line == anchor.Line && caret.Column < anchor.Column);
+    const bool before =
+        caret.Line < anchor.Line || (caret.Line == anchor.Line && caret.Column < anchor.Column);
     const CaretPosition& first = before ? caret : anchor;
     const CaretPosition& last = before ? anchor : caret;
     const bool unchanged = SamePosition(text->SelStartLine, text->SelStartCol, first.Line, first.Column) &&

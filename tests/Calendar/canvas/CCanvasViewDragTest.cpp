@@ -46,8 +46,8 @@ public:
 template <class Base> class RecordingRender : public Base
 {
 public:
-    Gdiplus::Bitmap* GetBitmap(int left, int top, int right, int bottom, float scale, Gdiplus::Bitmap* picture,
-                               int option) override
+    Gdiplus::Bitmap* GetBitmap(int left, int top, int right, int bottom, float scale,
+                               Gdiplus::Bitmap* picture, int option) override
     {
         Skews.push_back(this->SkewX + this->SkewY + this->SkewBase + this->SkewZ);
         Shadows.push_back(this->Styles.IsEmpty() ? -1 : this->Styles[0]->ShadowType);
@@ -56,26 +56,6 @@ public:
     std::vector<double> Skews;
     std::vector<int> Shadows;
 };
-
-// A picture whose outline has one adjust handle at (60, 30), counting its applies.
-class AdjustablePicture : public CRendImage
-{
-public:
-    BOOL HitTestAdjustHandle(float x, float y) override
-    {
-        return std::fabs(x - 60.0f) < 2.0f && std::fabs(y - 30.0f) < 2.0f;
-    }
-    void ApplyAdjustDrag() override { ++Applied; }
-    int Applied = 0;
-};
-
-void ExpectFrame(const RectF& actual, RectF expected)
-{
-    EXPECT_NEAR(actual.X, expected.X, 1e-3f);
-    EXPECT_NEAR(actual.Y, expected.Y, 1e-3f);
-    EXPECT_NEAR(actual.Width, expected.Width, 1e-3f);
-    EXPECT_NEAR(actual.Height, expected.Height, 1e-3f);
-}
 
 class CanvasDragTest : public CanvasInputFixture
 {
@@ -208,8 +188,8 @@ TEST_F(CanvasDragTest, PointInputPromptsFollowThePointCount)
         int Points;
         const char* Prompt;
     } cases[] = {
-        {TOOL_SPLINE, 1, spline[0]},   {TOOL_SPLINE, 2, spline[0]},   {TOOL_SPLINE, 3, spline[1]},
-        {TOOL_SPLINE, 4, spline[2]},   {TOOL_POLYLINE, 1, polyline[0]}, {TOOL_POLYLINE, 2, polyline[1]},
+        {TOOL_SPLINE, 1, spline[0]},     {TOOL_SPLINE, 2, spline[0]},     {TOOL_SPLINE, 3, spline[1]},
+        {TOOL_SPLINE, 4, spline[2]},     {TOOL_POLYLINE, 1, polyline[0]}, {TOOL_POLYLINE, 2, polyline[1]},
         {TOOL_POLYLINE, 3, polyline[2]},
     };
     for (const Case& c : cases)
@@ -337,7 +317,8 @@ TEST_F(CanvasDragTest, PreviewsLeaveTheObjectAndRecordTheirFrame)
 
 TEST_F(CanvasDragTest, ATurnedObjectsMovePreviewFollowsThePointer)
 {
-    auto* shape = Add(std::make_unique<CShapeImage>(CShapeImage::SHAPE_FIRST_PRESET), RectF(100.0f, 50.0f, 80.0f, 40.0f));
+    auto* shape = Add(std::make_unique<CShapeImage>(CShapeImage::SHAPE_FIRST_PRESET),
+                      RectF(100.0f, 50.0f, 80.0f, 40.0f));
     shape->Styles[0]->FillType = 1;
     shape->Styles[0]->FillColor = 0x0000FF;
     shape->Angle = 90.0;
@@ -387,7 +368,8 @@ TEST_F(CanvasDragTest, APictureMovePreviewStopsAtThePageEdgeButTextFollows)
 
 TEST_F(CanvasDragTest, AnOpenShapeMayBeDraggedFlatByItsLineCornersOnly)
 {
-    auto* shape = Add(std::make_unique<CShapeImage>(CShapeImage::SHAPE_POLYLINE), RectF(100.0f, 50.0f, 80.0f, 40.0f));
+    auto* shape =
+        Add(std::make_unique<CShapeImage>(CShapeImage::SHAPE_POLYLINE), RectF(100.0f, 50.0f, 80.0f, 40.0f));
     shape->Closed = FALSE;
     Focus(shape);
     struct Case
@@ -520,7 +502,8 @@ TEST_F(CanvasDragTest, APresetHandleDraggedInStepsEndsAsOneApplyOnItsTrack)
     // Twenty steps down, well past the track's end.
     const PointF end(handle.X + 5.0f, handle.Y + 120.0f);
     for (int i = 1; i <= 20; ++i)
-        Move(handle.X + 5.0f * static_cast<float>(i) / 20.0f, handle.Y + 120.0f * static_cast<float>(i) / 20.0f);
+        Move(handle.X + 5.0f * static_cast<float>(i) / 20.0f,
+             handle.Y + 120.0f * static_cast<float>(i) / 20.0f);
     Release(end.X, end.Y);
 
     ASSERT_TRUE(once->HitTestAdjustHandle(handle.X, handle.Y));
@@ -545,7 +528,8 @@ TEST_F(CanvasDragTest, APictureHandlePreviewIsClippedByTheLiveOutline)
     CRendImage* picture = AddPicture(RectF(100.0f, 40.0f, 100.0f, 100.0f));
     picture->CropRect = RectF(0.0f, 0.0f, 100.0f, 100.0f);
     picture->SourceWidth = picture->SourceHeight = 100.0f;
-    const PointF diamond[] = {PointF(50.0f, 0.0f), PointF(100.0f, 50.0f), PointF(50.0f, 100.0f), PointF(0.0f, 50.0f)};
+    const PointF diamond[] = {PointF(50.0f, 0.0f), PointF(100.0f, 50.0f), PointF(50.0f, 100.0f),
+                              PointF(0.0f, 50.0f)};
     auto outline = std::make_unique<CFontPolyline>(diamond, 4);
     outline->DesignRect = RectF(0.0f, 0.0f, 100.0f, 100.0f);
     picture->OutlineElements.Add(std::move(outline));
@@ -566,7 +550,8 @@ TEST_F(CanvasDragTest, APictureHandlePreviewIsClippedByTheLiveOutline)
 
 TEST_F(CanvasDragTest, LiveRedrawsDropShadowAndSkewOnlyWhileTheyRender)
 {
-    auto* picture = Add(std::make_unique<RecordingRender<AdjustablePicture>>(), RectF(20.0f, 10.0f, 80.0f, 40.0f));
+    auto* picture =
+        Add(std::make_unique<RecordingRender<AdjustablePicture>>(), RectF(20.0f, 10.0f, 80.0f, 40.0f));
     picture->CropRect = RectF(0.0f, 0.0f, 80.0f, 40.0f);
     picture->SourceWidth = 80.0f;
     picture->SourceHeight = 40.0f;
@@ -615,10 +600,10 @@ TEST_F(CanvasDragTest, PolylineInputHoldsShiftAndControlSegments)
         PointF Expected;
         int Kind;
     } cases[] = {
-        {{1}, MK_SHIFT, {103.0f, 0.0f}, {100.0f, 0.0f}, 1},      // steep: vertical
-        {{1}, MK_SHIFT, {100.0f, 150.0f}, {100.0f, 150.0f}, 1},  // straight down
-        {{1}, MK_SHIFT, {160.0f, 70.0f}, {130.0f, 70.0f}, 1},    // 2:1, 45 degrees by the shorter delta
-        {{1}, MK_SHIFT, {190.0f, 110.0f}, {190.0f, 100.0f}, 1},  // flat: horizontal
+        {{1}, MK_SHIFT, {103.0f, 0.0f}, {100.0f, 0.0f}, 1},       // steep: vertical
+        {{1}, MK_SHIFT, {100.0f, 150.0f}, {100.0f, 150.0f}, 1},   // straight down
+        {{1}, MK_SHIFT, {160.0f, 70.0f}, {130.0f, 70.0f}, 1},     // 2:1, 45 degrees by the shorter delta
+        {{1}, MK_SHIFT, {190.0f, 110.0f}, {190.0f, 100.0f}, 1},   // flat: horizontal
         {{1}, MK_CONTROL, {150.0f, 150.0f}, {150.0f, 150.0f}, 1}, // before the second point
         {{1, 1}, MK_CONTROL, {150.0f, 150.0f}, {150.0f, 150.0f}, 4},
         {{1, 4}, MK_CONTROL, {150.0f, 150.0f}, {150.0f, 150.0f}, 1},
@@ -631,7 +616,8 @@ TEST_F(CanvasDragTest, PolylineInputHoldsShiftAndControlSegments)
         for (size_t i = 0; i < c.Kinds.size(); ++i)
         {
             // The last point is (100, 100).
-            theEnvParam.InputPoints.Add(PointF(100.0f - 40.0f * static_cast<float>(c.Kinds.size() - 1 - i), 100.0f));
+            theEnvParam.InputPoints.Add(
+                PointF(100.0f - 40.0f * static_cast<float>(c.Kinds.size() - 1 - i), 100.0f));
             theEnvParam.InputPointKinds.Add(c.Kinds[i]);
         }
         Canvas->ToolMode = TOOL_POLYLINE;
@@ -756,7 +742,8 @@ TEST_F(CanvasComicDragTest, LeaderWidthsStayBetweenATenthAndAHalfOfTheBox)
     {
         comic->Parts[0]->LeaderWidth = 12.0f;
         const RectF& box = comic->Parts[0]->TextBox;
-        const PointF centre(comic->Frame.X + box.X + box.Width / 2.0f, comic->Frame.Y + box.Y + box.Height / 2.0f);
+        const PointF centre(comic->Frame.X + box.X + box.Width / 2.0f,
+                            comic->Frame.Y + box.Y + box.Height / 2.0f);
         Begin(DRAG_PART, centre);
         Move(centre.X + c.Distance, centre.Y);
         EXPECT_NEAR(comic->Parts[0]->LeaderWidth, c.Expected, 0.01f) << c.Distance;

@@ -17,7 +17,10 @@ class PanesWindow : public QWidget, public CanvasStatusPanes
 {
 public:
     void SetCursorPosText(float x, float y) override { Positions.push_back(PointF(x, y)); }
-    void SetShapeSizeText(float w, float h, BOOL show) override { Sizes.push_back(show ? SizeF(w, h) : SizeF()); }
+    void SetShapeSizeText(float w, float h, BOOL show) override
+    {
+        Sizes.push_back(show ? SizeF(w, h) : SizeF());
+    }
     void SetPromptText(const CString& prompt) override { Prompts.push_back(prompt); }
     std::vector<PointF> Positions;
     std::vector<SizeF> Sizes;
