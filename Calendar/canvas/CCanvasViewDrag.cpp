@@ -114,7 +114,7 @@ public:
     explicit PreviewFrameScope(CRendImage& element)
         : m_element(element), m_frame(element.Frame), m_crop(element.CropRect), m_cropBase(element.CropBase),
           m_sourceWidth(element.SourceWidth), m_sourceHeight(element.SourceHeight),
-          m_pictureScale(element.PictureScale)
+          m_pictureScale(element.PictureScale), m_renderRect(element.RenderRect)
     {
     }
     ~PreviewFrameScope()
@@ -125,6 +125,7 @@ public:
         m_element.SourceWidth = m_sourceWidth;
         m_element.SourceHeight = m_sourceHeight;
         m_element.PictureScale = m_pictureScale;
+        m_element.RenderRect = m_renderRect;
         m_element.Dirty = TRUE;
     }
     PreviewFrameScope(const PreviewFrameScope&) = delete;
@@ -136,6 +137,8 @@ private:
     CRendImage& m_element;
     RectF m_frame, m_crop, m_cropBase;
     float m_sourceWidth, m_sourceHeight, m_pictureScale;
+    // A render at the previewed frame also moves the rendered area.
+    RectF m_renderRect;
 };
 
 // Skews of 1 or more, or a shadow on the first style, make an object too slow to render at every move.
@@ -559,11 +562,13 @@ void CCanvasView::PreviewResize(CRendImage& focus, PointF point)
     }
     }
 
-    PreviewFrameScope saved(focus);
     CCartoonImage* comic = AsComic(focus);
     const bool rendersItself = (kind == KIND_SHAPEIMAGE || comic) && IsPlain(focus);
     if (rendersItself)
     {
+        // Only an object that renders itself at the previewed frame has fields to put back; any other is
+        // drawn from its cache, which must stay valid.
+        PreviewFrameScope saved(focus);
         const float cx = f.X + f.Width / 2.0f, cy = f.Y + f.Height / 2.0f;
         focus.Frame = focus.RotateRectAboutPivot(n.X, n.Y, n.Width, n.Height, cx, cy);
         focus.Dirty = TRUE;

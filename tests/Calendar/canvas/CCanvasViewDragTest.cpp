@@ -305,7 +305,9 @@ TEST_F(CanvasDragTest, PreviewsLeaveTheObjectAndRecordTheirFrame)
         Focus(object);
         Press(c.Press.X, c.Press.Y);
         ASSERT_EQ(Canvas->ToolMode, c.Mode) << c.Press.X << "," << c.Press.Y;
+        object->Dirty = FALSE;
         Move(c.To.X, c.To.Y);
+        EXPECT_FALSE(object->Dirty) << "the cached rendering serves the preview";
         EXPECT_TRUE(Canvas->DragPreviewValid);
         ExpectFrame(Canvas->DragFrame, c.Expected);
         EXPECT_NEAR(Canvas->DragScale, c.Scale, 1e-6);
