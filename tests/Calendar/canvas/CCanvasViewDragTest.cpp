@@ -62,6 +62,8 @@ class CanvasDragTest : public CanvasInputFixture
 protected:
     void SetUp() override
     {
+        // Word art measures its text and the rotation label is drawn with a font.
+        App();
         CanvasInputFixture::SetUp();
         Canvas->SetHosts(CanvasHosts{&Parent, &Doc, &Window, &Cursors, &Input, nullptr, &Panes});
     }
