@@ -695,14 +695,14 @@ TEST_F(CanvasDragTest, CaretDragsSelectFromThePressPoint)
 class CanvasComicDragTest : public CanvasDragTest
 {
 protected:
-    CCartoonImage* AddComic()
+    RecordingRender<CCartoonImage>* AddComic()
     {
-        auto comic = std::make_unique<CCartoonImage>();
+        auto comic = std::make_unique<RecordingRender<CCartoonImage>>();
         comic->Frame = RectF(200.0f, 20.0f, 100.0f, 75.0f);
         comic->Parts.Add(CartoonTest::Part(RectF(0.0f, 0.0f, 100.0f, 60.0f), {PointF(25.0f, 75.0f)}));
         comic->ApplyPartDrag(0);
         const RectF frame = comic->Frame;
-        CCartoonImage* raw = Add(std::move(comic), frame);
+        auto* raw = Add(std::move(comic), frame);
         Focus(raw);
         return raw;
     }
@@ -714,7 +714,8 @@ TEST_F(CanvasComicDragTest, ATextBoxDragEndsUnderThePointer)
     {
         Canvas->Elements.RemoveAll();
         Canvas->ZOrder.RemoveAll();
-        CCartoonImage* comic = AddComic();
+        auto* comic = AddComic();
+        comic->Styles[0]->ShadowType = 1;
         const RectF box = comic->Parts[0]->TextBox;
         const PointF before = comic->LocalToPage(PointF(box.X, box.Y));
         const PointF grab = comic->LocalToPage(PointF(30.0f, 20.0f));
@@ -728,6 +729,10 @@ TEST_F(CanvasComicDragTest, ATextBoxDragEndsUnderThePointer)
         EXPECT_NEAR(after.X - before.X, 40.0f, 0.01f) << steps;
         EXPECT_NEAR(after.Y - before.Y, 30.0f, 0.01f) << steps;
         EXPECT_FLOAT_EQ(Canvas->DragStartX, grab.X + 40.0f);
+        // Each step renders without the shadow, which comes back after it.
+        ASSERT_FALSE(comic->Shadows.empty());
+        EXPECT_EQ(comic->Shadows.back(), 0);
+        EXPECT_EQ(comic->Styles[0]->ShadowType, 1);
         Drop();
     }
 }
