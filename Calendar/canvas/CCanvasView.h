@@ -414,4 +414,53 @@ private:
     void FinishTextChange(CArtfont& text, bool endEdit = false);
     // The arrows without an edited text: nudge the selection or scroll the page.
     void NudgeSelection(UINT key);
+
+    // Drag tracking (CCanvasViewDrag.cpp): what a pointer move shows and the drags that edit the model as
+    // the pointer moves.
+public:
+    // The hover kind (HOVER_) at a page point: the grid lines first, then the topmost object's handles.
+    int HitTestCursor(float x, float y);
+    // Records the frame a running move, resize or rotate drag shows, for RefreshView while captured.
+    void SetTransformDrag(float x, float y, float w, float h, double scale, double angle, int labelX,
+                          int labelY, BOOL showAngle);
+    // The prompt of the placement tool; nothing while the mouse is captured.
+    void ShowToolPrompt();
+    // One step of a comic text-box or leader-point drag to the page point; nothing for a null element.
+    void DragCartoonPart(CRendImage* element, float x, float y);
+
+    // A caret place in a text: line and column.
+    struct CaretPosition
+    {
+        int Line = 0;
+        int Column = 0;
+    };
+    // Where the press of a text-selection drag put the caret; the moves select from it to the pointer.
+    CaretPosition CaretAnchor;
+
+private:
+    // The cursor for the hover kind at the pointer over the element hit there.
+    void ChooseCursor(int hover, int hit);
+    void SetCursorShape(int cursor);
+    // Status panes, in millimetres of the page scale; nothing without a panes host.
+    void ShowCursorPosition(PointF point);
+    void ShowShapeSize(float w, float h, BOOL show);
+    // PaintView of a transform preview followed by SetTransformDrag of the same values.
+    void RepaintPreview(const RectF& frame, double scaleX, double scaleY, double angle, PointF pointer);
+    void PreviewMove(CRendImage& focus, PointF point);
+    void PreviewResize(CRendImage& focus, PointF point);
+    void PreviewRotate(CRendImage& focus, PointF point);
+    void PreviewNewText(CRendImage& focus, PointF point);
+    void PreviewNewShape(CRendImage& focus, UINT flags, PointF point);
+    void DragGridLines(PointF point);
+    void PreviewBand(PointF point);
+    void DragAdjustHandle(CRendImage& focus, PointF point);
+    // The outline-handle preview of a picture: the drag source clipped by the live outline, as its cache.
+    void ComposeAdjustPreview(CRendImage& picture);
+    void TrackPointInput(UINT flags, PointF point);
+    void DragCaret(PointF point);
+    void DragGlyph(CRendImage& focus, PointF point);
+    void DragPartHandleStep(CRendImage& focus, PointF point);
+    void DragLeaderWidth(CRendImage& focus, PointF point);
+    // The pointer and the drag start in the element's object space, current first, as FreehandPoints.
+    void RecordDragPair(CRendImage& element, PointF point);
 };

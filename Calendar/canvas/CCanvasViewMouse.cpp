@@ -4,6 +4,8 @@
 
 #include "Calendar/canvas/CCanvasView.h"
 
+#include "Calendar/canvas/DragRules.h"
+
 #include "Calendar/calendar/CCalendarImage.h"
 #include "Calendar/outlines/CBSpline.h"
 #include "Calendar/outlines/CPolyShape.h"
@@ -23,8 +25,7 @@
 namespace
 {
 constexpr double Pi = 3.14159265359;
-// The smallest extent a resize or a placement leaves, in page units.
-constexpr float MinimumExtent = 6.0f;
+constexpr float MinimumExtent = MinimumDragExtent;
 constexpr int WheelNotch = 120;
 
 float Sign(float e)
@@ -35,16 +36,6 @@ float Sign(float e)
 int Trunc(float v)
 {
     return static_cast<int>(v);
-}
-
-// Keeps a dragged side at least the minimum away from its anchor; the side may pass the anchor, which
-// mirrors the frame.
-float HoldMinimum(float dragged, float anchor, bool farSide)
-{
-    const float e = farSide ? dragged - anchor : anchor - dragged;
-    if (std::abs(Trunc(std::fabs(e))) >= static_cast<int>(MinimumExtent))
-        return dragged;
-    return farSide ? anchor + MinimumExtent * Sign(e) : anchor - MinimumExtent * Sign(e);
 }
 
 // The nearest grid line at offset o with cell c.
@@ -274,22 +265,7 @@ void CCanvasView::PressPolylinePoint(UINT flags, PointF point)
     PointF q = point;
     UINT kind = 1;
     if (flags & MK_SHIFT)
-    {
-        const float dx = point.X - last.X, dy = point.Y - last.Y;
-        const float sx = dx > 0.0f ? 1.0f : -1.0f, sy = dy > 0.0f ? 1.0f : -1.0f;
-        if (std::fabs(dx) <= 1e-6f)
-            q = PointF(last.X, point.Y);
-        else
-        {
-            const float ratio = std::fabs(dy / dx);
-            if (ratio < 0.5f || ratio > 2.0f)
-                q = std::fabs(dy) < std::fabs(dx) ? PointF(point.X, last.Y) : PointF(last.X, point.Y);
-            else if (std::fabs(dy) > std::fabs(dx))
-                q = PointF(point.X, last.Y + sy * std::fabs(dx));
-            else
-                q = PointF(last.X + sx * std::fabs(dy), point.Y);
-        }
-    }
+        q = ConstrainPolylinePoint(last, point);
     else if ((flags & MK_CONTROL) && points.GetSize() >= 2 && kinds.GetSize() >= 1 &&
              kinds[kinds.GetSize() - 1] == 1)
         kind = 4;
@@ -542,6 +518,8 @@ void CCanvasView::PressInEditedText(PointF point)
         text->SelStartLine = text->SelEndLine = Caret.Line;
         text->SelStartCol = text->SelEndCol = Caret.Column;
     }
+    // The moves select from here to the caret under the pointer.
+    CaretAnchor = CaretPosition{text->SelStartLine, text->SelStartCol};
     text->Dirty = TRUE;
     RedrawPage(TRUE, TRUE, FALSE);
 }
@@ -902,21 +880,21 @@ void CCanvasView::CommitEdge(PointF point)
     switch (ToolMode)
     {
     case DRAG_EDGE_LEFT:
-        v = snap(HoldMinimum(v, f.X + f.Width, false));
+        v = snap(HoldMinimumExtent(v, f.X + f.Width, false));
         f.Width = f.X + f.Width - v;
         f.X = v;
         break;
     case DRAG_EDGE_RIGHT:
-        v = HoldMinimum(snap(v), f.X, true);
+        v = HoldMinimumExtent(snap(v), f.X, true);
         f.Width = v - f.X;
         break;
     case DRAG_EDGE_TOP:
-        v = HoldMinimum(snap(v), f.Y + f.Height, false);
+        v = HoldMinimumExtent(snap(v), f.Y + f.Height, false);
         f.Height = f.Y + f.Height - v;
         f.Y = v;
         break;
     default:
-        v = HoldMinimum(snap(v), f.Y, true);
+        v = HoldMinimumExtent(snap(v), f.Y, true);
         f.Height = v - f.Y;
         break;
     }

@@ -383,13 +383,22 @@ void CCanvasView::DrawEditOverlay(Gdiplus::Graphics& g, int ox, int oy, BOOL tra
             // The focus object's frame already holds the drag; the others follow its offset, which is
             // turned into their own axes because they are drawn turned about their own centres.
             RectF place = zoomed;
+            float pivotX = cx, pivotY = cy;
             if (!isFocus)
             {
                 const PointF local = Rotate(offset, -element->Angle);
                 place.X += local.X * z;
                 place.Y += local.Y * z;
             }
-            RotateAbout(g, cx, cy, turn);
+            else
+            {
+                // The focus object's previewed frame lies in the space of its stored frame unturned about
+                // the stored centre: turning it about that centre puts it where the drag takes it.
+                const RectF& f = element->Frame;
+                pivotX = fox + (f.X + f.Width / 2.0f) * z;
+                pivotY = foy + (f.Y + f.Height / 2.0f) * z;
+            }
+            RotateAbout(g, pivotX, pivotY, turn);
             const bool textEdited = index == EditElement && TextEditState != 0 &&
                                     (element->Kind == KIND_ARTFONT || element->Kind == KIND_CALENDAR ||
                                      element->Kind == KIND_CARTOON);

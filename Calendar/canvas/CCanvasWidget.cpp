@@ -1,6 +1,8 @@
 #include "Calendar/canvas/CCanvasWidget.h"
 
+#include "Calendar/canvas/CanvasCursorShapes.h"
 #include "platform/core/CString.h"
+#include "platform/ui/WindowMessage.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -95,8 +97,12 @@ CCanvasWidget::CCanvasWidget(CCanvasView& view, QWidget* parent)
     hosts.Input = this;
     hosts.Menus = &m_menuPopup;
     hosts.Preview = &m_previewHost;
+    hosts.Panes = this;
     m_view.SetHosts(hosts);
 
+    // The pointer position, the cursor and point-input previews follow the pointer between clicks too.
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -122,6 +128,8 @@ CCanvasWidget::~CCanvasWidget()
         hosts.Menus = nullptr;
     if (hosts.Preview == &m_previewHost)
         hosts.Preview = nullptr;
+    if (hosts.Panes == this)
+        hosts.Panes = nullptr;
     m_view.SetHosts(hosts);
 }
 
@@ -176,7 +184,34 @@ POINT CCanvasWidget::ScreenToClient(POINT screen) const
 
 void CCanvasWidget::SetPromptText(const char* text)
 {
-    emit PromptChanged(ToQString(CString(text ? text : "")));
+    SetPromptText(CString(text ? text : ""));
+}
+
+namespace
+{
+CanvasStatusPanes* MainWindowPanes()
+{
+    return dynamic_cast<CanvasStatusPanes*>(GetMainWindow());
+}
+} // namespace
+
+void CCanvasWidget::SetCursorPosText(float x, float y)
+{
+    if (CanvasStatusPanes* panes = MainWindowPanes())
+        panes->SetCursorPosText(x, y);
+}
+
+void CCanvasWidget::SetShapeSizeText(float w, float h, BOOL show)
+{
+    if (CanvasStatusPanes* panes = MainWindowPanes())
+        panes->SetShapeSizeText(w, h, show);
+}
+
+void CCanvasWidget::SetPromptText(const CString& prompt)
+{
+    emit PromptChanged(ToQString(prompt));
+    if (CanvasStatusPanes* panes = MainWindowPanes())
+        panes->SetPromptText(prompt);
 }
 
 RECT CCanvasWidget::GetClientRect() const
@@ -255,7 +290,16 @@ void CCanvasWidget::BeginWaitCursor()
 void CCanvasWidget::EndWaitCursor()
 {
     if (m_waitDepth > 0 && --m_waitDepth == 0)
-        viewport()->unsetCursor();
+        viewport()->setCursor(CanvasCursorShape(m_cursorId));
+}
+
+void CCanvasWidget::SetCursor(int cursor)
+{
+    if (cursor == m_cursorId)
+        return;
+    m_cursorId = cursor;
+    if (m_waitDepth == 0)
+        viewport()->setCursor(CanvasCursorShape(cursor));
 }
 
 void CCanvasWidget::OnScrollAction(int bar, int action)

@@ -16,11 +16,13 @@
 class CCanvasWidget : public QAbstractScrollArea,
                       public CanvasWindow,
                       public CanvasCursors,
-                      public CanvasInput
+                      public CanvasInput,
+                      public CanvasStatusPanes
 {
     Q_OBJECT
 public:
-    // Becomes the canvas's window, cursor and input host; its parent and document hosts stay as they are.
+    // Becomes the canvas's window, cursor, input and status-pane host; its parent and document hosts stay
+    // as they are. Mouse moves arrive with and without a button held.
     explicit CCanvasWidget(CCanvasView& view, QWidget* parent = nullptr);
     ~CCanvasWidget() override;
 
@@ -39,6 +41,9 @@ public:
 
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
+    void SetCursor(int cursor) override;
+    // The cursor id last set (IDC_ARROW before any).
+    int CursorId() const { return m_cursorId; }
 
     // The mouse is held by the widget from a press to its release already; capture only marks it.
     void SetCapture() override;
@@ -50,6 +55,11 @@ public:
     BOOL IsKeyDown(UINT virtualKey) const override;
     POINT ScreenToClient(POINT screen) const override;
     void SetPromptText(const char* text) override;
+
+    // The panes of the application's main window when it offers them; without one they are left alone.
+    void SetCursorPosText(float x, float y) override;
+    void SetShapeSizeText(float w, float h, BOOL show) override;
+    void SetPromptText(const CString& prompt) override;
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -86,6 +96,7 @@ private:
     // Per bar (SB_HORZ, SB_VERT): the last position of the range as the canvas set it.
     int m_rangeMax[2] = {0, 0};
     int m_waitDepth = 0;
+    int m_cursorId = IDC_ARROW;
     // The last left press that began a click, for recognising the second press of a double click.
     bool m_lastPressValid = false;
     quint64 m_lastPressTime = 0;

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+class CString;
+
 // The parent window (the main view): messages in the order the canvas issues them. A sent message is
 // handled before the call returns; a posted one after the current handler.
 class CanvasParent
@@ -50,13 +52,27 @@ public:
     virtual int ScrollBarExtent(int bar) const = 0;
 };
 
-// Mouse cursors.
+// Mouse cursors: the wait cursor around long work, and the shape the pointer shows over the canvas
+// (one of the CURSOR_ ids of CanvasMessages.h). A wait cursor stays until it ends; the shape set
+// meanwhile shows after it.
 class CanvasCursors
 {
 public:
     virtual ~CanvasCursors() = default;
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
+    virtual void SetCursor(int cursor) = 0;
+};
+
+// The main frame's status panes: pointer position and object size in millimetres (show FALSE empties
+// the size pane) and the prompt. The main window offers them; without one they are left alone.
+class CanvasStatusPanes
+{
+public:
+    virtual ~CanvasStatusPanes() = default;
+    virtual void SetCursorPosText(float x, float y) = 0;
+    virtual void SetShapeSizeText(float w, float h, BOOL show) = 0;
+    virtual void SetPromptText(const CString& prompt) = 0;
 };
 
 // Mouse capture, timers, the keyboard state, screen coordinates and the main frame's prompt pane.
@@ -133,4 +149,5 @@ struct CanvasHosts
     CanvasInput* Input = nullptr;
     CanvasMenuChooser* Menus = nullptr;
     CanvasModalPreview* Preview = nullptr;
+    CanvasStatusPanes* Panes = nullptr;
 };

@@ -159,6 +159,32 @@ constexpr int HIT_PART_BOX_CENTRE = 109;
 constexpr int HIT_PART_HANDLE = 110;
 constexpr int HIT_PART_POINT = 1200;
 
+// What the pointer hovers over, as HitTestCursor reports it: -1 nothing.
+constexpr int HOVER_NONE = -1;
+constexpr int HOVER_SIZE_WE = 1;
+constexpr int HOVER_SIZE_NS = 2;
+constexpr int HOVER_ROTATE = 3;
+constexpr int HOVER_MOVE = 4;
+constexpr int HOVER_HANDLE = 5;
+constexpr int HOVER_SIZE_DIAG = 6;
+constexpr int HOVER_BODY = 7;
+constexpr int HOVER_TEXT = 8;
+
+// Mouse cursors of the canvas: the program's own (a horizontal and a vertical two-headed arrow, a curved
+// rotation arrow, a two-headed arrow from lower left to upper right, a hand, a small arrow, a page with
+// an arrow, a magnifier) and the system's arrow, text beam and cross.
+constexpr int CURSOR_SIZE_WE = 351;
+constexpr int CURSOR_SIZE_NS = 352;
+constexpr int CURSOR_ROTATE = 353;
+constexpr int CURSOR_SIZE_DIAG = 354;
+constexpr int CURSOR_HAND = 355;
+constexpr int CURSOR_SMALL_ARROW = 356;
+constexpr int CURSOR_PAGE = 357;
+constexpr int CURSOR_ZOOM = 32874;
+constexpr int IDC_ARROW = 32512;
+constexpr int IDC_IBEAM = 32513;
+constexpr int IDC_CROSS = 32515;
+
 // The caret blink timer.
 constexpr UINT IDT_CARETBLINK = 4;
 constexpr UINT CARETBLINK_INTERVAL = 100;

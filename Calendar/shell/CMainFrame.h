@@ -10,6 +10,7 @@
 // are added by their own receivers; the frame itself handles the looks, the zoom slider, the minimise
 // toggle and printing.
 
+#include "Calendar/canvas/CanvasHosts.h"
 #include "Calendar/shell/FrameApplication.h"
 #include "platform/core/CString.h"
 #include "platform/ui/RibbonFrame.h"
@@ -19,7 +20,7 @@
 
 #include <functional>
 
-class CMainFrame : public RibbonFrame
+class CMainFrame : public RibbonFrame, public CanvasStatusPanes
 {
     Q_OBJECT
 
@@ -32,10 +33,11 @@ public:
     // read.
     int OnCreate();
 
-    // Status panes, in millimetres, values truncated toward zero.
-    void SetCursorPosText(float x, float y);
-    void SetShapeSizeText(float w, float h, BOOL show);
-    void SetPromptText(const CString& prompt);
+    // Status panes, in millimetres, values truncated toward zero; the canvas reaches them as the main
+    // window's panes.
+    void SetCursorPosText(float x, float y) override;
+    void SetShapeSizeText(float w, float h, BOOL show) override;
+    void SetPromptText(const CString& prompt) override;
     void UpdateCanvasSizePane();
     // Zoom level 0 to 6: the slider and the percentage pane follow theEnvParam.ZoomFactors[level]; the
     // slider moves without running its command. Other levels change nothing.

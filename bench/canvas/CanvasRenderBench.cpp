@@ -3,6 +3,8 @@
 // baseline timed in the same run:
 // - a cold redraw (every object Dirty) and a warm one (every cache valid);
 // - a drag frame (the composed view with a move preview) against the cold redraw;
+// - one pointer move of a move drag (hit tests, status panes, cursor, composition) against the cold
+//   redraw;
 // - a zoom step to level 2 against a cold redraw at level 2;
 // - the 300-dpi output bitmap against decoding the photo plus encoding the page as PNG.
 // Objects whose rendering has not been built yet render nothing; the vector shapes always render.
@@ -170,6 +172,45 @@ void DragFrame(benchmark::State& state)
     state.counters["vs_cold_redraw"] = Seconds(state, total) / cold;
 }
 BENCHMARK(DragFrame)->Unit(benchmark::kMillisecond);
+
+// Status panes and cursors that take what the canvas sends and do nothing with it.
+class BenchPanes : public CanvasStatusPanes, public CanvasCursors
+{
+public:
+    void SetCursorPosText(float, float) override {}
+    void SetShapeSizeText(float, float, BOOL) override {}
+    void SetPromptText(const CString&) override {}
+    void BeginWaitCursor() override {}
+    void EndWaitCursor() override {}
+    void SetCursor(int) override {}
+};
+
+void DragMoveStep(benchmark::State& state)
+{
+    Page page;
+    BenchPanes panes;
+    CanvasHosts hosts = page.Canvas->Hosts();
+    hosts.Panes = &panes;
+    hosts.Cursors = &panes;
+    page.Canvas->SetHosts(hosts);
+    const double cold = page.ColdRedrawSeconds(3);
+    // A press inside the photo starts the move drag.
+    const POINT press = page.Canvas->CanvasToClient(100.0f, 100.0f);
+    page.Canvas->OnLButtonDown(MK_LBUTTON, press);
+    int dx = 0;
+    std::chrono::steady_clock::duration total{};
+    for (auto _ : state)
+    {
+        dx = dx > 100 ? 0 : dx + 1;
+        const auto start = std::chrono::steady_clock::now();
+        page.Canvas->OnMouseMove(MK_LBUTTON, POINT{press.x + dx, press.y + dx / 2});
+        total += std::chrono::steady_clock::now() - start;
+    }
+    if (page.Canvas->ToolMode != DRAG_MOVE || !page.Canvas->DragPreviewValid)
+        state.SkipWithError("the press did not start a move drag");
+    state.counters["vs_cold_redraw"] = Seconds(state, total) / cold;
+}
+BENCHMARK(DragMoveStep)->Unit(benchmark::kMillisecond);
 
 void ZoomStep(benchmark::State& state)
 {

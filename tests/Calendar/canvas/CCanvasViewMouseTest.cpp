@@ -26,26 +26,6 @@ protected:
     }
 };
 
-// A picture whose outline has one adjust handle at (60, 30).
-class AdjustablePicture : public CRendImage
-{
-public:
-    BOOL HitTestAdjustHandle(float x, float y) override
-    {
-        return std::fabs(x - 60.0f) < 2.0f && std::fabs(y - 30.0f) < 2.0f;
-    }
-    void ApplyAdjustDrag() override { ++Applied; }
-    int Applied = 0;
-};
-
-void ExpectFrame(const RectF& actual, RectF expected)
-{
-    EXPECT_NEAR(actual.X, expected.X, 1e-3f);
-    EXPECT_NEAR(actual.Y, expected.Y, 1e-3f);
-    EXPECT_NEAR(actual.Width, expected.Width, 1e-3f);
-    EXPECT_NEAR(actual.Height, expected.Height, 1e-3f);
-}
-
 // ----- Presses
 
 TEST_F(CanvasMouseTest, ShiftHoldsPolylineSegmentsToAxesAndDiagonals)

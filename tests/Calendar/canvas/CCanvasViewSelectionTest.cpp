@@ -17,16 +17,6 @@ class CanvasSelectionTest : public CanvasInputFixture
 
 constexpr float Zooms[] = {1.0f, 1.5f, 2.5f, 5.0f};
 
-// A picture whose outline has one adjust handle at (60, 30).
-class AdjustablePicture : public CRendImage
-{
-public:
-    BOOL HitTestAdjustHandle(float x, float y) override
-    {
-        return std::fabs(x - 60.0f) < 2.0f && std::fabs(y - 30.0f) < 2.0f;
-    }
-};
-
 TEST_F(CanvasSelectionTest, TheRotationKnobTwentyScreenPixelsOutHitsTheObjectAndStartsARotation)
 {
     CRendImage* picture = AddPicture(RectF(100.0f, 50.0f, 80.0f, 40.0f));

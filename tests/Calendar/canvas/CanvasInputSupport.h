@@ -1,14 +1,35 @@
 #pragma once
 // A canvas with a laid-out single page of 400 x 200 page units (200 x 100 mm) and an input host that
 // records captures, timers and prompts and holds Shift when told; helpers that press, release and
-// double-click at page points.
+// double-click at page points; a picture with one adjust handle and a frame comparison.
 
 #include "CanvasTestSupport.h"
 
 #include "Calendar/pageobjects/CArtfont.h"
 #include "Calendar/pageobjects/CShapeImage.h"
 
+#include <cmath>
 #include <string>
+
+// A picture whose outline has one adjust handle at (60, 30), counting its applies.
+class AdjustablePicture : public CRendImage
+{
+public:
+    BOOL HitTestAdjustHandle(float x, float y) override
+    {
+        return std::fabs(x - 60.0f) < 2.0f && std::fabs(y - 30.0f) < 2.0f;
+    }
+    void ApplyAdjustDrag() override { ++Applied; }
+    int Applied = 0;
+};
+
+inline void ExpectFrame(const RectF& actual, RectF expected)
+{
+    EXPECT_NEAR(actual.X, expected.X, 1e-3f);
+    EXPECT_NEAR(actual.Y, expected.Y, 1e-3f);
+    EXPECT_NEAR(actual.Width, expected.Width, 1e-3f);
+    EXPECT_NEAR(actual.Height, expected.Height, 1e-3f);
+}
 
 class FakeInput : public CanvasInput
 {
