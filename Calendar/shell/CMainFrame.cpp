@@ -5,6 +5,7 @@
 #include "Calendar/shell/CommandIds.h"
 #include "Calendar/shell/FrameSelection.h"
 #include "Calendar/shell/ShapeGalleryIcons.h"
+#include "Calendar/shell/dialogs/CArtfontstylesetDlg.h"
 #include "platform/system/AppProfile.h"
 #include "platform/ui/ApplicationLook.h"
 #include "platform/ui/RibbonBar.h"
@@ -62,6 +63,7 @@ CMainFrame::CMainFrame(FrameApplication& application, QWidget* parent)
     OnCommand(IDC_TOGGLEPANEL, [this] { OnTogglePanel(); });
     AddUpdateRules();
     AddAccelerators();
+    AddCalendarCommands();
 }
 
 CMainFrame::~CMainFrame() = default;
