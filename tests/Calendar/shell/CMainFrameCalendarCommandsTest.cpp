@@ -163,9 +163,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        ASSERT_TRUE(m_app->InitInstance({}));
-        UseProgramFolder();
-        ASSERT_TRUE(WaitFor([&] { return m_app->Document()->LoadOrigin() == -1; }));
+        ASSERT_NO_FATAL_FAILURE(StartDesigner());
         m_frame = m_app->MainFrame();
         m_view = m_app->View();
         m_canvas = m_view->CanvasView;
@@ -264,6 +262,20 @@ protected:
         QTest::keyClick(list, Qt::Key_Return);
     }
 
+    // "间距": "1.5倍行距" picked, then the dialog ended by one of its buttons.
+    void RunSpacingDialog(CDlgButton CSetfontLeading::*button)
+    {
+        WhenModalOpens(
+            [button](QDialog* dialog)
+            {
+                auto* spacing = qobject_cast<CSetfontLeading*>(dialog);
+                ASSERT_NE(spacing, nullptr);
+                spacing->LineSpacingCombo.setCurrentIndex(1);
+                emit spacing->LineSpacingCombo.activated(1);
+                (spacing->*button).click();
+            });
+        ClickButton(IDC_FONTGAP);
+    }
     // "日历" then a click on the page: the new block is the focus object.
     CCalendarImage* InsertCalendar()
     {
@@ -657,32 +669,14 @@ TEST_F(CalendarCommandsTest, SpacingCancelTakesNoUndoStepAndOkApplies)
     const int undoBefore = m_canvas->UndoIndex;
     m_app->Document()->SetModifiedFlag(FALSE);
 
-    WhenModalOpens(
-        [](QDialog* dialog)
-        {
-            auto* spacing = qobject_cast<CSetfontLeading*>(dialog);
-            ASSERT_NE(spacing, nullptr);
-            spacing->LineSpacingCombo.setCurrentIndex(1);
-            emit spacing->LineSpacingCombo.activated(1);
-            spacing->CancelButton.click();
-        });
-    ClickButton(IDC_FONTGAP);
+    RunSpacingDialog(&CSetfontLeading::CancelButton);
     Idle(); // anything posted has arrived
     EXPECT_EQ(m_canvas->UndoIndex, undoBefore);
     EXPECT_FALSE(m_app->Document()->IsModified());
     EXPECT_EQ(theEnvParam.CurrentLineSpacing, 100);
     EXPECT_EQ(theEnvParam.SpacingChanged, 0);
 
-    WhenModalOpens(
-        [](QDialog* dialog)
-        {
-            auto* spacing = qobject_cast<CSetfontLeading*>(dialog);
-            ASSERT_NE(spacing, nullptr);
-            spacing->LineSpacingCombo.setCurrentIndex(1);
-            emit spacing->LineSpacingCombo.activated(1);
-            spacing->OkButton.click();
-        });
-    ClickButton(IDC_FONTGAP);
+    RunSpacingDialog(&CSetfontLeading::OkButton);
     EXPECT_EQ(theEnvParam.CurrentLineSpacing, 150);
     ASSERT_TRUE(WaitFor([&] { return art->LineSpacing == 150; }));
     EXPECT_EQ(m_canvas->UndoIndex, undoBefore + 1);
