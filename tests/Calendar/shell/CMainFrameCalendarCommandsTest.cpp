@@ -520,12 +520,22 @@ TEST_F(CalendarCommandsTest, CropGalleryGivesItsShapeAndTheButtonRemovesTheOutli
 {
     CArtfont* art = AddWordArt();
     const int index = m_canvas->FocusIndex;
+    art->ClipMode = 4;
+    PickGalleryItem(IDC_PHOTOCLIP, 0);
+    EXPECT_EQ(theEnvParam.CurrentShapeId, 700);
+    EXPECT_EQ(art->ClipMode, 0) << "the first shape also ends an inverted crop";
+    ASSERT_TRUE(WaitFor([&] { return art->ShapeId == 700; }));
+
     PickGalleryItem(IDC_PHOTOCLIP, 2);
     EXPECT_EQ(theEnvParam.CurrentShapeId, 702);
     EXPECT_EQ(Find<RibbonGallery>(IDC_PHOTOCLIP)->GetSelectedItem(), -1);
     // The main view gives the text the crop outline of the shape once the posted message arrives.
-    ASSERT_TRUE(WaitFor([&] { return art->OutlineElements.GetSize() > 0; }));
-    EXPECT_EQ(art->ShapeId, 702);
+    ASSERT_TRUE(WaitFor([&] { return art->ShapeId == 702; }));
+    EXPECT_GT(art->OutlineElements.GetSize(), 0);
+    // "反向" inverts the crop through the canvas.
+    ClickButton(IDC_PHOTOCLIPSWITCH);
+    EXPECT_EQ(static_cast<CArtfont*>(m_canvas->Elements[index])->ClipMode, 4);
+    art = static_cast<CArtfont*>(m_canvas->Elements[index]);
 
     m_app->Document()->SetModifiedFlag(FALSE);
     const int undoBefore = m_canvas->UndoIndex;
