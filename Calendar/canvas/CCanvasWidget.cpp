@@ -86,12 +86,15 @@ UINT VirtualKeyOf(int key)
 }
 } // namespace
 
-CCanvasWidget::CCanvasWidget(CCanvasView& view, QWidget* parent) : QAbstractScrollArea(parent), m_view(view)
+CCanvasWidget::CCanvasWidget(CCanvasView& view, QWidget* parent)
+    : QAbstractScrollArea(parent), m_view(view), m_menuPopup(viewport()), m_previewHost(this)
 {
     CanvasHosts hosts = m_view.Hosts();
     hosts.Window = this;
     hosts.Cursors = this;
     hosts.Input = this;
+    hosts.Menus = &m_menuPopup;
+    hosts.Preview = &m_previewHost;
     m_view.SetHosts(hosts);
 
     setFrameShape(QFrame::NoFrame);
@@ -115,6 +118,10 @@ CCanvasWidget::~CCanvasWidget()
         hosts.Cursors = nullptr;
     if (hosts.Input == this)
         hosts.Input = nullptr;
+    if (hosts.Menus == &m_menuPopup)
+        hosts.Menus = nullptr;
+    if (hosts.Preview == &m_previewHost)
+        hosts.Preview = nullptr;
     m_view.SetHosts(hosts);
 }
 

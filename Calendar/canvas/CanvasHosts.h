@@ -110,6 +110,17 @@ public:
     virtual POINT ClientToScreen(POINT client) const = 0;
 };
 
+class CCanvasView;
+
+// Modal windows the canvas opens over the main window: the full-screen preview of the document's
+// current page. Returns once the window has closed.
+class CanvasModalPreview
+{
+public:
+    virtual ~CanvasModalPreview() = default;
+    virtual void RunPagePreview(CCanvasView& canvas) = 0;
+};
+
 struct CanvasHosts
 {
     CanvasParent* Parent = nullptr;
@@ -118,4 +129,5 @@ struct CanvasHosts
     CanvasCursors* Cursors = nullptr;
     CanvasInput* Input = nullptr;
     CanvasMenuChooser* Menus = nullptr;
+    CanvasModalPreview* Preview = nullptr;
 };

@@ -66,8 +66,6 @@ public:
 
     // The format dialog, made by its first command; it has a window only while it runs.
     std::unique_ptr<CArtfontstylesetDlg> FormatDialog;
-    // The calendar parameter dialog while it runs (set by its command), for the palettes' close notice.
-    QPointer<QWidget> CalendarSetupDialog;
 
     // Command handlers of the frame.
     void OnApplicationLook(UINT id);
@@ -75,6 +73,9 @@ public:
     void OnFilePrint();
     void OnFilePrintPreview();
     void OnTogglePanel();
+    // "画布属性(&T)": a new, empty page of the size and resolution chosen in the canvas attribute dialog,
+    // after the modified document is saved or given up.
+    void OnCanvasAttr();
 
     // The print preview window: the main view opens it for the frame's preview command with the
     // function that draws the page onto a printer; its own print button prints.
@@ -100,6 +101,7 @@ private:
     // Runs the format dialog modally in a mode of its own (CArtfontstylesetDlg::ModeWordArt ...).
     void RunFormatDialog(int mode);
     void AddAccelerators();
+    void AddCanvasAttrCommand();
     void FillControls();
     // Sends a command to the main view (the router's view receiver), as if the view were active.
     void SendToView(UINT id);

@@ -15,9 +15,11 @@
 #include "Calendar/pageobjects/PageObjectKinds.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/DesignerView.h"
+#include "Calendar/shell/CMainFrameCalendarSetup.h"
 #include "Calendar/shell/CommandIds.h"
 #include "Calendar/shell/FrameSelection.h"
 #include "Calendar/shell/dialogs/CArtfontstylesetDlg.h"
+#include "Calendar/shell/dialogs/CCalendarSetupDlg.h"
 #include "Calendar/shell/dialogs/DialogMessages.h"
 #include "platform/ui/ColorDialog.h"
 #include "platform/ui/RibbonComboBox.h"
@@ -340,8 +342,9 @@ LRESULT CMainFrame::OnColorMenuClosed(WPARAM wParam, LPARAM lParam)
     if (FormatDialog != nullptr && FormatDialog->isVisible())
         SendWindowMessage(FormatDialog.get(), WM_COLORMENUCLOSED, wParam, lParam);
     SendWindowMessage(MainViewWindow(), WM_COLORMENUCLOSED, wParam, lParam);
-    if (CalendarSetupDialog != nullptr && CalendarSetupDialog->isVisible())
-        SendWindowMessage(CalendarSetupDialog.data(), WM_COLORMENUCLOSED, wParam, lParam);
+    CCalendarSetupDlg* calendarSetup = CalendarSetupDialog(*this);
+    if (calendarSetup != nullptr && calendarSetup->isVisible())
+        SendWindowMessage(calendarSetup, WM_COLORMENUCLOSED, wParam, lParam);
     return 0;
 }
 

@@ -10,8 +10,10 @@
 #include "Calendar/shell/CGlimmarkDoc.h"
 #include "Calendar/shell/CGlimmarkView.h"
 #include "Calendar/shell/CMainFrame.h"
+#include "Calendar/shell/CMainFrameCalendarSetup.h"
 #include "Calendar/shell/CommandIds.h"
 #include "Calendar/shell/dialogs/CArtfontstylesetDlg.h"
+#include "Calendar/shell/dialogs/CCalendarSetupDlg.h"
 #include "Calendar/shell/dialogs/CSetfontLeading.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/ui/ColorDialog.h"
@@ -608,18 +610,18 @@ TEST_F(CalendarCommandsTest, FramePassesStyleMessagesOnQueuedAndPaletteClosesInO
     EXPECT_EQ(styles.Parameters[0], (std::pair<WPARAM, LPARAM>{702, 14}));
 
     InsertCalendar(); // a block with no selected item: "属性" formats it as a shape
-    QWidget calendarDialog;
-    m_frame->CalendarSetupDialog = &calendarDialog;
+    auto* calendarDialog = new CCalendarSetupDlg(m_frame); // the frame's own, as its command makes it
+    ASSERT_EQ(CalendarSetupDialog(*m_frame), calendarDialog);
     MessageWatch closes(WM_COLORMENUCLOSED);
     closes.Watch(m_view, "view");
-    closes.Watch(&calendarDialog, "calendar");
+    closes.Watch(calendarDialog, "calendar");
 
     // No dialog open: only the view hears of it.
     SendWindowMessage(m_frame, WM_COLORMENUCLOSED, 3, 4);
     EXPECT_EQ(closes.Seen, (std::vector<std::string>{"view"}));
 
     closes.Seen.clear();
-    calendarDialog.show();
+    calendarDialog->show();
     WhenModalOpens(
         [&](QDialog* dialog)
         {
@@ -632,6 +634,7 @@ TEST_F(CalendarCommandsTest, FramePassesStyleMessagesOnQueuedAndPaletteClosesInO
     EXPECT_EQ(closes.Seen, (std::vector<std::string>{"format", "view", "calendar"}));
     EXPECT_EQ(closes.Parameters.back(), (std::pair<WPARAM, LPARAM>{3, 4}));
     EXPECT_EQ(m_frame->FormatDialog->Mode, CArtfontstylesetDlg::ModeShape);
+    calendarDialog->hide();
 }
 
 TEST_F(CalendarCommandsTest, ViewRunsTheFillEffectsDialogAndPassesPaletteClosesToIt)
