@@ -728,3 +728,16 @@ TEST_F(CalendarCommandsTest, FormatAndBackgroundCommandsOpenTheFormatDialogOnThe
     EXPECT_EQ(fill, RGB(1, 200, 3));
     EXPECT_EQ(theEnvParam.StyleTarget, 0);
 }
+
+TEST_F(CalendarCommandsTest, AutoAdjustIsReachedByIdAndTogglesFittingThroughTheView)
+{
+    CArtfont* art = AddWordArt();
+    art->FitToFrame = 0;
+    theEnvParam.CurrentFitToFrame = 0;
+    Idle();
+    EXPECT_TRUE(m_frame->ExecuteCommand(IDC_AUTOADJUST));
+    EXPECT_EQ(theEnvParam.CurrentShapeId, 500);
+    EXPECT_EQ(theEnvParam.CurrentFitToFrame, 1);
+    ASSERT_TRUE(WaitFor([&] { return art->FitToFrame == 1; }));
+    EXPECT_EQ(art->ShapeId, 500);
+}
