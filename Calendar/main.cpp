@@ -3,6 +3,7 @@
 #include "platform/fonts/FontConfiguration.h"
 #include "platform/system/MessageBox.h"
 #include "platform/system/QtMessageBoxHandler.h"
+#include "platform/ui/ColorDialog.h"
 #include "platform/ui/FileDialog.h"
 
 #include <QApplication>
@@ -17,6 +18,8 @@ int main(int argc, char** argv)
     SetMessageBoxHandler(&messageBoxes);
     QtFileDialogHandler fileDialogs;
     SetFileDialogHandler(&fileDialogs);
+    QtColorDialogHandler colorDialogs;
+    SetColorDialogHandler(&colorDialogs);
 
     int result = 0;
     {
@@ -27,6 +30,7 @@ int main(int argc, char** argv)
             result = application.exec();
         app.ExitInstance();
     }
+    SetColorDialogHandler(nullptr);
     SetFileDialogHandler(nullptr);
     SetMessageBoxHandler(nullptr);
     return result;

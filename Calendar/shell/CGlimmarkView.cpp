@@ -176,6 +176,10 @@ LRESULT CGlimmarkView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return OnSelectionChanged();
     case WM_DOCUMENTLOADED:
         return OnDocumentLoaded();
+    case WM_FILLEFFECTS:
+        return OnFillEffects();
+    case WM_COLORMENUCLOSED:
+        return OnColorMenuClosed(wParam, lParam);
     case WM_COMMAND:
         Invoke(CommandEvent{static_cast<UINT>(LOWORD(static_cast<DWORD>(wParam))), CommandCode::Command,
                             CommandSource::Code});
@@ -281,6 +285,26 @@ LRESULT CGlimmarkView::OnDocumentLoaded()
         break;
     }
     UpdateFrameZoomPanes();
+    return 0;
+}
+
+LRESULT CGlimmarkView::OnFillEffects()
+{
+    CFontstyle saved;
+    saved.Copy(*theEnvParam.CurrentStyle);
+    if (FillEffectsDialog.DoModal() != QDialog::Accepted)
+    {
+        theEnvParam.CurrentStyle->Copy(saved);
+        theEnvParam.StyleChanged = 0;
+    }
+    return 0;
+}
+
+LRESULT CGlimmarkView::OnColorMenuClosed(WPARAM wParam, LPARAM lParam)
+{
+    // A dialog that is not running has no window to tell.
+    if (FillEffectsDialog.isVisible())
+        SendWindowMessage(&FillEffectsDialog, WM_COLORMENUCLOSED, wParam, lParam);
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "Calendar/canvas/CCanvasView.h"
 #include "Calendar/canvas/CanvasHosts.h"
 #include "Calendar/settings/DesignerView.h"
+#include "Calendar/shell/dialogs/CFillmodeSet.h"
 #include "Calendar/shell/dialogs/DialogMessages.h"
 #include "platform/core/CString.h"
 #include "platform/ui/CommandTarget.h"
@@ -26,9 +27,6 @@ class CGlimmarkDoc;
 class CMainFrame;
 class QPaintDevice;
 class QPrinter;
-
-// Ribbon and popups to the main view: apply the current style to the focus object.
-constexpr UINT WM_CURRENTSTYLECHANGED = WM_USER + 105;
 
 // Where a page of pageMm (millimetres) goes on a printable area of printableMm: at the origin at its own
 // size, or, when it is wider or taller, fitted with its aspect kept and centred. In device pixels at the
@@ -55,6 +53,8 @@ public:
 
     // Path of the open ".cal" file; empty for a new document.
     CString FilePath;
+    // The fill-effects dialog the colour palettes open through WM_FILLEFFECTS.
+    CFillmodeSet FillEffectsDialog{this};
 
     int CanvasTextEditState() const override;
 
@@ -71,6 +71,11 @@ public:
     LRESULT OnStyleChanged(WPARAM wParam, LPARAM lParam);
     LRESULT OnSelectionChanged();
     LRESULT OnDocumentLoaded();
+    // Runs the fill-effects dialog on the current style; Cancel puts the style back and clears
+    // CEnvParam::StyleChanged.
+    LRESULT OnFillEffects();
+    // Passes a palette's close notice on to the fill-effects dialog while it is open.
+    LRESULT OnColorMenuClosed(WPARAM wParam, LPARAM lParam);
     void OnZoomFit();
 
     // The start-up update check: the installer-pack download or the updater start (UpdateCheck.h).

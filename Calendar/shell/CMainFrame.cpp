@@ -6,6 +6,7 @@
 #include "Calendar/shell/CommandIds.h"
 #include "Calendar/shell/FrameSelection.h"
 #include "Calendar/shell/ShapeGalleryIcons.h"
+#include "Calendar/shell/dialogs/CArtfontstylesetDlg.h"
 #include "platform/system/AppProfile.h"
 #include "platform/ui/ApplicationLook.h"
 #include "platform/ui/RibbonBar.h"
@@ -64,6 +65,7 @@ CMainFrame::CMainFrame(FrameApplication& application, QWidget* parent)
     AddCalendarSetupCommand(*this);
     AddUpdateRules();
     AddAccelerators();
+    AddCalendarCommands();
     AddCanvasAttrCommand();
 }
 

@@ -11,6 +11,7 @@
 // toggle and printing.
 
 #include "Calendar/canvas/CanvasHosts.h"
+#include "Calendar/canvas/CanvasMessages.h"
 #include "Calendar/shell/FrameApplication.h"
 #include "platform/core/CString.h"
 #include "platform/ui/RibbonFrame.h"
@@ -19,6 +20,9 @@
 #include <QPrintPreviewDialog>
 
 #include <functional>
+#include <memory>
+
+class CArtfontstylesetDlg;
 
 class CMainFrame : public RibbonFrame, public CanvasStatusPanes
 {
@@ -49,6 +53,22 @@ public:
     // (Re)fills a calendar colour gallery: theme, standard and, when there are any, recent colours.
     void BuildColorGallery(UINT galleryId, UINT moreColorsId);
 
+    // The style dialogs of the ribbon: the format dialog on the text object's characters (mode 10), on
+    // the current style for shapes (mode 11) and on a text's background (mode 4); the spacing dialog.
+    void OnFontStyle();
+    void OnShapeStyle();
+    void OnFontBackground();
+    void OnFontGap();
+
+    // Window messages the frame passes on (both return 0): a style change is posted on to the main
+    // view; a palette's close notice is sent to the open format dialog, the main view and the open
+    // calendar parameter dialog, in that order.
+    LRESULT OnCurrentStyleChanged(WPARAM wParam, LPARAM lParam);
+    LRESULT OnColorMenuClosed(WPARAM wParam, LPARAM lParam);
+
+    // The format dialog, made by its first command; it has a window only while it runs.
+    std::unique_ptr<CArtfontstylesetDlg> FormatDialog;
+
     // Command handlers of the frame.
     void OnApplicationLook(UINT id);
     void OnZoomSlider();
@@ -67,8 +87,21 @@ public:
 
     FrameApplication& Application() const { return m_application; }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void AddUpdateRules();
+    // The calendar, colour, crop and vertical-alignment commands, "插入字符", auto adjust and the style
+    // dialogs.
+    void AddCalendarCommands();
+    // The crop gallery: a picked shape crops the focus object (or the selected calendar item) through
+    // the main view; the button itself removes the crop outline.
+    void OnPhotoClip();
+    // The three calendar colour galleries after a change of the recent colours.
+    void RebuildColorGalleries();
+    // Runs the format dialog modally in a mode of its own (CArtfontstylesetDlg::ModeWordArt ...).
+    void RunFormatDialog(int mode);
     void AddAccelerators();
     void AddCanvasAttrCommand();
     void FillControls();

@@ -233,7 +233,7 @@ void CArtfontstylesetDlg::WriteEditedNumbers()
 
 void CArtfontstylesetDlg::SendToView()
 {
-    SendWindowMessage(dynamic_cast<QObject*>(theEnvParam.CurrentView), CurrentStyleChangedMessage);
+    SendWindowMessage(dynamic_cast<QObject*>(theEnvParam.CurrentView), WM_CURRENTSTYLECHANGED);
 }
 
 void CArtfontstylesetDlg::OnPreview()

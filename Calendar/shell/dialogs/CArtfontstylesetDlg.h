@@ -11,6 +11,7 @@
 #include "Calendar/shell/dialogs/CLinetypeMenu.h"
 #include "Calendar/shell/dialogs/CTStatic.h"
 #include "Calendar/shell/dialogs/DialogLayout.h"
+#include "Calendar/shell/dialogs/DialogMessages.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <QDialog>
@@ -21,8 +22,6 @@ class CArtfontstylesetDlg : public QDialog
 {
     Q_OBJECT
 public:
-    // Dialog to main view, sent: apply the flagged fields of the current style to the selection.
-    static constexpr UINT CurrentStyleChangedMessage = WindowMessageBase + 105;
     static constexpr int ModeWordArt = 10;
     static constexpr int ModeShape = 11;
     static constexpr int ModeBackground = 4;

@@ -126,6 +126,13 @@ protected:
     }
     // Settings are saved into the test's folder when the view closes.
     void UseProgramFolder() { theEnvParam.ProgramFolder = FromQString(m_dir.path()) + "/"; }
+    // Starts the designer with a new document and waits until the view has taken it.
+    void StartDesigner()
+    {
+        ASSERT_TRUE(m_app->InitInstance({}));
+        UseProgramFolder();
+        ASSERT_TRUE(WaitFor([&] { return m_app->Document()->LoadOrigin() == -1; }));
+    }
 
     SavedEnvironment m_saved;
     RecordingMessageBox m_boxes;

@@ -16,7 +16,7 @@ public:
 protected:
     bool event(QEvent* event) override
     {
-        if (WindowMessageEvent::MessageOf(event) != CArtfontstylesetDlg::CurrentStyleChangedMessage)
+        if (WindowMessageEvent::MessageOf(event) != WM_CURRENTSTYLECHANGED)
             return QObject::event(event);
         ++Calls;
         const CFontstyle& style = *theEnvParam.CurrentStyle;
