@@ -442,6 +442,6 @@ BOOL CCanvasView::OnCommand(UINT id)
         OnToggleRulers();
         return TRUE;
     default:
-        return OnArrangeCommand(id);
+        return OnArrangeCommand(id) || OnClipboardCommand(id);
     }
 }
