@@ -1,13 +1,12 @@
 // Copying a page object that shows a 20-megapixel photo and pasting it into another document, against
-// moving the same bytes plainly: reading the photo file, writing it to a file, reading that back and
-// writing it into a stream of the document's storage. The copy writes the transfer file with the photo's
-// bytes, the paste reads them into a new stream; the ratio should stay below 2.
+// moving the same bytes plainly: reading the photo file and writing it to a file, then reading that back
+// and writing it to a second file. The copy writes the transfer file with the photo's bytes, the paste
+// reads them into a new stream of the document's storage; the ratio should stay below 2.
 
 #include "Calendar/canvas/CCanvasView.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/DesignerDocument.h"
 #include "platform/storage/CompoundStorage.h"
-#include "platform/storage/StorageStream.h"
 
 #include <benchmark/benchmark.h>
 
@@ -88,29 +87,26 @@ void CopyAndPastePhoto(benchmark::State& state)
 }
 BENCHMARK(CopyAndPastePhoto)->Unit(benchmark::kMillisecond);
 
-// The baseline: the same bytes moved plainly.
+// The baseline: the same bytes moved plainly, once for the copy and once for the paste: the photo file is
+// read and written to a file, which is read back and written to a second file.
 void MovePhotoBytes(benchmark::State& state)
 {
     Photo& photo = ThePhoto();
-    const QString copy = photo.Folder.filePath(QStringLiteral("plain.tmp"));
-    for (auto _ : state)
+    const auto move = [](const QString& from, const QString& to)
     {
-        QFile source(photo.Path);
+        QFile source(from);
         source.open(QIODevice::ReadOnly);
         const QByteArray bytes = source.readAll();
-        QFile target(copy);
+        QFile target(to);
         target.open(QIODevice::WriteOnly);
         target.write(bytes);
-        target.close();
-        QFile back(copy);
-        back.open(QIODevice::ReadOnly);
-        const QByteArray read = back.readAll();
-        std::unique_ptr<StorageStream> stream = photo.Document.TempStorage->CreateStream("plain.jpg");
-        stream->Write(read.constData(), static_cast<ULONG>(read.size()));
-        stream.reset();
-        state.PauseTiming();
-        photo.Document.TempStorage->DestroyElement("plain.jpg");
-        state.ResumeTiming();
+    };
+    const QString first = photo.Folder.filePath(QStringLiteral("plain1.tmp"));
+    const QString second = photo.Folder.filePath(QStringLiteral("plain2.tmp"));
+    for (auto _ : state)
+    {
+        move(photo.Path, first);
+        move(first, second);
     }
     state.SetBytesProcessed(state.iterations() * QFile(photo.Path).size());
 }
