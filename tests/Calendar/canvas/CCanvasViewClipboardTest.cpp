@@ -1,5 +1,7 @@
 #include "CanvasInputSupport.h"
 
+#include "Calendar/canvas/CCanvasWidget.h"
+
 #include "Calendar/pageobjects/CArtfont.h"
 #include "Calendar/pageobjects/CShapeImage.h"
 #include "Calendar/settings/CResImage.h"
@@ -16,6 +18,7 @@
 #include <QImageReader>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 
@@ -346,6 +349,52 @@ TEST_F(CanvasClipboardTest, DropsOfOtherDataAreRefused)
     EXPECT_EQ(Canvas->OnDragOver(styled, 0, point), DROPEFFECT_NONE);
     EXPECT_TRUE(Canvas->OnDrop(styled, DROPEFFECT_MOVE, point));
     EXPECT_EQ(art->Text, CString("abcdef"));
+}
+
+TEST_F(CanvasClipboardTest, TheCanvasWindowCarriesClipboardAndDrops)
+{
+    CCanvasWidget widget(*Canvas);
+    widget.resize(400, 300);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    CArtfont* art = EditedArt("abcdef", 0, 1, 0, 3);
+    Canvas->OnTextCopy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("bc"));
+
+    // A press inside the selection starts a drag; with no drop target under it, it ends as a click.
+    const PointF inside = CaretPoint(art, 0, 2);
+    const POINT pressAt = Client(inside.X, inside.Y);
+    QTest::mousePress(widget.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(pressAt.x, pressAt.y));
+    EXPECT_EQ(art->SelStartCol, 2);
+    EXPECT_EQ(art->SelEndCol, 2);
+    QTest::mouseRelease(widget.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(pressAt.x, pressAt.y));
+
+    // Drop events reach the drop handlers: the dragged text moves to the drop point.
+    Select(art, 0, 1, 0, 3);
+    Canvas->TextEditState = 3;
+    const PointF target = CaretPoint(art, 0, 5);
+    const POINT dropAt = Client(target.X, target.Y);
+    ASSERT_NE(QGuiApplication::clipboard()->mimeData(), nullptr);
+    auto data = std::make_unique<QMimeData>();
+    data->setData(QString::fromLatin1(ArtfontTextMimeType),
+                  QGuiApplication::clipboard()->mimeData()->data(QString::fromLatin1(ArtfontTextMimeType)));
+    const QPointF position(dropAt.x, dropAt.y);
+    QDragEnterEvent enter(position.toPoint(), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
+                          Qt::NoModifier);
+    QCoreApplication::sendEvent(widget.viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::MoveAction);
+    QDropEvent drop(position, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget.viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(art->Text, CString("adebcf"));
+
+    // Plain text from elsewhere is left to the windows below.
+    QMimeData plain;
+    plain.setText(QStringLiteral("x"));
+    QDragEnterEvent refused(position.toPoint(), Qt::CopyAction, &plain, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget.viewport(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
 }
 
 // ----- Glyph-outline editing
