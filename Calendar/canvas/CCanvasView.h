@@ -256,10 +256,11 @@ public:
     // The text edited in an element by its kind: word art itself, a calendar block's selected item, the
     // edited part text of a comic shape; null otherwise.
     static CArtfont* EditedTextOf(CRendImage* element);
-    // Word art holding nothing but blanks, which selecting leaves behind as deleted.
-    static BOOL IsBlankWordArt(CRendImage& element);
 
 private:
+    // Selecting leaves word art that holds nothing but blanks behind: it is marked deleted, as one undo
+    // step for all of one command (snapshotTaken tells whether it was taken already). TRUE when it went.
+    BOOL DeleteIfBlankWordArt(CRendImage& element, bool& snapshotTaken);
     // The press inside selected text drags it out; TRUE when it was dropped somewhere.
     BOOL DragSelectedText(CArtfont& text);
     // The selected text and styles of the edited text on the clipboard; FALSE when nothing went there.

@@ -188,7 +188,7 @@ CArtfont* CCanvasView::EditedTextOf(CRendImage* element)
     return nullptr;
 }
 
-BOOL CCanvasView::IsBlankWordArt(CRendImage& element)
+BOOL CCanvasView::DeleteIfBlankWordArt(CRendImage& element, bool& snapshotTaken)
 {
     if (element.Kind != KIND_ARTFONT)
         return FALSE;
@@ -199,6 +199,12 @@ BOOL CCanvasView::IsBlankWordArt(CRendImage& element)
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
             return FALSE;
     }
+    if (!snapshotTaken)
+    {
+        SaveUndoState(TRUE);
+        snapshotTaken = true;
+    }
+    element.Deleted = TRUE;
     return TRUE;
 }
 
@@ -643,18 +649,8 @@ void CCanvasView::OnSelectAll()
         CRendImage* element = EditableElement(i);
         if (!element)
             continue;
-        if (IsBlankWordArt(*element))
-        {
-            // Empty word art goes, as one step the user can undo.
-            if (!snapshotTaken)
-            {
-                SaveUndoState(TRUE);
-                snapshotTaken = true;
-            }
-            element->Deleted = TRUE;
-            continue;
-        }
-        SelectElement(i, TRUE);
+        if (!DeleteIfBlankWordArt(*element, snapshotTaken))
+            SelectElement(i, TRUE);
     }
     if (FocusIndex == -1)
         FocusIndex = Elements.GetSize() - 1;

@@ -1020,17 +1020,8 @@ void CCanvasView::CommitBand(PointF point)
         if (bounds.X < band.X || bounds.Y < band.Y || bounds.X + bounds.Width > band.X + band.Width ||
             bounds.Y + bounds.Height > band.Y + band.Height)
             continue;
-        if (IsBlankWordArt(*element))
-        {
-            // Empty word art left behind goes, as one step the user can undo.
-            if (!snapshotTaken)
-            {
-                SaveUndoState(TRUE);
-                snapshotTaken = true;
-            }
-            element->Deleted = TRUE;
+        if (DeleteIfBlankWordArt(*element, snapshotTaken))
             continue;
-        }
         SelectElement(i, TRUE);
         FocusIndex = i;
     }

@@ -462,19 +462,12 @@ DROPEFFECT CCanvasWidget::DoDragDrop(std::unique_ptr<QMimeData> data, DROPEFFECT
 
 void CCanvasWidget::dragEnterEvent(QDragEnterEvent* event)
 {
-    const DROPEFFECT effect = m_view.OnDragEnter(
-        event->mimeData(), MouseFlags(event->buttons(), event->modifiers()), PointOf(event->position()));
-    if (effect == DROPEFFECT_NONE)
-    {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(DropActionOf(effect));
-    event->accept();
+    dragMoveEvent(event);
 }
 
 void CCanvasWidget::dragMoveEvent(QDragMoveEvent* event)
 {
+    // Entering and moving ask the canvas the same question.
     const DROPEFFECT effect = m_view.OnDragOver(
         event->mimeData(), MouseFlags(event->buttons(), event->modifiers()), PointOf(event->position()));
     if (effect == DROPEFFECT_NONE)

@@ -205,6 +205,27 @@ TEST_F(CanvasClipboardTest, CopiedTextPastesWithOneStylePerByte)
     EXPECT_EQ(art->SelEndCol, 6);
 }
 
+TEST_F(CanvasClipboardTest, ASelectionInsideACharacterCopiesTheWholeCharacter)
+{
+    struct Case
+    {
+        int Start;
+        int End;
+        QString Copied;
+    };
+    // "a", the two bytes of a double-byte character, "b"; column 2 is the character's second byte.
+    for (const Case& c : {Case{2, 4, QStringLiteral("中b")}, Case{0, 2, QStringLiteral("a")}})
+    {
+        SCOPED_TRACE(c.Start);
+        CArtfont* art = EditedArt("a中b", 0, c.Start, 0, c.End);
+        Canvas->OnTextCopy();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.Copied);
+        Select(art, 0, 0, 0, 0);
+        Canvas->OnTextPaste();
+        EXPECT_EQ(art->Text, FromQString(c.Copied + QStringLiteral("a中b")));
+    }
+}
+
 TEST_F(CanvasClipboardTest, LinesCopyAsPlainTextWithLineFeeds)
 {
     CArtfont* art = EditedArt("ab\r\ncd", 0, 1, 1, 1);
