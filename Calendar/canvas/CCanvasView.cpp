@@ -441,6 +441,9 @@ BOOL CCanvasView::OnCommand(UINT id)
     case IDC_CANVAS_RULER:
         OnToggleRulers();
         return TRUE;
+    case IDC_CANVAS_FULLSCREEN:
+        OnFullScreen();
+        return TRUE;
     default:
         return OnArrangeCommand(id) || OnClipboardCommand(id);
     }

@@ -68,6 +68,9 @@ public:
     BOOL OnCommand(UINT id);
     void OnToggleRulers();
     void OnZoomFit();
+    // The full-screen preview of the page (modal); afterwards nothing is selected and the select tool is
+    // active.
+    void OnFullScreen();
 
     // Mouse, keyboard, focus and timer handlers, called by the widget adapter (virtual, so that the
     // adapter's routing can be watched on its own).

@@ -96,12 +96,15 @@ Qt::DropAction DropActionOf(DROPEFFECT effect)
 }
 } // namespace
 
-CCanvasWidget::CCanvasWidget(CCanvasView& view, QWidget* parent) : QAbstractScrollArea(parent), m_view(view)
+CCanvasWidget::CCanvasWidget(CCanvasView& view, QWidget* parent)
+    : QAbstractScrollArea(parent), m_view(view), m_menuPopup(viewport()), m_previewHost(this)
 {
     CanvasHosts hosts = m_view.Hosts();
     hosts.Window = this;
     hosts.Cursors = this;
     hosts.Input = this;
+    hosts.Menus = &m_menuPopup;
+    hosts.Preview = &m_previewHost;
     hosts.Transfer = this;
     m_view.SetHosts(hosts);
 
@@ -128,6 +131,10 @@ CCanvasWidget::~CCanvasWidget()
         hosts.Cursors = nullptr;
     if (hosts.Input == this)
         hosts.Input = nullptr;
+    if (hosts.Menus == &m_menuPopup)
+        hosts.Menus = nullptr;
+    if (hosts.Preview == &m_previewHost)
+        hosts.Preview = nullptr;
     if (hosts.Transfer == this)
         hosts.Transfer = nullptr;
     m_view.SetHosts(hosts);

@@ -6,6 +6,8 @@
 
 #include "Calendar/canvas/CCanvasView.h"
 #include "Calendar/canvas/CanvasHosts.h"
+#include "Calendar/canvas/CanvasMenuPopup.h"
+#include "Calendar/canvas/PagePreview.h"
 
 #include <QAbstractScrollArea>
 
@@ -24,6 +26,8 @@ public:
     ~CCanvasWidget() override;
 
     CCanvasView& View() { return m_view; }
+    // The menu and preview hosts the widget gives the canvas.
+    CanvasMenuPopup& MenuPopup() { return m_menuPopup; }
 
     RECT GetClientRect() const override;
     void MoveWindow(const RECT& rect, BOOL repaint) override;
@@ -84,6 +88,8 @@ private:
     void SendText(const QString& text);
 
     CCanvasView& m_view;
+    CanvasMenuPopup m_menuPopup;
+    PagePreviewHost m_previewHost;
     // Per bar (SB_HORZ, SB_VERT): the last position of the range as the canvas set it.
     int m_rangeMax[2] = {0, 0};
     int m_waitDepth = 0;

@@ -139,6 +139,17 @@ public:
     virtual DROPEFFECT DoDragDrop(std::unique_ptr<QMimeData> data, DROPEFFECT allowed) = 0;
 };
 
+class CCanvasView;
+
+// Modal windows the canvas opens over the main window: the full-screen preview of the document's
+// current page. Returns once the window has closed.
+class CanvasModalPreview
+{
+public:
+    virtual ~CanvasModalPreview() = default;
+    virtual void RunPagePreview(CCanvasView& canvas) = 0;
+};
+
 struct CanvasHosts
 {
     CanvasParent* Parent = nullptr;
@@ -147,5 +158,6 @@ struct CanvasHosts
     CanvasCursors* Cursors = nullptr;
     CanvasInput* Input = nullptr;
     CanvasMenuChooser* Menus = nullptr;
+    CanvasModalPreview* Preview = nullptr;
     CanvasTransfer* Transfer = nullptr;
 };
