@@ -448,6 +448,6 @@ BOOL CCanvasView::OnCommand(UINT id)
         OnTextDelete();
         return TRUE;
     default:
-        return OnArrangeCommand(id);
+        return OnArrangeCommand(id) || OnClipboardCommand(id);
     }
 }

@@ -26,6 +26,8 @@
 #include <QImage>
 #include <QString>
 
+class QMimeData;
+
 #include <memory>
 #include <vector>
 
@@ -224,6 +226,53 @@ public:
     // Routes the arrange and object commands; FALSE for a command they do not handle.
     BOOL OnArrangeCommand(UINT id);
 
+    // Clipboards, text drag and drop, glyph-outline editing and the selection saved as a picture
+    // (CCanvasViewClipboard.cpp).
+    // Styled text of the edited text: copy puts the selected text with one style per byte on the
+    // clipboard (and plain text beside it); paste inserts it at the selection start, or the clipboard's
+    // plain text with the styles around the insertion point. Cut deletes only what was copied.
+    void OnTextCopy();
+    void OnTextCut();
+    void OnTextPaste();
+    // The canvas as a drop target: only text dragged out of this canvas's edited text is taken, into the
+    // same text, where it moves (copies with Ctrl) to the caret under the point (canvas-window pixels).
+    DROPEFFECT OnDragEnter(const QMimeData* data, DWORD keyState, POINT point);
+    DROPEFFECT OnDragOver(const QMimeData* data, DWORD keyState, POINT point);
+    BOOL OnDrop(const QMimeData* data, DROPEFFECT effect, POINT point);
+    // Switches glyph-outline editing of the focus word art on (its characters take the user-font face and
+    // its text path goes) or off.
+    void ToggleTextMorph();
+    // Page objects through the object transfer file: copy writes the selected objects with the bytes of
+    // their pictures, cut deletes them after a successful copy, paste adds them scaled to this page and
+    // cascaded by a grid step, all selected.
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+    // Selects every object; empty word art goes.
+    void OnSelectAll();
+    // Asks for a file and saves the selected objects as one picture at the album's resolution.
+    void SaveSelectedAsImage();
+    // Routes the clipboard commands; FALSE for a command they do not handle.
+    BOOL OnClipboardCommand(UINT id);
+    // The object transfer file in the private temporary folder.
+    static CString ObjectTransferPath();
+    // The text edited in an element by its kind: word art itself, a calendar block's selected item, the
+    // edited part text of a comic shape; null otherwise.
+    static CArtfont* EditedTextOf(CRendImage* element);
+
+private:
+    // Selecting leaves word art that holds nothing but blanks behind: it is marked deleted, as one undo
+    // step for all of one command (snapshotTaken tells whether it was taken already). TRUE when it went.
+    BOOL DeleteIfBlankWordArt(CRendImage& element, bool& snapshotTaken);
+    // The press inside selected text drags it out; TRUE when it was dropped somewhere.
+    BOOL DragSelectedText(CArtfont& text);
+    // The selected text and styles of the edited text on the clipboard; FALSE when nothing went there.
+    BOOL CopySelectedText();
+    // Writes the selected objects into the object transfer file and puts its path on the clipboard;
+    // FALSE, with the clipboard unchanged, when nothing went there.
+    BOOL CopySelectedObjects();
+
+public:
     // The composed view as the last paint or PaintView left it, canvas-window sized.
     QImage ViewImage;
 

@@ -163,8 +163,7 @@ CRendImage* CCanvasView::EditableFocus()
 
 CArtfont* CCanvasView::EditedText()
 {
-    CRendImage* focus = EditableFocus();
-    return focus ? TextOfElement(focus, focus->Kind) : nullptr;
+    return EditedTextOf(EditableFocus());
 }
 
 CanvasMenu CCanvasView::BuildContextMenu(POINT screenPoint)

@@ -76,13 +76,6 @@ bool IsPictureKind(int kind)
     return kind == KIND_PICTURE || kind == KIND_RESPICTURE;
 }
 
-CString TrimmedRight(const CString& text)
-{
-    std::string s(static_cast<const char*>(text));
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.pop_back();
-    return CString(s.c_str());
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -512,6 +505,9 @@ void CCanvasView::PressInEditedText(PointF point)
         text->HitTestCaret(&Caret, &GetViewMeasuringContext());
     else
         LocateCaret(Elements[EditElement], TRUE);
+    // A press inside the selected text drags it out; a drag that drops nothing goes on as a click.
+    if (text->IsCharSelected(Caret.Column, Caret.Line) == 1 && DragSelectedText(*text))
+        return;
     if (Caret.Found)
     {
         CaretTicks = 10;
@@ -1002,17 +998,8 @@ void CCanvasView::CommitBand(PointF point)
         if (bounds.X < band.X || bounds.Y < band.Y || bounds.X + bounds.Width > band.X + band.Width ||
             bounds.Y + bounds.Height > band.Y + band.Height)
             continue;
-        if (element->Kind == KIND_ARTFONT && TrimmedRight(static_cast<CArtfont*>(element)->Text).IsEmpty())
-        {
-            // Empty word art left behind goes, as one step the user can undo.
-            if (!snapshotTaken)
-            {
-                SaveUndoState(TRUE);
-                snapshotTaken = true;
-            }
-            element->Deleted = TRUE;
+        if (DeleteIfBlankWordArt(*element, snapshotTaken))
             continue;
-        }
         SelectElement(i, TRUE);
         FocusIndex = i;
     }

@@ -4,11 +4,15 @@
 #include "platform/core/CString.h"
 #include "platform/ui/WindowMessage.h"
 
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -86,6 +90,12 @@ UINT VirtualKeyOf(int key)
         return static_cast<UINT>(key);
     return 0;
 }
+Qt::DropAction DropActionOf(DROPEFFECT effect)
+{
+    if (effect & DROPEFFECT_MOVE)
+        return Qt::MoveAction;
+    return (effect & DROPEFFECT_COPY) ? Qt::CopyAction : Qt::IgnoreAction;
+}
 } // namespace
 
 CCanvasWidget::CCanvasWidget(CCanvasView& view, QWidget* parent)
@@ -98,11 +108,14 @@ CCanvasWidget::CCanvasWidget(CCanvasView& view, QWidget* parent)
     hosts.Menus = &m_menuPopup;
     hosts.Preview = &m_previewHost;
     hosts.Panes = this;
+    hosts.Transfer = this;
     m_view.SetHosts(hosts);
 
     // The pointer position, the cursor and point-input previews follow the pointer between clicks too.
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -130,6 +143,8 @@ CCanvasWidget::~CCanvasWidget()
         hosts.Preview = nullptr;
     if (hosts.Panes == this)
         hosts.Panes = nullptr;
+    if (hosts.Transfer == this)
+        hosts.Transfer = nullptr;
     m_view.SetHosts(hosts);
 }
 
@@ -486,4 +501,66 @@ void CCanvasWidget::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
     m_view.OnKillFocus();
+}
+
+void CCanvasWidget::SetClipboardData(std::unique_ptr<QMimeData> data)
+{
+    QGuiApplication::clipboard()->setMimeData(data.release());
+}
+
+const QMimeData* CCanvasWidget::ClipboardData() const
+{
+    return QGuiApplication::clipboard()->mimeData();
+}
+
+DROPEFFECT CCanvasWidget::DoDragDrop(std::unique_ptr<QMimeData> data, DROPEFFECT allowed)
+{
+    Qt::DropActions actions;
+    if (allowed & DROPEFFECT_COPY)
+        actions |= Qt::CopyAction;
+    if (allowed & DROPEFFECT_MOVE)
+        actions |= Qt::MoveAction;
+    // The drag owns its data and deletes itself once it has run.
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data.release());
+    switch (drag->exec(actions, Qt::MoveAction))
+    {
+    case Qt::CopyAction:
+        return DROPEFFECT_COPY;
+    case Qt::MoveAction:
+        return DROPEFFECT_MOVE;
+    default:
+        return DROPEFFECT_NONE;
+    }
+}
+
+void CCanvasWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    dragMoveEvent(event);
+}
+
+void CCanvasWidget::dragMoveEvent(QDragMoveEvent* event)
+{
+    // Entering and moving ask the canvas the same question.
+    const DROPEFFECT effect = m_view.OnDragOver(
+        event->mimeData(), MouseFlags(event->buttons(), event->modifiers()), PointOf(event->position()));
+    if (effect == DROPEFFECT_NONE)
+    {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(DropActionOf(effect));
+    event->accept();
+}
+
+void CCanvasWidget::dropEvent(QDropEvent* event)
+{
+    const DROPEFFECT effect = (event->modifiers() & Qt::ControlModifier) ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
+    if (!m_view.OnDrop(event->mimeData(), effect, PointOf(event->position())))
+    {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(DropActionOf(effect));
+    event->accept();
 }

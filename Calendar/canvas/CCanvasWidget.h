@@ -17,7 +17,8 @@ class CCanvasWidget : public QAbstractScrollArea,
                       public CanvasWindow,
                       public CanvasCursors,
                       public CanvasInput,
-                      public CanvasStatusPanes
+                      public CanvasStatusPanes,
+                      public CanvasTransfer
 {
     Q_OBJECT
 public:
@@ -63,6 +64,11 @@ public:
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
+    // The application's clipboard, and drags started from this widget.
+    void SetClipboardData(std::unique_ptr<QMimeData> data) override;
+    const QMimeData* ClipboardData() const override;
+    DROPEFFECT DoDragDrop(std::unique_ptr<QMimeData> data, DROPEFFECT allowed) override;
+
 signals:
     // The prompt pane's text, as the canvas sets it (code page 936 decoded).
     void PromptChanged(const QString& text);
@@ -82,6 +88,10 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    // Drops reach the canvas's drop handlers; what they refuse goes on to the parent.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // Applies the stored range of a bar to the visible extent of the viewport.

@@ -6,9 +6,11 @@
 #include "Calendar/canvas/CanvasMessages.h"
 #include "platform/core/Geometry.h"
 
+#include <memory>
 #include <vector>
 
 class CString;
+class QMimeData;
 
 // The parent window (the main view): messages in the order the canvas issues them. A sent message is
 // handled before the call returns; a posted one after the current handler.
@@ -129,6 +131,32 @@ public:
     virtual POINT ClientToScreen(POINT client) const = 0;
 };
 
+// The system clipboard and drag-and-drop. Data travels as Qt's MIME data: page objects as the path of
+// the object transfer file under AlbumImageMimeType, styled text as its record under ArtfontTextMimeType
+// beside plain text.
+inline constexpr char AlbumImageMimeType[] = "application/x-velmo-albumimage";
+inline constexpr char ArtfontTextMimeType[] = "application/x-velmo-artfont-text";
+
+// Drop effects of a drag: what the target did, or may do, with the data.
+using DROPEFFECT = DWORD;
+constexpr DROPEFFECT DROPEFFECT_NONE = 0;
+constexpr DROPEFFECT DROPEFFECT_COPY = 1;
+constexpr DROPEFFECT DROPEFFECT_MOVE = 2;
+
+class CanvasTransfer
+{
+public:
+    virtual ~CanvasTransfer() = default;
+    // Makes the data the clipboard's content.
+    virtual void SetClipboardData(std::unique_ptr<QMimeData> data) = 0;
+    // The clipboard's content, or null; valid until the clipboard changes.
+    virtual const QMimeData* ClipboardData() const = 0;
+    // Drags the data from the canvas window until it is dropped or the drag is cancelled; the drop target
+    // (this canvas's drop handlers included) runs meanwhile. The effect the target chose, DROPEFFECT_NONE
+    // when nothing was dropped.
+    virtual DROPEFFECT DoDragDrop(std::unique_ptr<QMimeData> data, DROPEFFECT allowed) = 0;
+};
+
 class CCanvasView;
 
 // Modal windows the canvas opens over the main window: the full-screen preview of the document's
@@ -150,4 +178,5 @@ struct CanvasHosts
     CanvasMenuChooser* Menus = nullptr;
     CanvasModalPreview* Preview = nullptr;
     CanvasStatusPanes* Panes = nullptr;
+    CanvasTransfer* Transfer = nullptr;
 };

@@ -8,14 +8,15 @@ IMPLEMENT_RUNTIME_CLASS(CSelectImage, CObject, 1)
 
 void CSelectImage::Serialize(CArchive& ar)
 {
+    // A copy that cannot be written must not pass for a complete one: storing errors go to the caller.
+    if (ar.IsStoring())
+    {
+        ar << PageRect << Stamp << theEnvParam.ProgramVersion;
+        Objects.Serialize(ar);
+        return;
+    }
     try
     {
-        if (ar.IsStoring())
-        {
-            ar << PageRect << Stamp << theEnvParam.ProgramVersion;
-            Objects.Serialize(ar);
-            return;
-        }
         ar >> PageRect >> Stamp;
         CString version;
         ar >> version;

@@ -18,9 +18,9 @@ public:
     CSelectImage& operator=(const CSelectImage&) = delete;
 
     // The page rectangle, the stamp, the program version and the objects. Reading stores the version
-    // into theEnvParam.DataVersion. File and archive errors end the record without a message of its own
+    // into theEnvParam.DataVersion. File and archive errors end a reading without a message of its own
     // and without touching the load-error flag; the objects read so far stay (an object's own record
-    // reports its errors).
+    // reports its errors). Errors while storing pass on to the caller.
     void Serialize(CArchive& ar) override;
 
     // Time of the copy ("%y%m%d%H%M%S"); the paste names the pasted picture streams after it.

@@ -37,6 +37,9 @@ public:
     CString DocumentStrings[7];
     // Index of the page shown in the canvas.
     int CurrentPage = 0;
+    // The stamp of the last copy of page objects made from this document: a paste with the same stamp
+    // comes from this document, whose storage already holds the pictures under their names.
+    CString ClipboardStamp;
     // The document's content; null until the document makes one.
     std::unique_ptr<CAlbumData, AlbumDeleter> Album;
 };

@@ -3,6 +3,7 @@
 // follows the name's extension (png; jpg and jpeg at quality 75; bmp; tif and tiff); a name with any other
 // extension gets ".png" appended. The file is replaced only once the whole picture is written.
 
+#include "Calendar/settings/PictureFile.h"
 #include "Calendar/shell/CalDocumentFile.h"
 #include "platform/core/CString.h"
 #include "platform/core/Geometry.h"
@@ -14,20 +15,16 @@ inline constexpr char PageExportFilter[] = "图像文件|*.jpg;*.jpeg;*.png;*.bm
 inline constexpr char PageExportExtension[] = "png";
 
 // The largest page picture made: a side of at most 32767 pixels and at most 2^28 pixels in all.
-inline constexpr long long MaxExportSide = 32767;
-inline constexpr long long MaxExportPixels = 1LL << 28;
+inline constexpr long long MaxExportSide = MaxPictureSide;
+inline constexpr long long MaxExportPixels = MaxPicturePixels;
 
-struct PageExportTarget
-{
-    CString Path;
-    // Qt's format name: "PNG", "JPEG", "BMP" or "TIFF".
-    const char* Format = "PNG";
-    // Quality for JPEG; -1 the encoder's default.
-    int Quality = -1;
-};
+using PageExportTarget = PictureFileTarget;
 
 // The file written for the chosen path and the format it is written in.
-PageExportTarget PageExportTargetFor(const CString& path);
+inline PageExportTarget PageExportTargetFor(const CString& path)
+{
+    return PictureFileTargetFor(path);
+}
 
 // The pixel size of page 0 at the album's resolution, truncated toward zero.
 SIZE PageExportPixelSize(const CAlbumData& album);

@@ -139,6 +139,16 @@ static QImage DecodeWithMagick(const QByteArray& bytes, const char* format)
     }
 }
 
+bool HasPictureSignature(const QByteArray& head)
+{
+    if (MagickFormatOf(head))
+        return true;
+    QByteArray data = head;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    return !QImageReader::imageFormat(&buffer).isEmpty();
+}
+
 QImage DecodePicture(const QByteArray& bytes)
 {
     if (bytes.isEmpty())

@@ -53,6 +53,10 @@ const ImageCodecInfo* FindEncoder(const CLSID& clsid);
 // null image when nothing can decode the bytes.
 QImage DecodePicture(const QByteArray& bytes);
 
+// True when the first bytes of a file (a few kilobytes are enough) begin a picture that DecodePicture
+// knows by its signature; nothing is decoded.
+bool HasPictureSignature(const QByteArray& head);
+
 // Encodes with an encoder; false on failure.
 bool EncodePicture(const QImage& image, const ImageCodecInfo& codec, int quality, QIODevice* device);
 

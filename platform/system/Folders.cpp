@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -229,4 +230,14 @@ BOOL ReplaceWithNewFile(const CString& path)
             return FALSE;
     }
     return CreateNewFile(path);
+}
+
+CString CreateNewFileBeside(const CString& path)
+{
+    std::string name = CFile::LocalPath(path) + ".XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return CString();
+    ::close(fd);
+    return CString(name.c_str());
 }

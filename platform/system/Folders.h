@@ -61,3 +61,7 @@ BOOL CreateNewFile(const CString& path);
 // new empty file there (mode 0600). Afterwards the path can be opened for writing without following a
 // planted link.
 BOOL ReplaceWithNewFile(const CString& path);
+
+// Creates a new empty file (mode 0600) beside path, named path + "." + six random characters, for a file
+// written in full before it is renamed to path; the new file's path, or empty on failure.
+CString CreateNewFileBeside(const CString& path);
