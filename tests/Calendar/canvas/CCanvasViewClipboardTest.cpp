@@ -109,7 +109,7 @@ protected:
         m_savedFace = theEnvParam.CurrentStyle ? theEnvParam.CurrentStyle->LogFont : LOGFONT{};
         theEnvParam.TempFolder = FromQString(m_folder.path()) + "/";
         theEnvParam.GridSpacing = 100;
-        Canvas->SetHosts(CanvasHosts{&Parent, &Doc, &Window, nullptr, &Input, nullptr, nullptr, &Transfer});
+        Canvas->SetHosts(CanvasHosts{.Parent = &Parent, .Document = &Doc, .Window = &Window, .Input = &Input, .Transfer = &Transfer});
         QGuiApplication::clipboard()->clear();
     }
     void TearDown() override

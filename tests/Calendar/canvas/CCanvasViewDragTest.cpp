@@ -65,7 +65,7 @@ protected:
         // Word art measures its text and the rotation label is drawn with a font.
         App();
         CanvasInputFixture::SetUp();
-        Canvas->SetHosts(CanvasHosts{&Parent, &Doc, &Window, &Cursors, &Input, nullptr, nullptr, &Panes});
+        Canvas->SetHosts(CanvasHosts{.Parent = &Parent, .Document = &Doc, .Window = &Window, .Cursors = &Cursors, .Input = &Input, .Panes = &Panes});
     }
     void Move(float x, float y, UINT flags = 0) { Canvas->OnMouseMove(flags, Client(x, y)); }
     // Ends a gesture without committing it.
