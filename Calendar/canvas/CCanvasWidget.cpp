@@ -1,6 +1,7 @@
 #include "Calendar/canvas/CCanvasWidget.h"
 
 #include "platform/core/CString.h"
+#include "platform/ui/WindowMessage.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -267,6 +268,18 @@ void CCanvasWidget::OnScrollAction(int bar, int action)
         m_view.OnHScroll(code, position);
     else
         m_view.OnVScroll(code, position);
+}
+
+bool CCanvasWidget::event(QEvent* event)
+{
+    if (WindowMessageEvent::MessageOf(event) == WM_COMMAND)
+    {
+        auto* message = static_cast<WindowMessageEvent*>(event);
+        m_view.OnCommand(LOWORD(static_cast<DWORD>(message->WParam)));
+        message->Result = 0;
+        return true;
+    }
+    return QAbstractScrollArea::event(event);
 }
 
 void CCanvasWidget::paintEvent(QPaintEvent* event)

@@ -51,6 +51,8 @@ signals:
     void PromptChanged(const QString& text);
 
 protected:
+    // A WM_COMMAND window message sent to the canvas window runs the canvas's command (its low word).
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;

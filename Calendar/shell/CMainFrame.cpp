@@ -62,6 +62,7 @@ CMainFrame::CMainFrame(FrameApplication& application, QWidget* parent)
     OnCommand(IDC_TOGGLEPANEL, [this] { OnTogglePanel(); });
     AddUpdateRules();
     AddAccelerators();
+    AddObjectCommands();
 }
 
 CMainFrame::~CMainFrame() = default;

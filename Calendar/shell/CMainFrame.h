@@ -62,7 +62,31 @@ public:
 
     FrameApplication& Application() const { return m_application; }
 
+    // The text-path gallery's pick (command 32808; the layout has no such gallery, so the command itself
+    // picks nothing): items 0 and 1 give the paths 500 and 537, item 2 arms the free-path tool on word art,
+    // an item k above 2 the path 498 + k; -1 only ends glyph-outline editing.
+    void OnArtShape(int pickedItem);
+
 private:
+    // The ribbon's commands on page objects, text, editing, viewing and files (CMainFrameCommands.cpp).
+    void AddObjectCommands();
+    // A WM_COMMAND sent to the canvas window, and one sent to the main view after making it active.
+    void SendToCanvas(UINT id);
+    void SendCommandToView(UINT id);
+    void OnShapeInsert();
+    void OnFontBold();
+    void OnFontItalic();
+    void OnFontDirection();
+    void OnSameHeight();
+    void OnFontAlign(int horizontal);
+    void OnFontFace();
+    void OnFontSize();
+    void OnZoomStep(bool enlarge);
+    void OnUndoRedo(bool redo);
+    // More than one selected: the selection grouped with the fill mode; exactly one: singleCommand (if
+    // any) to the canvas.
+    void OnGroupCommand(int fillMode, UINT singleCommand);
+
     void AddUpdateRules();
     void AddAccelerators();
     void FillControls();
