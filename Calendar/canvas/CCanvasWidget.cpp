@@ -279,6 +279,17 @@ bool CCanvasWidget::event(QEvent* event)
         message->Result = 0;
         return true;
     }
+    if (event->type() == QEvent::ShortcutOverride && m_view.TextEditState == 1)
+    {
+        // While text is typed in place, Delete removes a character: it must not reach the window's
+        // accelerator that deletes the selected objects.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+        {
+            event->accept();
+            return true;
+        }
+    }
     return QAbstractScrollArea::event(event);
 }
 

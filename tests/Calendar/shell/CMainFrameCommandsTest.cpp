@@ -929,3 +929,25 @@ TEST_F(RibbonCommandTest, NewKeepsTheZoomPanesWithTheCanvas)
     EXPECT_EQ(ZoomPane(), u"100%"_s);
     EXPECT_EQ(SliderPosition(), 0);
 }
+
+// The Delete key deletes the selected objects through the ribbon's command, except while text is typed
+// in place: then it stays with the canvas.
+TEST_F(RibbonCommandTest, DeleteKeyDeletesObjectsButNotTextBeingTyped)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
+    CCanvasWidget* canvasWindow = m_view->CanvasWindow();
+    canvasWindow->setFocus();
+    CArtfont* art = AddWordArt(RectF(20, 20, 120, 40));
+    Select({art});
+    m_canvas->TextEditState = 1;
+    m_canvas->EditElement = IndexOf(art);
+    Refresh();
+    QTest::keyClick(canvasWindow, Qt::Key_Delete);
+    EXPECT_FALSE(art->Deleted);
+
+    m_canvas->TextEditState = 0;
+    m_canvas->EditElement = -1;
+    Refresh();
+    QTest::keyClick(canvasWindow, Qt::Key_Delete);
+    EXPECT_TRUE(art->Deleted);
+}
