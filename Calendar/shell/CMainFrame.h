@@ -74,10 +74,6 @@ private:
     void SendToCanvas(UINT id);
     void SendCommandToView(UINT id);
     void OnShapeInsert();
-    void OnFontBold();
-    void OnFontItalic();
-    void OnFontDirection();
-    void OnSameHeight();
     void OnFontAlign(int horizontal);
     void OnFontFace();
     void OnFontSize();

@@ -58,6 +58,14 @@ void PostStyleChanged(WPARAM wParam, LPARAM lParam)
         view->PostMessage(WM_CURRENTSTYLECHANGED, wParam, lParam);
 }
 
+// A style command ends glyph-outline editing, writes its fields and flags, and has the view apply them.
+template <class Write> void RunStyleCommand(Write write)
+{
+    EndMorph();
+    write(theEnvParam);
+    PostStyleChanged(0, 0);
+}
+
 void SetCanvasTool(int tool)
 {
     if (CCanvasView* canvas = Canvas())
@@ -200,10 +208,50 @@ void CMainFrame::AddObjectCommands()
     OnCommand(IDC_VIEWDT, [] { SetCanvasTool(TOOL_ZOOMRECT); });
     OnCommand(IDC_SHAPEINSERT, [this] { OnShapeInsert(); });
 
-    OnCommand(IDC_FONTBOLD, [this] { OnFontBold(); });
-    OnCommand(IDC_FONTITALIC, [this] { OnFontItalic(); });
-    OnCommand(IDC_FONTFORMAT, [this] { OnFontDirection(); });
-    OnCommand(IDC_SAMEHEIGHT, [this] { OnSameHeight(); });
+    OnCommand(IDC_FONTBOLD,
+              []
+              {
+                  RunStyleCommand(
+                      [](CEnvParam& env)
+                      {
+                          env.BoldChanged = 1;
+                          LONG& weight = env.CurrentStyle->LogFont.lfWeight;
+                          weight = weight < 600 ? 700 : 400;
+                          env.StyleChanged = 1;
+                      });
+              });
+    OnCommand(IDC_FONTITALIC,
+              []
+              {
+                  RunStyleCommand(
+                      [](CEnvParam& env)
+                      {
+                          env.ItalicChanged = 1;
+                          BYTE& italic = env.CurrentStyle->LogFont.lfItalic;
+                          italic = italic ? 0 : 1;
+                          env.StyleChanged = 1;
+                      });
+              });
+    OnCommand(IDC_FONTFORMAT,
+              []
+              {
+                  RunStyleCommand(
+                      [](CEnvParam& env)
+                      {
+                          env.DirectionChanged = 1;
+                          env.CurrentTextDirection = env.CurrentTextDirection == 1 ? 2 : 1;
+                      });
+              });
+    OnCommand(IDC_SAMEHEIGHT,
+              []
+              {
+                  RunStyleCommand(
+                      [](CEnvParam& env)
+                      {
+                          env.CurrentStyle->SameHeight = env.CurrentStyle->SameHeight ? 0 : 1;
+                          env.SameHeightChanged = 1;
+                      });
+              });
     OnCommand(IDC_FONTALIGNLEFT, [this] { OnFontAlign(0); });
     OnCommand(IDC_FONTALIGNMID, [this] { OnFontAlign(1); });
     OnCommand(IDC_FONTALIGNRIGHT, [this] { OnFontAlign(2); });
@@ -291,51 +339,14 @@ void CMainFrame::OnShapeInsert()
         gallery->SelectItem(-1);
 }
 
-void CMainFrame::OnFontBold()
-{
-    EndMorph();
-    CEnvParam& env = theEnvParam;
-    env.BoldChanged = 1;
-    LONG& weight = env.CurrentStyle->LogFont.lfWeight;
-    weight = weight < 600 ? 700 : 400;
-    env.StyleChanged = 1;
-    PostStyleChanged(0, 0);
-}
-
-void CMainFrame::OnFontItalic()
-{
-    EndMorph();
-    CEnvParam& env = theEnvParam;
-    env.ItalicChanged = 1;
-    env.CurrentStyle->LogFont.lfItalic = env.CurrentStyle->LogFont.lfItalic ? 0 : 1;
-    env.StyleChanged = 1;
-    PostStyleChanged(0, 0);
-}
-
-void CMainFrame::OnFontDirection()
-{
-    EndMorph();
-    CEnvParam& env = theEnvParam;
-    env.DirectionChanged = 1;
-    env.CurrentTextDirection = env.CurrentTextDirection == 1 ? 2 : 1;
-    PostStyleChanged(0, 0);
-}
-
-void CMainFrame::OnSameHeight()
-{
-    EndMorph();
-    CEnvParam& env = theEnvParam;
-    env.CurrentStyle->SameHeight = env.CurrentStyle->SameHeight ? 0 : 1;
-    env.SameHeightChanged = 1;
-    PostStyleChanged(0, 0);
-}
-
 void CMainFrame::OnFontAlign(int horizontal)
 {
-    EndMorph();
-    theEnvParam.AlignChanged = 1;
-    ApplyHorizontalAlign(theEnvParam.CurrentLineAligns, horizontal, FrameSelection::Current().GetCaretInfo());
-    PostStyleChanged(0, 0);
+    RunStyleCommand(
+        [horizontal](CEnvParam& env)
+        {
+            env.AlignChanged = 1;
+            ApplyHorizontalAlign(env.CurrentLineAligns, horizontal, FrameSelection::Current().GetCaretInfo());
+        });
 }
 
 void CMainFrame::OnFontFace()
@@ -344,24 +355,28 @@ void CMainFrame::OnFontFace()
     // Text typed into the combo is no face of the list: nothing changes, not even the undo history.
     if (faces == nullptr || faces->GetCurSel() < 0)
         return;
-    EndMorph();
-    CEnvParam& env = theEnvParam;
-    env.FaceChanged = 1;
-    // At most 31 bytes, never half a double-byte character.
-    env.CurrentStyle->SetFaceName(FromQString(faces->GetItem(faces->GetCurSel())));
-    env.StyleChanged = 1;
-    PostStyleChanged(0, 0);
+    const CString face = FromQString(faces->GetItem(faces->GetCurSel()));
+    RunStyleCommand(
+        [&face](CEnvParam& env)
+        {
+            env.FaceChanged = 1;
+            // At most 31 bytes, never half a double-byte character.
+            env.CurrentStyle->SetFaceName(face);
+            env.StyleChanged = 1;
+        });
 }
 
 void CMainFrame::OnFontSize()
 {
     auto* sizes = qobject_cast<RibbonComboBox*>(FindByID(ID_COMBO3));
-    EndMorph();
-    CEnvParam& env = theEnvParam;
-    env.SizeChanged = 1;
-    env.CurrentStyle->LogFont.lfHeight = sizes != nullptr ? ParseFontHeight(sizes->GetEditText()) : 0;
-    env.StyleChanged = 1;
-    PostStyleChanged(0, 0);
+    const int height = sizes != nullptr ? ParseFontHeight(sizes->GetEditText()) : 0;
+    RunStyleCommand(
+        [height](CEnvParam& env)
+        {
+            env.SizeChanged = 1;
+            env.CurrentStyle->LogFont.lfHeight = height;
+            env.StyleChanged = 1;
+        });
 }
 
 void CMainFrame::OnArtShape(int pickedItem)
