@@ -7,6 +7,7 @@
 
 #include "Calendar/canvas/CCanvasView.h"
 #include "Calendar/canvas/CCanvasWidget.h"
+#include "Calendar/pageobjects/CArtfont.h"
 #include "Calendar/pageobjects/PageObjectKinds.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/CFontstyle.h"
@@ -117,6 +118,21 @@ void ApplyHorizontalAlign(CUIntArray& aligns, int horizontal, const CaretInfo& c
     // Without a caret one entry applies to every line.
     aligns.RemoveAll();
     aligns.Add(code);
+}
+
+// The lines of the selection's text (word art, a calendar item or a comic text); 0 without one.
+int TextLineCount(const FrameSelection& selection)
+{
+    const CArtfont* text = selection.CalendarItem != nullptr ? selection.CalendarItem
+                           : selection.ComicText != nullptr  ? selection.ComicText
+                                                             : dynamic_cast<const CArtfont*>(selection.Focus);
+    if (text == nullptr)
+        return 0;
+    int lines = 1;
+    for (int i = 0; i < text->Text.GetLength(); ++i)
+        if (text->Text[i] == '\n')
+            ++lines;
+    return lines;
 }
 
 int EnlargedZoomLevel(float* factors, int level)
@@ -341,11 +357,17 @@ void CMainFrame::OnShapeInsert()
 
 void CMainFrame::OnFontAlign(int horizontal)
 {
+    const FrameSelection selection = FrameSelection::Current();
+    CaretInfo caret = selection.GetCaretInfo();
+    // A page read from a damaged file can bring any caret line along; only a line of the text counts, so
+    // the list never grows past the text.
+    if (caret.Found && caret.Line >= TextLineCount(selection))
+        caret.Found = 0;
     RunStyleCommand(
-        [horizontal](CEnvParam& env)
+        [horizontal, &caret](CEnvParam& env)
         {
             env.AlignChanged = 1;
-            ApplyHorizontalAlign(env.CurrentLineAligns, horizontal, FrameSelection::Current().GetCaretInfo());
+            ApplyHorizontalAlign(env.CurrentLineAligns, horizontal, caret);
         });
 }
 

@@ -336,10 +336,9 @@ protected:
 // Editing, view and arrange commands reach the canvas window as its own commands.
 TEST_F(RibbonCommandTest, ForwardedCommandsReachTheCanvasWindow)
 {
-    CShapeImage* below = AddShape(RectF(10, 10, 40, 20));
+    AddShape(RectF(10, 10, 40, 20));
     CArtfont* art = AddWordArt(RectF(60, 10, 40, 20));
     AddShape(RectF(110, 10, 40, 20));
-    (void)below;
     Select({art});
     auto* data = new QMimeData;
     data->setData(m_app->AlbumImageFormat, QByteArray("x"));
@@ -399,7 +398,6 @@ TEST_F(RibbonCommandTest, ForwardedCommandsActOnThePage)
 // Alignment, size, rotation and flips run on the canvas's selection.
 TEST_F(RibbonCommandTest, CanvasOperationsChangeTheSelectedObjects)
 {
-    const auto near = [](float a, float b) { return std::abs(a - b) < 0.01f; };
     const struct
     {
         UINT Id;
@@ -439,7 +437,6 @@ TEST_F(RibbonCommandTest, CanvasOperationsChangeTheSelectedObjects)
         {IDD_ALIGNDOWN, [](const RectF& a, const RectF& b, const RectF& c)
          { return std::abs((b.Y - a.GetBottom()) - (c.Y - b.GetBottom())) < 0.01f; }},
     };
-    (void)near;
     for (const auto& row : table)
     {
         ClearPage();
@@ -683,6 +680,8 @@ TEST_F(RibbonCommandTest, HorizontalAlignmentByCaretLine)
         {{}, true, 2, IDC_FONTALIGNMID, {1, 1, 1}},
         {{6, 7, 8}, true, 1, IDC_FONTALIGNLEFT, {6, 6, 8}},
         {{7, 1}, false, 0, IDC_FONTALIGNLEFT, {6}},
+        // A caret line the text does not have (a damaged page) counts as no caret.
+        {{4}, true, 1000000000, IDC_FONTALIGNRIGHT, {5}},
         {{}, false, 0, IDC_FONTALIGNRIGHT, {2}},
     };
     for (const auto& row : table)
