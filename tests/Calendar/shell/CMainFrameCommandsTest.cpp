@@ -111,10 +111,15 @@ public:
     {
         m_aligns.Copy(theEnvParam.CurrentLineAligns);
         std::memcpy(m_zoom, theEnvParam.ZoomFactors, sizeof m_zoom);
+        m_whole.Copy(*theEnvParam.CurrentStyle);
     }
     ~SavedStyle()
     {
         CEnvParam& env = theEnvParam;
+        env.CurrentStyle->Copy(m_whole);
+        env.CurrentLineSpacing = m_spacing;
+        env.CurrentMarginStart = m_marginStart;
+        env.CurrentMarginEnd = m_marginEnd;
         env.CurrentStyle->LogFont = m_font;
         env.CurrentStyle->SameHeight = m_sameHeight;
         env.CurrentTextDirection = m_direction;
@@ -135,6 +140,10 @@ private:
     int m_sameHeight, m_direction, m_shape, m_fit, m_grid, m_rulers;
     CUIntArray m_aligns;
     float m_zoom[CEnvParam::ZoomLevelCount];
+    CFontstyle m_whole;
+    int m_spacing = theEnvParam.CurrentLineSpacing;
+    int m_marginStart = theEnvParam.CurrentMarginStart;
+    int m_marginEnd = theEnvParam.CurrentMarginEnd;
 };
 
 class RibbonCommandTest : public AppTest
@@ -593,7 +602,6 @@ TEST_F(RibbonCommandTest, BoldShowsOnThePage)
         return count;
     };
     const int plain = inkedPixels();
-
     ASSERT_GT(plain, 0);
     // Selecting the word art has loaded its format as the current one.
     art->CopyFormat();
