@@ -2,6 +2,7 @@
 
 #include "Calendar/canvas/CCanvasView.h"
 #include "Calendar/settings/CEnvParam.h"
+#include "Calendar/shell/CMainFrameCalendarSetup.h"
 #include "Calendar/shell/CommandIds.h"
 #include "Calendar/shell/FrameSelection.h"
 #include "Calendar/shell/ShapeGalleryIcons.h"
@@ -60,9 +61,11 @@ CMainFrame::CMainFrame(FrameApplication& application, QWidget* parent)
     OnCommand(IDC_FILE_PRINT_DIRECT, [this] { OnFilePrint(); });
     OnCommand(IDC_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
     OnCommand(IDC_TOGGLEPANEL, [this] { OnTogglePanel(); });
+    AddCalendarSetupCommand(*this);
     AddUpdateRules();
     AddAccelerators();
     AddObjectCommands();
+    AddCanvasAttrCommand();
 }
 
 CMainFrame::~CMainFrame() = default;

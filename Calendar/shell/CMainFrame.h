@@ -53,6 +53,9 @@ public:
     void OnFilePrint();
     void OnFilePrintPreview();
     void OnTogglePanel();
+    // "画布属性(&T)": a new, empty page of the size and resolution chosen in the canvas attribute dialog,
+    // after the modified document is saved or given up.
+    void OnCanvasAttr();
 
     // The print preview window: the main view opens it for the frame's preview command with the
     // function that draws the page onto a printer; its own print button prints.
@@ -85,6 +88,7 @@ private:
 
     void AddUpdateRules();
     void AddAccelerators();
+    void AddCanvasAttrCommand();
     void FillControls();
     // Sends a command to the main view (the router's view receiver), as if the view were active.
     void SendToView(UINT id);

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include <cmath>
+
 QSize DialogBaseUnits(const QFont& font)
 {
     // The average width of the Latin letters, as the dialog manager measures it.
@@ -47,19 +49,46 @@ CString NumberRangeText(double low, double high)
     return text;
 }
 
-bool ReadIntegerEdit(QLineEdit& edit, int low, int high, int& value)
+namespace
 {
-    bool ok = false;
-    const long long typed = edit.text().trimmed().toLongLong(&ok);
-    if (ok && typed >= low && typed <= high)
-    {
-        value = int(typed);
-        return true;
-    }
-    ShowMessageBox(IntegerRangeText(low, high), MB_OK | MB_ICONWARNING);
+// The refusal of an edit's value: the message, then the edit focused with its text selected for retyping.
+bool RefuseEdit(QLineEdit& edit, const CString& text)
+{
+    ShowMessageBox(text, MB_OK | MB_ICONWARNING);
     edit.setFocus();
     edit.selectAll();
     return false;
+}
+} // namespace
+
+bool ParseIntegerEdit(const QLineEdit& edit, int low, int high, int& value)
+{
+    bool ok = false;
+    const long long typed = edit.text().trimmed().toLongLong(&ok);
+    if (!ok || typed < low || typed > high)
+        return false;
+    value = int(typed);
+    return true;
+}
+
+bool ReadIntegerEdit(QLineEdit& edit, int low, int high, int& value)
+{
+    if (ParseIntegerEdit(edit, low, high, value))
+        return true;
+    return RefuseEdit(edit, IntegerRangeText(low, high));
+}
+
+bool ReadNumberEdit(QLineEdit& edit, double low, double high, double& value, bool checkRange)
+{
+    bool ok = false;
+    const double typed = edit.text().trimmed().toDouble(&ok);
+    // "inf" and "nan" convert too, but are no value a user can mean.
+    if (ok && std::isfinite(typed) && (!checkRange || (typed >= low && typed <= high)))
+    {
+        value = typed;
+        return true;
+    }
+    return RefuseEdit(edit, NumberRangeText(low, high));
 }
 
 QImage OptionBitmap(WORD id)
@@ -110,7 +139,7 @@ void SpinButtons::Step(int direction)
 {
     if (!m_buddy)
         return;
-    const qint64 held = m_pressedAt >= 0 && (UpButton->isDown() || DownButton->isDown())
+    const qint64 held = m_accelerated && m_pressedAt >= 0 && (UpButton->isDown() || DownButton->isDown())
                             ? QDateTime::currentMSecsSinceEpoch() - m_pressedAt
                             : 0;
     const int step = held >= 5000 ? 10 : held >= 3000 ? 5 : 1;

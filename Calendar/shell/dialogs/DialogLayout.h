@@ -25,9 +25,15 @@ QFont DialogFont(int pointSize);
 // "请输入%d到%d之间的整数。" and "请输入%g到%g之间的数值。" with the bounds filled in.
 CString IntegerRangeText(int low, int high);
 CString NumberRangeText(double low, double high);
+// Reads an edit holding an integer within low..high; false, with nothing shown, otherwise.
+bool ParseIntegerEdit(const QLineEdit& edit, int low, int high, int& value);
 // Reads an edit holding an integer within low..high; otherwise shows the refusal, puts the focus into
 // the edit with its text selected and returns false.
 bool ReadIntegerEdit(QLineEdit& edit, int low, int high, int& value);
+// Reads an edit holding a finite decimal number within low..high (with checkRange false, any finite
+// number); otherwise shows NumberRangeText(low, high), puts the focus into the edit with its text
+// selected and returns false.
+bool ReadNumberEdit(QLineEdit& edit, double low, double high, double& value, bool checkRange = true);
 
 // The option images of the image option buttons, 13 x 13: 319 checked, 320 unchecked.
 constexpr WORD IDB_OPTION_CHECKED = 319;
@@ -35,7 +41,8 @@ constexpr WORD IDB_OPTION_UNCHECKED = 320;
 QImage OptionBitmap(WORD id);
 
 // An up/down control bound to an edit holding an integer: the up arrow adds, the down arrow subtracts,
-// by 1 at once, 5 after 3 seconds and 10 after 5 seconds of holding; the value stays within its range.
+// by 1 at once and, while accelerated (the default), 5 after 3 seconds and 10 after 5 seconds of
+// holding; the value stays within its range.
 class SpinButtons : public QWidget
 {
     Q_OBJECT
@@ -47,6 +54,7 @@ public:
         m_low = low;
         m_high = high;
     }
+    void SetAccelerated(bool accelerated) { m_accelerated = accelerated; }
     // One step as the arrow does it: +1 up, -1 down.
     void Step(int direction);
 
@@ -60,5 +68,6 @@ private:
     QPointer<QLineEdit> m_buddy;
     int m_low = 0;
     int m_high = 100;
+    bool m_accelerated = true;
     qint64 m_pressedAt = -1; // when an arrow was pressed, in milliseconds
 };

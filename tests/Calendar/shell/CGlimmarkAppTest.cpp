@@ -9,37 +9,13 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/RecentFileList.h"
 #include "tests/Calendar/shell/AppTestSupport.h"
+#include "tests/Calendar/shell/ScriptedFileDialogs.h"
 
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
-
-namespace
-{
-class ScriptedFileDialogs : public FileDialogHandler
-{
-public:
-    ScriptedFileDialogs() : m_previous(SetFileDialogHandler(this)) {}
-    ~ScriptedFileDialogs() override { SetFileDialogHandler(m_previous); }
-    BOOL Run(FileDialogRequest& request) override
-    {
-        Requests.push_back(request);
-        return FALSE;
-    }
-    BOOL RunPrinterDialog(QPrinter&) override
-    {
-        ++PrinterDialogs;
-        return FALSE;
-    }
-    std::vector<FileDialogRequest> Requests;
-    int PrinterDialogs = 0;
-
-private:
-    FileDialogHandler* m_previous;
-};
-} // namespace
 
 TEST_F(AppTest, OfflineStartShowsTheSplashThenTheWindowWithTheCanvas)
 {

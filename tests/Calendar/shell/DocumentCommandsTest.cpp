@@ -3,6 +3,7 @@
 
 #include "Calendar/shell/DocumentCommands.h"
 #include "tests/Calendar/shell/DocumentTestSupport.h"
+#include "tests/Calendar/shell/ScriptedFileDialogs.h"
 
 #include "platform/ui/FileDialog.h"
 
@@ -10,32 +11,6 @@
 
 namespace
 {
-
-// Answers file dialogs from a script: a path confirms, an empty entry cancels.
-class ScriptedFileDialogs : public FileDialogHandler
-{
-public:
-    ScriptedFileDialogs() : m_previous(SetFileDialogHandler(this)) {}
-    ~ScriptedFileDialogs() override { SetFileDialogHandler(m_previous); }
-    BOOL Run(FileDialogRequest& request) override
-    {
-        Requests.push_back(request);
-        if (Answers.empty() || Answers.front().IsEmpty())
-        {
-            if (!Answers.empty())
-                Answers.pop_front();
-            return FALSE;
-        }
-        request.FileName = Answers.front();
-        Answers.pop_front();
-        return TRUE;
-    }
-    std::deque<CString> Answers;
-    std::vector<FileDialogRequest> Requests;
-
-private:
-    FileDialogHandler* m_previous;
-};
 
 class FakeHost : public DocumentHost
 {
