@@ -6,9 +6,10 @@
 // (UpdateRibbonFromSelection).
 //
 // The frame reaches the page through theEnvParam.CurrentView and its canvas; with no view or canvas
-// nothing is selected. The command handlers of the ribbon's editing, text, calendar and file commands
-// are added by their own receivers; the frame itself handles the looks, the zoom slider, the minimise
-// toggle and printing.
+// nothing is selected. The frame handles the looks, the zoom slider, the minimise toggle and printing,
+// and the ribbon's commands on page objects, text, editing, viewing and files (CMainFrameCommands.cpp):
+// it forwards them to the canvas window, runs canvas operations, arms canvas tools, writes the current
+// style for the main view to apply, or sends the main view its document commands.
 
 #include "Calendar/shell/FrameApplication.h"
 #include "platform/core/CString.h"
