@@ -441,6 +441,12 @@ BOOL CCanvasView::OnCommand(UINT id)
     case IDC_CANVAS_RULER:
         OnToggleRulers();
         return TRUE;
+    case IDC_CANVAS_FULLSCREEN:
+        OnFullScreen();
+        return TRUE;
+    case IDC_CANVAS_TEXTDELETE:
+        OnTextDelete();
+        return TRUE;
     default:
         return OnArrangeCommand(id);
     }

@@ -66,6 +66,9 @@ public:
     BOOL OnCommand(UINT id);
     void OnToggleRulers();
     void OnZoomFit();
+    // The full-screen preview of the page (modal); afterwards nothing is selected and the select tool is
+    // active.
+    void OnFullScreen();
 
     // Mouse, keyboard, focus and timer handlers, called by the widget adapter (virtual, so that the
     // adapter's routing can be watched on its own).
@@ -387,4 +390,28 @@ private:
     bool m_inPaint = false;
     // WM_DOCUMENTLOADED went out for the current load.
     bool m_documentLoadedPosted = false;
+
+    // In-place text editing and keys (CCanvasViewText.cpp).
+public:
+    // The caret record for the ribbon: the hit point, the caret line, the cell and Found cleared in out;
+    // the whole caret copied while a text of the focus object is edited. Returns out.
+    CaretInfo* GetCaretInfo(CaretInfo* out);
+    // Command 410 of the text context menu: deletes the selected text of the focus object.
+    void OnTextDelete();
+
+private:
+    // The text an element of that kind edits: word art itself, a calendar block's selected item, a comic
+    // shape's part text under edit; null for other kinds and objects.
+    static CArtfont* TextOfElement(CRendImage* element, int kind);
+    // Keys and characters go to the edited text: caret editing of a valid EditElement while the focus
+    // object is word art, a calendar block or a comic shape.
+    BOOL KeysEditText();
+    // The text keys and characters edit; null when KeysEditText does not hold or the object has none.
+    CArtfont* KeyboardText();
+    void OnTextKey(CArtfont& text, UINT key);
+    // After a typed character or an editing key: the caret shown at once, the text re-rendered, the
+    // selection empty at the caret; with endEdit the edit ends (EndTextEdit redraws).
+    void FinishTextChange(CArtfont& text, bool endEdit = false);
+    // The arrows without an edited text: nudge the selection or scroll the page.
+    void NudgeSelection(UINT key);
 };

@@ -1,16 +1,6 @@
-// Mouse-move, keyboard, focus and timer handlers (the press, double click, wheel and release are in
-// CCanvasViewMouse.cpp).
+// The mouse-move handler (the press, double click, wheel and release are in CCanvasViewMouse.cpp, the
+// keyboard, focus and timer handlers in CCanvasViewText.cpp).
 
 #include "Calendar/canvas/CCanvasView.h"
 
 void CCanvasView::OnMouseMove(UINT flags, POINT point) {}
-
-void CCanvasView::OnChar(UINT byte, UINT repeat, UINT flags) {}
-
-void CCanvasView::OnKeyDown(UINT key, UINT repeat, UINT flags) {}
-
-void CCanvasView::OnSetFocus() {}
-
-void CCanvasView::OnKillFocus() {}
-
-void CCanvasView::OnTimer(UINT id) {}

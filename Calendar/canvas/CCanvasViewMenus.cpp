@@ -164,15 +164,7 @@ CRendImage* CCanvasView::EditableFocus()
 CArtfont* CCanvasView::EditedText()
 {
     CRendImage* focus = EditableFocus();
-    if (!focus)
-        return nullptr;
-    if (focus->Kind == KIND_ARTFONT)
-        return dynamic_cast<CArtfont*>(focus);
-    if (auto* block = focus->Kind == KIND_CALENDAR ? dynamic_cast<CCalendarImage*>(focus) : nullptr)
-        return block->GetSelectedItem();
-    if (auto* comic = focus->Kind == KIND_CARTOON ? dynamic_cast<CCartoonImage*>(focus) : nullptr)
-        return comic->GetEditedText();
-    return nullptr;
+    return focus ? TextOfElement(focus, focus->Kind) : nullptr;
 }
 
 CanvasMenu CCanvasView::BuildContextMenu(POINT screenPoint)

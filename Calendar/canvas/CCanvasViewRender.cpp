@@ -2,10 +2,8 @@
 // its output form (exports, thumbnails, printing, the full-screen preview), and the notices to the main
 // view of what is selected.
 
-#include "Calendar/calendar/CCalendarImage.h"
 #include "Calendar/canvas/CCanvasView.h"
 #include "Calendar/pageobjects/CArtfont.h"
-#include "Calendar/pageobjects/CCartoonImage.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/settings/FillBrush.h"
@@ -224,22 +222,9 @@ void CCanvasView::EndTextEdit()
     if (TextEditState == 0 || EditElement < 0 || EditElement >= Elements.GetSize() || !Elements[EditElement])
         return;
     CRendImage* element = Elements[EditElement];
-    CArtfont* text = nullptr;
-    if (element->Kind == KIND_ARTFONT)
-        text = dynamic_cast<CArtfont*>(element);
-    else if (element->Kind == KIND_CALENDAR)
-    {
-        if (auto* calendar = dynamic_cast<CCalendarImage*>(element))
-            text = calendar->GetSelectedItem();
-    }
-    else if (element->Kind == KIND_CARTOON)
-    {
-        if (auto* comic = dynamic_cast<CCartoonImage*>(element))
-            text = comic->GetEditedText();
-    }
-    else
+    if (element->Kind != KIND_ARTFONT && element->Kind != KIND_CALENDAR && element->Kind != KIND_CARTOON)
         return;
-    if (text)
+    if (CArtfont* text = TextOfElement(element, element->Kind))
     {
         if (element->Kind == KIND_ARTFONT && text->Text.IsEmpty())
             element->Deleted = TRUE;

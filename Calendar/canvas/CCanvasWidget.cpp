@@ -87,12 +87,15 @@ UINT VirtualKeyOf(int key)
 }
 } // namespace
 
-CCanvasWidget::CCanvasWidget(CCanvasView& view, QWidget* parent) : QAbstractScrollArea(parent), m_view(view)
+CCanvasWidget::CCanvasWidget(CCanvasView& view, QWidget* parent)
+    : QAbstractScrollArea(parent), m_view(view), m_menuPopup(viewport()), m_previewHost(this)
 {
     CanvasHosts hosts = m_view.Hosts();
     hosts.Window = this;
     hosts.Cursors = this;
     hosts.Input = this;
+    hosts.Menus = &m_menuPopup;
+    hosts.Preview = &m_previewHost;
     m_view.SetHosts(hosts);
 
     setFrameShape(QFrame::NoFrame);
@@ -116,6 +119,10 @@ CCanvasWidget::~CCanvasWidget()
         hosts.Cursors = nullptr;
     if (hosts.Input == this)
         hosts.Input = nullptr;
+    if (hosts.Menus == &m_menuPopup)
+        hosts.Menus = nullptr;
+    if (hosts.Preview == &m_previewHost)
+        hosts.Preview = nullptr;
     m_view.SetHosts(hosts);
 }
 
@@ -129,6 +136,26 @@ void CCanvasWidget::SetTimer(UINT id, UINT milliseconds)
     if (running != m_timers.end())
         killTimer(running->second);
     m_timers[id] = startTimer(static_cast<int>(milliseconds));
+}
+
+void CCanvasWidget::KillTimer(UINT id)
+{
+    const auto running = m_timers.find(id);
+    if (running == m_timers.end())
+        return;
+    killTimer(running->second);
+    m_timers.erase(running);
+}
+
+BOOL CCanvasWidget::IsKeyDown(UINT virtualKey) const
+{
+    const Qt::KeyboardModifiers modifiers =
+        m_inKeyEvent ? m_keyModifiers : QGuiApplication::keyboardModifiers();
+    if (virtualKey == VK_SHIFT)
+        return (modifiers & Qt::ShiftModifier) ? TRUE : FALSE;
+    if (virtualKey == VK_CONTROL)
+        return (modifiers & Qt::ControlModifier) ? TRUE : FALSE;
+    return FALSE;
 }
 
 void CCanvasWidget::timerEvent(QTimerEvent* event)
@@ -388,9 +415,12 @@ void CCanvasWidget::contextMenuEvent(QContextMenuEvent* event)
 
 void CCanvasWidget::keyPressEvent(QKeyEvent* event)
 {
+    m_inKeyEvent = true;
+    m_keyModifiers = event->modifiers();
     if (const UINT key = VirtualKeyOf(event->key()))
         m_view.OnKeyDown(key, 1, 0);
     SendText(event->text());
+    m_inKeyEvent = false;
 }
 
 void CCanvasWidget::inputMethodEvent(QInputMethodEvent* event)

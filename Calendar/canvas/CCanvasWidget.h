@@ -6,6 +6,8 @@
 
 #include "Calendar/canvas/CCanvasView.h"
 #include "Calendar/canvas/CanvasHosts.h"
+#include "Calendar/canvas/CanvasMenuPopup.h"
+#include "Calendar/canvas/PagePreview.h"
 
 #include <QAbstractScrollArea>
 
@@ -23,6 +25,8 @@ public:
     ~CCanvasWidget() override;
 
     CCanvasView& View() { return m_view; }
+    // The menu and preview hosts the widget gives the canvas.
+    CanvasMenuPopup& MenuPopup() { return m_menuPopup; }
 
     RECT GetClientRect() const override;
     void MoveWindow(const RECT& rect, BOOL repaint) override;
@@ -39,8 +43,11 @@ public:
     // The mouse is held by the widget from a press to its release already; capture only marks it.
     void SetCapture() override;
     void ReleaseCapture() override;
-    // Runs OnTimer(id) every interval until the widget goes.
+    // Runs OnTimer(id) every interval until it is killed or the widget goes.
     void SetTimer(UINT id, UINT milliseconds) override;
+    void KillTimer(UINT id) override;
+    // Shift and Control as the key event being handled carries them, else as the keyboard is now.
+    BOOL IsKeyDown(UINT virtualKey) const override;
     POINT ScreenToClient(POINT screen) const override;
     void SetPromptText(const char* text) override;
 
@@ -77,6 +84,8 @@ private:
     void SendText(const QString& text);
 
     CCanvasView& m_view;
+    CanvasMenuPopup m_menuPopup;
+    PagePreviewHost m_previewHost;
     // Per bar (SB_HORZ, SB_VERT): the last position of the range as the canvas set it.
     int m_rangeMax[2] = {0, 0};
     int m_waitDepth = 0;
@@ -88,4 +97,7 @@ private:
     bool m_doubleClickDelivered = false;
     // Canvas timer ids and the Qt timers that run them.
     std::map<UINT, int> m_timers;
+    // The modifiers of the key event being handled, for IsKeyDown.
+    bool m_inKeyEvent = false;
+    Qt::KeyboardModifiers m_keyModifiers;
 };

@@ -59,7 +59,7 @@ public:
     virtual void EndWaitCursor() = 0;
 };
 
-// Mouse capture, timers, screen coordinates and the main frame's prompt pane.
+// Mouse capture, timers, the keyboard state, screen coordinates and the main frame's prompt pane.
 class CanvasInput
 {
 public:
@@ -67,6 +67,9 @@ public:
     virtual void SetCapture() = 0;
     virtual void ReleaseCapture() = 0;
     virtual void SetTimer(UINT id, UINT milliseconds) = 0;
+    virtual void KillTimer(UINT id) = 0;
+    // Whether a key (VK_SHIFT, VK_CONTROL) is held at the key or character being handled.
+    virtual BOOL IsKeyDown(UINT virtualKey) const = 0;
     virtual POINT ScreenToClient(POINT screen) const = 0;
     virtual void SetPromptText(const char* text) = 0;
 };
@@ -110,6 +113,17 @@ public:
     virtual POINT ClientToScreen(POINT client) const = 0;
 };
 
+class CCanvasView;
+
+// Modal windows the canvas opens over the main window: the full-screen preview of the document's
+// current page. Returns once the window has closed.
+class CanvasModalPreview
+{
+public:
+    virtual ~CanvasModalPreview() = default;
+    virtual void RunPagePreview(CCanvasView& canvas) = 0;
+};
+
 struct CanvasHosts
 {
     CanvasParent* Parent = nullptr;
@@ -118,4 +132,5 @@ struct CanvasHosts
     CanvasCursors* Cursors = nullptr;
     CanvasInput* Input = nullptr;
     CanvasMenuChooser* Menus = nullptr;
+    CanvasModalPreview* Preview = nullptr;
 };

@@ -22,6 +22,8 @@ constexpr UINT WM_COMMAND = 0x0111;
 
 // Commands the canvas handles or sends on.
 constexpr UINT IDC_ZOOM_FIT = 406;
+// The full-screen preview of the page (the ribbon's "全屏").
+constexpr UINT IDC_CANVAS_FULLSCREEN = 422;
 constexpr UINT IDC_CANVAS_RULER = 416;
 constexpr UINT IDC_CANVAS_GRID = 417;
 

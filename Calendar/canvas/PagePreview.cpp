@@ -26,8 +26,8 @@ void ShowPage(DesignerDocument& document, CCanvasView& canvas, CAlbumData& album
 }
 } // namespace
 
-std::unique_ptr<Gdiplus::Bitmap> RenderPreviewPage(DesignerDocument& document, CCanvasView& canvas, int pageIndex,
-                                                   int left, int top, int right, int bottom)
+std::unique_ptr<Gdiplus::Bitmap> RenderPreviewPage(DesignerDocument& document, CCanvasView& canvas,
+                                                   int pageIndex, int left, int top, int right, int bottom)
 {
     CAlbumData* album = document.Album.get();
     if (!album || pageIndex < 0 || pageIndex > album->LastSlot())
@@ -66,6 +66,15 @@ std::unique_ptr<Gdiplus::Bitmap> RenderPreviewPage(DesignerDocument& document, C
     if (cursors)
         cursors->EndWaitCursor();
     return bitmap;
+}
+
+void PagePreviewHost::RunPagePreview(CCanvasView& canvas)
+{
+    DesignerDocument* document = theEnvParam.CurrentDocument;
+    if (!document)
+        return;
+    CAlbumPrev dialog(*document, canvas, m_owner ? m_owner->window() : nullptr);
+    dialog.exec();
 }
 
 CAlbumPrev::CAlbumPrev(DesignerDocument& document, CCanvasView& canvas, QWidget* parent)

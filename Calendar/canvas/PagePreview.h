@@ -4,6 +4,7 @@
 // fitted on black, until it is clicked. The main view calls RenderPreviewPage with its document and
 // canvas; the canvas runs the dialog modally.
 
+#include "Calendar/canvas/CanvasHosts.h"
 #include "platform/core/Geometry.h"
 
 #include <QDialog>
@@ -21,8 +22,20 @@ class DesignerDocument;
 // The page's output form fitted into the rectangle at the screen's resolution, spread marks included;
 // null for a page index outside the album or a page that cannot be rendered. The canvas shows the
 // document's current page again afterwards, with its undo steps and edited state.
-std::unique_ptr<Gdiplus::Bitmap> RenderPreviewPage(DesignerDocument& document, CCanvasView& canvas, int pageIndex,
-                                                   int left, int top, int right, int bottom);
+std::unique_ptr<Gdiplus::Bitmap> RenderPreviewPage(DesignerDocument& document, CCanvasView& canvas,
+                                                   int pageIndex, int left, int top, int right, int bottom);
+
+// The canvas window's preview host: runs CAlbumPrev for the open document (theEnvParam.CurrentDocument)
+// modally over the owner's window; nothing without a document.
+class PagePreviewHost : public CanvasModalPreview
+{
+public:
+    explicit PagePreviewHost(QWidget* owner) : m_owner(owner) {}
+    void RunPagePreview(CCanvasView& canvas) override;
+
+private:
+    QWidget* m_owner;
+};
 
 class CAlbumPrev : public QDialog
 {

@@ -66,10 +66,7 @@ std::unique_ptr<Gdiplus::Bitmap> AppDocumentHost::RenderPage(int width, int heig
 {
     if (m_app.View() == nullptr)
         return nullptr;
-    QImage image = m_app.View()->RenderPageImage(QSize(width, height));
-    if (image.isNull())
-        return nullptr;
-    return std::make_unique<Gdiplus::Bitmap>(std::move(image));
+    return m_app.View()->RenderPageBitmap(width, height, FALSE, FALSE);
 }
 
 void AppDocumentHost::RepaintCanvas()

@@ -90,12 +90,15 @@ CGlimmarkApp::CGlimmarkApp()
     OnCommand(IDD_SAVEAS_PNG,
               [this]
               {
+                  // The page at the album's resolution, as printed.
                   if (m_document && m_document->Album)
-                  {
-                      AppDocumentHost host(*this);
-                      ExportPageCommand(*m_document->Album, [&host](int width, int height)
-                                        { return host.RenderPage(width, height); });
-                  }
+                      ExportPageCommand(*m_document->Album,
+                                        [this](int width, int height) -> std::unique_ptr<Gdiplus::Bitmap>
+                                        {
+                                            if (m_view == nullptr)
+                                                return nullptr;
+                                            return m_view->RenderPageBitmap(width, height, FALSE, TRUE);
+                                        });
               });
     OnCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16,
                    [this](const CommandEvent& event) { OnOpenRecentFile(event.Id); });

@@ -66,9 +66,6 @@ BOOL CGlimmarkDoc::OnSaveDocument(const CString& path)
                        {
                            if (!view)
                                return nullptr;
-                           QImage image = view->RenderPageImage(QSize(width, height));
-                           if (image.isNull())
-                               return nullptr;
-                           return std::make_unique<Gdiplus::Bitmap>(std::move(image));
+                           return view->RenderPageBitmap(width, height, FALSE, FALSE);
                        });
 }

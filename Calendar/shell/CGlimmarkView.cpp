@@ -96,6 +96,8 @@ void CGlimmarkView::OnCreate()
     CanvasView = m_canvas.get();
     m_canvasWindow = new CCanvasWidget(*m_canvas, this);
     m_canvasWindow->setObjectName(QStringLiteral("Canvas"));
+    if (m_frame != nullptr)
+        m_canvasWindow->MenuPopup().SetClipboardFormat("AlbumImage", m_frame->Application().AlbumImageFormat);
     CanvasHosts hosts = m_canvas->Hosts();
     hosts.Parent = this;
     hosts.Document = &m_document;
@@ -349,22 +351,12 @@ void CGlimmarkView::OnZoomFit()
         m_frame->UpdateZoomPanes(6);
 }
 
-QImage CGlimmarkView::RenderPageImage(QSize size)
+std::unique_ptr<Gdiplus::Bitmap> CGlimmarkView::RenderPageBitmap(int width, int height, BOOL marks,
+                                                                 BOOL albumSize)
 {
-    if (size.isEmpty() || !m_canvas)
-        return QImage();
-    QImage image(size, QImage::Format_ARGB32);
-    if (image.isNull())
-        return image;
-    image.fill(Qt::white);
-    m_canvas->RedrawPage(FALSE, FALSE, FALSE);
-    if (m_canvas->PageBitmap)
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRect(QPoint(0, 0), size), m_canvas->PageBitmap->Image());
-    }
-    return image;
+    if (!m_canvas)
+        return nullptr;
+    return m_canvas->RenderPageBitmap(width, height, marks, albumSize);
 }
 
 BOOL CGlimmarkView::OnPrint(QPaintDevice& device)
@@ -377,20 +369,33 @@ BOOL CGlimmarkView::OnPrint(QPaintDevice& device)
         return FALSE;
     const SizeF pageMm = album->GetPageCanvasSize(-1);
     const QRect target = PrintPlacement(printable, QSizeF(pageMm.Width, pageMm.Height), dpiX, dpiY);
-    QImage page;
+    // A view that was never shown (printing from the command line) has not laid its page out yet; the
+    // output does not depend on the size it is laid out in.
+    if (m_canvas &&
+        (m_canvas->PageParams.PageRect.Width() <= 0 || m_canvas->PageParams.PageRect.Height() <= 0))
+    {
+        if (theEnvParam.ViewClientRect.Width() <= 0 || theEnvParam.ViewClientRect.Height() <= 0)
+            theEnvParam.ViewClientRect = RECT{0, 0, std::max(width(), 1), std::max(height(), 1)};
+        RelayoutCanvas();
+    }
+    std::unique_ptr<Gdiplus::Bitmap> page;
     {
         WaitCursor wait;
         StorePage();
-        page = RenderPageImage(CappedRenderSize(target.size()));
+        // At the printer's resolution, unless that passes the render limit: then as large as the limit
+        // allows, stretched over the same place.
+        const QSize pixels = CappedRenderSize(target.size());
+        page = RenderPageBitmap(pixels.width(), pixels.height(), FALSE, FALSE);
     }
-    if (page.isNull())
+    if (!page || page->Image().isNull())
     {
         ShowMessageBox("无法生成页面图片，打印已取消。", MB_OK | MB_ICONERROR);
         return FALSE;
     }
     QPainter painter(&device);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, page);
+    painter.fillRect(target, Qt::white);
+    painter.drawImage(target, page->Image());
     return TRUE;
 }
 

@@ -84,8 +84,9 @@ public:
     // Draws the current page on a printing device (a printer or, in tests, an image): printable area
     // and resolution from the device. FALSE when the page could not be rendered (after its message).
     BOOL OnPrint(QPaintDevice& device);
-    // The current page as a bitmap of the given size over white; null when it cannot be made.
-    QImage RenderPageImage(QSize size);
+    // The current page in its output form at width x height pixels (CCanvasView::RenderPageBitmap);
+    // null without a canvas or when the page cannot be rendered.
+    std::unique_ptr<Gdiplus::Bitmap> RenderPageBitmap(int width, int height, BOOL marks, BOOL albumSize);
 
 protected:
     bool event(QEvent* event) override;

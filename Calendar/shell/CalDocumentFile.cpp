@@ -1,6 +1,9 @@
 #include "Calendar/shell/CalDocumentFile.h"
 
 #include "Calendar/pageobjects/CAlbumData.h"
+#include "Calendar/pageobjects/CBlockImage.h"
+#include "Calendar/pageobjects/CBlockRImage.h"
+#include "Calendar/pageobjects/PictureSource.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/settings/DocumentStreams.h"
@@ -190,6 +193,110 @@ private:
     DesignerDocument* m_saved;
 };
 
+// Every page object of the album that can show a picture: the current state of each page, template
+// objects and the members of groups included.
+void CollectShownObjects(CRendImage* object, std::vector<CRendImage*>& objects)
+{
+    if (!object)
+        return;
+    objects.push_back(object);
+    if (auto* group = dynamic_cast<CBlockImage*>(object))
+        for (const auto& member : group->Members)
+            if (member)
+                CollectShownObjects(member->Child.get(), objects);
+}
+
+std::vector<CRendImage*> AlbumObjects(const CAlbumData& album)
+{
+    std::vector<CRendImage*> objects;
+    for (const auto& history : album.PageHistories)
+    {
+        if (!history || history->GetSize() == 0)
+            continue;
+        const CCanvasUndo* page = history->GetAt(history->GetSize() - 1);
+        if (!page)
+            continue;
+        for (const auto& object : page->Elements)
+            CollectShownObjects(object.get(), objects);
+        for (const auto& object : page->TemplateObjects)
+            CollectShownObjects(object.get(), objects);
+    }
+    return objects;
+}
+
+// The fields of a container into the document; on failure (after its message) the document is as it
+// was.
+bool ReadContainerFields(CArchive& ar, DesignerDocument& doc, int& formatNumber)
+{
+    LoadTransaction transaction(doc);
+    try
+    {
+        CString formatId;
+        std::int32_t number = 0;
+        CString strings[std::extent_v<decltype(DesignerDocument::DocumentStrings)>];
+        ar >> formatId >> number;
+        for (CString& text : strings)
+            ar >> text;
+        if (formatId != CalFormatId)
+        {
+            ShowMessageBox(FormatErrorText, MB_OK | MB_ICONERROR);
+            return false;
+        }
+
+        UINT thumbnailLength = 0;
+        ar >> thumbnailLength;
+        ar.CheckAvailable(thumbnailLength);
+        std::vector<BYTE> thumbnail(thumbnailLength);
+        ar.ReadExact(thumbnail.data(), thumbnail.size());
+
+        doc.Album->Serialize(ar);
+
+        CStringArray oldNames;
+        CStringArray newNames;
+        if (!theEnvParam.LoadError)
+        {
+            std::int32_t count = 0;
+            ar >> count;
+            // An entry holds at least an empty name, its kind and its length.
+            if (count < 0)
+                ThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+            ar.CheckAvailable(static_cast<ULONGLONG>(count), 1 + 4 + 4);
+            for (std::int32_t i = 0; i < count; ++i)
+            {
+                CString name;
+                std::int32_t kind = 0;
+                ar >> name >> kind;
+                const CString streamName =
+                    MakeUniqueStreamName(doc.TempStorage.get(), LoadedStreamName(name, kind));
+                ReadArchiveToStream(streamName, doc.TempStorage.get(), ar);
+                oldNames.Add(name);
+                newNames.Add(streamName == name ? CString() : streamName);
+            }
+            doc.Album->RenameResources(oldNames, newNames);
+        }
+
+        if (doc.TempStorage)
+            if (std::unique_ptr<StorageStream> stream =
+                    doc.TempStorage->CreateStream(ThumbnailStreamName, CompoundStorage::CreateOrReplace))
+                if (!thumbnail.empty())
+                    stream->Write(thumbnail.data(), static_cast<ULONG>(thumbnail.size()));
+
+        std::copy(std::begin(strings), std::end(strings), std::begin(doc.DocumentStrings));
+        formatNumber = number;
+        transaction.Commit();
+        return true;
+    }
+    catch (const CException& e)
+    {
+        ShowFailure(e);
+    }
+    catch (const std::bad_alloc&)
+    {
+        ShowMessageBox(FileErrorText, MB_OK | MB_ICONERROR);
+    }
+    return false;
+}
+
 mode_t CurrentUmask()
 {
     const mode_t mask = ::umask(0);
@@ -255,73 +362,16 @@ CalLoadResult ReadCalContainer(CArchive& ar, DesignerDocument& doc, int& formatN
     CurrentDocumentScope scope(doc);
     theEnvParam.LoadError = 0;
     theEnvParam.ClearStreamRenames();
-    LoadTransaction transaction(doc);
-    try
-    {
-        CString formatId;
-        std::int32_t number = 0;
-        CString strings[std::extent_v<decltype(DesignerDocument::DocumentStrings)>];
-        ar >> formatId >> number;
-        for (CString& text : strings)
-            ar >> text;
-        if (formatId != CalFormatId)
-        {
-            ShowMessageBox(FormatErrorText, MB_OK | MB_ICONERROR);
-            return CalLoadResult::Failed;
-        }
-
-        UINT thumbnailLength = 0;
-        ar >> thumbnailLength;
-        ar.CheckAvailable(thumbnailLength);
-        std::vector<BYTE> thumbnail(thumbnailLength);
-        ar.ReadExact(thumbnail.data(), thumbnail.size());
-
-        doc.Album->Serialize(ar);
-
-        CStringArray oldNames;
-        CStringArray newNames;
-        if (!theEnvParam.LoadError)
-        {
-            std::int32_t count = 0;
-            ar >> count;
-            // An entry holds at least an empty name, its kind and its length.
-            if (count < 0)
-                ThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
-            ar.CheckAvailable(static_cast<ULONGLONG>(count), 1 + 4 + 4);
-            for (std::int32_t i = 0; i < count; ++i)
-            {
-                CString name;
-                std::int32_t kind = 0;
-                ar >> name >> kind;
-                const CString streamName =
-                    MakeUniqueStreamName(doc.TempStorage.get(), LoadedStreamName(name, kind));
-                ReadArchiveToStream(streamName, doc.TempStorage.get(), ar);
-                oldNames.Add(name);
-                newNames.Add(streamName == name ? CString() : streamName);
-            }
-            doc.Album->RenameResources(oldNames, newNames);
-        }
-
-        if (doc.TempStorage)
-            if (std::unique_ptr<StorageStream> stream =
-                    doc.TempStorage->CreateStream(ThumbnailStreamName, CompoundStorage::CreateOrReplace))
-                if (!thumbnail.empty())
-                    stream->Write(thumbnail.data(), static_cast<ULONG>(thumbnail.size()));
-
-        std::copy(std::begin(strings), std::end(strings), std::begin(doc.DocumentStrings));
-        formatNumber = number;
-        transaction.Commit();
-        return theEnvParam.LoadError ? CalLoadResult::Partial : CalLoadResult::Loaded;
-    }
-    catch (const CException& e)
-    {
-        ShowFailure(e);
-    }
-    catch (const std::bad_alloc&)
-    {
-        ShowMessageBox(FileErrorText, MB_OK | MB_ICONERROR);
-    }
-    return CalLoadResult::Failed;
+    if (!ReadContainerFields(ar, doc, formatNumber))
+        return CalLoadResult::Failed;
+    // A partial album has told of its damage already, and its pictures were never read.
+    if (theEnvParam.LoadError)
+        return CalLoadResult::Partial;
+    // Pictures whose file or stream cannot be read are told about once here, with the load; painting
+    // them later only shows their empty frames.
+    const std::vector<CRendImage*> objects = AlbumObjects(*doc.Album);
+    ReportUnreadablePictures(objects.data(), static_cast<int>(objects.size()));
+    return CalLoadResult::Loaded;
 }
 
 BOOL SaveCalFile(const CString& path, DesignerDocument& doc, int& formatNumber, const PageRenderer& render)

@@ -2,8 +2,7 @@
 // through the double-click handler alone.
 
 #include "CanvasInputSupport.h"
-
-#include "Calendar/canvas/CCanvasWidget.h"
+#include "CanvasWidgetSupport.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -11,16 +10,6 @@
 
 namespace
 {
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "canvas_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: tearing Qt down after main has returned is not safe.
-    if (!QApplication::instance())
-        new QApplication(argc, argv);
-}
-
 // The real canvas, counting the presses and double clicks it is given.
 class CountingCanvas : public CCanvasView
 {
@@ -40,29 +29,9 @@ public:
     int DoubleClicks = 0;
 };
 
-class CanvasWidgetInputTest : public CanvasFixture
+class CanvasWidgetInputTest : public CanvasWidgetFixture<CountingCanvas>
 {
 protected:
-    void SetUp() override
-    {
-        EnsureApplication();
-        CanvasFixture::SetUp();
-        View = std::make_unique<CountingCanvas>(CanvasHosts{&Parent, &Doc, nullptr, nullptr});
-        Widget = std::make_unique<CCanvasWidget>(*View);
-        Widget->resize(400, 300);
-        Widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Widget.get()));
-        Document->CurrentPage = 0;
-        Widget->MoveWindow(View->LayoutPage(&Album(), 0, TRUE), TRUE);
-        View->UpdateScrollSizes();
-    }
-    void TearDown() override
-    {
-        Widget.reset();
-        View.reset();
-        CanvasFixture::TearDown();
-    }
-
     template <class T> T* Put(std::unique_ptr<T> object, RectF frame)
     {
         object->Frame = frame;
@@ -76,9 +45,6 @@ protected:
         const POINT p = View->CanvasToClient(x, y);
         return QPoint(p.x, p.y);
     }
-
-    std::unique_ptr<CountingCanvas> View;
-    std::unique_ptr<CCanvasWidget> Widget;
 };
 
 TEST_F(CanvasWidgetInputTest, AClickSelectsAndADragMoves)

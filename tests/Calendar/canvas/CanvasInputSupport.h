@@ -1,6 +1,7 @@
 #pragma once
 // A canvas with a laid-out single page of 400 x 200 page units (200 x 100 mm) and an input host that
-// records captures, timers and prompts; helpers that press, release and double-click at page points.
+// records captures, timers and prompts and holds Shift when told; helpers that press, release and
+// double-click at page points.
 
 #include "CanvasTestSupport.h"
 
@@ -15,11 +16,15 @@ public:
     void SetCapture() override { Captured = true; }
     void ReleaseCapture() override { Captured = false; }
     void SetTimer(UINT id, UINT milliseconds) override { Timers.push_back({id, milliseconds}); }
+    void KillTimer(UINT id) override { Killed.push_back(id); }
+    BOOL IsKeyDown(UINT virtualKey) const override { return virtualKey == VK_SHIFT && Shift ? TRUE : FALSE; }
     POINT ScreenToClient(POINT screen) const override { return POINT{screen.x - 1000, screen.y - 500}; }
     void SetPromptText(const char* text) override { Prompts.emplace_back(text); }
 
     bool Captured = false;
     std::vector<std::pair<UINT, UINT>> Timers;
+    std::vector<UINT> Killed;
+    bool Shift = false;
     std::vector<std::string> Prompts;
 };
 

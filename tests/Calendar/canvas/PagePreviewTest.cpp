@@ -2,9 +2,13 @@
 
 #include "RenderTestSupport.h"
 
+#include "Calendar/canvas/CCanvasWidget.h"
 #include "Calendar/canvas/PagePreview.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QTest>
+#include <QTimer>
 
 namespace
 {
@@ -78,5 +82,56 @@ TEST_F(PagePreviewTest, TheDialogRendersItsPageOnceAndClosesOnAClick)
     preview.show();
     QTest::mouseClick(&preview, Qt::LeftButton);
     EXPECT_EQ(preview.result(), QDialog::Accepted);
+}
+
+// The full-screen command runs the preview modally through the canvas widget's host; the preview shows
+// the current page and closes on a left click, and the canvas ends with nothing selected in the select
+// tool.
+TEST_F(PagePreviewTest, FullScreenCommandShowsThePageUntilAClickAndEndsDeselected)
+{
+    CCanvasWidget widget(*Canvas);
+    widget.resize(400, 300);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    Canvas->FocusIndex = 1;
+    Canvas->SelectElement(1, FALSE);
+    Canvas->ToolMode = TOOL_TEXT;
+
+    QRgb shown = 0;
+    bool clicked = false;
+    QTimer poll;
+    QDeadlineTimer deadline(10000);
+    QObject::connect(&poll, &QTimer::timeout,
+                     [&]
+                     {
+                         auto* preview = dynamic_cast<CAlbumPrev*>(QApplication::activeModalWidget());
+                         if (preview && preview->isVisible() && preview->PageIndex == 0 &&
+                             preview->PageCache[0])
+                         {
+                             poll.stop();
+                             // Page point (100, 50) of the 2:1 page fitted and centred in the window.
+                             const int w = preview->width();
+                             const int h = preview->height();
+                             EXPECT_LT(w, 2 * h);
+                             shown = preview->grab().toImage().pixel(w / 4, h / 2 - w / 8);
+                             QTest::mouseClick(preview, Qt::LeftButton);
+                             clicked = true;
+                         }
+                         else if (deadline.hasExpired())
+                         {
+                             poll.stop();
+                             if (preview)
+                                 preview->reject();
+                         }
+                     });
+    poll.start(1);
+    EXPECT_TRUE(Canvas->OnCommand(IDC_CANVAS_FULLSCREEN));
+    ASSERT_TRUE(clicked) << "the preview opened and showed page 0";
+    EXPECT_EQ(shown & 0xFFFFFF, Red) << "the top left quarter of page 0 is red";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(Canvas->FocusIndex, -1);
+    EXPECT_EQ(Canvas->Selection.GetSize(), 0);
+    EXPECT_EQ(Canvas->ToolMode, TOOL_SELECT);
+    EXPECT_EQ(Document->CurrentPage, 0);
 }
 } // namespace

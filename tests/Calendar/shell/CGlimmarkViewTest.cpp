@@ -6,9 +6,16 @@
 #include "Calendar/pageobjects/PageObjectKinds.h"
 #include "Calendar/settings/CFontstyle.h"
 #include "Calendar/shell/CGlimmarkDoc.h"
+#include "Calendar/shell/CMainFrame.h"
+#include "Calendar/shell/CommandIds.h"
+#include "platform/graphics/Bitmap.h"
 #include "tests/Calendar/shell/AppTestSupport.h"
+#include "tests/Calendar/shell/ScriptedFileDialogs.h"
 
 #include <QPainter>
+
+#include <cstdint>
+#include <vector>
 
 namespace
 {
@@ -160,4 +167,78 @@ TEST_F(ViewTest, PrintedPageLiesWhereThePlacementPutsIt)
     EXPECT_EQ(QColor(printer.pixel(500, target.bottom() + 5)), QColor(Qt::black));
     EXPECT_EQ(target.y(), (1435 - target.bottom() - 1) + (target.y() - (1435 - target.bottom() - 1)));
     EXPECT_LE(std::abs(target.y() - (1435 - target.bottom() - 1)), 1);
+}
+
+namespace
+{
+// The thumbnail field of a saved ".cal" file, decoded.
+QImage ThumbnailOf(const QString& path)
+{
+    CFile file(FromQString(path).GetString(), CFile::modeRead);
+    CArchive ar(&file, CArchive::load);
+    CString text;
+    std::int32_t number = 0;
+    ar >> text >> number;
+    for (int i = 0; i < 7; ++i)
+        ar >> text;
+    UINT length = 0;
+    ar >> length;
+    std::vector<BYTE> bytes(length);
+    ar.ReadExact(bytes.data(), bytes.size());
+    QImage image;
+    image.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "JPG");
+    return image;
+}
+
+bool Near(QRgb pixel, QColor expected, int tolerance = 24)
+{
+    return std::abs(qRed(pixel) - expected.red()) <= tolerance &&
+           std::abs(qGreen(pixel) - expected.green()) <= tolerance &&
+           std::abs(qBlue(pixel) - expected.blue()) <= tolerance;
+}
+} // namespace
+
+// Printing, the thumbnail written by a save and the picture export render the page in its output form at
+// their own size: the page fill shows (the screen's page bitmap holds only the objects, on white), and
+// the export is at the album's resolution.
+TEST_F(ViewTest, PrintThumbnailAndExportRenderTheOutputForm)
+{
+    const QColor green(0x1E, 0xA0, 0x28);
+    CAlbumData* album = m_app->Document()->Album.get();
+    album->PageWidth = 100.0f;
+    album->PageHeight = 50.0f;
+    album->LayoutMode = 6;
+    album->DpiX = album->DpiY = 254.0f; // 10 pixels per millimetre
+    m_view->RelayoutCanvas();
+    m_canvas->CurrentStyle.FillType = 1;
+    m_canvas->CurrentStyle.FillColor = RGB(green.red(), green.green(), green.blue());
+    m_canvas->RedrawPage(FALSE, TRUE, FALSE);
+    ASSERT_EQ(QColor(m_canvas->PageBitmap->Image().pixel(5, 5)), QColor(Qt::white));
+
+    // 150 x 100 mm at 5 pixels per millimetre: the page lies at the origin at its own size.
+    QImage printer(750, 500, QImage::Format_ARGB32);
+    printer.setDotsPerMeterX(5000);
+    printer.setDotsPerMeterY(5000);
+    printer.fill(Qt::black);
+    ASSERT_TRUE(m_view->OnPrint(printer));
+    EXPECT_TRUE(Near(printer.pixel(250, 125), green));
+    EXPECT_TRUE(Near(printer.pixel(495, 245), green));
+    EXPECT_EQ(QColor(printer.pixel(505, 255)), QColor(Qt::black));
+
+    const QString saved = m_dir.filePath(QStringLiteral("album.cal"));
+    ASSERT_TRUE(m_app->Document()->OnSaveDocument(FromQString(saved)));
+    const QImage thumbnail = ThumbnailOf(saved);
+    ASSERT_EQ(thumbnail.size(), QSize(200, 200));
+    EXPECT_TRUE(Near(thumbnail.pixel(100, 50), green));
+
+    const QString exported = m_dir.filePath(QStringLiteral("page.png"));
+    ScriptedFileDialogs dialogs;
+    dialogs.Answers.push_back(FromQString(exported));
+    m_app->MainFrame()->Router().Execute(
+        CommandEvent{IDD_SAVEAS_PNG, CommandCode::Command, CommandSource::Code});
+    QImage picture(exported);
+    ASSERT_EQ(picture.size(), QSize(1000, 500));
+    EXPECT_NEAR(picture.dotsPerMeterX(), 10000, 1);
+    EXPECT_TRUE(Near(picture.pixel(500, 250), green, 0));
+    EXPECT_TRUE(m_boxes.Texts().empty());
 }

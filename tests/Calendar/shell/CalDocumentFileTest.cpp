@@ -2,6 +2,8 @@
 // disk, damaged files that leave the open document alone, and saves that fail without harming the old
 // file.
 
+#include "Calendar/pageobjects/CBlockImage.h"
+#include "Calendar/pageobjects/CBlockRImage.h"
 #include "tests/Calendar/settings/ArchiveBytes.h"
 #include "tests/Calendar/shell/DocumentTestSupport.h"
 
@@ -220,6 +222,64 @@ TEST_F(CalDocumentFileTest, FilesOnDiskBecomeStreamsAndOnlyPicturesAreEmbedded)
     EXPECT_NE(page1[0].first, page0[0].first);
     EXPECT_EQ(StreamBytes(*fresh, page1[0].first), jpg);
     EXPECT_EQ(page0[1], std::make_pair(secret, STORE_FILE)) << "the reference is kept as it was";
+}
+
+// A picture whose file or stream cannot be read when the document opens is told about once, with the
+// load; the object stays as it was stored. Pictures inside groups count too.
+TEST_F(CalDocumentFileTest, UnreadablePicturesAreReportedOnceWhenTheDocumentOpens)
+{
+    WriteBytes(PathOf("notes.txt"), Bytes{'n', 'o', '\n'});
+    const CString gone = FromQString(PathOf("gone.jpg"));
+    const CString notes = FromQString(PathOf("notes.txt"));
+    const struct
+    {
+        const char* what;
+        std::vector<std::vector<std::pair<CString, int>>> pages;
+        CString groupMember;
+        size_t messages;
+    } cases[] = {
+        {"every picture readable", {{{"photo1.jpg", STORE_STREAM}}}, CString(), 0},
+        {"a missing file", {{{"photo1.jpg", STORE_STREAM}, {gone, STORE_FILE}}}, CString(), 1},
+        {"a file that is no picture", {{{notes, STORE_FILE}}}, CString(), 1},
+        {"a missing stream and a missing file on two pages",
+         {{{"lost.png", STORE_STREAM}}, {{gone, STORE_FILE}}},
+         CString(),
+         1},
+        {"a missing file inside a group", {{{"photo1.jpg", STORE_STREAM}}}, gone, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto doc = NewDocument();
+        PutStream(*doc, "photo1.jpg", EncodedPicture(Qt::red, "JPG"));
+        FillAlbum(*doc->Album, c.pages);
+        if (!c.groupMember.IsEmpty())
+        {
+            CCanvasUndo* page =
+                doc->Album->PageHistories[0]->GetAt(doc->Album->PageHistories[0]->GetUpperBound());
+            auto group = std::make_unique<CBlockImage>();
+            group->Members.Add(std::make_unique<CBlockRImage>(Picture(c.groupMember, STORE_FILE).get()));
+            group->UpdateBounds();
+            page->ZOrder.Add(static_cast<UINT>(page->Elements.Add(std::move(group))));
+        }
+        Save(*doc, "pictures.cal");
+        Boxes.Clear();
+
+        auto fresh = NewDocument();
+        int number = 0;
+        ASSERT_EQ(OpenCalFile(FromQString(PathOf("pictures.cal")), *fresh, number), CalLoadResult::Loaded);
+        EXPECT_EQ(Boxes.Texts(),
+                  std::vector<CString>(c.messages, CString("照片文件出现异常，本画册将有部分照片未载入")));
+        for (size_t slot = 0; slot < c.pages.size(); ++slot)
+        {
+            const auto pictures = PicturesOf(*fresh->Album, static_cast<int>(slot));
+            ASSERT_EQ(pictures.size(),
+                      c.pages[slot].size() + (slot == 0 && !c.groupMember.IsEmpty() ? 1 : 0));
+            for (size_t i = 0; i < c.pages[slot].size(); ++i)
+                if (c.pages[slot][i].second == STORE_FILE)
+                    EXPECT_EQ(pictures[i], c.pages[slot][i]) << "the reference is kept";
+        }
+    }
 }
 
 // Damaged files: the document keeps its album, header strings, format number and streams.
