@@ -358,7 +358,9 @@ void CMainFrame::OnShapeInsert()
 void CMainFrame::OnFontAlign(int horizontal)
 {
     const FrameSelection selection = FrameSelection::Current();
-    CaretInfo caret = selection.GetCaretInfo();
+    CaretInfo caret;
+    if (selection.Canvas != nullptr)
+        selection.Canvas->GetCaretInfo(&caret);
     // A page read from a damaged file can bring any caret line along; only a line of the text counts, so
     // the list never grows past the text.
     if (caret.Found && caret.Line >= TextLineCount(selection))
