@@ -355,6 +355,29 @@ void CCanvasWidget::OnScrollAction(int bar, int action)
         m_view.OnVScroll(code, position);
 }
 
+bool CCanvasWidget::event(QEvent* event)
+{
+    if (WindowMessageEvent::MessageOf(event) == WM_COMMAND)
+    {
+        auto* message = static_cast<WindowMessageEvent*>(event);
+        m_view.OnCommand(LOWORD(static_cast<DWORD>(message->WParam)));
+        message->Result = 0;
+        return true;
+    }
+    if (event->type() == QEvent::ShortcutOverride && m_view.TextEditState == 1)
+    {
+        // While text is typed in place, Delete removes a character: it must not reach the window's
+        // accelerator that deletes the selected objects.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+        {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
 void CCanvasWidget::paintEvent(QPaintEvent* event)
 {
     m_view.OnDraw(static_cast<float>(logicalDpiX()), static_cast<float>(logicalDpiY()));

@@ -74,6 +74,9 @@ signals:
     void PromptChanged(const QString& text);
 
 protected:
+    // A WM_COMMAND window message sent to the canvas window runs the canvas's command (its low word).
+    // While text is edited in place, Delete goes to the canvas rather than to the window's accelerators.
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;

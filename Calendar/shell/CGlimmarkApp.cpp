@@ -87,11 +87,6 @@ CGlimmarkApp::CGlimmarkApp()
     OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
     OnCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
     OnCommand(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
-    // The ribbon's and the quick-access bar's document commands run the same commands.
-    OnCommand(IDD_FILE_NEW, [this] { OnFileNew(); });
-    OnCommand(IDD_FILE_OPEN, [this] { OnFileOpen(); });
-    OnCommand(IDD_FILE_SAVE, [this] { OnFileSave(); });
-    OnCommand(IDD_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
     OnCommand(IDD_SAVEAS_PNG,
               [this]
               {
@@ -219,6 +214,12 @@ void CGlimmarkApp::CreateDocumentWindows()
     }
     m_view = new CGlimmarkView(*m_document, m_frame.get());
     m_frame->setCentralWidget(m_view);
+    // The ribbon's and the quick-access bar's document commands reach the view through the frame and run
+    // the same commands as the keys.
+    m_view->OnCommand(IDC_DOC_NEW, [this] { OnFileNew(); });
+    m_view->OnCommand(IDC_DOC_OPEN, [this] { OnFileOpen(); });
+    m_view->OnCommand(IDC_DOC_SAVE, [this] { OnFileSave(); });
+    m_view->OnCommand(IDC_DOC_SAVEAS, [this] { OnFileSaveAs(); });
     m_frame->Router().SetTarget(CommandRouter::View, m_view);
     m_frame->Router().SetTarget(CommandRouter::Application, this);
     if (RibbonBar* ribbon = m_frame->GetRibbonBar())

@@ -66,6 +66,7 @@ CMainFrame::CMainFrame(FrameApplication& application, QWidget* parent)
     AddUpdateRules();
     AddAccelerators();
     AddCalendarCommands();
+    AddObjectCommands();
     AddCanvasAttrCommand();
 }
 

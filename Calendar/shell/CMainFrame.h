@@ -6,9 +6,10 @@
 // (UpdateRibbonFromSelection).
 //
 // The frame reaches the page through theEnvParam.CurrentView and its canvas; with no view or canvas
-// nothing is selected. The command handlers of the ribbon's editing, text, calendar and file commands
-// are added by their own receivers; the frame itself handles the looks, the zoom slider, the minimise
-// toggle and printing.
+// nothing is selected. The frame handles the looks, the zoom slider, the minimise toggle and printing,
+// and the ribbon's commands on page objects, text, editing, viewing and files (CMainFrameCommands.cpp):
+// it forwards them to the canvas window, runs canvas operations, arms canvas tools, writes the current
+// style for the main view to apply, or sends the main view its document commands.
 
 #include "Calendar/canvas/CanvasHosts.h"
 #include "Calendar/canvas/CanvasMessages.h"
@@ -87,10 +88,30 @@ public:
 
     FrameApplication& Application() const { return m_application; }
 
+    // The text-path gallery's pick (command 32808; the layout has no such gallery, so the command itself
+    // picks nothing): items 0 and 1 give the paths 500 and 537, item 2 arms the free-path tool on word art,
+    // an item k above 2 the path 498 + k; -1 only ends glyph-outline editing.
+    void OnArtShape(int pickedItem);
+
 protected:
     bool event(QEvent* event) override;
 
 private:
+    // The ribbon's commands on page objects, text, editing, viewing and files (CMainFrameCommands.cpp).
+    void AddObjectCommands();
+    // A WM_COMMAND sent to the canvas window, and one sent to the main view after making it active.
+    void SendToCanvas(UINT id);
+    void SendCommandToView(UINT id);
+    void OnShapeInsert();
+    void OnFontAlign(int horizontal);
+    void OnFontFace();
+    void OnFontSize();
+    void OnZoomStep(bool enlarge);
+    void OnUndoRedo(bool redo);
+    // More than one selected: the selection grouped with the fill mode; exactly one: singleCommand (if
+    // any) to the canvas.
+    void OnGroupCommand(int fillMode, UINT singleCommand);
+
     void AddUpdateRules();
     // The calendar, colour, crop and vertical-alignment commands, "插入字符", auto adjust and the style
     // dialogs.

@@ -20,6 +20,12 @@ inline constexpr UINT IDC_FILE_PRINT_DIRECT = 431;
 inline constexpr UINT IDC_FILE_PRINT_PREVIEW = 430;
 inline constexpr UINT IDC_CANVASATTR = 32868;
 inline constexpr UINT ID_APP_ABOUT = 57664;
+// The document commands the frame sends the main view for the application button's New, Open, Save and
+// Save As.
+inline constexpr UINT IDC_DOC_NEW = 423;
+inline constexpr UINT IDC_DOC_OPEN = 424;
+inline constexpr UINT IDC_DOC_SAVE = 425;
+inline constexpr UINT IDC_DOC_SAVEAS = 426;
 
 // Right of the tabs: the minimise toggle and the looks.
 inline constexpr UINT IDC_TOGGLEPANEL = 33000;
