@@ -166,23 +166,13 @@ void CMainFrame::AddObjectCommands()
         UINT Ribbon;
         UINT Canvas;
     } forwarded[] = {
-        {ID_EDIT_CUT, IDC_CANVAS_CUT},
-        {ID_EDIT_COPY, IDC_CANVAS_COPY},
-        {ID_EDIT_PASTE, IDC_CANVAS_PASTE},
-        {ID_EDIT_SELECT_ALL, IDC_CANVAS_SELECTALL},
-        {ID_EDIT_CLEAR, IDC_CANVAS_DELETE},
-        {IDC_FULLSCREEN, IDC_CANVAS_FULLSCREEN},
-        {IDC_RULER, IDC_CANVAS_RULER},
-        {IDC_GRID, IDC_CANVAS_GRID},
-        {IDC_PAILIE, IDC_CANVAS_BRINGTOFRONT},
-        {IDC_MOVETOP, IDC_CANVAS_BRINGTOFRONT},
-        {IDC_MOVEBOTTOM, IDC_CANVAS_SENDTOBACK},
-        {IDC_MOVEUP, IDC_CANVAS_BRINGFORWARD},
+        {ID_EDIT_CUT, IDC_CANVAS_CUT},           {ID_EDIT_COPY, IDC_CANVAS_COPY},
+        {ID_EDIT_PASTE, IDC_CANVAS_PASTE},       {ID_EDIT_SELECT_ALL, IDC_CANVAS_SELECTALL},
+        {ID_EDIT_CLEAR, IDC_CANVAS_DELETE},      {IDC_FULLSCREEN, IDC_CANVAS_FULLSCREEN},
+        {IDC_RULER, IDC_CANVAS_RULER},           {IDC_GRID, IDC_CANVAS_GRID},
+        {IDC_PAILIE, IDC_CANVAS_BRINGTOFRONT},   {IDC_MOVETOP, IDC_CANVAS_BRINGTOFRONT},
+        {IDC_MOVEBOTTOM, IDC_CANVAS_SENDTOBACK}, {IDC_MOVEUP, IDC_CANVAS_BRINGFORWARD},
         {IDC_MOVEDOWN, IDC_CANVAS_SENDBACKWARD},
-        // The word-art morph toggle and saving the selection as a picture are the canvas's own commands
-        // under the ribbon's ids.
-        {IDC_FONTMORPH, IDC_FONTMORPH},
-        {IDD_SAVE_SELECTED, IDD_SAVE_SELECTED},
     };
     for (const auto& entry : forwarded)
         OnCommand(entry.Ribbon, [this, id = entry.Canvas] { SendToCanvas(id); });
@@ -192,13 +182,21 @@ void CMainFrame::AddObjectCommands()
         UINT Id;
         void (CCanvasView::*Run)();
     } operations[] = {
-        {IDD_ALIGNLEFT, &CCanvasView::AlignLeft},         {IDD_ALIGNMID, &CCanvasView::AlignHorzCenter},
-        {IDD_ALIGNRIGHT, &CCanvasView::AlignRight},       {IDD_ALIGNTOP, &CCanvasView::AlignTop},
-        {IDD_ALIGNCENTER, &CCanvasView::AlignVertCenter}, {IDD_SAMEWIDTH, &CCanvasView::SameWidth},
-        {IDD_ALIGNBOTTOM, &CCanvasView::AlignBottom},     {IDD_ALIGNDOWN, &CCanvasView::SpaceEvenlyVert},
-        {IDD_SAMEHEIGHT, &CCanvasView::SameHeight},       {IDD_SAMESIZE, &CCanvasView::SameSize},
-        {IDD_ALIGNCROSS, &CCanvasView::SpaceEvenlyHorz},  {IDC_HORZFLIP, &CCanvasView::FlipHorizontal},
+        {IDD_ALIGNLEFT, &CCanvasView::AlignLeft},
+        {IDD_ALIGNMID, &CCanvasView::AlignHorzCenter},
+        {IDD_ALIGNRIGHT, &CCanvasView::AlignRight},
+        {IDD_ALIGNTOP, &CCanvasView::AlignTop},
+        {IDD_ALIGNCENTER, &CCanvasView::AlignVertCenter},
+        {IDD_SAMEWIDTH, &CCanvasView::SameWidth},
+        {IDD_ALIGNBOTTOM, &CCanvasView::AlignBottom},
+        {IDD_ALIGNDOWN, &CCanvasView::SpaceEvenlyVert},
+        {IDD_SAMEHEIGHT, &CCanvasView::SameHeight},
+        {IDD_SAMESIZE, &CCanvasView::SameSize},
+        {IDD_ALIGNCROSS, &CCanvasView::SpaceEvenlyHorz},
+        {IDC_HORZFLIP, &CCanvasView::FlipHorizontal},
         {IDC_VERTFLIP, &CCanvasView::FlipVertical},
+        {IDC_FONTMORPH, &CCanvasView::ToggleTextMorph},
+        {IDD_SAVE_SELECTED, &CCanvasView::SaveSelectedAsImage},
     };
     for (const auto& entry : operations)
         OnCommand(entry.Id,

@@ -22,6 +22,7 @@
 #include "platform/ui/RibbonSlider.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/Calendar/shell/AppTestSupport.h"
+#include "tests/Calendar/shell/ScriptedFileDialogs.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -364,8 +366,7 @@ TEST_F(RibbonCommandTest, ForwardedCommandsReachTheCanvasWindow)
         {IDC_RULER, IDC_CANVAS_RULER},           {IDC_GRID, IDC_CANVAS_GRID},
         {IDC_PAILIE, IDC_CANVAS_BRINGTOFRONT},   {IDC_MOVETOP, IDC_CANVAS_BRINGTOFRONT},
         {IDC_MOVEBOTTOM, IDC_CANVAS_SENDTOBACK}, {IDC_MOVEUP, IDC_CANVAS_BRINGFORWARD},
-        {IDC_MOVEDOWN, IDC_CANVAS_SENDBACKWARD}, {IDC_FONTMORPH, IDC_FONTMORPH},
-        {IDD_SAVE_SELECTED, IDD_SAVE_SELECTED},
+        {IDC_MOVEDOWN, IDC_CANVAS_SENDBACKWARD},
     };
     MessageRecorder canvasWindow(m_view->CanvasWindow(), WM_COMMAND, true);
     for (const auto& row : table)
@@ -374,6 +375,40 @@ TEST_F(RibbonCommandTest, ForwardedCommandsReachTheCanvasWindow)
         Click(row.Ribbon);
         EXPECT_EQ(canvasWindow.Commands(), std::vector<UINT>{row.Canvas}) << row.Ribbon;
     }
+    QGuiApplication::clipboard()->clear();
+}
+
+// The clipboard, morph and save-as-picture commands reach the canvas's own operations from the ribbon.
+TEST_F(RibbonCommandTest, ClipboardMorphAndSaveSelectionWorkFromTheRibbon)
+{
+    CShapeImage* shape = AddShape(RectF(10, 10, 40, 20));
+    Select({shape});
+    Click(ID_EDIT_COPY);
+    Click(ID_EDIT_PASTE);
+    int live = 0;
+    for (int i = 0; i < m_canvas->Elements.GetSize(); ++i)
+        live += m_canvas->Elements[i]->Deleted ? 0 : 1;
+    EXPECT_EQ(live, 2);
+    Click(ID_EDIT_CUT);
+    EXPECT_TRUE(m_canvas->Elements[m_canvas->Elements.GetSize() - 1]->Deleted);
+
+    CArtfont* art = AddWordArt(RectF(60, 60, 80, 30));
+    Select({art});
+    m_canvas->MorphFlag = 0;
+    Click(IDC_FONTMORPH);
+    EXPECT_EQ(m_canvas->MorphFlag, 1);
+    Click(IDC_FONTMORPH);
+    EXPECT_EQ(m_canvas->MorphFlag, 0);
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(u"selection.png"_s);
+    ScriptedFileDialogs dialogs;
+    dialogs.Answers.push_back(FromQString(path));
+    Click(IDD_SAVE_SELECTED);
+    ASSERT_EQ(dialogs.Requests.size(), 1u);
+    const QImage saved(path);
+    EXPECT_FALSE(saved.isNull());
     QGuiApplication::clipboard()->clear();
 }
 
