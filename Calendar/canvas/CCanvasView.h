@@ -351,6 +351,9 @@ private:
     // with the element's overlay, mask and transparency.
     std::unique_ptr<Gdiplus::Bitmap> MakeAdjustSource(CRendImage& element);
     void FinishPointInput();
+    // Ends spline or polyline input with a new shape drawn along the input points, selected; false (and
+    // nothing changed) when there are too few points for the tool.
+    bool AddShapeFromInputPoints(bool closed);
     BOOL WheelCrop(CRendImage* element, int sign);
     void WheelScroll(int sign);
     void CommitMove(PointF point);

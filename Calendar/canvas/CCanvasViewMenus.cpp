@@ -263,49 +263,9 @@ void CCanvasView::OnContextMenu(POINT screenPoint)
 void CCanvasView::FinishSplineInput(bool closed)
 {
     SetPrompt("");
-    const CArray<PointF>& points = theEnvParam.InputPoints;
-    const int count = points.GetSize();
     if (ToolMode == TOOL_SPLINE || ToolMode == TOOL_POLYLINE)
     {
-        const bool spline = ToolMode == TOOL_SPLINE;
-        if (count < (spline ? 4 : 2))
-            return;
-        SaveUndoState(TRUE);
-        auto shape = std::make_unique<CShapeImage>(theEnvParam.CurrentShapeId);
-        const RectF bounds = BoundsOfPoints(points.GetData(), count);
-        std::unique_ptr<CFontElement> outline;
-        if (spline)
-            outline = std::make_unique<CBSpline>(points.GetData(), count,
-                                                 closed ? CBSpline::CLOSED : CBSpline::OPEN);
-        else
-        {
-            std::vector<UINT> kinds(static_cast<size_t>(count), CPolyShape::SEGMENT_LINE);
-            for (int i = 0; i < count && i < theEnvParam.InputPointKinds.GetSize(); ++i)
-                kinds[static_cast<size_t>(i)] = theEnvParam.InputPointKinds[i];
-            outline = std::make_unique<CPolyShape>(points.GetData(), kinds.data(), count,
-                                                   closed ? CPolyShape::CLOSED : CPolyShape::OPEN,
-                                                   closed ? theEnvParam.NextPointKind : 0);
-        }
-        outline->DesignRect = bounds;
-        shape->OutlineElements.RemoveAll();
-        shape->OutlineElements.Add(std::move(outline));
-        if (closed)
-            shape->Closed = TRUE;
-        shape->ActiveHandle = -1;
-        shape->Frame = bounds;
-        shape->CropRect = RectF(0.0f, 0.0f, bounds.Width, bounds.Height);
-        shape->CropBase = shape->CropRect;
-        shape->SourceWidth = bounds.Width;
-        shape->SourceHeight = bounds.Height;
-        shape->PageSide = HalfPageSide(bounds.X + bounds.Width / 2.0f);
-        shape->Dirty = TRUE;
-        const int index = Elements.Add(std::move(shape));
-        ZOrder.Add(static_cast<UINT>(index));
-        FocusIndex = index;
-        SelectElement(index, FALSE);
-        MorphFlag = 0;
-        ToolMode = TOOL_SELECT;
-        RedrawPage(TRUE, TRUE, TRUE);
+        AddShapeFromInputPoints(closed);
         return;
     }
     CRendImage* focus = EditableFocus();

@@ -569,29 +569,37 @@ void CCanvasView::OnLButtonDblClk(UINT flags, POINT point)
 
 void CCanvasView::FinishPointInput()
 {
+    if (AddShapeFromInputPoints(false))
+        SetPrompt("");
+}
+
+bool CCanvasView::AddShapeFromInputPoints(bool closed)
+{
     const CArray<PointF>& points = theEnvParam.InputPoints;
     const bool spline = ToolMode == TOOL_SPLINE;
     const int count = points.GetSize();
     if (count < (spline ? 4 : 2))
-        return;
+        return false;
     SaveUndoState(TRUE);
     auto shape = std::make_unique<CShapeImage>(theEnvParam.CurrentShapeId);
     const RectF bounds = BoundsOfPoints(points.GetData(), count);
     std::unique_ptr<CFontElement> outline;
     if (spline)
-        outline = std::make_unique<CBSpline>(points.GetData(), count, CBSpline::OPEN);
+        outline =
+            std::make_unique<CBSpline>(points.GetData(), count, closed ? CBSpline::CLOSED : CBSpline::OPEN);
     else
     {
-        const CUIntArray& kinds = theEnvParam.InputPointKinds;
-        std::vector<UINT> kindList(static_cast<size_t>(count), 1);
-        for (int i = 0; i < count && i < kinds.GetSize(); ++i)
-            kindList[static_cast<size_t>(i)] = kinds[i];
-        outline = std::make_unique<CPolyShape>(points.GetData(), kindList.data(), count, 0, 0);
+        std::vector<UINT> kinds(static_cast<size_t>(count), CPolyShape::SEGMENT_LINE);
+        for (int i = 0; i < count && i < theEnvParam.InputPointKinds.GetSize(); ++i)
+            kinds[static_cast<size_t>(i)] = theEnvParam.InputPointKinds[i];
+        outline = std::make_unique<CPolyShape>(points.GetData(), kinds.data(), count,
+                                               closed ? CPolyShape::CLOSED : CPolyShape::OPEN,
+                                               closed ? theEnvParam.NextPointKind : 0);
     }
     outline->DesignRect = bounds;
     shape->OutlineElements.RemoveAll();
     shape->OutlineElements.Add(std::move(outline));
-    shape->Closed = FALSE;
+    shape->Closed = closed ? TRUE : FALSE;
     shape->ActiveHandle = -1;
     shape->Frame = bounds;
     shape->CropRect = RectF(0.0f, 0.0f, bounds.Width, bounds.Height);
@@ -608,7 +616,7 @@ void CCanvasView::FinishPointInput()
     MorphFlag = 0;
     ToolMode = TOOL_SELECT;
     RedrawPage(TRUE, TRUE, TRUE);
-    SetPrompt("");
+    return true;
 }
 
 BOOL CCanvasView::OnMouseWheel(UINT flags, short delta, POINT screenPoint)

@@ -5,6 +5,7 @@
 
 #include "Calendar/calendar/CCalendarImage.h"
 #include "Calendar/outlines/CBSpline.h"
+#include "Calendar/outlines/CPolyShape.h"
 #include "Calendar/pageobjects/CModelArea.h"
 
 #include <cmath>
@@ -232,6 +233,13 @@ TEST_F(CanvasMouseTest, APolylineKeepsItsKindsAndNeedsTwoPoints)
     EXPECT_EQ(Canvas->Elements[0]->PageSide, 1);
     EXPECT_FLOAT_EQ(Canvas->Elements[0]->Frame.Width, 60.0f);
     EXPECT_GE(Canvas->Elements[0]->Frame.Height, 6.0f);
+    auto* shape = dynamic_cast<CShapeImage*>(Canvas->Elements[0]);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_FALSE(shape->Closed);
+    auto* polyline = dynamic_cast<CPolyShape*>(shape->OutlineElements[0]);
+    ASSERT_NE(polyline, nullptr);
+    EXPECT_EQ(polyline->ClosedMode, CPolyShape::OPEN);
+    EXPECT_EQ(polyline->SegmentKinds.GetSize(), 2);
 }
 
 TEST_F(CanvasMouseTest, ADoubleClickOnWordArtStartsCaretEditing)
