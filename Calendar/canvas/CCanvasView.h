@@ -452,9 +452,6 @@ public:
     void OnTextDelete();
 
 private:
-    // The text an element of that kind edits: word art itself, a calendar block's selected item, a comic
-    // shape's part text under edit; null for other kinds and objects.
-    static CArtfont* TextOfElement(CRendImage* element, int kind);
     // Keys and characters go to the edited text: caret editing of a valid EditElement while the focus
     // object is word art, a calendar block or a comic shape.
     BOOL KeysEditText();

@@ -799,13 +799,7 @@ void CCanvasView::DragCaret(PointF point)
     if (!IsElementValid(EditElement) || EditElement < 0)
         return;
     CRendImage* edited = Elements[EditElement];
-    CArtfont* text = nullptr;
-    if (edited->Kind == KIND_ARTFONT)
-        text = static_cast<CArtfont*>(edited);
-    else if (auto* block = edited->Kind == KIND_CALENDAR ? dynamic_cast<CCalendarImage*>(edited) : nullptr)
-        text = block->GetSelectedItem();
-    else if (CCartoonImage* comic = AsComic(*edited))
-        text = comic->GetEditedText();
+    CArtfont* text = EditedTextOf(edited);
     if (!text)
         return;
 

@@ -478,20 +478,8 @@ void CCanvasView::PressInEditedText(PointF point)
             TextEditState = 2;
         return;
     }
-    CArtfont* text = nullptr;
-    if (IsElementValid(EditElement) && EditElement >= 0)
-    {
-        CRendImage* edited = Elements[EditElement];
-        if (edited->Kind == KIND_ARTFONT)
-            text = static_cast<CArtfont*>(edited);
-        else if (edited->Kind == KIND_CALENDAR)
-        {
-            if (auto* block = dynamic_cast<CCalendarImage*>(edited))
-                text = block->GetSelectedItem();
-        }
-        else if (auto* comic = edited->Kind == KIND_CARTOON ? dynamic_cast<CCartoonImage*>(edited) : nullptr)
-            text = comic->GetEditedText();
-    }
+    CArtfont* text =
+        IsElementValid(EditElement) && EditElement >= 0 ? EditedTextOf(Elements[EditElement]) : nullptr;
     if (TextEditState != 1 || !text || text->Text.IsEmpty())
         return;
 

@@ -224,7 +224,7 @@ void CCanvasView::EndTextEdit()
     CRendImage* element = Elements[EditElement];
     if (element->Kind != KIND_ARTFONT && element->Kind != KIND_CALENDAR && element->Kind != KIND_CARTOON)
         return;
-    if (CArtfont* text = TextOfElement(element, element->Kind))
+    if (CArtfont* text = EditedTextOf(element))
     {
         if (element->Kind == KIND_ARTFONT && text->Text.IsEmpty())
             element->Deleted = TRUE;

@@ -8,9 +8,7 @@
 
 #include "Calendar/canvas/CCanvasView.h"
 
-#include "Calendar/calendar/CCalendarImage.h"
 #include "Calendar/pageobjects/CArtfont.h"
-#include "Calendar/pageobjects/CCartoonImage.h"
 #include "Calendar/pageobjects/PageObjectKinds.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/GeometryHelpers.h"
@@ -192,27 +190,6 @@ bool InsertByte(CArtfont& text, int line, int& column, char byte)
 }
 } // namespace
 
-CArtfont* CCanvasView::TextOfElement(CRendImage* element, int kind)
-{
-    if (!element)
-        return nullptr;
-    switch (kind)
-    {
-    case KIND_ARTFONT:
-        return dynamic_cast<CArtfont*>(element);
-    case KIND_CALENDAR:
-        if (auto* block = dynamic_cast<CCalendarImage*>(element))
-            return block->GetSelectedItem();
-        return nullptr;
-    case KIND_CARTOON:
-        if (auto* comic = dynamic_cast<CCartoonImage*>(element))
-            return comic->GetEditedText();
-        return nullptr;
-    default:
-        return nullptr;
-    }
-}
-
 BOOL CCanvasView::KeysEditText()
 {
     return TextEditState == 1 && EditElement >= 0 && IsElementValid(EditElement) &&
@@ -221,7 +198,7 @@ BOOL CCanvasView::KeysEditText()
 
 CArtfont* CCanvasView::KeyboardText()
 {
-    return KeysEditText() ? TextOfElement(Elements[EditElement], GetFocusElementType()) : nullptr;
+    return KeysEditText() ? EditedTextOf(Elements[EditElement]) : nullptr;
 }
 
 void CCanvasView::FinishTextChange(CArtfont& text, bool endEdit)
