@@ -241,19 +241,9 @@ void CCanvasView::OnTextCopy()
 
 void CCanvasView::OnTextCut()
 {
-    if (!CopySelectedText())
-        return;
-    CArtfont* text = EditedText();
-    SaveUndoState(TRUE);
-    if (text->DeleteSelection(FALSE))
-    {
-        Caret.Line = text->SelStartLine;
-        Caret.Column = text->SelStartCol;
-        text->Dirty = TRUE;
-        if (CRendImage* focus = EditableFocus())
-            focus->Dirty = TRUE;
-        RedrawPage(TRUE, TRUE, TRUE);
-    }
+    // The copy comes first: a text that could not be put on the clipboard stays where it is.
+    if (CopySelectedText())
+        OnTextDelete();
 }
 
 void CCanvasView::OnTextPaste()
