@@ -43,6 +43,20 @@ int PositionInZOrder(const CUIntArray& order, int index)
     return -1;
 }
 
+// The z-order position nearest to position i in direction step (+1 up, -1 down) that holds an object not
+// deleted; fallback when there is none.
+int NextLiveInZOrder(const CUIntArray& order, const COwnedObArray<CRendImage>& elements, int i, int step,
+                     int fallback)
+{
+    for (int k = i + step; k >= 0 && k < order.GetSize(); k += step)
+    {
+        const int index = static_cast<int>(order[k]);
+        if (index < elements.GetSize() && elements[index] && !elements[index]->Deleted)
+            return k;
+    }
+    return fallback;
+}
+
 double NormalizedDegrees(double angle)
 {
     angle = std::fmod(angle, 360.0);
@@ -166,17 +180,7 @@ void CCanvasView::OnMoveForward()
     const int n = ZOrder.GetSize();
     if (i >= n - 1)
         return;
-    int above = n - 1;
-    for (int k = i + 1; k < n; ++k)
-    {
-        const int index = static_cast<int>(ZOrder[k]);
-        if (index < Elements.GetSize() && Elements[index] && !Elements[index]->Deleted)
-        {
-            above = k;
-            break;
-        }
-    }
-    std::swap(ZOrder[i], ZOrder[above]);
+    std::swap(ZOrder[i], ZOrder[NextLiveInZOrder(ZOrder, Elements, i, 1, n - 1)]);
     focus->Dirty = TRUE;
     RedrawPage(TRUE, TRUE, TRUE);
 }
@@ -189,17 +193,7 @@ void CCanvasView::OnMoveBackward()
     const int i = PositionInZOrder(ZOrder, FocusIndex);
     if (i <= 0)
         return;
-    int below = 0;
-    for (int k = i - 1; k >= 0; --k)
-    {
-        const int index = static_cast<int>(ZOrder[k]);
-        if (index < Elements.GetSize() && Elements[index] && !Elements[index]->Deleted)
-        {
-            below = k;
-            break;
-        }
-    }
-    std::swap(ZOrder[i], ZOrder[below]);
+    std::swap(ZOrder[i], ZOrder[NextLiveInZOrder(ZOrder, Elements, i, -1, 0)]);
     RedrawPage(TRUE, TRUE, TRUE);
 }
 
