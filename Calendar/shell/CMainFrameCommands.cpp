@@ -356,9 +356,7 @@ void CMainFrame::OnShapeInsert()
 void CMainFrame::OnFontAlign(int horizontal)
 {
     const FrameSelection selection = FrameSelection::Current();
-    CaretInfo caret;
-    if (selection.Canvas != nullptr)
-        selection.Canvas->GetCaretInfo(&caret);
+    CaretInfo caret = selection.GetCaretInfo();
     // A page read from a damaged file can bring any caret line along; only a line of the text counts, so
     // the list never grows past the text.
     if (caret.Found && caret.Line >= TextLineCount(selection))

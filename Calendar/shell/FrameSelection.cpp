@@ -93,12 +93,9 @@ bool FrameSelection::FocusIsBottom() const
 
 CaretInfo FrameSelection::GetCaretInfo() const
 {
-    CaretInfo caret; // every word zero: no hit point, no caret line, Found clear
-    if (Canvas == nullptr || Focus == nullptr)
-        return caret;
-    const bool editing = Canvas->TextEditState == 1 || Canvas->TextEditState == 3;
-    if (editing && (FocusKind == KIND_ARTFONT || FocusKind == KIND_CARTOON || FocusKind == KIND_CALENDAR))
-        caret = Canvas->Caret;
+    CaretInfo caret; // Found clear without a canvas
+    if (Canvas != nullptr)
+        Canvas->GetCaretInfo(&caret);
     return caret;
 }
 
