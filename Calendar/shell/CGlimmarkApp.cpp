@@ -80,7 +80,6 @@ ShellCommand ParseShellCommand(const QStringList& arguments)
 
 CGlimmarkApp::CGlimmarkApp()
 {
-    AlbumImageFormat = QStringLiteral("application/x-velmo-albumimage");
     AlbumPageFormat = QStringLiteral("application/x-velmo-albumpage");
     OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
     OnCommand(ID_FILE_NEW, [this] { OnFileNew(); });

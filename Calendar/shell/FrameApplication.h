@@ -3,6 +3,7 @@
 // clipboard format of copied page objects and the application profile. The designer's application
 // object derives from it; tests make one of their own.
 
+#include "Calendar/canvas/CanvasHosts.h"
 #include "platform/core/WinTypes.h"
 
 #include <QString>
@@ -20,7 +21,7 @@ public:
     // The current look, a command id 215 to 219; the frame reads it from the profile and writes it back.
     UINT AppLook = 215;
     // The clipboard format under which the canvas copies page objects.
-    QString AlbumImageFormat = QStringLiteral("AlbumImage");
+    QString AlbumImageFormat = QString::fromLatin1(AlbumImageMimeType);
     // The application profile (look, ribbon state); null: nothing is read or written.
     AppProfile* Profile = nullptr;
 };
