@@ -68,9 +68,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        ASSERT_TRUE(m_app->InitInstance({}));
-        UseProgramFolder();
-        ASSERT_TRUE(WaitFor([&] { return m_app->Document()->LoadOrigin() == -1; }));
+        ASSERT_NO_FATAL_FAILURE(StartDesigner());
         m_view = m_app->View();
         m_canvas = m_view->CanvasView;
         m_album = m_app->Document()->Album.get();
