@@ -700,6 +700,8 @@ void CCanvasView::InsertCalendarAt(int x, int y)
 void CCanvasView::BeginTextEdit(CArtfont* element, int x, int y)
 {
     SaveUndoState(TRUE);
+    // The caret is measured and shown at the first blink tick rather than after a whole hidden phase.
+    CaretTicks = 10;
     const PointF hit = ClientToCanvas(x, y);
     Caret.HitX = hit.X;
     Caret.HitY = hit.Y;

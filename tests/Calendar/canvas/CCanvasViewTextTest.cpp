@@ -743,6 +743,39 @@ TEST_F(TextKeysTest, KeysDoNothingWhenTheEditedObjectHasNoText)
     EXPECT_EQ(Canvas->UndoIndex, 0);
 }
 
+TEST_F(TextKeysTest, TheFirstBlinkTickAfterAnEditStartsShowsTheCaret)
+{
+    struct Case
+    {
+        const char* Name;
+        bool NewText;
+    };
+    for (const Case& c : {Case{"editing word art", false}, Case{"a new text", true}})
+    {
+        SCOPED_TRACE(c.Name);
+        Canvas->Elements.RemoveAll();
+        Canvas->ZOrder.RemoveAll();
+        Canvas->TextEditState = 0;
+        // A count left over from an earlier edit, in the hidden phase.
+        Canvas->CaretTicks = 3;
+        if (c.NewText)
+            Canvas->BeginTextEdit(nullptr, 60, 60);
+        else
+        {
+            auto* art = Add(std::make_unique<CArtfont>(), RectF(50.0f, 50.0f, 100.0f, 40.0f));
+            art->Text = "ab";
+            Focus(art);
+            Canvas->BeginTextEdit(art, 0, 0);
+        }
+        ASSERT_EQ(Canvas->TextEditState, 1);
+        Canvas->Caret.Found = 0;
+        Canvas->OnTimer(IDT_CARETBLINK);
+        EXPECT_EQ(Canvas->Caret.Found, 1);
+        // The tick measured the caret and started the shown phase.
+        EXPECT_EQ(Canvas->CaretTicks, 0);
+    }
+}
+
 TEST_F(TextKeysTest, TheCaretTimerRunsOnlyWhileTextIsEditedWithTheFocus)
 {
     auto* art = Add(std::make_unique<CArtfont>(), RectF(50.0f, 50.0f, 100.0f, 40.0f));
