@@ -344,6 +344,8 @@ private:
     void AnnounceSelection(PointF point);
     void PressInEditedText(PointF point);
     BOOL LocateCaret(CRendImage* element, BOOL reselect);
+    // Places the caret at the canvas point in the element's text: a fresh search by point.
+    BOOL LocateCaretAt(CRendImage* element, PointF point, BOOL reselect);
     // Places the caret in the calendar item or comic text under the point (the focus element's) and
     // starts editing it; editing ends when there is none.
     void PickItemText(CRendImage* element, PointF point);

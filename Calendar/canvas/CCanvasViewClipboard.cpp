@@ -308,11 +308,7 @@ DROPEFFECT CCanvasView::OnDragOver(const QMimeData* data, DWORD keyState, POINT 
     CRendImage* element = EditableElement(EditElement);
     if (TextEditState != 3 || !element)
         return DROPEFFECT_NONE;
-    Caret.Found = 0;
-    Caret.Mode = 1;
-    Caret.HitX = p.X;
-    Caret.HitY = p.Y;
-    LocateCaret(element, FALSE);
+    LocateCaretAt(element, p, FALSE);
     CaretTicks = 10;
     RedrawPage(TRUE, TRUE, FALSE);
     if (!Caret.Found)
@@ -335,11 +331,7 @@ BOOL CCanvasView::OnDrop(const QMimeData* data, DROPEFFECT effect, POINT point)
     CRendImage* element = EditableElement(EditElement);
     if (!element)
         return FALSE;
-    Caret.Found = 0;
-    Caret.Mode = 1;
-    Caret.HitX = p.X;
-    Caret.HitY = p.Y;
-    LocateCaret(element, FALSE);
+    LocateCaretAt(element, p, FALSE);
     CArtfont* text = EditedTextOf(element);
     if (!text || !Caret.Found)
         return FALSE;

@@ -803,11 +803,7 @@ void CCanvasView::DragCaret(PointF point)
     if (!text)
         return;
 
-    Caret.HitX = point.X;
-    Caret.HitY = point.Y;
-    Caret.Mode = 1;
-    Caret.Found = 0;
-    if (!LocateCaret(edited, FALSE) || TextEditState != 2)
+    if (!LocateCaretAt(edited, point, FALSE) || TextEditState != 2)
         return;
 
     // The selection runs from the press's caret to the caret under the pointer, earlier end first, so

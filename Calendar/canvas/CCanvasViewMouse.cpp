@@ -147,6 +147,15 @@ BOOL CCanvasView::LocateCaret(CRendImage* element, BOOL reselect)
     return Caret.Found ? TRUE : FALSE;
 }
 
+BOOL CCanvasView::LocateCaretAt(CRendImage* element, PointF point, BOOL reselect)
+{
+    Caret.HitX = point.X;
+    Caret.HitY = point.Y;
+    Caret.Found = 0;
+    Caret.Mode = 1;
+    return LocateCaret(element, reselect);
+}
+
 std::unique_ptr<Gdiplus::Bitmap> CCanvasView::MakeAdjustSource(CRendImage& element)
 {
     const float z = ZoomFactor();
@@ -175,11 +184,7 @@ std::unique_ptr<Gdiplus::Bitmap> CCanvasView::MakeAdjustSource(CRendImage& eleme
 
 void CCanvasView::PickItemText(CRendImage* element, PointF point)
 {
-    Caret.HitX = point.X;
-    Caret.HitY = point.Y;
-    Caret.Found = 0;
-    Caret.Mode = 1;
-    if (LocateCaret(element, TRUE))
+    if (LocateCaretAt(element, point, TRUE))
     {
         EditElement = FocusIndex;
         TextEditState = 1;
@@ -484,15 +489,8 @@ void CCanvasView::PressInEditedText(PointF point)
         return;
 
     ToolMode = DRAG_CARET;
-    Caret.HitX = point.X;
-    Caret.HitY = point.Y;
-    Caret.Found = 0;
-    Caret.Mode = 1;
     TextEditState = 2;
-    if (Elements[EditElement]->Kind == KIND_ARTFONT)
-        text->HitTestCaret(&Caret, &GetViewMeasuringContext());
-    else
-        LocateCaret(Elements[EditElement], TRUE);
+    LocateCaretAt(Elements[EditElement], point, TRUE);
     // A press inside the selected text drags it out; a drag that drops nothing goes on as a click.
     if (text->IsCharSelected(Caret.Column, Caret.Line) == 1 && DragSelectedText(*text))
         return;
