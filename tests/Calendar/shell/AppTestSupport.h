@@ -4,6 +4,7 @@
 
 #include "Calendar/pageobjects/CAlbumData.h"
 #include "Calendar/settings/CEnvParam.h"
+#include "Calendar/settings/CFontstyle.h"
 #include "Calendar/shell/CGlimmarkApp.h"
 #include "platform/core/CArchive.h"
 #include "platform/core/CFile.h"
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -92,6 +94,53 @@ private:
     float m_width, m_height, m_dpi;
     CString m_version;
     int m_undo, m_redo;
+};
+
+// The current style, its text settings, tool and view fields the ribbon's commands write, put back
+// after each test with the change flags cleared.
+class SavedStyle
+{
+public:
+    SavedStyle()
+        : m_font(theEnvParam.CurrentStyle->LogFont), m_sameHeight(theEnvParam.CurrentStyle->SameHeight),
+          m_direction(theEnvParam.CurrentTextDirection), m_shape(theEnvParam.CurrentShapeId),
+          m_fit(theEnvParam.CurrentFitToFrame), m_grid(theEnvParam.ShowGrid), m_rulers(theEnvParam.ShowRulers)
+    {
+        m_aligns.Copy(theEnvParam.CurrentLineAligns);
+        std::memcpy(m_zoom, theEnvParam.ZoomFactors, sizeof m_zoom);
+        m_whole.Copy(*theEnvParam.CurrentStyle);
+    }
+    ~SavedStyle()
+    {
+        CEnvParam& env = theEnvParam;
+        env.CurrentStyle->Copy(m_whole);
+        env.CurrentLineSpacing = m_spacing;
+        env.CurrentMarginStart = m_marginStart;
+        env.CurrentMarginEnd = m_marginEnd;
+        env.CurrentStyle->LogFont = m_font;
+        env.CurrentStyle->SameHeight = m_sameHeight;
+        env.CurrentTextDirection = m_direction;
+        env.CurrentShapeId = m_shape;
+        env.CurrentFitToFrame = m_fit;
+        env.ShowGrid = m_grid;
+        env.ShowRulers = m_rulers;
+        env.CurrentLineAligns.Copy(m_aligns);
+        std::memcpy(env.ZoomFactors, m_zoom, sizeof m_zoom);
+        env.SetStyleChangeFlags(0);
+        env.StyleChanged = 0;
+    }
+    SavedStyle(const SavedStyle&) = delete;
+    SavedStyle& operator=(const SavedStyle&) = delete;
+
+private:
+    LOGFONT m_font;
+    int m_sameHeight, m_direction, m_shape, m_fit, m_grid, m_rulers;
+    CUIntArray m_aligns;
+    float m_zoom[CEnvParam::ZoomLevelCount];
+    CFontstyle m_whole;
+    int m_spacing = theEnvParam.CurrentLineSpacing;
+    int m_marginStart = theEnvParam.CurrentMarginStart;
+    int m_marginEnd = theEnvParam.CurrentMarginEnd;
 };
 
 class AppTest : public ::testing::Test

@@ -50,12 +50,6 @@ public:
         m_ints = {p.Year, p.Month, p.ShowLunar, p.WeekLayout};
         m_colours = {p.SundayColor,  p.SaturdayColor, p.HolidayColor,
                      p.WeekdayColor, p.DateColor,     p.TitleColor};
-        m_aligns.Copy(env.CurrentLineAligns);
-        m_fit = env.CurrentFitToFrame;
-        m_shape = env.CurrentShapeId;
-        m_spacing = {env.CurrentLineSpacing, env.CurrentMarginStart, env.CurrentMarginEnd,
-                     env.CurrentStyle->CharSpacing};
-        m_style.Copy(*env.CurrentStyle);
     }
     ~SavedCalendarState()
     {
@@ -74,16 +68,6 @@ public:
         p.DateColor = m_colours[4];
         p.TitleColor = m_colours[5];
         env.CalendarChanges.SetAll(1);
-        env.CurrentLineAligns.Copy(m_aligns);
-        env.CurrentFitToFrame = m_fit;
-        env.CurrentShapeId = m_shape;
-        env.CurrentLineSpacing = m_spacing[0];
-        env.CurrentMarginStart = m_spacing[1];
-        env.CurrentMarginEnd = m_spacing[2];
-        env.CurrentStyle->Copy(m_style);
-        env.CurrentStyle->CharSpacing = m_spacing[3];
-        env.SetStyleChangeFlags(0);
-        env.StyleChanged = 0;
         env.FormatPreviewActive = 0;
     }
     SavedCalendarState(const SavedCalendarState&) = delete;
@@ -94,11 +78,6 @@ private:
     int m_recentCount = 0;
     std::vector<int> m_ints;
     std::vector<COLORREF> m_colours;
-    CUIntArray m_aligns;
-    int m_fit = 0;
-    int m_shape = 0;
-    std::vector<int> m_spacing;
-    CFontstyle m_style;
 };
 
 // Records, in order, which watched objects a window message reached.
@@ -337,6 +316,7 @@ protected:
         return ink;
     }
 
+    SavedStyle m_savedStyle;
     SavedCalendarState m_savedCalendar;
     CMainFrame* m_frame = nullptr;
     CGlimmarkView* m_view = nullptr;
