@@ -6,6 +6,8 @@
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/CFontstyle.h"
 #include "Calendar/shell/CGlimmarkApp.h"
+#include "Calendar/shell/CGlimmarkView.h"
+#include "Calendar/shell/CMainFrame.h"
 #include "platform/core/CArchive.h"
 #include "platform/core/CFile.h"
 #include "platform/system/RecordingMessageBox.h"
@@ -175,16 +177,24 @@ protected:
     }
     // Settings are saved into the test's folder when the view closes.
     void UseProgramFolder() { theEnvParam.ProgramFolder = FromQString(m_dir.path()) + "/"; }
-    // Starts the designer with a new document and waits until the view has taken it.
+    // Starts the designer with a new document, waits until the view has taken it and keeps the designer's
+    // main frame, view and canvas.
     void StartDesigner()
     {
         ASSERT_TRUE(m_app->InitInstance({}));
         UseProgramFolder();
         ASSERT_TRUE(WaitFor([&] { return m_app->Document()->LoadOrigin() == -1; }));
+        m_frame = m_app->MainFrame();
+        m_view = m_app->View();
+        m_canvas = m_view->CanvasView;
     }
 
     SavedEnvironment m_saved;
     RecordingMessageBox m_boxes;
     QTemporaryDir m_dir;
     std::unique_ptr<TestApplication> m_app;
+    // Set by StartDesigner.
+    CMainFrame* m_frame = nullptr;
+    CGlimmarkView* m_view = nullptr;
+    CCanvasView* m_canvas = nullptr;
 };

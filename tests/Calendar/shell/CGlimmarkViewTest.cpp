@@ -26,8 +26,6 @@ protected:
     {
         AppTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(StartDesigner());
-        m_view = m_app->View();
-        m_canvas = m_view->CanvasView;
     }
     CArtfont* AddWordArt()
     {
@@ -39,9 +37,6 @@ protected:
         m_canvas->FocusIndex = m_canvas->Elements.GetSize() - 1;
         return raw;
     }
-
-    CGlimmarkView* m_view = nullptr;
-    CCanvasView* m_canvas = nullptr;
 };
 } // namespace
 

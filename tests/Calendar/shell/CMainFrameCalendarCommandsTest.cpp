@@ -145,9 +145,6 @@ protected:
     {
         AppTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(StartDesigner());
-        m_frame = m_app->MainFrame();
-        m_view = m_app->View();
-        m_canvas = m_view->CanvasView;
         m_frame->resize(1900, 900);
         m_frame->show();
         QApplication::setActiveWindow(m_frame);
@@ -318,9 +315,6 @@ protected:
 
     SavedStyle m_savedStyle;
     SavedCalendarState m_savedCalendar;
-    CMainFrame* m_frame = nullptr;
-    CGlimmarkView* m_view = nullptr;
-    CCanvasView* m_canvas = nullptr;
 };
 
 } // namespace

@@ -69,8 +69,6 @@ protected:
     {
         AppTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(StartDesigner());
-        m_view = m_app->View();
-        m_canvas = m_view->CanvasView;
         m_album = m_app->Document()->Album.get();
         m_album->PageWidth = 290.0f;
         m_album->PageHeight = 210.0f;
@@ -97,8 +95,6 @@ protected:
     }
     QString CanvasSizePane() { return m_app->MainFrame()->FindByID(ID_STATUS_CANVASSIZE)->GetText(); }
 
-    CGlimmarkView* m_view = nullptr;
-    CCanvasView* m_canvas = nullptr;
     CAlbumData* m_album = nullptr;
     CString m_oldPath;
 };

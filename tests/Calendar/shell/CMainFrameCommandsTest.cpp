@@ -109,9 +109,6 @@ protected:
     {
         AppTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(StartDesigner());
-        m_frame = m_app->MainFrame();
-        m_view = m_app->View();
-        m_canvas = m_view->CanvasView;
         QApplication::setActiveWindow(m_frame);
         theEnvParam.SetStyleChangeFlags(0);
         theEnvParam.StyleChanged = 0;
@@ -289,9 +286,6 @@ protected:
     int SliderPosition() { return Find<RibbonSlider>(ID_STATUS_ZOOMSLIDER)->GetPos(); }
 
     SavedStyle m_style;
-    CMainFrame* m_frame = nullptr;
-    CGlimmarkView* m_view = nullptr;
-    CCanvasView* m_canvas = nullptr;
 };
 
 } // namespace
