@@ -5,6 +5,7 @@
 #include "Calendar/shell/CMainFrameCalendarSetup.h"
 #include "Calendar/shell/dialogs/CCalendarSetupDlg.h"
 #include "platform/system/RecordingMessageBox.h"
+#include "tests/Calendar/settings/RaisedCalendarFlags.h"
 #include "tests/Calendar/shell/MainFrameTestSupport.h"
 
 #include <QTest>
@@ -16,15 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace
 {
-
-std::vector<int> RaisedFlags()
-{
-    std::vector<int> raised;
-    for (int i = 0; i < CalendarChangeFlags::Count; ++i)
-        if (theEnvParam.CalendarChanges[i])
-            raised.push_back(i);
-    return raised;
-}
 
 class CalendarSetupCommandTest : public MainFrameTest
 {

@@ -7,6 +7,7 @@
 #include "Calendar/shell/dialogs/DialogMessages.h"
 #include "DialogsTestSupport.h"
 #include "platform/system/RecordingMessageBox.h"
+#include "tests/Calendar/settings/RaisedCalendarFlags.h"
 
 #include <QToolButton>
 
@@ -44,16 +45,6 @@ protected:
 CalendarSettings& Params()
 {
     return theEnvParam.CalendarParams;
-}
-
-// The raised calendar change flags, as their indices among the 33.
-std::vector<int> RaisedFlags()
-{
-    std::vector<int> raised;
-    for (int i = 0; i < CalendarChangeFlags::Count; ++i)
-        if (theEnvParam.CalendarChanges[i])
-            raised.push_back(i);
-    return raised;
 }
 
 int FlagIndex(const int& flag)
