@@ -103,18 +103,26 @@ CString CleanPlainText(QString text)
     return FromQString(kept);
 }
 
-// The clipboard data of styled text: the record and the text with LF line ends.
+// The clipboard data of styled text: the record and the text with LF line ends; null when the record
+// cannot be written.
 std::unique_ptr<QMimeData> MakeTextData(CArtfont& source)
 {
-    CString text;
-    COwnedObArray<CFontstyle> styles;
-    source.GetSelectedText(text, styles);
-    auto data = std::make_unique<QMimeData>();
-    data->setData(QString::fromLatin1(ArtfontTextMimeType), WriteTextRecord(text, styles));
-    QString plain = ToQString(text);
-    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    data->setText(plain);
-    return data;
+    try
+    {
+        CString text;
+        COwnedObArray<CFontstyle> styles;
+        source.GetSelectedText(text, styles);
+        auto data = std::make_unique<QMimeData>();
+        data->setData(QString::fromLatin1(ArtfontTextMimeType), WriteTextRecord(text, styles));
+        QString plain = ToQString(text);
+        plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        data->setText(plain);
+        return data;
+    }
+    catch (const CException&)
+    {
+        return nullptr;
+    }
 }
 
 // A file named by a document may be any file of this machine: only a picture travels with a copy.
@@ -221,15 +229,9 @@ BOOL CCanvasView::CopySelectedText()
     CArtfont* text = EditedText();
     if (!text || !m_hosts.Transfer)
         return FALSE;
-    std::unique_ptr<QMimeData> data;
-    try
-    {
-        data = MakeTextData(*text);
-    }
-    catch (const CException&)
-    {
+    std::unique_ptr<QMimeData> data = MakeTextData(*text);
+    if (!data)
         return FALSE;
-    }
     m_hosts.Transfer->SetClipboardData(std::move(data));
     return TRUE;
 }
@@ -278,15 +280,9 @@ BOOL CCanvasView::DragSelectedText(CArtfont& text)
 {
     if (!m_hosts.Transfer)
         return FALSE;
-    std::unique_ptr<QMimeData> data;
-    try
-    {
-        data = MakeTextData(text);
-    }
-    catch (const CException&)
-    {
+    std::unique_ptr<QMimeData> data = MakeTextData(text);
+    if (!data)
         return FALSE;
-    }
     TextEditState = 3;
     MouseCaptured = FALSE;
     if (m_hosts.Transfer->DoDragDrop(std::move(data), DROPEFFECT_COPY | DROPEFFECT_MOVE) != DROPEFFECT_NONE)
