@@ -10,6 +10,7 @@
 #include "Geometry.h"
 
 #include <bit>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -120,14 +121,29 @@ public:
     CString m_strFileName;
 
 private:
+    // Values go through the buffer inline while it has room (records are mostly small numbers, and a
+    // call per field dominated reading and writing them); the out-of-line paths refill, flush and check
+    // the mode.
     template <typename T> CArchive& WriteValue(T v)
     {
         static_assert(std::endian::native == std::endian::little);
+        if (!m_loading && m_buffer.size() - m_bufferEnd >= sizeof v)
+        {
+            std::memcpy(m_buffer.data() + m_bufferEnd, &v, sizeof v);
+            m_bufferEnd += sizeof v;
+            return *this;
+        }
         Write(&v, sizeof v);
         return *this;
     }
     template <typename T> CArchive& ReadValue(T& v)
     {
+        if (m_loading && m_bufferEnd - m_bufferPosition >= sizeof v)
+        {
+            std::memcpy(&v, m_buffer.data() + m_bufferPosition, sizeof v);
+            m_bufferPosition += sizeof v;
+            return *this;
+        }
         ReadExact(&v, sizeof v);
         return *this;
     }

@@ -364,6 +364,47 @@ TEST(CArchiveTest, HugeCountsAndLengthsAreRefusedBeforeAllocating)
     }
 }
 
+// Numbers of every width cross the buffer's edge at each offset, for buffers smaller than, equal to and
+// larger than a value: the bytes are the plain little-endian ones and read back equal.
+TEST(CArchiveTest, ValuesAcrossBufferEdges)
+{
+    for (int bufferSize : {1, 3, 7, 8, 9, 64})
+    {
+        SCOPED_TRACE(bufferSize);
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store, bufferSize);
+            for (int i = 0; i < 20; ++i)
+                ar << static_cast<BYTE>(i) << static_cast<short>(-i) << (0x01020304 * i) << (1.5f * i)
+                   << (0.25 * i) << (0x0102030405060708LL * i);
+            ar.Close();
+        }
+        ASSERT_EQ(file.Bytes().size(), 20u * (1 + 2 + 4 + 4 + 8 + 8));
+        EXPECT_EQ(file.Bytes()[3], 0x00); // i = 0: the int's first byte follows a byte and a short
+        CMemFile source(file.Bytes());
+        CArchive ar(&source, CArchive::load, bufferSize);
+        for (int i = 0; i < 20; ++i)
+        {
+            BYTE b = 0;
+            short s = 0;
+            int n = 0;
+            float f = 0;
+            double d = 0;
+            long long l = 0;
+            ar >> b >> s >> n >> f >> d >> l;
+            EXPECT_EQ(b, i);
+            EXPECT_EQ(s, -i);
+            EXPECT_EQ(n, 0x01020304 * i);
+            EXPECT_EQ(f, 1.5f * i);
+            EXPECT_EQ(d, 0.25 * i);
+            EXPECT_EQ(l, 0x0102030405060708LL * i);
+        }
+        EXPECT_EQ(ar.BytesRemaining(), 0u);
+        int past = 0;
+        EXPECT_THROW(ar >> past, CArchiveException);
+    }
+}
+
 TEST(CArchiveTest, StoringAndLoadingModesAreEnforced)
 {
     CMemFile file;
