@@ -10,12 +10,13 @@
 namespace
 {
 
-CArtfont* NoComicText(CRendImage*)
+// The part text a comic shape edits, as the canvas's keys see it.
+CArtfont* CanvasComicText(CRendImage* comic)
 {
-    return nullptr;
+    return CCanvasView::EditedTextOf(comic);
 }
 
-ComicEditedTextQuery ComicQuery = &NoComicText;
+ComicEditedTextQuery ComicQuery = &CanvasComicText;
 
 // The object at an index of the canvas's elements when it is valid, else null.
 CRendImage* ValidElement(CCanvasView& canvas, int index)
@@ -30,7 +31,7 @@ CRendImage* ValidElement(CCanvasView& canvas, int index)
 
 void SetComicEditedTextQuery(ComicEditedTextQuery query)
 {
-    ComicQuery = query != nullptr ? query : &NoComicText;
+    ComicQuery = query != nullptr ? query : &CanvasComicText;
 }
 
 FrameSelection FrameSelection::Current()

@@ -13,8 +13,8 @@ class CArtfont;
 class CCanvasView;
 class CRendImage;
 
-// How the frame learns the text a comic shape is editing; the comic classes install theirs. The default
-// answers null (no text under edit).
+// How the frame learns the text a comic shape is editing; the default asks the comic for the part text
+// under edit (none unless the canvas is editing text). Tests may install their own; null restores it.
 using ComicEditedTextQuery = CArtfont* (*)(CRendImage* comic);
 void SetComicEditedTextQuery(ComicEditedTextQuery query);
 

@@ -1,9 +1,14 @@
 #include "tests/Calendar/shell/MainFrameTestSupport.h"
 
+#include "Calendar/canvas/CCanvasView.h"
+#include "Calendar/pageobjects/CArtfont.h"
 #include "Calendar/pageobjects/CBlockImage.h"
+#include "Calendar/pageobjects/CCartoonElement.h"
+#include "Calendar/pageobjects/CCartoonImage.h"
 #include "Calendar/pageobjects/CShapeBlock.h"
 #include "Calendar/pageobjects/CShapeImage.h"
 #include "Calendar/pageobjects/PageObjectKinds.h"
+#include "Calendar/shell/FrameSelection.h"
 
 #include <QClipboard>
 #include <QMimeData>
@@ -498,4 +503,44 @@ TEST_F(UpdateRuleTest, ZoomUndoRedoAndPasteRules)
     clipboard->setMimeData(data);
     EXPECT_TRUE(Frame().Router().IsEnabled(ID_EDIT_PASTE));
     clipboard->clear();
+}
+
+namespace
+{
+// The main view's stand-in with the canvas's text-editing state set by the test.
+class TextEditingView : public DesignerView
+{
+public:
+    int CanvasTextEditState() const override { return State; }
+    int State = 0;
+};
+} // namespace
+
+// With no query installed, the frame asks the comic itself: its part text counts as text only while the
+// canvas edits it.
+TEST(FrameSelectionTest, AComicsPartTextCountsWhileTheCanvasEditsIt)
+{
+    SetComicEditedTextQuery(nullptr);
+    CCanvasView canvas;
+    TextEditingView view;
+    view.CanvasView = &canvas;
+    DesignerView* saved = theEnvParam.CurrentView;
+    theEnvParam.CurrentView = &view;
+
+    auto comic = std::make_unique<CCartoonImage>();
+    auto part = std::make_unique<CCartoonElement>();
+    part->Text = std::make_unique<CArtfont>();
+    CArtfont* text = part->Text.get();
+    comic->Parts.Add(std::move(part));
+    comic->EditMode = CCartoonImage::EDIT_TEXT;
+    comic->EditPart = 0;
+    canvas.FocusIndex = canvas.Elements.Add(std::move(comic));
+    canvas.ZOrder.Add(0);
+
+    EXPECT_EQ(FrameSelection::Of(&canvas).ComicText, nullptr);
+    EXPECT_FALSE(FrameSelection::Of(&canvas).IsText());
+    view.State = 1;
+    EXPECT_EQ(FrameSelection::Of(&canvas).ComicText, text);
+    EXPECT_TRUE(FrameSelection::Of(&canvas).IsText());
+    theEnvParam.CurrentView = saved;
 }
