@@ -50,7 +50,7 @@ const char* const VAlignItems[] = {"上对齐", "上下居中", "下对齐"};
 // The palette of each sample button: where it opens (client point), which buttons it shows (no colour,
 // automatic, theme, more colours, fill effects), its automatic colour and its height without and with
 // recent colours.
-struct PaletteSpec
+struct PalettePlacement
 {
     QPoint Point;
     int ShowFlags[5];
@@ -58,15 +58,15 @@ struct PaletteSpec
     int Height;
     int HeightWithRecent;
 };
-constexpr PaletteSpec ColorPalette(int x, int y)
+constexpr PalettePlacement ColorPalette(int x, int y)
 {
     return {QPoint(x, y), {0, 1, 1, 1, 0}, RGB(0, 0, 0), 201, 229};
 }
-constexpr PaletteSpec FillPalette(int x, int y)
+constexpr PalettePlacement FillPalette(int x, int y)
 {
     return {QPoint(x, y), {1, 1, 1, 1, 1}, RGB(255, 255, 255), 244, 272};
 }
-const PaletteSpec Palettes[CCalendarSetupDlg::SampleCount] = {
+const PalettePlacement Palettes[CCalendarSetupDlg::SampleCount] = {
     ColorPalette(392, 53),  ColorPalette(392, 97),  ColorPalette(392, 140),
     ColorPalette(392, 186), FillPalette(560, 53),   FillPalette(560, 97),
     FillPalette(560, 140),  ColorPalette(690, 305), ColorPalette(560, 186)};
@@ -624,18 +624,18 @@ void CCalendarSetupDlg::OnSampleClicked(int k)
     // A band's palette and its fill-effects dialog start from that band's fill.
     if (IsFillSample(k))
         theEnvParam.CurrentStyle->Copy(BandFill(k - 4));
-    const PaletteSpec& spec = Palettes[k];
+    const PalettePlacement& placement = Palettes[k];
     if (!ColorMenus[k])
     {
         auto* menu = new CColorMenu;
         const CString captions[3] = {CString("无填充颜色"), CString("其它颜色..."), CString("填充效果...")};
-        menu->SetOptions(spec.ShowFlags, captions, spec.Automatic, COLORTARGET_FILL);
+        menu->SetOptions(placement.ShowFlags, captions, placement.Automatic, COLORTARGET_FILL);
         menu->Create(this);
         connect(menu, &StylePopup::Hidden, this, &CCalendarSetupDlg::TakeOverPick);
         ColorMenus[k] = menu;
     }
-    const int height = theEnvParam.RecentColorCount > 0 ? spec.HeightWithRecent : spec.Height;
-    ColorMenus[k]->ShowAt(mapToGlobal(spec.Point), CColorMenu::Width, height);
+    const int height = theEnvParam.RecentColorCount > 0 ? placement.HeightWithRecent : placement.Height;
+    ColorMenus[k]->ShowAt(mapToGlobal(placement.Point), CColorMenu::Width, height);
     PendingMenu = k;
 }
 
