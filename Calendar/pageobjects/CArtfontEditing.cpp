@@ -3,8 +3,6 @@
 // of characters drawn from their stored glyph.
 #include "Calendar/pageobjects/CArtfont.h"
 
-#include "Calendar/outlines/CBSpline.h"
-#include "Calendar/outlines/CPolyShape.h"
 #include "Calendar/pageobjects/ArtfontText.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/GeometryHelpers.h"
@@ -588,25 +586,7 @@ void CArtfont::ApplyAdjustDrag()
         return;
     }
 
-    const float pivotX = Frame.X + Frame.Width / 2;
-    const float pivotY = Frame.Y + Frame.Height / 2;
-    const bool mirroredOnce = SignOrPlus(Frame.Width) * SignOrPlus(Frame.Height) < 0;
-    if (dragged->TypeId == FE_BSPLINE)
-        Frame = static_cast<CBSpline*>(dragged)->MoveControlPointFit(
-            AdjustHandle, OutlineMatrix.get(), Frame.X, Frame.Y, Frame.Width, Frame.Height, raw.X, raw.Y,
-            AdjustPos.X, AdjustPos.Y, others);
-    else
-        Frame = CPolyShape::MoveControlPointFit(*static_cast<CPolyShape*>(dragged), AdjustHandle,
-                                                OutlineMatrix.get(), Frame.X, Frame.Y, Frame.Width,
-                                                Frame.Height, raw.X, raw.Y, others);
-    if (mirroredOnce && OutlineLayout != 2)
-        FlipFlags += FlipFlags % 2 == 0 ? 1 : -1;
-    for (int i = 0; i < OutlineElements.GetSize(); ++i)
-    {
-        if (i != AdjustElement)
-            OutlineElements[i]->DesignRect = Frame;
-    }
-    Frame = RotateRectAboutPivot(Frame.X, Frame.Y, Frame.Width, Frame.Height, pivotX, pivotY);
+    MoveFreeFormControlPoint(dragged, raw, others, SignOrPlus(Frame.Width) * SignOrPlus(Frame.Height) < 0);
     RefitPending = TRUE;
     MeasuringRender();
     UpdateAdjustHandle();

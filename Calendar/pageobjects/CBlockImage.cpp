@@ -1,5 +1,6 @@
 #include "Calendar/pageobjects/CBlockImage.h"
 #include "Calendar/pageobjects/RenderHelpers.h"
+#include "Calendar/settings/GeometryHelpers.h"
 
 #include "Calendar/settings/RecordErrors.h"
 #include "platform/core/CArchive.h"
@@ -35,21 +36,6 @@ float StretchFactor(float size, float previousSize)
         return 1.0f;
     return (size > 0 ? size : -size) / previousSize;
 }
-
-// The bounding box of the points (no minimum size).
-RectF BoundingBox(const PointF* points, int count)
-{
-    float left = points[0].X, right = points[0].X, top = points[0].Y, bottom = points[0].Y;
-    for (int i = 1; i < count; ++i)
-    {
-        left = std::min(left, points[i].X);
-        right = std::max(right, points[i].X);
-        top = std::min(top, points[i].Y);
-        bottom = std::max(bottom, points[i].Y);
-    }
-    return RectF(left, top, right - left, bottom - top);
-}
-
 
 } // namespace
 
@@ -115,8 +101,8 @@ void CBlockImage::UpdateBounds()
     }
     if (frameCorners.empty())
         return;
-    Frame = BoundingBox(frameCorners.data(), static_cast<int>(frameCorners.size()));
-    RenderRect = BoundingBox(boundsCorners.data(), static_cast<int>(boundsCorners.size()));
+    Frame = TightBoundsOfPoints(frameCorners.data(), static_cast<int>(frameCorners.size()));
+    RenderRect = TightBoundsOfPoints(boundsCorners.data(), static_cast<int>(boundsCorners.size()));
     for (const auto& member : Members)
     {
         if (!member)
@@ -146,17 +132,7 @@ void CBlockImage::NormalizeFrame()
     const float fx = StretchFactor(Frame.Width, CropRect.Width);
     const float fy = StretchFactor(Frame.Height, CropRect.Height);
 
-    CropRect = Frame;
-    if (Frame.Width < 0)
-    {
-        CropRect.X = Frame.X - Frame.Width;
-        CropRect.Width = -Frame.Width;
-    }
-    if (Frame.Height < 0)
-    {
-        CropRect.Y = Frame.Y - Frame.Height;
-        CropRect.Height = -Frame.Height;
-    }
+    CropRect = GroupNaturalRect(Frame);
     PictureScale = 1.0f;
 
     for (const auto& member : Members)

@@ -195,6 +195,10 @@ protected:
     // Re-expresses every B-spline and user polygon but the one at except in page units of the frame;
     // returns the union of their bounds (all 0 when there is none).
     RectF NormalizeFreeFormElements(int except);
+    // Moves the dragged free-form element's control point to raw and refits the frame to the outline with
+    // others (the union NormalizeFreeFormElements returned), turned about the old frame's centre; a
+    // frame mirrored along one axis flips the outline's flags (not for text between two paths).
+    void MoveFreeFormControlPoint(CFontElement* dragged, PointF raw, const RectF& others, bool mirroredOnce);
 
 private:
     // Takes the outline, frame and recorded handle as the start of a handle drag.

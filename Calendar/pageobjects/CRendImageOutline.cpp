@@ -427,25 +427,7 @@ void CRendImage::ApplyAdjustDrag()
     else
     {
         const RectF others = NormalizeFreeFormElements(AdjustElement);
-        const float pivotX = Frame.X + Frame.Width / 2;
-        const float pivotY = Frame.Y + Frame.Height / 2;
-        const bool mirroredOnce = Sign(Frame.Width) * Sign(Frame.Height) < 0;
-        if (dragged->TypeId == FE_BSPLINE)
-            Frame = static_cast<CBSpline*>(dragged)->MoveControlPointFit(
-                AdjustHandle, OutlineMatrix.get(), Frame.X, Frame.Y, Frame.Width, Frame.Height, raw.X, raw.Y,
-                AdjustPos.X, AdjustPos.Y, others);
-        else
-            Frame = CPolyShape::MoveControlPointFit(*static_cast<CPolyShape*>(dragged), AdjustHandle,
-                                                    OutlineMatrix.get(), Frame.X, Frame.Y, Frame.Width,
-                                                    Frame.Height, raw.X, raw.Y, others);
-        if (mirroredOnce && OutlineLayout != LAYOUT_BETWEEN_PATHS)
-            FlipFlags += FlipFlags % 2 == 0 ? 1 : -1;
-        for (int i = 0; i < OutlineElements.GetSize(); ++i)
-        {
-            if (i != AdjustElement)
-                OutlineElements[i]->DesignRect = Frame;
-        }
-        Frame = RotateRectAboutPivot(Frame.X, Frame.Y, Frame.Width, Frame.Height, pivotX, pivotY);
+        MoveFreeFormControlPoint(dragged, raw, others, Sign(Frame.Width) * Sign(Frame.Height) < 0);
     }
     UpdateAdjustHandle();
     Dirty = TRUE;
@@ -455,6 +437,29 @@ void CRendImage::ApplyAdjustDrag()
     AdjustOrigin->CommittedFrame = Frame;
     AdjustOrigin->CommittedPoint = raw;
     AdjustOrigin->HasCommit = true;
+}
+
+void CRendImage::MoveFreeFormControlPoint(CFontElement* dragged, PointF raw, const RectF& others,
+                                          bool mirroredOnce)
+{
+    const float pivotX = Frame.X + Frame.Width / 2;
+    const float pivotY = Frame.Y + Frame.Height / 2;
+    if (dragged->TypeId == FE_BSPLINE)
+        Frame = static_cast<CBSpline*>(dragged)->MoveControlPointFit(
+            AdjustHandle, OutlineMatrix.get(), Frame.X, Frame.Y, Frame.Width, Frame.Height, raw.X, raw.Y,
+            AdjustPos.X, AdjustPos.Y, others);
+    else
+        Frame = CPolyShape::MoveControlPointFit(*static_cast<CPolyShape*>(dragged), AdjustHandle,
+                                                OutlineMatrix.get(), Frame.X, Frame.Y, Frame.Width,
+                                                Frame.Height, raw.X, raw.Y, others);
+    if (mirroredOnce && OutlineLayout != LAYOUT_BETWEEN_PATHS)
+        FlipFlags += FlipFlags % 2 == 0 ? 1 : -1;
+    for (int i = 0; i < OutlineElements.GetSize(); ++i)
+    {
+        if (i != AdjustElement)
+            OutlineElements[i]->DesignRect = Frame;
+    }
+    Frame = RotateRectAboutPivot(Frame.X, Frame.Y, Frame.Width, Frame.Height, pivotX, pivotY);
 }
 
 RectF CRendImage::NormalizeFreeFormElements(int except)

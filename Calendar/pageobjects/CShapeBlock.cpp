@@ -1,4 +1,5 @@
 #include "Calendar/pageobjects/CShapeBlock.h"
+#include "Calendar/settings/GeometryHelpers.h"
 
 #include "Calendar/pageobjects/CShapeImage.h"
 #include "Calendar/settings/CEnvParam.h"
@@ -108,17 +109,7 @@ void CShapeBlock::NormalizeFrame()
     const float fx = stretchX ? std::fabs(Frame.Width) / CropRect.Width : 1.0f;
     const float fy = stretchY ? std::fabs(Frame.Height) / CropRect.Height : 1.0f;
     const RectF natural = CropRect;
-    CropRect = Frame;
-    if (Frame.Width < 0)
-    {
-        CropRect.X = Frame.X - Frame.Width;
-        CropRect.Width = -Frame.Width;
-    }
-    if (Frame.Height < 0)
-    {
-        CropRect.Y = Frame.Y - Frame.Height;
-        CropRect.Height = -Frame.Height;
-    }
+    CropRect = GroupNaturalRect(Frame);
     if (std::fabs(Frame.Width) <= SizeEpsilon && natural.Width > SizeEpsilon)
         CropRect.Width = natural.Width;
     if (std::fabs(Frame.Height) <= SizeEpsilon && natural.Height > SizeEpsilon)

@@ -93,10 +93,26 @@ void NormalizeRectF(RectF& rect)
     }
 }
 
-RectF BoundsOfPoints(const PointF* points, int count)
+RectF GroupNaturalRect(const RectF& frame)
+{
+    RectF rect = frame;
+    if (frame.Width < 0)
+    {
+        rect.X = frame.X - frame.Width;
+        rect.Width = -frame.Width;
+    }
+    if (frame.Height < 0)
+    {
+        rect.Y = frame.Y - frame.Height;
+        rect.Height = -frame.Height;
+    }
+    return rect;
+}
+
+RectF TightBoundsOfPoints(const PointF* points, int count)
 {
     if (!points || count < 1)
-        return RectF(0, 0, MinimumBoundsSize, MinimumBoundsSize);
+        return RectF(0, 0, 0, 0);
     float left = points[0].X, right = points[0].X, top = points[0].Y, bottom = points[0].Y;
     for (int i = 1; i < count; ++i)
     {
@@ -105,8 +121,16 @@ RectF BoundsOfPoints(const PointF* points, int count)
         top = std::min(top, points[i].Y);
         bottom = std::max(bottom, points[i].Y);
     }
-    return RectF(left, top, std::max(right - left, MinimumBoundsSize),
-                 std::max(bottom - top, MinimumBoundsSize));
+    return RectF(left, top, right - left, bottom - top);
+}
+
+RectF BoundsOfPoints(const PointF* points, int count)
+{
+    if (!points || count < 1)
+        return RectF(0, 0, MinimumBoundsSize, MinimumBoundsSize);
+    const RectF bounds = TightBoundsOfPoints(points, count);
+    return RectF(bounds.X, bounds.Y, std::max(bounds.Width, MinimumBoundsSize),
+                 std::max(bounds.Height, MinimumBoundsSize));
 }
 
 RectF BoundsOf4Points(PointF a, PointF b, PointF c, PointF d)

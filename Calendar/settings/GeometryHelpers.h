@@ -18,9 +18,14 @@ float PointDistance(float x1, float y1, float x2, float y2);
 PointF RectCenter(float x, float y, float w, float h);
 // Makes width and height positive, moving the origin to the other edge where they were negative.
 void NormalizeRectF(RectF& rect);
+// The natural-size rectangle a group records for its frame: the extents made positive, each origin moved
+// by the extent where it was negative (X - Width), as group records store it.
+RectF GroupNaturalRect(const RectF& frame);
 // The bounds of the points, at least 6 x 6.
 RectF BoundsOf4Points(PointF a, PointF b, PointF c, PointF d);
 RectF BoundsOfPoints(const PointF* points, int count);
+// The bounds of the points with no minimum size; all 0 for none.
+RectF TightBoundsOfPoints(const PointF* points, int count);
 // The bounds of the rectangle turned about its centre by angle.
 RectF RotatedRectBounds(float x, float y, float w, float h, double angle);
 // The content's aspect ratio fitted into the container and centred.
