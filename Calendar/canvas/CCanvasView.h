@@ -171,6 +171,9 @@ public:
     int HitTestHandles(CRendImage* object, float zoom, BOOL focus, BOOL record, PointF point);
     // A new calendar block at a client point.
     void InsertCalendarAt(int x, int y);
+    // Puts a new object on top of the paint order and makes it the focus, selected alone or, with
+    // addToSelection, added to the selection; returns its index.
+    int AddElementOnTop(std::unique_ptr<CRendImage> object, BOOL addToSelection = FALSE);
     // Caret editing of existing word art, or of new word art made at a client point (element null).
     void BeginTextEdit(CArtfont* element, int x, int y);
 

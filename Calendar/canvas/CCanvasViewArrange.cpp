@@ -263,10 +263,7 @@ void CCanvasView::GroupSelection(int fillMode)
         block->Dirty = TRUE;
         group = std::move(block);
     }
-    const int index = Elements.Add(std::move(group));
-    FocusIndex = index;
-    ZOrder.Add(static_cast<UINT>(index));
-    SelectElement(index, FALSE);
+    AddElementOnTop(std::move(group));
     RedrawPage(TRUE, TRUE, TRUE);
 }
 

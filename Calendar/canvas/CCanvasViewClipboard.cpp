@@ -610,10 +610,7 @@ void CCanvasView::OnEditPaste()
         std::unique_ptr<CRendImage> object = container.Objects.Release(i);
         object->Frame.X += offset;
         object->Frame.Y += offset;
-        const int index = Elements.Add(std::move(object));
-        ZOrder.Add(static_cast<UINT>(index));
-        FocusIndex = index;
-        SelectElement(index, TRUE);
+        AddElementOnTop(std::move(object), TRUE);
     }
     RedrawPage(TRUE, TRUE, TRUE);
 }

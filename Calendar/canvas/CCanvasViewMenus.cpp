@@ -396,10 +396,7 @@ void CCanvasView::OnConvertToCartoon()
     part->Points.RemoveAll();
     part->SetPointAt(0, 0.25f * crop.Width, ComicHeightFactor * crop.Height);
     comic->Parts.Add(std::move(part));
-    const int index = Elements.Add(std::move(comic));
-    ZOrder.Add(static_cast<UINT>(index));
-    FocusIndex = index;
-    SelectElement(index, FALSE);
+    AddElementOnTop(std::move(comic));
     MorphFlag = 0;
     RedrawPage(TRUE, TRUE, TRUE);
 }
@@ -448,10 +445,7 @@ void CCanvasView::OnCombineAsPicture()
     group->PageSide = focus->PageSide;
     group->Dirty = TRUE;
     focus->Deleted = TRUE;
-    const int index = Elements.Add(std::move(group));
-    ZOrder.Add(static_cast<UINT>(index));
-    FocusIndex = index;
-    SelectElement(index, FALSE);
+    AddElementOnTop(std::move(group));
     RedrawPage(TRUE, TRUE, TRUE);
 }
 

@@ -338,10 +338,7 @@ BOOL CCanvasView::PressPlacementTool(PointF point)
     shape->SourceWidth = w;
     shape->SourceHeight = h;
     shape->PageSide = HalfPageSide(point.X);
-    const int index = Elements.Add(std::move(shape));
-    ZOrder.Add(static_cast<UINT>(index));
-    FocusIndex = index;
-    SelectElement(index, FALSE);
+    AddElementOnTop(std::move(shape));
     MorphFlag = 0;
     return TRUE;
 }
@@ -595,10 +592,7 @@ bool CCanvasView::AddShapeFromInputPoints(bool closed)
     // A shape drawn on the right page of a spread belongs to that page.
     shape->PageSide = HalfPageSide(bounds.X + bounds.Width / 2.0f);
     shape->Dirty = TRUE;
-    const int index = Elements.Add(std::move(shape));
-    ZOrder.Add(static_cast<UINT>(index));
-    FocusIndex = index;
-    SelectElement(index, FALSE);
+    AddElementOnTop(std::move(shape));
     MorphFlag = 0;
     ToolMode = TOOL_SELECT;
     RedrawPage(TRUE, TRUE, TRUE);
@@ -689,10 +683,7 @@ void CCanvasView::InsertCalendarAt(int x, int y)
     block->PageSide = HalfPageSide(p.X);
     MorphFlag = 0;
     TextEditState = 0;
-    const int index = Elements.Add(std::move(block));
-    ZOrder.Add(static_cast<UINT>(index));
-    FocusIndex = index;
-    SelectElement(index, FALSE);
+    AddElementOnTop(std::move(block));
 }
 
 void CCanvasView::BeginTextEdit(CArtfont* element, int x, int y)
@@ -727,10 +718,7 @@ void CCanvasView::BeginTextEdit(CArtfont* element, int x, int y)
     text->SetShape(500);
     text->PageSide = HalfPageSide(hit.X);
     text->Dirty = TRUE;
-    const int index = Elements.Add(std::move(text));
-    ZOrder.Add(static_cast<UINT>(index));
-    FocusIndex = index;
-    SelectElement(index, FALSE);
+    AddElementOnTop(std::move(text));
     TextEditState = 1;
     EditElement = FocusIndex;
 }

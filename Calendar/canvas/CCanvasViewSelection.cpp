@@ -330,3 +330,12 @@ int CCanvasView::HitTestFocusHandles(float x, float y)
         return -1;
     }
 }
+
+int CCanvasView::AddElementOnTop(std::unique_ptr<CRendImage> object, BOOL addToSelection)
+{
+    const int index = Elements.Add(std::move(object));
+    ZOrder.Add(static_cast<UINT>(index));
+    FocusIndex = index;
+    SelectElement(index, addToSelection);
+    return index;
+}
