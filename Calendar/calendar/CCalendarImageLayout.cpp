@@ -1,5 +1,6 @@
 #include "Calendar/calendar/CCalendarImage.h"
 
+#include "Calendar/pageobjects/RenderHelpers.h"
 #include "Calendar/settings/FillBrush.h"
 #include "Calendar/settings/GeometryHelpers.h"
 #include "platform/graphics/Bitmap.h"
@@ -13,11 +14,6 @@
 
 namespace
 {
-// Render bitmaps larger than this on a side or in all are refused: a frame read from a damaged document
-// must not become a huge allocation.
-constexpr double MaxBitmapSide = 32767.0;
-constexpr double MaxBitmapPixels = 268435456.0; // 2^28
-
 // Grid lines drawn along one axis are capped; closer lines than a pixel add nothing.
 constexpr int MaxGridLines = 32768;
 
@@ -370,8 +366,7 @@ std::unique_ptr<Gdiplus::Bitmap> CCalendarImage::RenderBlock(std::unique_ptr<Gdi
 
     const double pixelsX = std::trunc((static_cast<double>(width) + margin) * s);
     const double pixelsY = std::trunc((static_cast<double>(height) + margin) * s);
-    if (!(pixelsX >= 1.0 && pixelsY >= 1.0 && pixelsX <= MaxBitmapSide && pixelsY <= MaxBitmapSide &&
-          pixelsX * pixelsY <= MaxBitmapPixels))
+    if (!FitsRenderLimit(pixelsX, pixelsY))
         return nullptr;
     // A bitmap of the same size is drawn over again: a large one costs more to allocate than to clear.
     std::unique_ptr<Bitmap> bitmap = std::move(old);
@@ -379,8 +374,8 @@ std::unique_ptr<Gdiplus::Bitmap> CCalendarImage::RenderBlock(std::unique_ptr<Gdi
         bitmap->GetHeight() != static_cast<UINT>(pixelsY))
     {
         bitmap.reset();
-        bitmap = std::make_unique<Bitmap>(static_cast<int>(pixelsX), static_cast<int>(pixelsY));
-        if (bitmap->GetWidth() == 0 || bitmap->GetHeight() == 0)
+        bitmap = NewRenderBitmap(pixelsX, pixelsY);
+        if (!bitmap)
             return nullptr;
     }
     bitmap->ClearTo(Color(0x00FFFFFF));

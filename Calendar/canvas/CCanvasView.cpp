@@ -19,9 +19,11 @@ bool IsRectEmpty(const RECT& rect)
     return rect.Width() <= 0 || rect.Height() <= 0;
 }
 
+// Page sizes and zoom factors come from documents; a damaged one gives far-off coordinates, never an
+// undefined conversion.
 LONG Truncate(float value)
 {
-    return static_cast<LONG>(value);
+    return TruncateToLong(value);
 }
 
 // Frame, line widths and picture scale of an object follow the page units; shadow offsets stay, since

@@ -9,6 +9,7 @@
 #include "Calendar/outlines/CPolyShape.h"
 #include "Calendar/pageobjects/CArtfont.h"
 #include "Calendar/pageobjects/CCartoonImage.h"
+#include "Calendar/pageobjects/RenderHelpers.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/settings/GeometryHelpers.h"
@@ -132,7 +133,8 @@ void CCanvasView::PaintView(BOOL showAngle, BOOL transformPreview, BOOL showCare
     if (theEnvParam.PageBackChanged)
         RedrawPage(FALSE, TRUE, !m_inPaint);
     const RECT& page = PageParams.PageRect;
-    if (!PageBitmap && page.Width() > 0 && page.Height() > 0)
+    // A page beyond the render limit (a damaged page record) stays without a bitmap.
+    if (!PageBitmap && page.Width() > 0 && page.Height() > 0 && FitsRenderLimit(page.Width(), page.Height()))
     {
         PageBitmap = std::make_unique<Gdiplus::Bitmap>(page.Width(), page.Height());
         PageBitmap->ImageForWriting().fill(White);

@@ -4,6 +4,7 @@
 
 #include "Calendar/canvas/CCanvasView.h"
 #include "Calendar/pageobjects/CArtfont.h"
+#include "Calendar/pageobjects/RenderHelpers.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/settings/FillBrush.h"
@@ -23,20 +24,11 @@ namespace
 using Gdiplus::ARGB;
 using Gdiplus::REAL;
 
-// Bitmaps beyond these sizes are not made: the drawing layer cannot address them.
-constexpr qint64 MaxBitmapSide = 32767;
-constexpr qint64 MaxBitmapPixels = qint64(1) << 28;
 constexpr ARGB White = 0xFFFFFFFF;
 
-bool FitsRenderLimit(qint64 width, qint64 height)
-{
-    return width > 0 && height > 0 && width <= MaxBitmapSide && height <= MaxBitmapSide &&
-           width * height <= MaxBitmapPixels;
-}
-
-// A new bitmap cleared to the colour, or null when the size is beyond the limit or the pixels cannot be
-// had.
-std::unique_ptr<Gdiplus::Bitmap> NewBitmap(qint64 width, qint64 height, ARGB clear)
+// A new bitmap of trunc(width) x trunc(height) pixels cleared to the colour, or null when the size is
+// beyond the render limit (page sizes and zoom factors come from documents) or the pixels cannot be had.
+std::unique_ptr<Gdiplus::Bitmap> NewBitmap(double width, double height, ARGB clear)
 {
     if (!FitsRenderLimit(width, height))
         return nullptr;
@@ -119,10 +111,13 @@ void CCanvasView::RedrawPage(BOOL repaint, BOOL withSelection, BOOL notify)
         EndTextEdit();
 
     const float z = ZoomFactor();
-    PageBitmap = NewBitmap(static_cast<qint64>(static_cast<float>(page.Width()) * z),
-                           static_cast<qint64>(static_cast<float>(page.Height()) * z), White);
+    PageBitmap.reset();
+    PageBitmap = NewBitmap(std::trunc(static_cast<double>(page.Width()) * z),
+                           std::trunc(static_cast<double>(page.Height()) * z), White);
     if (PageBitmap)
     {
+        // The objects' bitmaps are drawn into this one: they may hold a multiple of its pixels.
+        SetRenderTargetPixels(double(PageBitmap->GetWidth()) * double(PageBitmap->GetHeight()));
         PageBitmap->SetResolution(theEnvParam.ScreenDpiX, theEnvParam.ScreenDpiY);
         Gdiplus::Graphics g(PageBitmap.get());
         for (UINT entry : ZOrder)
@@ -252,10 +247,11 @@ std::unique_ptr<Gdiplus::Bitmap> CCanvasView::RenderPageBitmap(int width, int he
         W = dpiX * PageParams.PageSizeX / 25.4f;
         H = dpiY * PageParams.PageSizeY / 25.4f;
     }
+    // An album's resolution and page size come from its file.
+    if (!FitsRenderLimit(W, H))
+        return nullptr;
     const qint64 iw = static_cast<qint64>(W);
     const qint64 ih = static_cast<qint64>(H);
-    if (!FitsRenderLimit(iw, ih))
-        return nullptr;
 
     // Result size: an album-resolution page larger than asked is scaled down into it.
     float w = W;
@@ -267,14 +263,16 @@ std::unique_ptr<Gdiplus::Bitmap> CCanvasView::RenderPageBitmap(int width, int he
         w = fitted.Width;
         h = fitted.Height;
     }
-    if (!FitsRenderLimit(static_cast<qint64>(w), static_cast<qint64>(h)))
+    if (!FitsRenderLimit(w, h))
         return nullptr;
 
-    std::unique_ptr<Gdiplus::Bitmap> page1 = NewBitmap(iw, ih, White);
+    std::unique_ptr<Gdiplus::Bitmap> page1 = NewBitmap(W, H, White);
     if (!page1)
         return nullptr;
 
     theEnvParam.RenderingOutput = 1;
+    // The objects render at the output scale while this page is made.
+    const double screenTarget = SetRenderTargetPixels(double(iw) * double(ih));
     const float k = W / static_cast<float>(page.Width());
     static constexpr float TileDivisors[4] = {400.0f, 300.0f, 200.0f, 150.0f};
     const float q = PageParams.PageSizeX > 0.0f ? W * 50.8f / PageParams.PageSizeX /
@@ -307,8 +305,8 @@ std::unique_ptr<Gdiplus::Bitmap> CCanvasView::RenderPageBitmap(int width, int he
             if (PageMode == 3)
             {
                 // The tile is at least one pixel each way, so that the tiling always covers the page.
-                const qint64 tileW = std::max<qint64>(1, static_cast<qint64>(tw));
-                const qint64 tileH = std::max<qint64>(1, static_cast<qint64>(th));
+                const double tileW = std::max(1.0, std::trunc(double(tw)));
+                const double tileH = std::max(1.0, std::trunc(double(th)));
                 if (std::unique_ptr<Gdiplus::Bitmap> tile = NewBitmap(tileW, tileH, 0))
                 {
                     {
@@ -336,7 +334,7 @@ std::unique_ptr<Gdiplus::Bitmap> CCanvasView::RenderPageBitmap(int width, int he
             if (!object)
                 continue;
             if (!templateLayer)
-                templateLayer = NewBitmap(iw, ih, 0x00FFFFFF);
+                templateLayer = NewBitmap(W, H, 0x00FFFFFF);
             object->Draw(&g, k, nullptr, TRUE);
             if (templateLayer)
             {
@@ -386,7 +384,7 @@ std::unique_ptr<Gdiplus::Bitmap> CCanvasView::RenderPageBitmap(int width, int he
     std::unique_ptr<Gdiplus::Bitmap> result;
     if (static_cast<qint64>(w) == iw && static_cast<qint64>(h) == ih)
         result = std::move(page1);
-    else if ((result = NewBitmap(static_cast<qint64>(w), static_cast<qint64>(h), 0)))
+    else if ((result = NewBitmap(w, h, 0)))
     {
         Gdiplus::Graphics g(result.get());
         g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
@@ -426,5 +424,7 @@ std::unique_ptr<Gdiplus::Bitmap> CCanvasView::RenderPageBitmap(int width, int he
         }
     }
     theEnvParam.RenderingOutput = 0;
+    SetRenderTargetPixels(std::max(
+        screenTarget, PageBitmap ? double(PageBitmap->GetWidth()) * double(PageBitmap->GetHeight()) : 0.0));
     return result;
 }

@@ -1,5 +1,6 @@
 #include "Calendar/pageobjects/CAlbumData.h"
 
+#include "Calendar/pageobjects/RenderHelpers.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/RecordErrors.h"
 #include "platform/system/AppProfile.h"
@@ -190,6 +191,14 @@ void CAlbumData::Load(CArchive& ar)
         ar >> SplitSpreads >> SinglePage >> LayoutMode;
     if (PageCount < 0 || PageCount > MaxPageCount)
         ThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
+    // Page size, margins and resolution become the pixels of every page shown and output.
+    for (const double value : {double(PageWidth), double(PageHeight), double(CoverMargin),
+                               double(CoverMarginAlt), double(SpineWidth), double(DpiX), double(DpiY)})
+        if (!IsStoredExtent(value))
+            ThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
+    const SizeF cover = GetPageCanvasSize(0);
+    if (!IsStoredExtent(cover.Width) || !IsStoredExtent(cover.Height) || !IsStoredExtent(2.0 * PageWidth))
+        ThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
 
     ResetPages();
     LoadPages(ar, !current);
@@ -245,9 +254,10 @@ SizeF CAlbumData::GetPageCanvasSize(int page) const
     const float factor = SinglePage ? 1.0f : 2.0f;
     if (page == 0 && LayoutMode != 6)
     {
-        const int margins = 2 * (LayoutMode == 1 || LayoutMode == 2 ? CoverMarginAlt : CoverMargin);
-        return SizeF(PageWidth * factor + static_cast<float>(SpineWidth) + static_cast<float>(margins),
-                     PageHeight + static_cast<float>(margins));
+        // In floating point: twice a margin need not fit an int.
+        const float margins =
+            2.0f * static_cast<float>(LayoutMode == 1 || LayoutMode == 2 ? CoverMarginAlt : CoverMargin);
+        return SizeF(PageWidth * factor + static_cast<float>(SpineWidth) + margins, PageHeight + margins);
     }
     return SizeF(PageWidth * factor, PageHeight);
 }

@@ -17,16 +17,10 @@ IMPLEMENT_RUNTIME_CLASS(CBlockImage, CRendImage, VERSIONABLE_SCHEMA | 8)
 namespace
 {
 
-constexpr Gdiplus::ARGB TransparentWhite = 0x00FFFFFF;
-// The largest bitmap side a group renders. Only a damaged document has a larger group; it renders
-// nothing rather than asking for gigabytes.
-constexpr double MaxBitmapSide = 32767.0;
-
-// The pixels of one side of the group's bitmap, or -1 when that side cannot be rendered.
-int BitmapSide(float length, float scale)
+// The pixels of one side of the group's bitmap: one more than the scaled side covers.
+double BitmapSide(float length, float scale)
 {
-    const double pixels = std::trunc(std::fabs(static_cast<double>(length) * scale)) + 1.0;
-    return std::isfinite(pixels) && pixels <= MaxBitmapSide ? static_cast<int>(pixels) : -1;
+    return std::trunc(std::fabs(static_cast<double>(length) * scale)) + 1.0;
 }
 
 // The factor from the size of the last rendering to the present one; 1 when there is no previous size.
@@ -168,14 +162,12 @@ Gdiplus::Bitmap* CBlockImage::GetBitmap(int left, int top, int right, int bottom
     const RenderingScope rendering(Rendering);
     NormalizeFrame();
     CacheBitmap.reset();
-    const int width = BitmapSide(RenderRect.Width, scale);
-    const int height = BitmapSide(RenderRect.Height, scale);
-    if (width < 0 || height < 0)
+    // A group of a damaged document may be far larger than any page: it then renders nothing.
+    auto bitmap = NewRenderBitmap(BitmapSide(RenderRect.Width, scale), BitmapSide(RenderRect.Height, scale));
+    if (!bitmap)
         return nullptr;
-    auto bitmap = std::make_unique<Gdiplus::Bitmap>(width, height, Gdiplus::PixelFormat32bppARGB);
     {
         Gdiplus::Graphics graphics(bitmap.get());
-        graphics.Clear(Gdiplus::Color(TransparentWhite));
         for (const auto& member : Members)
         {
             if (!member || !member->Child)

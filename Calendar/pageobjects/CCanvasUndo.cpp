@@ -2,6 +2,7 @@
 
 #include "Calendar/pageobjects/CArtfont.h"
 #include "Calendar/pageobjects/CTextImage.h"
+#include "Calendar/pageobjects/RenderHelpers.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/RecordErrors.h"
 #include "platform/graphics/Bitmap.h"
@@ -207,6 +208,13 @@ void CCanvasUndo::Load(CArchive& ar)
         ScrollX = width != 0 ? (w * 0.5f + static_cast<float>(scrollPixelX)) / zoom / w * PageSizeX : 0.0f;
         ScrollY = height != 0 ? (h * 0.5f + static_cast<float>(scrollPixelY)) / zoom / h * PageSizeY : 0.0f;
     }
+    // The page rectangle, zoom, page size and scroll point become the canvas's pixels: a page or zoom
+    // beyond what any page renders, or a size or point that is not a number, is damage. (A free factor
+    // that is not a number was left out above.)
+    if (zoomFactor > MaxRenderSide || std::abs(width) > MaxRenderSide || std::abs(height) > MaxRenderSide ||
+        !IsStoredExtent(PageSizeX) || !IsStoredExtent(PageSizeY) || !IsStoredExtent(ScrollX) ||
+        !IsStoredExtent(ScrollY))
+        ThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
 
     Elements.Serialize(ar);
     if (FocusIndex < -1 || FocusIndex >= Elements.GetSize())

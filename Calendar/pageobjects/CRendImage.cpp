@@ -1,5 +1,6 @@
 #include "Calendar/pageobjects/CRendImage.h"
 
+#include "Calendar/pageobjects/RenderHelpers.h"
 #include "Calendar/pageobjects/ShadowUnit.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/DesignerDocument.h"
@@ -147,6 +148,10 @@ void CRendImage::Serialize(CArchive& ar)
             ReadObjectArray(Styles, ar);
             ReadObjectArray(OutlineElements, ar);
         }
+        // The frame becomes pixels at every render and hit test.
+        if (!IsStoredExtent(Frame.X) || !IsStoredExtent(Frame.Y) || !IsStoredExtent(Frame.Width) ||
+            !IsStoredExtent(Frame.Height))
+            ThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
         OriginalName = PictureName;
     }
     catch (const CArchiveException& e)
@@ -284,8 +289,8 @@ std::unique_ptr<CRgn> CRendImage::GetHitRegion(float scale, int dx, int dy)
     for (int i = 0; i < 4; ++i)
     {
         const PointF turned = RotatePointF(centreX, centreY, angle, corners[i]);
-        polygon[i].x = static_cast<LONG>(turned.X);
-        polygon[i].y = static_cast<LONG>(turned.Y);
+        polygon[i].x = TruncateToLong(turned.X);
+        polygon[i].y = TruncateToLong(turned.Y);
     }
     auto region = std::make_unique<CRgn>();
     region->CreatePolygonRgn(polygon, 4, ALTERNATE);

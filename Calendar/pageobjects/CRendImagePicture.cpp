@@ -29,8 +29,6 @@ namespace
 constexpr double DegreesToRadians = OUTLINE_PI / 180.0;
 // The frame of a picture whose source cannot be read.
 constexpr ARGB EmptyFrameColor = 0xFF808080;
-// Cache sizes beyond any bitmap a render makes (NewRenderBitmap) are not sizes at all.
-constexpr double MaxBitmapSide = 32767.0;
 
 // The rotate-flip type of QuarterTurns + 4 x FlipFlags: turn clockwise, then mirror horizontally for
 // bit 0 and vertically for bit 1 of FlipFlags.
@@ -332,7 +330,7 @@ QSize CacheSize(const CRendImage& object, float scale)
 {
     const double width = std::trunc(std::fabs(double(scale) * object.RenderRect.Width)) + 1.0;
     const double height = std::trunc(std::fabs(double(scale) * object.RenderRect.Height)) + 1.0;
-    return width <= MaxBitmapSide && height <= MaxBitmapSide ? QSize(int(width), int(height)) : QSize(0, 0);
+    return width <= MaxRenderSide && height <= MaxRenderSide ? QSize(int(width), int(height)) : QSize(0, 0);
 }
 
 // The cache is at the scale when it has the size the scale gives: the cache carries its scale that way,
@@ -383,6 +381,8 @@ void RenderPicture(CRendImage& object, float scale, Bitmap* backdrop)
     const float ox = (frame.X - object.RenderRect.X) * sx, oy = (frame.Y - object.RenderRect.Y) * sy;
 
     const QSize size = CacheSize(object, scale);
+    // The old pixels go first: they count against what the render bitmaps may hold together.
+    object.CacheBitmap.reset();
     object.CacheBitmap = NewRenderBitmap(size.width(), size.height());
     object.Dirty = FALSE;
     if (!object.CacheBitmap)

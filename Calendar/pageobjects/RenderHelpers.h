@@ -14,8 +14,35 @@ namespace Gdiplus
 class Bitmap;
 }
 
+// The render limit: no bitmap is made with more than 32767 pixels a side (what the drawing layer
+// addresses) or 2^28 pixels in all.
+constexpr double MaxRenderSide = 32767.0;
+constexpr double MaxRenderPixels = 268435456.0;
+
+// TRUE for a width and height (in pixels, before truncation) that make a bitmap within the render limit.
+bool FitsRenderLimit(double width, double height);
+
+// A stored coordinate, extent, page size or margin whose magnitude exceeds this is damage: no page of the
+// designer comes near it, and at any zoom it would only make pixel sizes beyond the render limit.
+constexpr double MaxStoredExtent = 1.0e6;
+// TRUE for a finite value within +-MaxStoredExtent.
+bool IsStoredExtent(double value);
+
+// The live bitmaps of object renders together hold at most RenderPixelFactor times the pixels of the
+// bitmap the objects are drawn into (SetRenderTargetPixels), and never less than RenderPixelFloor: a
+// damaged page of many huge objects then costs no more memory than a sound page in the same view.
+constexpr double RenderPixelFloor = 33554432.0;
+constexpr double RenderPixelFactor = 8.0;
+
+// Declares the pixels of the largest bitmap that object renders are drawn into (the canvas's page bitmap,
+// an output page); returns the previous value.
+double SetRenderTargetPixels(double pixels);
+// The pixels held by the render bitmaps alive now.
+double LiveRenderPixels();
+
 // A new 32-bit ARGB bitmap of trunc(width) x trunc(height) pixels cleared to transparent white; null below
-// one pixel a side, above 32767 pixels a side or 2^28 pixels in all.
+// one pixel a side, beyond the render limit, or when the render bitmaps alive would then hold more pixels
+// than their allowance. Every object render allocates its bitmaps here.
 std::unique_ptr<Gdiplus::Bitmap> NewRenderBitmap(double width, double height);
 
 // The combine mode of a ClipMode word: 0 keeps the inside of the outline, 4 the outside; values that are

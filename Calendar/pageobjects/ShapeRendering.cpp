@@ -1,6 +1,7 @@
 #include "Calendar/pageobjects/ShapeRendering.h"
 
 #include "Calendar/pageobjects/DropShadow.h"
+#include "Calendar/pageobjects/RenderHelpers.h"
 #include "Calendar/settings/FillBrush.h"
 #include "Calendar/settings/PictureEffects.h"
 #include "platform/graphics/Bitmap.h"
@@ -16,35 +17,11 @@ namespace
 {
 constexpr int NoFill = -1;
 constexpr int NoLine = 5;
-constexpr Gdiplus::ARGB TransparentWhite = 0x00FFFFFF;
-// The largest bitmap side rendered. A frame beyond it (only a damaged document has one) renders nothing
-// rather than asking for gigabytes.
-constexpr double MaxBitmapSide = 32767.0;
-
-bool IsRenderableSide(double pixels)
-{
-    return std::isfinite(pixels) && pixels <= MaxBitmapSide;
-}
-
 Gdiplus::DashStyle LineDash(int lineStyle)
 {
     return lineStyle >= Gdiplus::DashStyleSolid && lineStyle <= Gdiplus::DashStyleDashDotDot
                ? static_cast<Gdiplus::DashStyle>(lineStyle)
                : Gdiplus::DashStyleSolid;
-}
-
-// A transparent bitmap of the size, or null when the size holds no pixel.
-std::unique_ptr<Gdiplus::Bitmap> NewTransparentBitmap(float width, float height)
-{
-    if (!IsRenderableSide(width) || !IsRenderableSide(height))
-        return nullptr;
-    const int w = static_cast<int>(width);
-    const int h = static_cast<int>(height);
-    if (w <= 0 || h <= 0)
-        return nullptr;
-    auto bitmap = std::make_unique<Gdiplus::Bitmap>(w, h, Gdiplus::PixelFormat32bppARGB);
-    Gdiplus::Graphics(bitmap.get()).Clear(Gdiplus::Color(TransparentWhite));
-    return bitmap;
 }
 
 RectF PathBounds(const Gdiplus::GraphicsPath& path, const Gdiplus::Pen* pen)
@@ -95,7 +72,7 @@ void DrawShadow(Gdiplus::Graphics& cache, const CRendImage& object, const CFonts
     const float pictureW = scale * object.CropRect.Width;
     const float pictureH = scale * object.CropRect.Height;
     // The shape alone, to limit the shadow's opacity to the shape's.
-    std::unique_ptr<Gdiplus::Bitmap> shapePicture = NewTransparentBitmap(pictureW, pictureH);
+    std::unique_ptr<Gdiplus::Bitmap> shapePicture = NewRenderBitmap(pictureW, pictureH);
     if (shapePicture && (style.FillType != NoFill || style.LineStyle != NoLine))
     {
         Gdiplus::GraphicsPath alone(path.GetFillMode());
@@ -108,7 +85,7 @@ void DrawShadow(Gdiplus::Graphics& cache, const CRendImage& object, const CFonts
     const PointF offset = DropShadowOffset(style, scale, object.Frame.Height);
     Gdiplus::Pen widened(Gdiplus::Color(0xFFFFFFFF), style.LineWidth * scale + 1.0f);
     const RectF bounds = PathBounds(path, style.LineStyle == NoLine ? nullptr : &widened);
-    std::unique_ptr<Gdiplus::Bitmap> shadow = NewTransparentBitmap(bounds.Width, bounds.Height);
+    std::unique_ptr<Gdiplus::Bitmap> shadow = NewRenderBitmap(bounds.Width, bounds.Height);
     if (!shadow)
         return;
     Gdiplus::GraphicsPath moved(path);
@@ -170,13 +147,11 @@ Gdiplus::Bitmap* RenderShape(CRendImage& object, float scale, const ShapePathBui
     const double pixelsH = std::fabs(double(scale) * object.RenderRect.Height);
     object.CacheBitmap.reset();
     object.Dirty = FALSE;
-    if (!IsRenderableSide(pixelsW) || !IsRenderableSide(pixelsH))
+    // A frame of a damaged document far beyond any page renders nothing.
+    object.CacheBitmap = NewRenderBitmap(std::trunc(pixelsW) + 1.0, std::trunc(pixelsH) + 1.0);
+    if (!object.CacheBitmap)
         return nullptr;
-    const int width = static_cast<int>(pixelsW) + 1;
-    const int height = static_cast<int>(pixelsH) + 1;
-    object.CacheBitmap = std::make_unique<Gdiplus::Bitmap>(width, height, Gdiplus::PixelFormat32bppARGB);
     Gdiplus::Graphics cache(object.CacheBitmap.get());
-    cache.Clear(Gdiplus::Color(TransparentWhite));
 
     Gdiplus::GraphicsPath path(Gdiplus::FillModeAlternate);
     buildPath(path, scale * frameOffset.X, scale * frameOffset.Y, scale * object.CropRect.Width,

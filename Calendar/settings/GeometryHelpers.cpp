@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 
 namespace
@@ -146,6 +147,14 @@ RectF RotatedRectBounds(float x, float y, float w, float h, double angle)
                            RotatePointF(centre.X, centre.Y, angle, PointF(x, y + h)),
                            RotatePointF(centre.X, centre.Y, angle, PointF(x + w, y + h)),
                            RotatePointF(centre.X, centre.Y, angle, PointF(x + w, y)));
+}
+
+LONG TruncateToLong(double value)
+{
+    constexpr double Limit = INT_MAX / 2;
+    if (std::isnan(value))
+        return 0;
+    return static_cast<LONG>(std::clamp(std::trunc(value), -Limit, Limit));
 }
 
 RECT FitRectKeepAspect(RECT container, RECT content)

@@ -28,6 +28,10 @@ RectF BoundsOfPoints(const PointF* points, int count);
 RectF TightBoundsOfPoints(const PointF* points, int count);
 // The bounds of the rectangle turned about its centre by angle.
 RectF RotatedRectBounds(float x, float y, float w, float h, double angle);
+// The value truncated toward zero to whole units for pixel and window coordinates: NaN gives 0 and the
+// result stays within +-(INT_MAX / 2), so that the difference of two results still fits. A damaged
+// document's numbers thus become far-off coordinates, never an undefined conversion.
+LONG TruncateToLong(double value);
 // The content's aspect ratio fitted into the container and centred.
 RECT FitRectKeepAspect(RECT container, RECT content);
 // The float twin; a container with a negative width or height gives a result mirrored the same way.

@@ -113,16 +113,28 @@ void Graphics::ApplyClip()
     m_painter->setWorldTransform(m_world * m_base);
 }
 
+// The pixels of device that bounds, grown by margin, covers. The bounds are cut to the device in floating
+// point first: shapes of a damaged document may lie beyond what an integer rectangle holds, or have no
+// bounds at all (NaN), which then count as covering the whole device.
+static QRect PixelsCovering(const QRectF& bounds, const QRect& device, int margin)
+{
+    if (!std::isfinite(bounds.x()) || !std::isfinite(bounds.y()) || !std::isfinite(bounds.width()) ||
+        !std::isfinite(bounds.height()))
+        return device;
+    const QRectF within = bounds.intersected(QRectF(device).adjusted(-margin, -margin, margin, margin));
+    return within.toAlignedRect().adjusted(-margin, -margin, margin, margin).intersected(device);
+}
+
 QRect Graphics::DeviceArea() const
 {
     if (m_clip.IsInfinite())
         return m_deviceRect;
-    return m_base.mapRect(m_clip.Area().boundingRect()).toAlignedRect().intersected(m_deviceRect);
+    return PixelsCovering(m_base.mapRect(m_clip.Area().boundingRect()), m_deviceRect, 0);
 }
 
 QRect Graphics::DeviceArea(const QRectF& deviceBounds) const
 {
-    return deviceBounds.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(DeviceArea());
+    return PixelsCovering(deviceBounds, DeviceArea(), 1);
 }
 
 GraphicsState Graphics::Save()
@@ -390,7 +402,7 @@ QImage Graphics::KeepTransparent(const QRectF& deviceBounds, QRect& area) const
     area = QRect();
     if (!m_target || m_compositing != CompositingModeSourceOver)
         return {};
-    area = deviceBounds.toAlignedRect().adjusted(-2, -2, 2, 2).intersected(DeviceArea());
+    area = PixelsCovering(deviceBounds, DeviceArea(), 2);
     // Only a transparent pixel with a colour other than black can be changed by Qt's storing.
     if (m_bitmap && !m_bitmap->MayHoldColouredTransparent())
     {
@@ -683,7 +695,7 @@ Status Graphics::DrawPicture(const QImage& picture, const QRectF& source, const 
     if (attributes)
     {
         // Only the pixels that are drawn go through the colour matrix.
-        const QRect part = src.toAlignedRect().intersected(image.rect());
+        const QRect part = PixelsCovering(src, image.rect(), 0);
         if (part.isEmpty())
             return Result(Ok);
         image = attributes->Apply(image.copy(part));
@@ -701,7 +713,7 @@ Status Graphics::DrawPicture(const QImage& picture, const QRectF& source, const 
         const double sx = std::hypot(full.m11(), full.m12()), sy = std::hypot(full.m21(), full.m22());
         if (sx < 1.0 || sy < 1.0)
         {
-            const QRect part = src.toAlignedRect().intersected(image.rect());
+            const QRect part = PixelsCovering(src, image.rect(), 0);
             if (part.isEmpty())
                 return Result(Ok);
             const int tw = std::max(1, int(std::ceil(part.width() * std::min(sx, 1.0))));

@@ -10,6 +10,11 @@ namespace
 // Marks a storage file as ours ("VCST"), so that Open refuses other SQLite databases.
 constexpr int kApplicationId = 0x56435354;
 
+// At most the first 16 MiB of a storage file are mapped into memory. Every mapped page that is read
+// stays in the resident size, which would otherwise grow to the size of every album opened; pictures are
+// read in large pieces, which cost no more through plain reads.
+constexpr char kMapSizePragma[] = "PRAGMA mmap_size=16777216";
+
 } // namespace
 
 StorageFile::~StorageFile()
@@ -55,7 +60,7 @@ bool StorageFile::Attach(bool isNew, bool temporary)
     // The file is ours alone while open. A temporary storage is deleted on release and needs no
     // durability across a crash, but keeps its rollback journal in memory so that a failed write (a full
     // disk) is undone instead of damaging the pictures already stored.
-    if (!Exec("PRAGMA locking_mode=EXCLUSIVE; PRAGMA mmap_size=4294967296"))
+    if (!Exec("PRAGMA locking_mode=EXCLUSIVE") || !Exec(kMapSizePragma))
         return false;
     if (temporary ? !Exec("PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF")
                   : !Exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=NORMAL"))
