@@ -620,7 +620,9 @@ void CCalendarImage::CopyFormat()
     if (!theEnvParam.CurrentStyle)
         theEnvParam.CurrentStyle = std::make_unique<CFontstyle>();
     theEnvParam.CurrentStyle->Copy(*Styles[0]);
-    if (Items.GetSize() >= 37)
+    // A whole month has at least the title, seven weekday headers and 28 days: 36 items, which a
+    // February of 28 days starting in the first column has exactly. It is written back like any other.
+    if (Items.GetSize() >= MinMonthItems)
         WriteBackSettings();
 }
 

@@ -33,6 +33,9 @@ public:
     // Two days that share a cell (a sixth week folded into the fifth row) get characters of this factor
     // of the parameter sizes.
     static constexpr float SharedCellFontScale = 0.7f;
+    // The fewest items a whole month's block has (title, seven weekday headers, 28 days); CopyFormat
+    // writes a block of at least this many back into the calendar settings.
+    static constexpr int MinMonthItems = 36;
 
     // An empty block; it is usable after a full BuildContent, a load or a clone.
     CCalendarImage();

@@ -318,8 +318,7 @@ void CCanvasView::OnDraw(float dpiX, float dpiY)
     theEnvParam.ScreenDpiX = dpiX;
     theEnvParam.ScreenDpiY = dpiY;
 
-    const int origin = m_hosts.Document ? m_hosts.Document->LoadOrigin() : -1;
-    if (origin == 1 || origin == 2)
+    if (IsDocumentPending())
     {
         // The main view loads the page and lays the canvas out; a message sent from inside the paint
         // would run all of that within it, so it is posted, once for the load.
@@ -336,6 +335,12 @@ void CCanvasView::OnDraw(float dpiX, float dpiY)
             RefreshView(0);
     }
     m_inPaint = false;
+}
+
+bool CCanvasView::IsDocumentPending() const
+{
+    const int origin = m_hosts.Document ? m_hosts.Document->LoadOrigin() : -1;
+    return origin == 1 || origin == 2;
 }
 
 void CCanvasView::ScrollBy(int bar, UINT code, UINT position)

@@ -153,6 +153,9 @@ public:
     // Takes a page history from the album (copies; the history stays with the album). Null or a
     // history of another depth: an empty page.
     void LoadUndoHistory(const PageHistory* history, int undoIndex);
+    // Undo and redo availability of the ring as WM_UNDOSTATECHANGED carries it: 1 or 0 for undo in the
+    // low word, for redo in the high word.
+    WPARAM UndoAvailability() const;
     void RotateFocusElement(int degrees);
 
     // Selection, hit-testing and focus. Indexes name slots of Elements; -1 for IsElementValid stands for
@@ -447,6 +450,8 @@ private:
     bool m_inPaint = false;
     // WM_DOCUMENTLOADED went out for the current load.
     bool m_documentLoadedPosted = false;
+    // The document's LoadOrigin asks the main view to hand a new (1) or opened (2) document over.
+    bool IsDocumentPending() const;
 
     // In-place text editing and keys (CCanvasViewText.cpp).
 public:

@@ -5,6 +5,10 @@
 
 void CCanvasView::OnFullScreen()
 {
+    // The preview stores the canvas's page into the album: a document the main view has not handed over
+    // yet is taken first, so that no page of the document before it reaches that album.
+    if (IsDocumentPending() && m_hosts.Parent)
+        m_hosts.Parent->SendMessage(WM_DOCUMENTLOADED, 0, 0);
     if (TextEditState != 0)
         EndTextEdit();
     if (m_hosts.Preview)

@@ -322,18 +322,28 @@ void CCanvasView::LoadUndoHistory(const PageHistory* history, int undoIndex)
     PageEdited = FALSE;
     m_documentLoadedPosted = false;
     if (!history || history->GetSize() < levels + 1)
-    {
         ApplySnapshot(nullptr);
-        return;
+    else
+    {
+        const CCanvasUndo* page = (*history)[levels];
+        std::unique_ptr<CCanvasUndo> copy = page ? page->Clone() : nullptr;
+        ApplySnapshot(copy.get());
+        copy.reset();
+        UndoIndex = std::clamp(undoIndex, 0, levels);
+        for (int i = 0; i < levels; ++i)
+            if (const CCanvasUndo* state = (*history)[i])
+                UndoRing.SetAt(i, state->Clone());
     }
-    const CCanvasUndo* page = (*history)[levels];
-    std::unique_ptr<CCanvasUndo> copy = page ? page->Clone() : nullptr;
-    ApplySnapshot(copy.get());
-    copy.reset();
-    UndoIndex = std::clamp(undoIndex, 0, levels);
-    for (int i = 0; i < levels; ++i)
-        if (const CCanvasUndo* state = (*history)[i])
-            UndoRing.SetAt(i, state->Clone());
+    // The ribbon's undo and redo follow the history now in the ring, not the one it replaced.
+    PostUndoState(UndoAvailability(), static_cast<LPARAM>(ZoomLevel) * 65536 + 100);
+}
+
+WPARAM CCanvasView::UndoAvailability() const
+{
+    const int levels = std::min(UndoLevels(), static_cast<int>(UndoRing.GetSize()));
+    const bool undo = UndoIndex > 0 && UndoIndex <= levels && UndoRing[UndoIndex - 1];
+    const bool redo = UndoIndex >= 0 && UndoIndex < levels && UndoRing[UndoIndex];
+    return MAKELONG(undo ? 1 : 0, redo ? 1 : 0);
 }
 
 void CCanvasView::RotateFocusElement(int degrees)

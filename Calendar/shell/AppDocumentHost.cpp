@@ -1,6 +1,5 @@
 #include "Calendar/shell/AppDocumentHost.h"
 
-#include "Calendar/canvas/CCanvasWidget.h"
 #include "Calendar/shell/CGlimmarkApp.h"
 #include "Calendar/shell/CGlimmarkDoc.h"
 #include "Calendar/shell/CGlimmarkView.h"
@@ -69,21 +68,22 @@ std::unique_ptr<Gdiplus::Bitmap> AppDocumentHost::RenderPage(int width, int heig
     return m_app.View()->RenderPageBitmap(width, height, FALSE, FALSE);
 }
 
-void AppDocumentHost::RepaintCanvas()
+void AppDocumentHost::HandToCanvas()
 {
-    // The canvas takes the document at its next paint.
-    if (m_app.View() != nullptr && m_app.View()->CanvasWindow() != nullptr)
-        m_app.View()->CanvasWindow()->update();
+    // The canvas takes the document at once rather than at a paint that may not come before the next
+    // save or print.
+    if (m_app.View() != nullptr)
+        m_app.View()->TakePendingDocument();
 }
 
 void AppDocumentHost::ShowNewDocument()
 {
     m_app.Document()->SetLoadOrigin(1);
-    RepaintCanvas();
+    HandToCanvas();
 }
 
 void AppDocumentHost::ShowLoadedDocument()
 {
     m_app.Document()->SetLoadOrigin(2);
-    RepaintCanvas();
+    HandToCanvas();
 }

@@ -27,7 +27,7 @@ public:
     void ShowLoadedDocument() override;
 
 private:
-    void RepaintCanvas();
+    void HandToCanvas();
 
     CGlimmarkApp& m_app;
 };

@@ -273,8 +273,9 @@ LRESULT CGlimmarkView::OnDocumentLoaded()
             if (page >= 0 && page < static_cast<int>(album->PageHistories.size()))
                 m_canvas->LoadUndoHistory(album->PageHistories[page].get(),
                                           static_cast<int>(album->PageFlags[page]));
+            SelectLoadedFocus();
             RelayoutCanvas();
-            m_canvas->RedrawPage(TRUE, FALSE, TRUE);
+            m_canvas->RedrawPage(TRUE, TRUE, TRUE);
             m_canvasWindow->setFocus();
         }
         break;
@@ -286,6 +287,25 @@ LRESULT CGlimmarkView::OnDocumentLoaded()
     }
     UpdateFrameZoomPanes();
     return 0;
+}
+
+void CGlimmarkView::TakePendingDocument()
+{
+    const int origin = m_document.LoadOrigin();
+    if (origin == 1 || origin == 2)
+        OnDocumentLoaded();
+}
+
+void CGlimmarkView::SelectLoadedFocus()
+{
+    // A page record keeps its focus object but not the selection. The focus object is selected as a
+    // press on it selects it, so that what looks selected, what the ribbon shows (the redraw's notice
+    // loads the object's format) and what a command changes are one object.
+    const int focus = m_canvas->FocusIndex;
+    if (focus < 0 || focus >= m_canvas->Elements.GetSize() || m_canvas->Elements[focus] == nullptr ||
+        !m_canvas->Elements[focus]->IsEditable() || m_canvas->IsInSelection(focus))
+        return;
+    m_canvas->SelectElement(focus, FALSE);
 }
 
 LRESULT CGlimmarkView::OnFillEffects()
@@ -337,7 +357,7 @@ void CGlimmarkView::RelayoutCanvas()
     const RECT rect = m_canvas->LayoutPage(m_document.Album.get(), m_document.CurrentPage, TRUE);
     if (rect.Width() <= 0 || rect.Height() <= 0)
         return;
-    m_canvas->RedrawPage(FALSE, FALSE, TRUE);
+    m_canvas->RedrawPage(FALSE, TRUE, TRUE);
     m_canvasWindow->MoveWindow(rect, TRUE);
     m_canvas->UpdateScrollSizes();
     m_canvasWindow->Invalidate();
@@ -346,10 +366,16 @@ void CGlimmarkView::RelayoutCanvas()
 
 void CGlimmarkView::StorePage()
 {
+    // A document the canvas has not taken yet is taken first: the canvas still holds the page of the
+    // document before it, which must never reach this album.
+    TakePendingDocument();
     CAlbumData* album = m_document.Album.get();
     if (album == nullptr || !m_canvas)
         return;
-    // A text edit in progress ends by leaving the edit state: the object keeps the text typed so far.
+    // An edit in progress ends as the user ends it: an emptied word art goes, glyph editing ends.
+    if (m_canvas->TextEditState != 0)
+        m_canvas->EndTextEdit();
+    // A state EndTextEdit does not end (no edited text object) is not stored with the page either.
     m_canvas->TextEditState = 0;
     const int page = m_document.CurrentPage;
     if (page < 0 || page > album->LastSlot())
@@ -380,6 +406,7 @@ std::unique_ptr<Gdiplus::Bitmap> CGlimmarkView::RenderPageBitmap(int width, int 
 {
     if (!m_canvas)
         return nullptr;
+    TakePendingDocument();
     return m_canvas->RenderPageBitmap(width, height, marks, albumSize);
 }
 

@@ -71,6 +71,9 @@ public:
     LRESULT OnStyleChanged(WPARAM wParam, LPARAM lParam);
     LRESULT OnSelectionChanged();
     LRESULT OnDocumentLoaded();
+    // While the document is still to be taken by the canvas (LoadOrigin 1 new, 2 opened), the canvas
+    // takes it now (OnDocumentLoaded).
+    void TakePendingDocument();
     // Runs the fill-effects dialog on the current style; Cancel puts the style back and clears
     // CEnvParam::StyleChanged.
     LRESULT OnFillEffects();
@@ -103,6 +106,7 @@ private:
     void OnCreate();
     void OnDestroy();
     void UpdateFrameZoomPanes();
+    void SelectLoadedFocus();
 
     CGlimmarkDoc& m_document;
     CMainFrame* m_frame;

@@ -21,6 +21,9 @@ void CMainFrame::OnCanvasAttr()
     if (view == nullptr || view->CanvasView == nullptr || !view->GetDocument().Album)
         return;
     CGlimmarkDoc& document = view->GetDocument();
+    // The canvas holds the document's page before the album is replaced, so that no later hand-over
+    // loads a page of the document given up or binds the new album to its file.
+    view->TakePendingDocument();
     if (document.IsModified())
     {
         switch (ShowMessageBox("文件已修改，是否保存(Y/N)?", MB_YESNOCANCEL | MB_ICONQUESTION))

@@ -164,16 +164,31 @@ TEST_F(CalendarBlockTest, CopyFormatTakesEachColourFromTheFirstCellOfItsKind)
     EXPECT_EQ(P().HolidayColor, 0x0000A3u);
 }
 
-TEST_F(CalendarBlockTest, CopyFormatOfAShortBlockWritesNothingBack)
+TEST_F(CalendarBlockTest, CopyFormatWritesBackTheShortestMonthButNotAShorterBlock)
 {
-    auto block = Build(2015, 2);
-    ASSERT_EQ(block->Items.GetSize(), 36);
-    P().Month = 9;
-    P().DateColor = 0x123456;
-    block->Items[9]->GetCharStyle(0, 0)->FillColor = 0x654321;
-    block->CopyFormat();
-    EXPECT_EQ(P().Month, 9);
-    EXPECT_EQ(P().DateColor, 0x123456u);
+    // February 2015 starts on a Sunday and has 28 days: the fewest items a month has. A block that lost
+    // an item is not a whole month and writes nothing back.
+    const struct
+    {
+        int Removed;
+        int Month, Year;
+        COLORREF DateColor;
+    } cases[] = {{0, 2, 2015, 0x654321}, {1, 9, 2026, 0x123456}};
+    for (const auto& c : cases)
+    {
+        auto block = Build(2015, 2);
+        ASSERT_EQ(block->Items.GetSize(), 36);
+        for (int i = 0; i < c.Removed; ++i)
+            block->Items.RemoveAt(block->Items.GetUpperBound());
+        P().Month = 9;
+        P().Year = 2026;
+        P().DateColor = 0x123456;
+        block->Items[9]->GetCharStyle(0, 0)->FillColor = 0x654321;
+        block->CopyFormat();
+        EXPECT_EQ(P().Month, c.Month) << c.Removed;
+        EXPECT_EQ(P().Year, c.Year) << c.Removed;
+        EXPECT_EQ(P().DateColor, c.DateColor) << c.Removed;
+    }
 }
 
 TEST_F(CalendarBlockTest, CopyFormatWithoutTextEditingForgetsTheSelectedItem)

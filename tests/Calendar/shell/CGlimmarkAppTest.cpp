@@ -88,9 +88,8 @@ TEST_F(AppTest, PathOnTheCommandLineIsOpenBeforeTheFirstPaint)
     CGlimmarkDoc* document = m_app->Document();
     EXPECT_EQ(document->GetPathName(), FromQString(path));
     EXPECT_EQ(document->GetTitle(), CString("album"));
-    EXPECT_EQ(document->LoadOrigin(), 2);
-    // The first paint hands the opened document to the view.
-    ASSERT_TRUE(WaitFor([&] { return document->LoadOrigin() == -1; }));
+    // The opened document is handed to the view at once, not at a paint.
+    EXPECT_EQ(document->LoadOrigin(), -1);
     EXPECT_EQ(m_app->View()->FilePath, FromQString(path));
     EXPECT_EQ(m_app->RecentFiles()->GetAt(0), FromQString(path));
 }
@@ -191,7 +190,7 @@ TEST_F(AppTest, DroppedFileOpens)
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(frame, &drop);
     EXPECT_EQ(m_app->Document()->GetPathName(), FromQString(path));
-    EXPECT_EQ(m_app->Document()->LoadOrigin(), 2);
+    EXPECT_EQ(m_app->Document()->LoadOrigin(), -1);
 }
 
 TEST_F(AppTest, RecentFileThatFailsToOpenLeavesTheList)

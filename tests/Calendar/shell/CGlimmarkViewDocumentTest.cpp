@@ -1,0 +1,417 @@
+// The document in the running designer: every way a document arrives reaches the canvas before anything
+// can store, save or draw the page; what looks selected, the ribbon and the undo commands follow the page
+// taken; a save ends text editing as the user would.
+
+#include "Calendar/canvas/CCanvasWidget.h"
+#include "Calendar/shell/CGlimmarkDoc.h"
+#include "Calendar/shell/CommandIds.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/ui/RecentFileList.h"
+#include "platform/ui/RibbonComboBox.h"
+#include "tests/Calendar/shell/AlbumFileSupport.h"
+#include "tests/Calendar/shell/AppTestSupport.h"
+#include "tests/Calendar/shell/ScriptedFileDialogs.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTest>
+#include <QUrl>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+QColor ColourOf(COLORREF colour)
+{
+    return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+}
+
+class ViewDocumentTest : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        m_savedYear = theEnvParam.CalendarParams.Year;
+        m_savedMonth = theEnvParam.CalendarParams.Month;
+        m_album = m_dir.filePath(u"album.cal"_s);
+        ASSERT_NO_FATAL_FAILURE(WriteSampleAlbum(m_album));
+        m_albumObjects = PageObjectsOf(m_album);
+        ASSERT_EQ(m_albumObjects.size(), static_cast<size_t>(SampleAlbum::PageCount));
+        ASSERT_EQ(m_albumObjects[0].size(), 5u);
+        ASSERT_EQ(ObjectCount(m_albumObjects), 8u);
+    }
+    void TearDown() override
+    {
+        AppTest::TearDown();
+        theEnvParam.CalendarParams.Year = m_savedYear;
+        theEnvParam.CalendarParams.Month = m_savedMonth;
+    }
+    // A fresh designer showing its first, new document.
+    void RestartDesigner()
+    {
+        m_app.reset();
+        m_app = std::make_unique<TestApplication>();
+        ASSERT_NO_FATAL_FAILURE(StartDesigner());
+    }
+    QString CopyOfAlbum(const QString& name)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::copy(m_album, path));
+        return path;
+    }
+    void Execute(UINT id)
+    {
+        m_frame->Router().Execute(CommandEvent{id, CommandCode::Command, CommandSource::Code});
+    }
+    // The ribbon's undo, once the canvas's notice has enabled it.
+    void Undo()
+    {
+        ASSERT_TRUE(WaitFor([] { return theEnvParam.CanUndo == 1; }));
+        Execute(ID_EDIT_UNDO);
+    }
+    void NewDocument()
+    {
+        if (m_app->Document()->IsModified())
+            m_boxes.Answer({IDNO});
+        Execute(IDD_FILE_NEW);
+    }
+    // The canvas's window as it shows now, the colour at a page point of the open page.
+    QColor OnScreen(PointF point)
+    {
+        const QImage image = m_view->CanvasWindow()->grab().toImage();
+        const auto p = m_canvas->CanvasToClient(point.X, point.Y);
+        return QColor(image.pixel(p.x, p.y));
+    }
+    // The colour of the page bitmap (page objects at the zoom) at a page point.
+    QColor InPageBitmap(PointF point)
+    {
+        const float z = theEnvParam.ZoomFactors[m_canvas->ZoomLevel];
+        const QImage& image = m_canvas->PageBitmap->Image();
+        return QColor(image.pixel(static_cast<int>(point.X * z), static_cast<int>(point.Y * z)));
+    }
+    // A shape placed on the page with the shape tool, as a click places it: selected and in focus.
+    CRendImage* PlaceShape()
+    {
+        theEnvParam.CurrentShapeId = CShapeImage::SHAPE_FIRST_PRESET;
+        m_canvas->ToolMode = TOOL_SHAPE;
+        const auto at = m_canvas->CanvasToClient(30.0f, 30.0f);
+        QTest::mouseClick(m_view->CanvasWindow()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(at.x, at.y));
+        CRendImage* shape = m_canvas->GetFocusElement();
+        EXPECT_NE(shape, nullptr);
+        return shape;
+    }
+    static PointF Centre(const RectF& frame)
+    {
+        return PointF(frame.X + frame.Width / 2, frame.Y + frame.Height / 2);
+    }
+
+    QString m_album;
+    PageObjectList m_albumObjects;
+    int m_savedYear = 0;
+    int m_savedMonth = 0;
+    SavedStyle m_savedStyle;
+};
+} // namespace
+
+// After the designer shows its first document, each way of opening the album, and New, hands the
+// document to the canvas at once: a save right after it, with no event in between, writes every object of
+// every page (and nothing of the page shown before), and the opened page is on the screen.
+TEST_F(ViewDocumentTest, EveryWayADocumentArrivesReachesTheCanvasBeforeTheNextSave)
+{
+    ScriptedFileDialogs dialogs;
+    const struct
+    {
+        const char* What;
+        std::function<void(const QString& path)> Arrive;
+        bool New;
+    } routes[] = {
+        {"File > Open",
+         [&](const QString& path)
+         {
+             dialogs.Answers.push_back(FromQString(path));
+             Execute(IDD_FILE_OPEN);
+         },
+         false},
+        {"a recent file",
+         [&](const QString& path)
+         {
+             m_app->RecentFiles()->Add(FromQString(path));
+             Execute(ID_FILE_MRU_FILE1);
+         },
+         false},
+        {"a dropped file",
+         [&](const QString& path)
+         {
+             QMimeData data;
+             data.setUrls({QUrl::fromLocalFile(path)});
+             QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QCoreApplication::sendEvent(m_frame, &enter);
+             QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QCoreApplication::sendEvent(m_frame, &drop);
+         },
+         false},
+        {"a second start's path",
+         [&](const QString& path)
+         {
+             {
+                 TestApplication second;
+                 EXPECT_FALSE(second.InitInstance({path}));
+             }
+             ASSERT_TRUE(WaitFor([&] { return m_app->Document()->GetPathName() == FromQString(path); }));
+         },
+         false},
+        {"File > New after the album was shown", [&](const QString&) { NewDocument(); }, true},
+    };
+    int number = 0;
+    for (const auto& route : routes)
+    {
+        SCOPED_TRACE(route.What);
+        ASSERT_NO_FATAL_FAILURE(RestartDesigner());
+        const QString path = CopyOfAlbum(u"album%1.cal"_s.arg(++number));
+        QString saved = path;
+        if (route.New)
+        {
+            // The album is shown first; New must not keep its page.
+            ASSERT_TRUE(m_app->OpenDocumentFile(FromQString(path)));
+            QCoreApplication::processEvents();
+            ASSERT_EQ(m_canvas->Elements.GetSize(), 5);
+            saved = m_dir.filePath(u"new%1.cal"_s.arg(number));
+        }
+        ASSERT_NO_FATAL_FAILURE(route.Arrive(path));
+        const CString arrived = m_app->Document()->GetPathName();
+        ASSERT_TRUE(route.New ? arrived.Find("无标题") >= 0 : arrived == FromQString(path))
+            << arrived.GetString();
+        // The album is saved over its own file without a question; the new document asks for a name.
+        const size_t asked = dialogs.Requests.size();
+        if (route.New)
+            dialogs.Answers.push_back(FromQString(saved));
+        Execute(IDD_FILE_SAVE);
+        EXPECT_EQ(dialogs.Requests.size(), asked + (route.New ? 1 : 0));
+        const PageObjectList written = PageObjectsOf(saved);
+        if (route.New)
+        {
+            ASSERT_FALSE(written.empty());
+            EXPECT_EQ(ObjectCount(written), 0u);
+            continue;
+        }
+        EXPECT_EQ(written, m_albumObjects);
+        // One pass of events after it: the opened page is what the canvas shows.
+        QCoreApplication::processEvents();
+        ASSERT_EQ(m_canvas->Elements.GetSize(), 5);
+        EXPECT_EQ(OnScreen(Centre(m_canvas->Elements[0]->Frame)), ColourOf(SampleAlbum::ShapeColour));
+    }
+}
+
+// Redraws after which the page is laid out again keep the selected objects in the page bitmap; only a
+// drag preview leaves them out.
+TEST_F(ViewDocumentTest, SelectedObjectsStayDrawnAfterARelayout)
+{
+    ScriptedFileDialogs dialogs;
+    const QString reopened = m_dir.filePath(u"selected.cal"_s);
+    const struct
+    {
+        const char* What;
+        std::function<void()> Act;
+    } cases[] = {
+        {"a window resize",
+         [&]
+         {
+             PlaceShape();
+             const LONG width = m_canvas->PageParams.PageRect.Width();
+             m_frame->resize(m_frame->width() + 160, m_frame->height() + 80);
+             ASSERT_TRUE(WaitFor([&] { return m_canvas->PageParams.PageRect.Width() != width; }));
+         }},
+        {"opening a file whose page kept the object in focus",
+         [&]
+         {
+             PlaceShape();
+             dialogs.Answers.push_back(FromQString(reopened));
+             Execute(IDD_FILE_SAVE_AS);
+             NewDocument();
+             dialogs.Answers.push_back(FromQString(reopened));
+             Execute(IDD_FILE_OPEN);
+         }},
+        {"New",
+         [&]
+         {
+             PlaceShape();
+             NewDocument();
+             PlaceShape();
+         }},
+        {"zoom to a rectangle",
+         [&]
+         {
+             PlaceShape();
+             theEnvParam.ZoomFactors[6] = 2.0f;
+             m_view->SendMessage(WM_COMMAND, IDC_ZOOM_FIT, 0);
+             ASSERT_EQ(m_canvas->ZoomLevel, 6);
+         }},
+        {"undo back to another zoom level",
+         [&]
+         {
+             PlaceShape();
+             m_canvas->SetZoom(3);
+             Undo();
+             ASSERT_EQ(m_canvas->ZoomLevel, 1);
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        ASSERT_NO_FATAL_FAILURE(RestartDesigner());
+        ASSERT_NO_FATAL_FAILURE(c.Act());
+        CRendImage* focus = m_canvas->GetFocusElement();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->Kind, KIND_SHAPEIMAGE);
+        EXPECT_TRUE(m_canvas->IsInSelection(m_canvas->FocusIndex));
+        ASSERT_TRUE(m_canvas->PageBitmap);
+        EXPECT_EQ(InPageBitmap(Centre(focus->Frame)), ColourOf(focus->Styles[0]->FillColor));
+    }
+}
+
+// Saving while a word art is being edited ends the edit as the user ends it: an emptied word art is
+// gone from the file, glyph editing and the editing state end.
+TEST_F(ViewDocumentTest, SaveEndsTextEditing)
+{
+    ScriptedFileDialogs dialogs;
+    const struct
+    {
+        const char* What;
+        bool EraseText;
+        std::vector<std::string> Saved;
+    } cases[] = {
+        {"the text typed, then deleted", true, {}},
+        {"the text typed, glyph editing on", false, {"kind 10 text ab"}},
+    };
+    int number = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        ASSERT_NO_FATAL_FAILURE(RestartDesigner());
+        CCanvasWidget* canvas = m_view->CanvasWindow();
+        m_canvas->ToolMode = TOOL_TEXT;
+        const auto at = m_canvas->CanvasToClient(40.0f, 40.0f);
+        QTest::mouseClick(canvas->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(at.x, at.y));
+        ASSERT_EQ(m_canvas->TextEditState, 1);
+        QTest::keyClicks(canvas, u"ab"_s);
+        if (c.EraseText)
+        {
+            QTest::keyClick(canvas, Qt::Key_Backspace);
+            QTest::keyClick(canvas, Qt::Key_Backspace);
+        }
+        else
+            m_canvas->MorphFlag = 1;
+        CRendImage* art = m_canvas->GetFocusElement();
+        ASSERT_NE(art, nullptr);
+        ASSERT_EQ(art->Kind, KIND_ARTFONT);
+        ASSERT_EQ(static_cast<CArtfont*>(art)->Text, CString(c.EraseText ? "" : "ab"));
+        ASSERT_EQ(m_canvas->TextEditState, 1);
+
+        const QString saved = m_dir.filePath(u"edited%1.cal"_s.arg(++number));
+        dialogs.Answers.push_back(FromQString(saved));
+        Execute(IDD_FILE_SAVE);
+        const PageObjectList written = PageObjectsOf(saved);
+        ASSERT_FALSE(written.empty());
+        EXPECT_EQ(written[0], c.Saved);
+        EXPECT_EQ(m_canvas->TextEditState, 0);
+        EXPECT_EQ(m_canvas->MorphFlag, 0);
+    }
+}
+
+// After a load the ribbon's undo and redo follow the history the canvas took, not the session's last
+// page: a file keeps no undo steps, so both are off until the next edit, and undo then goes back to the
+// page as loaded.
+TEST_F(ViewDocumentTest, UndoAndRedoFollowTheLoadedHistory)
+{
+    ScriptedFileDialogs dialogs;
+    const struct
+    {
+        const char* What;
+        std::function<void()> Load;
+        int Objects;
+    } loads[] = {
+        {"File > Open",
+         [&]
+         {
+             dialogs.Answers.push_back(FromQString(m_album));
+             Execute(IDD_FILE_OPEN);
+         },
+         5},
+        {"File > New", [&] { NewDocument(); }, 0},
+    };
+    for (const auto& load : loads)
+    {
+        SCOPED_TRACE(load.What);
+        ASSERT_NO_FATAL_FAILURE(RestartDesigner());
+        // Two edits and one undo: both commands are on for the page of the session.
+        PlaceShape();
+        PlaceShape();
+        ASSERT_NO_FATAL_FAILURE(Undo());
+        ASSERT_TRUE(WaitFor([] { return theEnvParam.CanUndo == 1 && theEnvParam.CanRedo == 1; }));
+        m_app->Document()->SetModifiedFlag(FALSE);
+
+        load.Load();
+        QCoreApplication::processEvents();
+        WaitForIdlePass(*m_frame);
+        EXPECT_EQ(theEnvParam.CanUndo, 0);
+        EXPECT_EQ(theEnvParam.CanRedo, 0);
+        EXPECT_FALSE(m_frame->ExecuteCommand(ID_EDIT_REDO));
+        ASSERT_EQ(m_canvas->Elements.GetSize(), load.Objects);
+
+        PlaceShape();
+        ASSERT_TRUE(WaitFor([] { return theEnvParam.CanUndo == 1; }));
+        WaitForIdlePass(*m_frame);
+        EXPECT_TRUE(m_frame->ExecuteCommand(ID_EDIT_UNDO));
+        EXPECT_EQ(m_canvas->Elements.GetSize(), load.Objects);
+    }
+}
+
+// A reopened page selects its focus object and loads its format as a press on it would: the ribbon shows
+// the focused calendar's month, and picking another month changes that calendar within its own year.
+TEST_F(ViewDocumentTest, ReopenedCalendarIsSelectedAndShownOnTheRibbon)
+{
+    ScriptedFileDialogs dialogs;
+    ASSERT_NO_FATAL_FAILURE(RestartDesigner());
+    theEnvParam.CalendarParams.Year = 2026;
+    theEnvParam.CalendarParams.Month = 12;
+    dialogs.Answers.push_back(FromQString(m_album));
+    Execute(IDD_FILE_OPEN);
+    QCoreApplication::processEvents();
+
+    CRendImage* focus = m_canvas->GetFocusElement();
+    ASSERT_NE(focus, nullptr);
+    ASSERT_EQ(focus->Kind, KIND_CALENDAR);
+
+    EXPECT_EQ(m_canvas->Selection.GetSize(), 1);
+    EXPECT_TRUE(m_canvas->IsInSelection(m_canvas->FocusIndex));
+    auto* years = qobject_cast<RibbonComboBox*>(m_frame->FindByID(IDC_CALENDARYEAR));
+    auto* months = qobject_cast<RibbonComboBox*>(m_frame->FindByID(IDC_CALENDARMONTH));
+    ASSERT_NE(years, nullptr);
+    ASSERT_NE(months, nullptr);
+    EXPECT_EQ(years->GetEditText(), u"2015年"_s);
+    EXPECT_EQ(months->GetEditText(), u"2月"_s);
+
+    WaitForIdlePass(*m_frame);
+    QComboBox* combo = months->ComboBox();
+    RibbonBar* bar = m_frame->GetRibbonBar();
+    for (int tab = 0; tab < bar->GetCategoryCount() && !combo->isVisible(); ++tab)
+        bar->SetActiveCategory(tab);
+    combo->showPopup();
+    QAbstractItemView* list = combo->view();
+    ASSERT_TRUE(list->isVisible());
+    list->setCurrentIndex(combo->model()->index(2, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+
+    auto* calendar = static_cast<CCalendarImage*>(m_canvas->GetFocusElement());
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->Month, 3);
+    EXPECT_EQ(calendar->Year, SampleAlbum::CalendarYear);
+}
