@@ -33,15 +33,19 @@ void WriteZeros(CArchive& ar, ULONGLONG count)
     }
 }
 
-void SkipBytes(CArchive& ar, ULONGLONG count)
+// Ends a block that the storage could not take: the stream made so far is removed and a file error
+// raised whose cause says whether the disk is full.
+[[noreturn]] void ThrowStorageFailure(CompoundStorage* storage, std::unique_ptr<StorageStream>& stream,
+                                      const CString& streamName, const CString& fileName)
 {
-    std::vector<char> sink(static_cast<size_t>(std::min<ULONGLONG>(count, CopyChunk)));
-    while (count > 0)
+    const int cause = storage && storage->LastFailureWasDiskFull() ? CFileException::diskFull
+                                                                   : CFileException::genericException;
+    if (stream)
     {
-        const UINT piece = static_cast<UINT>(std::min<ULONGLONG>(count, CopyChunk));
-        ar.ReadExact(sink.data(), piece);
-        count -= piece;
+        stream.reset();
+        storage->DestroyElement(streamName);
     }
+    ThrowFileException(cause, 0, storage ? storage->GetPath() : fileName);
 }
 
 } // namespace
@@ -112,13 +116,12 @@ void ReadArchiveToStream(const CString& streamName, CompoundStorage* storage, CA
     // A block the archive cannot hold whole is a damaged archive, not a picture with a made-up tail.
     ar.CheckAvailable(length);
 
+    // A picture the storage cannot take would be missing from the document, and the next save would
+    // write it empty over the file it came from: the read fails instead.
     std::unique_ptr<StorageStream> stream =
         storage ? storage->CreateStream(streamName, CompoundStorage::CreateOrReplace) : nullptr;
     if (!stream || !stream->SetSize(length))
-    {
-        SkipBytes(ar, length);
-        return;
-    }
+        ThrowStorageFailure(storage, stream, streamName, ar.m_strFileName);
 
     std::vector<char> buffer(std::min<size_t>(length, CopyChunk));
     ULONGLONG remaining = length;
@@ -126,9 +129,12 @@ void ReadArchiveToStream(const CString& streamName, CompoundStorage* storage, CA
     {
         const UINT piece = static_cast<UINT>(std::min<ULONGLONG>(remaining, CopyChunk));
         ar.ReadExact(buffer.data(), piece);
-        stream->Write(buffer.data(), piece);
+        if (!stream->Write(buffer.data(), piece))
+            ThrowStorageFailure(storage, stream, streamName, ar.m_strFileName);
         remaining -= piece;
     }
+    if (!stream->Commit())
+        ThrowStorageFailure(storage, stream, streamName, ar.m_strFileName);
 }
 
 int WriteFileToArchive(const CString& path, CArchive& ar)

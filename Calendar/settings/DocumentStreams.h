@@ -24,7 +24,9 @@ CString MakeUniqueStreamName(CompoundStorage* storage, const CString& name);
 
 // Reads one data block from a loading archive into the stream of that name (created or replaced). A
 // block that the archive cannot hold whole raises the archive's end-of-file error before anything is
-// created; when the stream cannot be created the block is read and dropped.
+// created. A block that the storage cannot take (no storage, a name it refuses, a full disk, a write
+// that fails) raises CFileException, with the cause diskFull when the disk is full, and leaves no stream
+// of that name.
 void ReadArchiveToStream(const CString& streamName, CompoundStorage* storage, CArchive& ar);
 
 // Writes the file as one data block: 1 on success. A file that cannot be opened gives a block of length

@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <limits>
 #include <string>
 #include <sys/stat.h>
@@ -37,6 +38,7 @@ constexpr char FileErrorText[] = "文件格式出错，请确认后再试。";
 constexpr char FormatErrorText[] = "文件格式错误!";
 constexpr char CannotOpenText[] = "无法打开文件：%s";
 constexpr char CannotSaveText[] = "无法保存文件：%s";
+constexpr char LostPicturesText[] = "有%d张照片无法读取，保存后这些照片将丢失。是否仍然保存?";
 
 void ShowFormatted(const char* format, const CString& path)
 {
@@ -164,16 +166,40 @@ private:
     bool m_committed = false;
 };
 
-// The local path of a save target, symbolic links followed so that the link itself stays.
+// The local path a save writes: symbolic links are followed to the file they name, whether it exists
+// or not, so that a link stays a link. Empty when the links never end.
 std::string ResolveTarget(const CString& path)
 {
     std::string local = CFile::LocalPath(path.GetString());
-    if (char* real = ::realpath(local.c_str(), nullptr))
+    // As many links as the system itself follows in one path.
+    for (int hops = 0; hops < 40; ++hops)
     {
-        local = real;
-        std::free(real);
+        struct stat st = {};
+        if (::lstat(local.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return local;
+        std::string link(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(local.c_str(), link.data(), link.size());
+        if (length <= 0 || length >= PATH_MAX)
+            return std::string();
+        link.resize(static_cast<size_t>(length));
+        if (link.front() != '/')
+        {
+            const std::string::size_type slash = local.rfind('/');
+            link = (slash == std::string::npos ? std::string() : local.substr(0, slash + 1)) + link;
+        }
+        local = link;
     }
-    return local;
+    return std::string();
+}
+
+// Makes a completed rename last: the folder that holds the new name is written to the disk.
+void SyncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 // The page readers and writers find the document through the settings object while it is read or
@@ -306,7 +332,7 @@ mode_t CurrentUmask()
 
 } // namespace
 
-void WriteCalContainer(CArchive& ar, DesignerDocument& doc, int& formatNumber, const PageRenderer& render)
+int WriteCalContainer(CArchive& ar, DesignerDocument& doc, int& formatNumber, const PageRenderer& render)
 {
     CurrentDocumentScope scope(doc);
     CStringArray names;
@@ -329,6 +355,7 @@ void WriteCalContainer(CArchive& ar, DesignerDocument& doc, int& formatNumber, c
     const ULONGLONG countPosition = file->GetPosition();
     ar << std::int32_t(0);
     std::int32_t written = 0;
+    int unreadable = 0;
     std::vector<BYTE> bytes;
     for (int i = 0; i < names.GetSize(); ++i)
     {
@@ -346,7 +373,8 @@ void WriteCalContainer(CArchive& ar, DesignerDocument& doc, int& formatNumber, c
         else
         {
             ar << names[i] << std::int32_t(kind);
-            WriteStreamToArchive(names[i], 1, doc.TempStorage.get(), ar);
+            if (!WriteStreamToArchive(names[i], 1, doc.TempStorage.get(), ar))
+                ++unreadable;
         }
         ++written;
     }
@@ -355,6 +383,7 @@ void WriteCalContainer(CArchive& ar, DesignerDocument& doc, int& formatNumber, c
     file->Seek(static_cast<LONGLONG>(countPosition), CFile::begin);
     file->Write(&written, sizeof written);
     file->Seek(static_cast<LONGLONG>(end), CFile::begin);
+    return unreadable;
 }
 
 CalLoadResult ReadCalContainer(CArchive& ar, DesignerDocument& doc, int& formatNumber)
@@ -377,31 +406,43 @@ CalLoadResult ReadCalContainer(CArchive& ar, DesignerDocument& doc, int& formatN
 BOOL SaveCalFile(const CString& path, DesignerDocument& doc, int& formatNumber, const PageRenderer& render)
 {
     const std::string target = ResolveTarget(path);
+    if (target.empty())
+    {
+        ShowFormatted(CannotSaveText, path);
+        return FALSE;
+    }
     const std::string::size_type slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
 
+    // A file without write permission for its owner is read-only and is never replaced, not even by a
+    // user whom the system would let (root); nor is one this user may not write.
+    struct stat old = {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && ((old.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0))
+    {
+        ShowFormatted(CannotSaveText, path);
+        return FALSE;
+    }
+
     std::string temporary = folder + "." + name + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
     {
         ShowFormatted(CannotSaveText, path);
         return FALSE;
     }
-    // The new file gets the old one's permissions, or those a newly created file would have.
-    struct stat old = {};
-    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
-    const bool modeSet = ::fchmod(fd, mode) == 0;
-    ::close(fd);
 
     int savedNumber = formatNumber;
     bool written = false;
+    int unreadable = 0;
     try
     {
-        CFile file(temporary.c_str(), CFile::modeWrite | CFile::modeCreate | CFile::shareExclusive);
+        CFile file;
+        file.AttachDescriptor(fd, path);
         CArchive ar(&file, CArchive::store);
         ar.m_strFileName = path;
-        WriteCalContainer(ar, doc, savedNumber, render);
+        unreadable = WriteCalContainer(ar, doc, savedNumber, render);
         ar.Close();
         file.Flush();
         file.Close();
@@ -415,8 +456,24 @@ BOOL SaveCalFile(const CString& path, DesignerDocument& doc, int& formatNumber, 
     {
         ShowMessageBox(FileErrorText, MB_OK | MB_ICONERROR);
     }
-    if (written && modeSet && ::rename(temporary.c_str(), target.c_str()) == 0)
+    if (written && unreadable > 0)
     {
+        // Pictures that could not be read are in the new file as empty entries; the old file may still
+        // hold them.
+        CString question;
+        question.Format(LostPicturesText, unreadable);
+        if (ShowMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        {
+            ::unlink(temporary.c_str());
+            return FALSE;
+        }
+    }
+    // The new file gets the old one's permissions, or those a newly created file would have; only once
+    // it is written, as they may forbid writing.
+    const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
+    if (written && ::chmod(temporary.c_str(), mode) == 0 && ::rename(temporary.c_str(), target.c_str()) == 0)
+    {
+        SyncFolder(folder);
         formatNumber = savedNumber;
         return TRUE;
     }

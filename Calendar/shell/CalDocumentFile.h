@@ -32,8 +32,10 @@ using PageRenderer = std::function<std::unique_ptr<Gdiplus::Bitmap>(int width, i
 
 // Writes the whole container for the document into a storing archive whose file can seek. A picture
 // file on disk is embedded only when its bytes decode as a picture; any other stays the reference it
-// was. formatNumber becomes 3. Errors of the archive and its file pass on to the caller.
-void WriteCalContainer(CArchive& ar, DesignerDocument& doc, int& formatNumber, const PageRenderer& render);
+// was. A picture stream that cannot be read is written as an empty entry, so that the container stays
+// readable; the result is the number of those. formatNumber becomes 3. Errors of the archive and its
+// file pass on to the caller.
+int WriteCalContainer(CArchive& ar, DesignerDocument& doc, int& formatNumber, const PageRenderer& render);
 
 enum class CalLoadResult
 {
@@ -53,8 +55,10 @@ enum class CalLoadResult
 CalLoadResult ReadCalContainer(CArchive& ar, DesignerDocument& doc, int& formatNumber);
 
 // Saves the document to path through a temporary file in the same folder, renamed over the old file
-// (whose permissions it keeps) once complete. Shows the message of a failure and returns FALSE; the old
-// file is then untouched and no temporary file is left.
+// (whose permissions it keeps) once complete; a symbolic link is saved through and stays. A read-only
+// file is not replaced. When pictures could not be read the user is asked whether to save without them.
+// Shows the message of a failure and returns FALSE; the old file is then untouched and no temporary
+// file is left.
 BOOL SaveCalFile(const CString& path, DesignerDocument& doc, int& formatNumber, const PageRenderer& render);
 
 // Opens path and reads the container from it; a file that cannot be opened shows its message.

@@ -185,6 +185,13 @@ void CFile::Abort()
     m_fd = -1;
 }
 
+void CFile::AttachDescriptor(int fd, const CString& fileName)
+{
+    Abort();
+    m_fd = fd;
+    m_path = fileName;
+}
+
 CString CFile::GetFileName() const
 {
     CString name = m_path;

@@ -52,6 +52,9 @@ public:
     virtual void Close();
     // Closes without throwing.
     virtual void Abort();
+    // Takes over a descriptor open for reading or writing, closed with the file; fileName is what errors
+    // and GetFilePath tell.
+    void AttachDescriptor(int fd, const CString& fileName);
     virtual bool IsOpen() const { return m_fd >= 0; }
 
     void SeekToBegin() { Seek(0, begin); }

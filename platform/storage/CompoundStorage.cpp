@@ -145,6 +145,8 @@ BOOL CompoundStorage::HasElement(const CString& name) const
 
 std::unique_ptr<StorageStream> CompoundStorage::CreateStream(const CString& name, CreateMode mode)
 {
+    // A refusal of the name is no failure of the file.
+    m_file->LastFailureDiskFull = false;
     if (!IsValidName(name))
         return nullptr;
     const QString key = StorageFile::Key(name);
@@ -221,7 +223,7 @@ BOOL CompoundStorage::DestroyElement(const CString& name)
     }
     if (!done || !m_file->Exec("COMMIT"))
     {
-        m_file->Exec("ROLLBACK");
+        m_file->RollBack();
         return FALSE;
     }
     m_takenCounters.clear();
@@ -259,6 +261,11 @@ std::vector<CString> CompoundStorage::EnumElements() const
     while (select.Step() == SQLITE_ROW)
         names.push_back(FromQString(select.ColumnText(0)));
     return names;
+}
+
+bool CompoundStorage::LastFailureWasDiskFull() const
+{
+    return m_file->LastFailureDiskFull;
 }
 
 CompoundStorage::TakenCounters CompoundStorage::GetTakenCounters(const std::string& sequence) const

@@ -62,6 +62,10 @@ public:
 
     static bool IsValidName(const CString& name);
 
+    // Whether the latest failure of the storage or of one of its streams came from the file system that
+    // holds the storage being full. Creating a stream, writing and sizing one start with it cleared.
+    bool LastFailureWasDiskFull() const;
+
     // What a caller that invents free names by counting up has learnt: in its counting sequence (a key of
     // its own), every counter from First up to but not including Next names an element. Kept with the
     // storage so that the next name of the same sequence need not count from the start again, and

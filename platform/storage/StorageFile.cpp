@@ -1,5 +1,7 @@
 #include "StorageFile.h"
 
+#include "platform/core/Exceptions.h"
+
 #include <sqlite3.h>
 
 #include <unistd.h>
@@ -39,7 +41,26 @@ QString StorageFile::Key(const CString& name)
 
 bool StorageFile::Exec(const char* sql)
 {
-    return sqlite3_exec(Db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    const int result = sqlite3_exec(Db, sql, nullptr, nullptr, nullptr);
+    if (result != SQLITE_OK)
+        NoteFailure(result);
+    return result == SQLITE_OK;
+}
+
+void StorageFile::RollBack()
+{
+    sqlite3_exec(Db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void StorageFile::NoteFailure(int result)
+{
+    // A write that the system refused for want of room (a full disk, a quota, a file that may grow no
+    // further) can also come back as an I/O error; the file layer counts all three as a full disk.
+    int error = 0;
+    if (Db && (result & 0xFF) == SQLITE_IOERR)
+        sqlite3_file_control(Db, "main", SQLITE_FCNTL_LAST_ERRNO, &error);
+    LastFailureDiskFull =
+        (result & 0xFF) == SQLITE_FULL || CFileException::CauseFromErrno(error) == CFileException::diskFull;
 }
 
 SqlStatement& StorageFile::Prepared(const char* sql)
@@ -88,7 +109,7 @@ bool StorageFile::Attach(bool isNew, bool temporary)
     return ours;
 }
 
-SqlStatement::SqlStatement(StorageFile& file, const char* sql)
+SqlStatement::SqlStatement(StorageFile& file, const char* sql) : m_file(file)
 {
     if (sqlite3_prepare_v2(file.Db, sql, -1, &m_statement, nullptr) != SQLITE_OK)
     {
@@ -123,7 +144,10 @@ void SqlStatement::BindBlob(int index, const char* data, long long size)
 
 int SqlStatement::Step()
 {
-    return sqlite3_step(m_statement);
+    const int result = sqlite3_step(m_statement);
+    if (result != SQLITE_ROW && result != SQLITE_DONE)
+        m_file.NoteFailure(result);
+    return result;
 }
 
 void SqlStatement::Reset()

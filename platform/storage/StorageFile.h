@@ -35,6 +35,11 @@ struct StorageFile
     // Opens the database over the locked file and prepares it; a new file gets the tables.
     bool Attach(bool isNew, bool temporary);
     bool Exec(const char* sql);
+    // Keeps the result of an operation that failed (SQLite's result code), so that the caller can tell a
+    // full file system from other failures once the failed work has been rolled back.
+    void NoteFailure(int result);
+    // Ends a transaction that failed. SQLite may have ended it already, so a failure here is not noted.
+    void RollBack();
     // The statement of a text that stream operations run again and again, prepared once for the life of
     // the file and handed out reset; the user steps it and resets it before anyone else may use it.
     SqlStatement& Prepared(const char* sql);
@@ -45,6 +50,8 @@ struct StorageFile
     CString Path;
     bool DeleteOnRelease = false;
     std::set<QString> OpenKeys;
+    // Whether the latest operation that failed did so because the file system holding the file is full.
+    bool LastFailureDiskFull = false;
 
 private:
     std::unordered_map<std::string, std::unique_ptr<SqlStatement>> m_prepared;
@@ -73,5 +80,6 @@ public:
     long long ColumnBytes(int column) const;
 
 private:
+    StorageFile& m_file;
     sqlite3_stmt* m_statement = nullptr;
 };

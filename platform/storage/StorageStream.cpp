@@ -32,9 +32,11 @@ bool StorageStream::TransferChunk(bool write)
     // Incremental blob access moves the bytes straight between the buffer and the database pages,
     // without building a whole row in memory first.
     sqlite3_blob* blob = nullptr;
-    if (sqlite3_blob_open(m_file->Db, "main", "chunks", "data", m_chunkRowId, write ? 1 : 0, &blob) !=
-        SQLITE_OK)
+    const int opened =
+        sqlite3_blob_open(m_file->Db, "main", "chunks", "data", m_chunkRowId, write ? 1 : 0, &blob);
+    if (opened != SQLITE_OK)
     {
+        m_file->NoteFailure(opened);
         sqlite3_blob_close(blob);
         return false;
     }
@@ -42,6 +44,8 @@ bool StorageStream::TransferChunk(bool write)
     const int result = write ? sqlite3_blob_write(blob, m_chunk.constData(), length, 0)
                              : sqlite3_blob_read(blob, m_chunk.data(), length, 0);
     sqlite3_blob_close(blob);
+    if (result != SQLITE_OK)
+        m_file->NoteFailure(result);
     return result == SQLITE_OK;
 }
 
@@ -73,7 +77,7 @@ bool StorageStream::StoreChunk()
     done = done && (m_chunk.isEmpty() || TransferChunk(true)) && m_file->Exec("COMMIT");
     if (!done)
     {
-        m_file->Exec("ROLLBACK");
+        m_file->RollBack();
         m_chunkRowId = previousRowId;
         return false;
     }
@@ -136,6 +140,7 @@ ULONG StorageStream::Read(void* buffer, ULONG count)
 
 BOOL StorageStream::Write(const void* data, ULONG count)
 {
+    m_file->LastFailureDiskFull = false;
     if (m_position + count > MaxSize())
         return FALSE;
     const char* in = static_cast<const char*>(data);
@@ -206,6 +211,7 @@ BOOL StorageStream::Seek(LONGLONG offset, SeekOrigin origin, ULONGLONG* newPosit
 
 BOOL StorageStream::SetSize(ULONGLONG size)
 {
+    m_file->LastFailureDiskFull = false;
     if (size > MaxSize())
         return FALSE;
     if (size < m_size)

@@ -8,6 +8,7 @@
 #include "platform/storage/CompoundStorage.h"
 #include "platform/storage/StorageStream.h"
 #include "platform/system/RecordingMessageBox.h"
+#include "tests/platform/storage/StorageFaults.h"
 
 #include <QTemporaryDir>
 
@@ -155,16 +156,79 @@ TEST(DocumentStreamsTest, DataBlocksRoundTrip)
     }
 }
 
-TEST(DocumentStreamsTest, BlockWithoutStorageIsSkipped)
+// A block the storage cannot take fails the read with a file error whose cause says whether the disk is
+// full; no stream of the name is left, and what the storage held before stays readable.
+TEST(DocumentStreamsTest, BlockTheStorageCannotTakeIsAFileError)
 {
+    std::vector<std::uint8_t> picture(3 * 1024 * 1024 + 17);
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
     ArchiveBytes block;
-    block.UInt(3).Byte(1).Byte(2).Byte(3).Int(99);
-    CMemFile source(block.Bytes());
-    CArchive in(&source, CArchive::load);
-    ReadArchiveToStream("x.jpg", nullptr, in);
-    int after = 0;
-    in >> after;
-    EXPECT_EQ(after, 99);
+    block.UInt(static_cast<std::uint32_t>(picture.size())).Raw(picture.data(), picture.size());
+    const std::vector<std::uint8_t> kept{1, 2, 3};
+
+    enum Fault
+    {
+        NoStorage,
+        RefusedName,
+        StreamOpen,
+        WritesRefused,
+        DiskFull
+    };
+    const struct
+    {
+        const char* what;
+        Fault fault;
+        const char* name;
+        int cause;
+    } cases[] = {
+        {"no storage", NoStorage, "x.jpg", CFileException::genericException},
+        {"a name the storage refuses", RefusedName, "a/b.jpg", CFileException::genericException},
+        {"a stream of the name is open", StreamOpen, "x.jpg", CFileException::genericException},
+        {"the storage file refuses writes", WritesRefused, "x.jpg", CFileException::genericException},
+        {"the file may grow no further part-way", DiskFull, "x.jpg", CFileException::diskFull},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<CompoundStorage> storage = CompoundStorage::CreateTemporary();
+        ASSERT_TRUE(storage);
+        PutStream(*storage, "kept.jpg", kept);
+        const QString file = ToQString(storage->GetPath());
+        std::unique_ptr<StorageStream> open;
+        std::unique_ptr<ReadOnlyFile> readOnly;
+        std::unique_ptr<FileSizeLimit> limit;
+        if (c.fault == StreamOpen)
+            open = storage->CreateStream(c.name);
+        if (c.fault == WritesRefused)
+        {
+            readOnly = std::make_unique<ReadOnlyFile>(file);
+            ASSERT_GT(readOnly->Replaced(), 0u);
+        }
+        if (c.fault == DiskFull)
+            limit = std::make_unique<FileSizeLimit>(static_cast<rlim_t>(FileSize(file) + 1500000));
+
+        CMemFile source(block.Bytes());
+        CArchive in(&source, CArchive::load);
+        int cause = -1;
+        try
+        {
+            ReadArchiveToStream(c.name, c.fault == NoStorage ? nullptr : storage.get(), in);
+        }
+        catch (const CFileException& e)
+        {
+            cause = e.m_cause;
+        }
+        limit.reset();
+        readOnly.reset();
+        open.reset();
+        EXPECT_EQ(cause, c.cause);
+        // The open stream is the test's own and stays.
+        const std::vector<CString> left = c.fault == StreamOpen ? std::vector<CString>{"kept.jpg", "x.jpg"}
+                                                                : std::vector<CString>{"kept.jpg"};
+        EXPECT_EQ(storage->EnumElements(), left);
+        EXPECT_EQ(StreamBytes(*storage, "kept.jpg"), kept);
+    }
 }
 
 TEST(DocumentStreamsTest, TruncatedBlockIsAnEndOfFileError)

@@ -262,6 +262,8 @@ TEST_F(CalDocumentFileTest, UnreadablePicturesAreReportedOnceWhenTheDocumentOpen
             group->UpdateBounds();
             page->ZOrder.Add(static_cast<UINT>(page->Elements.Add(std::move(group))));
         }
+        // A stream the document lacks is written as an empty entry when the user agrees.
+        Boxes.Answer({IDYES});
         Save(*doc, "pictures.cal");
         Boxes.Clear();
 
