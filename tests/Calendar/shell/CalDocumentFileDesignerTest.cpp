@@ -59,12 +59,13 @@ void WriteAlbum(const QString& path, const std::vector<Bytes>& pictures)
     ASSERT_EQ(SaveCalFile(FromQString(path), doc, number, nullptr), TRUE);
 }
 
-std::vector<QString> Listing(const QString& folder)
+// The names in the folder, hidden ones included, in UTF-8.
+std::vector<std::string> Listing(const QString& folder)
 {
-    std::vector<QString> names;
+    std::vector<std::string> names;
     for (const QString& name :
          QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        names.push_back(name);
+        names.push_back(name.toStdString());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -216,7 +217,7 @@ TEST_F(DesignerFileTest, SaveAsksBeforeWritingPicturesItCannotRead)
     // The storage has lost the first picture.
     ASSERT_TRUE(Storage().DestroyElement("photo1.png"));
     const Bytes blue = StreamBytes(*doc, "photo2.png");
-    const std::vector<QString> files = Listing(m_dir.path());
+    const std::vector<std::string> files = Listing(m_dir.path());
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.answer);
@@ -275,8 +276,8 @@ TEST_F(DesignerFileTest, SaveTargets)
     CGlimmarkDoc* doc = m_app->Document();
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.what);
         const QString name = ToQString(CString(c.what)).replace(u' ', u'-');
+        SCOPED_TRACE(name.toStdString());
         const QString target = folder + u"/"_s + name + u".cal"_s;
         const QString linked = folder + u"/real/"_s + name + u".cal"_s;
         switch (c.target)
@@ -295,11 +296,11 @@ TEST_F(DesignerFileTest, SaveTargets)
         case ChineseName:
             break;
         }
-        const std::vector<QString> before = Listing(folder);
-        std::vector<QString> real = Listing(folder + u"/real"_s);
+        const std::vector<std::string> before = Listing(folder);
+        std::vector<std::string> real = Listing(folder + u"/real"_s);
         if (c.target == DanglingLink)
         {
-            real.push_back(name + u".cal"_s);
+            real.push_back((name + u".cal"_s).toStdString());
             std::sort(real.begin(), real.end());
         }
         m_boxes.Clear();
@@ -318,8 +319,8 @@ TEST_F(DesignerFileTest, SaveTargets)
         int number = 0;
         if (c.target == ChineseName)
         {
-            std::vector<QString> expected = before;
-            expected.push_back(name + u".cal"_s);
+            std::vector<std::string> expected = before;
+            expected.push_back((name + u".cal"_s).toStdString());
             std::sort(expected.begin(), expected.end());
             EXPECT_EQ(Listing(folder), expected) << "the file of that name, and no other";
             ASSERT_EQ(OpenCalFile(FromQString(target), reread, number), CalLoadResult::Loaded);
