@@ -398,7 +398,7 @@ TEST_F(CFillmodeSetTest, SampleFallsBackWhenThereIsNothingToShow)
     Current().Texture.StoreKind = STORE_FILE;
     Current().Texture.PathMode = 2;
     Open();
-    const QRect sample = CFillmodeSet::SampleRect();
+    const QRect sample = Dialog->SampleRect();
     QImage image = Dialog->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(At(image, sample.center().x(), sample.center().y()), Hex(Rgb(236, 233, 216)));
     EXPECT_EQ(At(image, sample.x(), sample.center().y()), "000000");
@@ -457,9 +457,9 @@ TEST_F(CFillmodeSetTest, PagesLeaveTheSampleAndButtonsFree)
          {static_cast<QWidget*>(Dialog->GradientPage.get()), static_cast<QWidget*>(Dialog->PatternPage.get()),
           static_cast<QWidget*>(Dialog->TexturePage.get())})
     {
-        EXPECT_FALSE(page->geometry().intersects(CFillmodeSet::SampleRect()));
+        EXPECT_FALSE(page->geometry().intersects(Dialog->SampleRect()));
         EXPECT_FALSE(page->geometry().intersects(Dialog->OkButton.geometry()));
         EXPECT_TRUE(Dialog->rect().contains(page->geometry()));
     }
-    EXPECT_TRUE(Dialog->rect().contains(CFillmodeSet::SampleRect()));
+    EXPECT_TRUE(Dialog->rect().contains(Dialog->SampleRect()));
 }
