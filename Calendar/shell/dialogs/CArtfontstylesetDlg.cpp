@@ -82,20 +82,18 @@ CArtfontstylesetDlg::CArtfontstylesetDlg(QWidget* parent) : QDialog(parent)
     DashButton.setGeometry(du(54, 86, 69, 13));
     ShadowButton.setGeometry(du(54, 126, 69, 13));
     // Each popup opens just below its button.
-    const auto below = [](const QWidget& button)
-    { return QPoint(button.x(), button.geometry().bottom() + 1); };
     connect(&FillButton, &QAbstractButton::clicked, this,
-            [this, below] { OpenPalette(FillColorMenu, 1, COLORTARGET_FILL, below(FillButton)); });
+            [this] { OpenPalette(FillColorMenu, 1, COLORTARGET_FILL, PointBelow(FillButton)); });
     connect(&LineColorButton, &QAbstractButton::clicked, this,
-            [this, below] { OpenPalette(LineColorMenu, 2, COLORTARGET_LINE, below(LineColorButton)); });
+            [this] { OpenPalette(LineColorMenu, 2, COLORTARGET_LINE, PointBelow(LineColorButton)); });
     connect(&ShadowButton, &QAbstractButton::clicked, this,
-            [this, below] { OpenPalette(ShadowColorMenu, 4, COLORTARGET_SHADOW, below(ShadowButton)); });
+            [this] { OpenPalette(ShadowColorMenu, 4, COLORTARGET_SHADOW, PointBelow(ShadowButton)); });
     connect(&DashButton, &QAbstractButton::clicked, this,
-            [this, below]
+            [this]
             {
                 if (!LinetypeMenu)
                     return;
-                LinetypeMenu->ShowAt(mapToGlobal(below(DashButton)), CLinetypeMenu::Width,
+                LinetypeMenu->ShowAt(mapToGlobal(PointBelow(DashButton)), CLinetypeMenu::Width,
                                      CLinetypeMenu::Height);
                 OpenPopup = 3;
             });

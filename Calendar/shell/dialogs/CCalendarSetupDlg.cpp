@@ -628,8 +628,7 @@ void CCalendarSetupDlg::OnSampleClicked(int k)
         ColorMenus[k] = menu;
     }
     const int height = theEnvParam.RecentColorCount > 0 ? placement.HeightWithRecent : placement.Height;
-    const QRect button = SampleButtons[k].geometry();
-    ColorMenus[k]->ShowAt(mapToGlobal(QPoint(button.left(), button.bottom() + 1)), CColorMenu::Width, height);
+    ColorMenus[k]->ShowAt(mapToGlobal(PointBelow(SampleButtons[k])), CColorMenu::Width, height);
     PendingMenu = k;
 }
 
