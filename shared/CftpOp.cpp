@@ -14,10 +14,15 @@
 #include <optional>
 #include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
+// Control replies are short: they are read in small pieces.
 constexpr size_t BufferSize = 4096;
+// Data is received and written in large pieces: a piece costs a wait, a receive, a write and a progress
+// report, and small pieces make those costs, not the network, the limit of a download.
+constexpr size_t DataPieceSize = 256 * 1024;
 // A reply longer than this is not an FTP reply; the connection counts as failed.
 constexpr size_t MaxReplyBytes = 64 * 1024;
 
@@ -422,10 +427,11 @@ BOOL CftpOp::ReceiveData(TcpSocket& dataSocket, const char* localPath, BOOL expe
     }
 
     bool ok = true;
-    char buffer[BufferSize];
+    std::vector<char> piece(DataPieceSize);
+    char* const buffer = piece.data();
     while (!report || env.DownloadActive != 0)
     {
-        const long n = dataSocket.Receive(buffer, sizeof buffer, m_receiveTimeoutMs, stopped);
+        const long n = dataSocket.Receive(buffer, piece.size(), m_receiveTimeoutMs, stopped);
         if (n < 0)
         {
             ok = false;

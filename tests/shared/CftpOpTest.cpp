@@ -9,8 +9,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <chrono>
 #include <random>
+#include <set>
 #include <thread>
 
 namespace
@@ -179,6 +181,42 @@ TEST_F(FtpFixture, LoginResults)
         EXPECT_EQ(ftp.Login(c.index), c.result);
         EXPECT_EQ(env.Rereads, c.rereads);
     }
+}
+
+// A download arrives whole, and its progress is reported piece by piece while it runs, not only at its end.
+TEST_F(FtpFixture, LargeDownloadReportsProgressAsItArrives)
+{
+    // Throttled: the server sends a burst of 512 KB each second, so the 2 MB arrive over four seconds.
+    PythonServer server(QStringLiteral("ftp_server.py"),
+                        ServerArguments({QStringLiteral("--slow"), QStringLiteral("524288")}));
+    ASSERT_NE(server.Port(), 0);
+    CftpOp ftp(m_env);
+    ftp.SetServerPort(server.Port());
+    ASSERT_EQ(ftp.Login(0), 0);
+    ASSERT_EQ(ftp.Cwd("update"), 0);
+    m_env.DownloadedBytes = 0;
+    m_env.DownloadTotalBytes = static_cast<std::uint32_t>(m_large.size());
+    std::atomic<bool> done{false};
+    std::set<int> seen;
+    std::thread watcher(
+        [&]
+        {
+            while (!done)
+            {
+                const int progress = m_env.Progress;
+                if (progress > 0 && progress < 200)
+                    seen.insert(progress);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    const int result = ftp.Retr("large.pak", Local(LocalFile("large.pak")), TRUE);
+    done = true;
+    watcher.join();
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(ReadFile(LocalFile("large.pak")), m_large);
+    EXPECT_EQ(m_env.Progress, 200);
+    EXPECT_EQ(m_env.GetDownloadStatusText(), CString("已下载升级文件：2048k/2048k......"));
+    EXPECT_GE(seen.size(), 2u);
 }
 
 TEST_F(FtpFixture, StopEndsARunningTransferAndRemovesThePartialFile)

@@ -308,6 +308,6 @@ TEST_F(UpdaterFrameTest, RefusedTemporaryFolderIsReported)
     folder.chop(1);
     EXPECT_EQ(boxes.Texts(), std::vector<CString>{"临时文件夹“" + FromQString(folder) +
                                                   "”不能使用：它的权限是 0750，应为 0700。"});
-    EXPECT_TRUE(InstallerStarts(500).isEmpty());
+    EXPECT_TRUE(InstallerStarts().isEmpty());
     QFile::setPermissions(TempFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

@@ -84,6 +84,8 @@ TEST_F(UpdaterProgramTest, CommandLineTable)
         timer.start();
         EXPECT_EQ(RunProgram(c.arguments), 0);
         EXPECT_LT(timer.elapsed(), 15000);
+        // An installer this case started must not write its line after the next case cleared the log.
+        ASSERT_TRUE(WaitForInstallersToEnd());
         for (const ProductCode& product : ProductCode::All())
             EXPECT_EQ(FileExists(TempFolder() + ToQString(product.UpdatePack)), product.Code != c.served)
                 << product.UpdatePack;
@@ -93,7 +95,7 @@ TEST_F(UpdaterProgramTest, CommandLineTable)
         }
         else if (c.served == 0)
         {
-            EXPECT_TRUE(InstallerStarts(500).isEmpty());
+            EXPECT_TRUE(InstallerStarts().isEmpty());
         }
     }
 }
@@ -102,7 +104,7 @@ TEST_F(UpdaterProgramTest, CommandLineTable)
 TEST_F(UpdaterProgramTest, NoProductFolderEndsAtOnce)
 {
     EXPECT_EQ(RunProgram({u"2"_s}), 0);
-    EXPECT_TRUE(InstallerStarts(500).isEmpty());
+    EXPECT_TRUE(InstallerStarts().isEmpty());
 }
 
 // A second updater ends at once while another one holds the instance lock.
@@ -113,7 +115,7 @@ TEST_F(UpdaterProgramTest, SingleInstance)
         SingleInstanceLock other("update");
         ASSERT_TRUE(other.TryLock());
         EXPECT_EQ(RunProgram({u"2"_s}), 0);
-        EXPECT_TRUE(InstallerStarts(500).isEmpty());
+        EXPECT_TRUE(InstallerStarts().isEmpty());
     }
     EXPECT_EQ(RunProgram({u"2"_s}), 0);
     EXPECT_EQ(InstallerStarts(), QStringList{u"2,"_s});
@@ -155,8 +157,9 @@ protected:
             ASSERT_NE(m_server0->Port(), 0);
             m_server1 = std::make_unique<PythonServer>(
                 u"ftp_server.py"_s,
-                QStringList{Path(u"server1"_s), QString::fromLatin1(kFtpUser), QString::fromLatin1(kFtpPassword),
-                            u"--address"_s, u"127.0.0.2"_s, u"--port"_s, QString::number(m_server0->Port())});
+                QStringList{Path(u"server1"_s), QString::fromLatin1(kFtpUser),
+                            QString::fromLatin1(kFtpPassword), u"--address"_s, u"127.0.0.2"_s, u"--port"_s,
+                            QString::number(m_server0->Port())});
             if (m_server1->Port() == m_server0->Port())
                 break;
         }
@@ -236,7 +239,7 @@ TEST_P(UpdaterDownloadTest, ProductRunningNoInstaller)
     ASSERT_EQ(RunProgram({u"7"_s}), 0);
     EXPECT_EQ(ReadFile(TempFolder() + u"OVupdatepack.pak"_s), m_mainPack);
     EXPECT_EQ(RegistryValue("VelmoSoftware\\OstrivaRecord", "UPDATED"), "1");
-    EXPECT_TRUE(InstallerStarts(1000).isEmpty());
+    EXPECT_TRUE(InstallerStarts().isEmpty());
 
     product.kill();
     product.waitForFinished();

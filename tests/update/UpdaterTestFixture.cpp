@@ -34,6 +34,8 @@ void UpdaterFixture::SetUp()
 
 void UpdaterFixture::TearDown()
 {
+    // An installer still running would write into the folder that is being removed.
+    WaitForInstallersToEnd();
     if (m_db && m_db->IsOpen())
     {
         m_db->Execute("DROP TABLE IF EXISTS [SYSTEMINFO]");
@@ -103,17 +105,55 @@ void UpdaterFixture::AddResource(const char* category, const char* name, const c
         {category, name, folder, file, sizeKB, server, date});
 }
 
-QStringList UpdaterFixture::InstallerStarts(int waitMs) const
+namespace
 {
-    const QString log = Path(QStringLiteral("installer.log"));
+// True when a process of the machine was started with the file as its program or, for a script, as the
+// script its interpreter runs. Processes that end while being read are passed over.
+bool ProcessRunsFile(const QString& canonicalFile)
+{
+    const QString fileName = QFileInfo(canonicalFile).fileName();
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : processes)
+    {
+        bool numeric = false;
+        pid.toInt(&numeric);
+        if (!numeric)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& argument : cmdline.readAll().split('\0'))
+        {
+            const QString path = QString::fromLocal8Bit(argument);
+            if (path.endsWith(fileName) && QFileInfo(path).canonicalFilePath() == canonicalFile)
+                return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+bool UpdaterFixture::WaitForInstallersToEnd(int timeoutMs) const
+{
+    const QString installer = QFileInfo(ProductFolder() + QStringLiteral("sorvane")).canonicalFilePath();
+    if (installer.isEmpty())
+        return true;
     QElapsedTimer timer;
     timer.start();
-    while (!QFile::exists(log) && timer.elapsed() < waitMs)
-        QThread::msleep(50);
-    if (!QFile::exists(log))
-        return {};
-    QThread::msleep(300); // a second start would show by now
-    return QString::fromUtf8(ReadFile(log)).split(u'\n', Qt::SkipEmptyParts);
+    while (ProcessRunsFile(installer))
+    {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+QStringList UpdaterFixture::InstallerStarts() const
+{
+    EXPECT_TRUE(WaitForInstallersToEnd()) << "the installer did not end";
+    return QString::fromUtf8(ReadFile(Path(QStringLiteral("installer.log"))))
+        .split(u'\n', Qt::SkipEmptyParts);
 }
 
 int UpdaterFixture::RunProgram(const QStringList& arguments, int timeoutMs) const

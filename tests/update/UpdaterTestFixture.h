@@ -43,9 +43,13 @@ protected:
     void AddResource(const char* category, const char* name, const char* folder, const char* file,
                      LONG sizeKB, LONG server, const char* date);
 
-    // The arguments the installer was started with, one entry per start; waits for a first start up to
-    // waitMs, then a little longer for a second one.
-    QStringList InstallerStarts(int waitMs = 5000) const;
+    // The arguments the installer was started with, one entry per start, read once every installer
+    // started from the product folder has ended. The programs start the installer before they end, so
+    // after a run an installer that was started is still running or has written its line.
+    QStringList InstallerStarts() const;
+    // Waits until no process runs the product folder's installer; false when one still runs after
+    // timeoutMs.
+    bool WaitForInstallersToEnd(int timeoutMs = 30000) const;
     // Runs the program "update" with the arguments; its exit code, -1 when it did not end within timeoutMs.
     int RunProgram(const QStringList& arguments, int timeoutMs = 30000) const;
     bool FileExists(const QString& path) const;

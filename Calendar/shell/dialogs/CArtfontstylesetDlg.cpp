@@ -50,54 +50,60 @@ int* const* CArtfontstylesetDlg::Flags()
 CArtfontstylesetDlg::CArtfontstylesetDlg(QWidget* parent) : QDialog(parent)
 {
     setFont(DialogFont(10));
-    resize(DialogUnitsToPixels(font(), 0, 0, 219, 212).size());
-    const int labelTops[12] = {5, 74, 33, 60, 103, 153, 178, 223, 250, 278, 194, 306};
-    const int labelLefts[12] = {8, 8, 20, 20, 20, 20, 20, 20, 20, 20, 8, 20};
+    // Every control is placed in dialog units, so that the layout keeps its proportions whatever the
+    // dialog font measures.
+    const QFont dialogFont = font();
+    const auto du = [&](int x, int y, int width, int height)
+    { return DialogUnitsToPixels(dialogFont, x, y, width, height); };
+    resize(du(0, 0, 219, 212).size());
+    // The three group titles sit on their separator lines, the other labels before their controls.
+    const int labelTops[12] = {3, 43, 19, 34, 59, 87, 102, 127, 143, 159, 111, 175};
     for (int i = 0; i < 12; ++i)
     {
+        const bool groupTitle = i == 0 || i == 1 || i == 10;
         Labels[i].setParent(this);
         Labels[i].FillColor = RGB(250, 250, 250);
         Labels[i].setText(ToQString(CString(LabelTexts[i])));
-        Labels[i].setGeometry(labelLefts[i], labelTops[i], 72, 16);
+        Labels[i].setGeometry(groupTitle ? du(5, labelTops[i], 22, 9) : du(11, labelTops[i], 41, 9));
     }
-    const int editTops[5] = {58, 176, 248, 276, 304};
+    const int editTops[5] = {33, 101, 142, 158, 174};
     for (int i = 0; i < 5; ++i)
     {
         Edits[i].setParent(this);
-        Edits[i].setGeometry(95, editTops[i], 60, 20);
+        Edits[i].setGeometry(du(54, editTops[i], 34, 11));
         Spins[i].setParent(this);
-        Spins[i].setGeometry(155, editTops[i], 16, 20);
+        Spins[i].setGeometry(du(88, editTops[i], 9, 11));
         Spins[i].SetBuddy(&Edits[i]);
         Spins[i].SetRange(i == 1 ? 1 : Ranges[i].Low, Ranges[i].High);
         connect(&Edits[i], &QLineEdit::textChanged, this, [this, i] { OnEditChanged(i); });
     }
-    FillButton.setGeometry(95, 30, 120, 22);
-    LineColorButton.setGeometry(95, 100, 120, 22);
-    DashButton.setGeometry(95, 150, 120, 22);
-    ShadowButton.setGeometry(95, 220, 120, 22);
+    FillButton.setGeometry(du(54, 17, 69, 13));
+    LineColorButton.setGeometry(du(54, 57, 69, 13));
+    DashButton.setGeometry(du(54, 86, 69, 13));
+    ShadowButton.setGeometry(du(54, 126, 69, 13));
+    // Each popup opens just below its button.
     connect(&FillButton, &QAbstractButton::clicked, this,
-            [this] { OpenPalette(FillColorMenu, 1, COLORTARGET_FILL, QPoint(95, 52)); });
+            [this] { OpenPalette(FillColorMenu, 1, COLORTARGET_FILL, PointBelow(FillButton)); });
     connect(&LineColorButton, &QAbstractButton::clicked, this,
-            [this] { OpenPalette(LineColorMenu, 2, COLORTARGET_LINE, QPoint(95, 122)); });
+            [this] { OpenPalette(LineColorMenu, 2, COLORTARGET_LINE, PointBelow(LineColorButton)); });
     connect(&ShadowButton, &QAbstractButton::clicked, this,
-            [this] { OpenPalette(ShadowColorMenu, 4, COLORTARGET_SHADOW, QPoint(95, 242)); });
+            [this] { OpenPalette(ShadowColorMenu, 4, COLORTARGET_SHADOW, PointBelow(ShadowButton)); });
     connect(&DashButton, &QAbstractButton::clicked, this,
             [this]
             {
                 if (!LinetypeMenu)
                     return;
-                LinetypeMenu->ShowAt(mapToGlobal(QPoint(95, 172)), CLinetypeMenu::Width,
+                LinetypeMenu->ShowAt(mapToGlobal(PointBelow(DashButton)), CLinetypeMenu::Width,
                                      CLinetypeMenu::Height);
                 OpenPopup = 3;
             });
-    const QRect bottom = DialogUnitsToPixels(font(), 0, 190, 219, 14);
     OkButton.setText(ToQString(CString("确定")));
     CancelButton.setText(ToQString(CString("取消")));
     PreviewButton.setText(ToQString(CString("预览")));
     OkButton.setDefault(true);
-    PreviewButton.setGeometry(width() - 3 * 80, bottom.y(), 70, bottom.height());
-    OkButton.setGeometry(width() - 2 * 80, bottom.y(), 70, bottom.height());
-    CancelButton.setGeometry(width() - 80, bottom.y(), 70, bottom.height());
+    PreviewButton.setGeometry(du(81, 190, 40, 14));
+    OkButton.setGeometry(du(127, 190, 40, 14));
+    CancelButton.setGeometry(du(173, 190, 40, 14));
     connect(&OkButton, &QAbstractButton::clicked, this, &QDialog::accept);
     connect(&CancelButton, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(&PreviewButton, &QAbstractButton::clicked, this, [this] { OnPreview(); });
@@ -378,6 +384,10 @@ void CArtfontstylesetDlg::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), QColor(250, 250, 250));
     painter.setPen(QColor(128, 128, 128));
-    for (int y : {13, 82, 202})
-        painter.drawLine(47, y, width() - 15, y);
+    // The separators of the three groups, through the middle of their titles.
+    for (int y : {7, 47, 115})
+    {
+        const QRect line = DialogUnitsToPixels(font(), 27, y, 219 - 27 - 9, 0);
+        painter.drawLine(line.left(), line.top(), line.right(), line.top());
+    }
 }

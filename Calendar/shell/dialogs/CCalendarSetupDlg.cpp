@@ -17,13 +17,12 @@ using namespace Qt::StringLiterals;
 
 namespace
 {
-// The template is laid out for its font's base units of 6 x 13 pixels: 551 x 271 dialog units.
-constexpr int DialogWidth = 826;
-constexpr int DialogHeight = 440;
+// The dialog and every control are placed in dialog units of the dialog font.
+constexpr int DialogWidth = 551;
+constexpr int DialogHeight = 271;
 
-// The four text rows (title, weekday, date, lunar): the top of the face combo and of the sample buttons.
-constexpr int RowTops[4] = {29, 75, 119, 162};
-constexpr int SampleTops[4] = {31, 75, 118, 164};
+// The four text rows (title, weekday, date, lunar): the top of their combos and sample buttons.
+constexpr int RowTops[4] = {18, 46, 73, 100};
 
 struct Range
 {
@@ -47,29 +46,21 @@ const char* const SixthWeekItems[] = {"排在第五周上", "排在第一周上"
 const char* const GridItems[] = {"无线框模式", "全线框模式", "外线框模式", "其它样式1", "其它样式2"};
 const char* const VAlignItems[] = {"上对齐", "上下居中", "下对齐"};
 
-// The palette of each sample button: where it opens (client point), which buttons it shows (no colour,
-// automatic, theme, more colours, fill effects), its automatic colour and its height without and with
-// recent colours.
+// The palette of each sample button (it opens just below the button): which buttons it shows (no
+// colour, automatic, theme, more colours, fill effects), its automatic colour and its height without and
+// with recent colours.
 struct PalettePlacement
 {
-    QPoint Point;
     int ShowFlags[5];
     COLORREF Automatic;
     int Height;
     int HeightWithRecent;
 };
-constexpr PalettePlacement ColorPalette(int x, int y)
-{
-    return {QPoint(x, y), {0, 1, 1, 1, 0}, RGB(0, 0, 0), 201, 229};
-}
-constexpr PalettePlacement FillPalette(int x, int y)
-{
-    return {QPoint(x, y), {1, 1, 1, 1, 1}, RGB(255, 255, 255), 244, 272};
-}
-const PalettePlacement Palettes[CCalendarSetupDlg::SampleCount] = {
-    ColorPalette(392, 53),  ColorPalette(392, 97),  ColorPalette(392, 140),
-    ColorPalette(392, 186), FillPalette(560, 53),   FillPalette(560, 97),
-    FillPalette(560, 140),  ColorPalette(690, 305), ColorPalette(560, 186)};
+constexpr PalettePlacement ColorPalette = {{0, 1, 1, 1, 0}, RGB(0, 0, 0), 201, 229};
+constexpr PalettePlacement FillPalette = {{1, 1, 1, 1, 1}, RGB(255, 255, 255), 244, 272};
+const PalettePlacement Palettes[CCalendarSetupDlg::SampleCount] = {ColorPalette, ColorPalette, ColorPalette,
+                                                                   ColorPalette, FillPalette,  FillPalette,
+                                                                   FillPalette,  ColorPalette, ColorPalette};
 
 bool IsFillSample(int k)
 {
@@ -176,7 +167,7 @@ CCalendarSetupDlg::CCalendarSetupDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(ToQString(CString("日历参数设定")));
     setFont(DialogFont(9));
-    setFixedSize(DialogWidth, DialogHeight);
+    setFixedSize(DialogUnitsToPixels(font(), 0, 0, DialogWidth, DialogHeight).size());
     CreateControls();
 }
 
@@ -198,10 +189,13 @@ void CCalendarSetupDlg::DestroyPalettes()
 
 void CCalendarSetupDlg::CreateControls()
 {
-    const auto label = [this](const char* text, int x, int y, int width)
+    const QFont dialogFont = font();
+    const auto du = [&](int x, int y, int width, int height)
+    { return DialogUnitsToPixels(dialogFont, x, y, width, height); };
+    const auto label = [this, du](const char* text, int x, int y, int width)
     {
         auto* l = new CTStatic(this);
-        l->setGeometry(x, y, width, 18);
+        l->setGeometry(du(x, y, width, 11));
         l->SetText(CString(text), DT_SINGLELINE | DT_VCENTER);
     };
     const auto fill = [](QComboBox& combo, const auto& items)
@@ -219,15 +213,15 @@ void CCalendarSetupDlg::CreateControls()
     for (int row = 0; row < 4; ++row)
     {
         const int top = RowTops[row];
-        label(rowLabels[row], 10, top + 2, 62);
+        label(rowLabels[row], 7, top + 1, 41);
         FaceCombos[row].setParent(this);
-        FaceCombos[row].setGeometry(75, top, 125, 22);
+        FaceCombos[row].setGeometry(du(50, top, 83, 13));
         FaceCombos[row].setMaxVisibleItems(8);
         connect(&FaceCombos[row], &QComboBox::activated, this, [this, row] { OnFaceSelected(row); });
 
         QComboBox& size = SizeCombos[row];
         size.setParent(this);
-        size.setGeometry(205, top, 62, 22);
+        size.setGeometry(du(137, top, 41, 13));
         size.setEditable(true);
         size.setInsertPolicy(QComboBox::NoInsert);
         size.setCompleter(nullptr);
@@ -235,12 +229,11 @@ void CCalendarSetupDlg::CreateControls()
         connect(&size, &QComboBox::activated, this, [this, row] { OnSizeSelected(row); });
         connect(size.lineEdit(), &QLineEdit::textEdited, this, [this, row] { OnSizeEdited(row); });
 
-        const int toggleTops[4] = {32, 78, 122, 165};
         for (int italic = 0; italic < 2; ++italic)
         {
             ImageOptionButton& button = italic ? ItalicButtons[row] : BoldButtons[row];
             button.setParent(this);
-            button.setGeometry(italic ? 310 : 280, toggleTops[row], 16, 16);
+            button.setGeometry(du(italic ? 207 : 187, top + 2, 11, 10));
             button.SetCheckBox(true);
             button.SetTooltipText(ToQString(CString(italic ? "斜体字" : "粗体字")));
             button.SetImages(ToggleBitmap(italic ? IDB_ITALIC_ON : IDB_BOLD_ON),
@@ -250,19 +243,19 @@ void CCalendarSetupDlg::CreateControls()
                     [this, row, italic] { OnToggleClicked(row, italic); });
         }
 
-        label(colorLabels[row], 342, top + 2, 46);
-        SampleButtons[colorSamples[row]].setGeometry(392, SampleTops[row], 108, 22);
-        label(fillLabels[row], 512, top + 2, 44);
-        SampleButtons[rightSamples[row]].setGeometry(560, SampleTops[row], 100, 22);
+        label(colorLabels[row], 228, top + 1, 31);
+        SampleButtons[colorSamples[row]].setGeometry(du(261, top, 72, 13));
+        label(fillLabels[row], 341, top + 1, 29);
+        SampleButtons[rightSamples[row]].setGeometry(du(373, top, 67, 13));
         if (row < 3)
         {
-            label("透明度", 668, top + 2, 46);
-            Edits[5 + row].setGeometry(716, SampleTops[row], 46, 22);
-            Spins[5 + row].setGeometry(762, SampleTops[row], 16, 22);
+            label("透明度", 445, top + 1, 31);
+            Edits[5 + row].setGeometry(du(477, top, 31, 13));
+            Spins[5 + row].setGeometry(du(508, top, 11, 13));
         }
     }
-    SampleButtons[7].setGeometry(690, 283, 110, 22);
-    label("格线颜色", 610, 285, 76);
+    SampleButtons[7].setGeometry(du(460, 174, 73, 13));
+    label("格线颜色", 407, 175, 51);
     for (int k = 0; k < SampleCount; ++k)
     {
         SampleButtons[k].setParent(this);
@@ -275,11 +268,11 @@ void CCalendarSetupDlg::CreateControls()
                                    "表格样式", "日期对齐", "农历对齐", "上下对齐"};
     for (int c = 0; c < 8; ++c)
     {
-        const int x = c < 5 ? 10 : 220;
-        const int y = 215 + 35 * (c < 5 ? c : c - 5);
-        label(choiceLabels[c], x, y + 2, 72);
+        const int x = c < 5 ? 7 : 147;
+        const int y = 132 + 22 * (c < 5 ? c : c - 5);
+        label(choiceLabels[c], x, y + 1, 48);
         ChoiceCombos[c].setParent(this);
-        ChoiceCombos[c].setGeometry(x + 75, y, 120, 22);
+        ChoiceCombos[c].setGeometry(du(x + 50, y, 80, 13));
         connect(&ChoiceCombos[c], &QComboBox::activated, this, [this, c] { OnChoiceSelected(c); });
     }
     fill(ChoiceCombos[0], AlignItems);
@@ -292,20 +285,20 @@ void CCalendarSetupDlg::CreateControls()
     fill(ChoiceCombos[7], VAlignItems);
 
     // Prefix and suffix of the month name.
-    label("月份名前缀", 220, 322, 72);
-    label("月份名后缀", 220, 357, 72);
-    label("（字符#表示空格）", 220, 386, 200);
-    Edits[8].setGeometry(295, 320, 120, 22);
-    Edits[9].setGeometry(295, 355, 120, 22);
+    label("月份名前缀", 147, 199, 48);
+    label("月份名后缀", 147, 221, 48);
+    label("（字符#表示空格）", 147, 238, 133);
+    Edits[8].setGeometry(du(197, 198, 80, 13));
+    Edits[9].setGeometry(du(197, 220, 80, 13));
 
     // Cell sizes and grid width.
     const char* sizeLabels[5] = {"月份表格高度", "星期表格高度", "日期表格高度", "日期表格宽度", "表格线宽"};
     for (int i = 0; i < 5; ++i)
     {
-        const int y = 215 + 35 * i;
-        label(sizeLabels[i], 430, y + 2, 94);
-        Edits[i].setGeometry(526, y, 50, 22);
-        Spins[i].setGeometry(576, y, 16, 22);
+        const int y = 132 + 22 * i;
+        label(sizeLabels[i], 287, y + 1, 63);
+        Edits[i].setGeometry(du(351, y, 33, 13));
+        Spins[i].setGeometry(du(384, y, 11, 13));
     }
     for (int i = 0; i < 10; ++i)
     {
@@ -332,31 +325,31 @@ void CCalendarSetupDlg::CreateControls()
     }
 
     // Layout direction, lunar line break, reset.
-    label("日历排列方式", 610, 217, 120);
+    label("日历排列方式", 407, 134, 80);
     HorizontalRadio.setParent(this);
     HorizontalRadio.setText(ToQString(CString("横排日历")));
-    HorizontalRadio.setGeometry(610, 240, 90, 20);
+    HorizontalRadio.setGeometry(du(407, 148, 60, 12));
     VerticalRadio.setParent(this);
     VerticalRadio.setText(ToQString(CString("竖排日历")));
-    VerticalRadio.setGeometry(705, 240, 90, 20);
+    VerticalRadio.setGeometry(du(470, 148, 60, 12));
     connect(&HorizontalRadio, &QAbstractButton::clicked, this, [this] { OnDirectionClicked(1); });
     connect(&VerticalRadio, &QAbstractButton::clicked, this, [this] { OnDirectionClicked(0); });
     LunarLineCheck.setParent(this);
     LunarLineCheck.setText(ToQString(CString("农历换行")));
-    LunarLineCheck.setGeometry(610, 262, 110, 20);
+    LunarLineCheck.setGeometry(du(407, 161, 73, 12));
     connect(&LunarLineCheck, &QAbstractButton::clicked, this, [this] { OnLunarLineClicked(); });
 
     ResetButton.setParent(this);
     ResetButton.setText(ToQString(CString("设置成缺省参数")));
-    ResetButton.setGeometry(680, 320, 120, 26);
+    ResetButton.setGeometry(du(453, 197, 80, 16));
     connect(&ResetButton, &QAbstractButton::clicked, this, [this] { OnReset(); });
     OkButton.setParent(this);
     OkButton.setText(ToQString(CString("确定")));
-    OkButton.setGeometry(600, 398, 90, 26);
+    OkButton.setGeometry(du(400, 245, 60, 16));
     OkButton.setDefault(true);
     CancelButton.setParent(this);
     CancelButton.setText(ToQString(CString("取消")));
-    CancelButton.setGeometry(710, 398, 90, 26);
+    CancelButton.setGeometry(du(473, 245, 60, 16));
     connect(&OkButton, &QAbstractButton::clicked, this, &QDialog::accept);
     connect(&CancelButton, &QAbstractButton::clicked, this, &QDialog::reject);
 }
@@ -635,7 +628,7 @@ void CCalendarSetupDlg::OnSampleClicked(int k)
         ColorMenus[k] = menu;
     }
     const int height = theEnvParam.RecentColorCount > 0 ? placement.HeightWithRecent : placement.Height;
-    ColorMenus[k]->ShowAt(mapToGlobal(placement.Point), CColorMenu::Width, height);
+    ColorMenus[k]->ShowAt(mapToGlobal(PointBelow(SampleButtons[k])), CColorMenu::Width, height);
     PendingMenu = k;
 }
 

@@ -34,6 +34,16 @@ CFillmodeSet::CFillmodeSet(QWidget* parent) : QDialog(parent)
 
 CFillmodeSet::~CFillmodeSet() = default;
 
+QRect CFillmodeSet::SampleRect() const
+{
+    return DialogUnitsToPixels(font(), 175, 171, 40, 40);
+}
+
+QRect CFillmodeSet::SampleCaptionRect() const
+{
+    return DialogUnitsToPixels(font(), 175, 160, 40, 10);
+}
+
 int CFillmodeSet::DoModal()
 {
     OnInitDialog();
@@ -142,7 +152,7 @@ void CFillmodeSet::paintEvent(QPaintEvent*)
     painter.drawRect(
         QRect(m_tabFrame.x(), tabBottom, m_tabFrame.width() - 1, m_tabFrame.bottom() - tabBottom));
     painter.setPen(Qt::black);
-    painter.drawText(QRect(306, 280, 70, 18), Qt::AlignLeft | Qt::AlignVCenter, ToQString(CString("示例")));
+    painter.drawText(SampleCaptionRect(), Qt::AlignLeft | Qt::AlignVCenter, ToQString(CString("示例")));
 
     const QRect sample = SampleRect();
     const QColor fallback(236, 233, 216);

@@ -28,8 +28,9 @@ public:
     // Shows the page of a tab (0 gradient, 1 texture, 2 pattern) and sets the working fill type.
     void OnTabChanged(int tab);
 
-    // The sample's rectangle in the dialog.
-    static QRect SampleRect() { return QRect(306, 300, 70, 70); }
+    // The sample's rectangle in the dialog, and the rectangle of its caption "示例" above it.
+    QRect SampleRect() const;
+    QRect SampleCaptionRect() const;
 
     // Each run makes its pages anew.
     std::unique_ptr<CGradientSet> GradientPage;

@@ -2,6 +2,7 @@
 
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/FillBrush.h"
+#include "Calendar/shell/dialogs/DialogLayout.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Pen.h"
 
@@ -26,12 +27,12 @@ const char* const StyleCaptions[6] = {"水平(&Z)", "垂直(&V)",     "斜上(&U
 // The gradient style each style option sets (1152 is from a corner, style 6).
 constexpr int StyleOfOption[6] = {1, 2, 3, 4, 6, 5};
 
-void SetLabel(CTStatic& label, QWidget* parent, const char* text, int left, int top, int right, int bottom)
+void SetLabel(CTStatic& label, QWidget* parent, const char* text, const QRect& rect)
 {
     label.setParent(parent);
     label.FillColor = RGB(255, 255, 255);
     label.setText(ToQString(CString(text)));
-    label.setGeometry(left, top, right - left, bottom - top);
+    label.setGeometry(rect);
     label.show();
 }
 } // namespace
@@ -40,17 +41,17 @@ CGradientSet::CGradientSet(QWidget* dialog) : FillEffectsPage(dialog) {}
 
 void CGradientSet::OnInitDialog()
 {
-    SetLabel(Color1Label, this, "颜色1(&1)", 145, 14, 200, 29);
-    SetLabel(DarkLabel, this, "深(&K)", 145, 78, 185, 93);
-    SetLabel(LightLabel, this, "浅", 235, 77, 270, 92);
-    SetLabel(Color2Label, this, "颜色2(&2)", 145, 53, 200, 68);
-    SetLabel(PresetLabel, this, "预设颜色(&E)", 145, 17, 230, 32);
-    SetLabel(FrameLabels[0], this, " 颜色", 20, 4, 53, 19);
-    SetLabel(FrameLabels[1], this, " 透明度", 20, 102, 67, 117);
-    SetLabel(FrameLabels[2], this, " 底纹样式", 20, 198, 80, 213);
-    SetLabel(FrameLabels[3], this, " 变形", 150, 198, 183, 213);
-    SetLabel(FromLabel, this, "从(&R)", 20, 125, 50, 140);
-    SetLabel(ToLabel, this, "到(&O)", 20, 155, 50, 170);
+    SetLabel(Color1Label, this, "颜色1(&1)", DialogRect(83, 8, 31, 9));
+    SetLabel(DarkLabel, this, "深(&K)", DialogRect(83, 45, 23, 9));
+    SetLabel(LightLabel, this, "浅", DialogRect(134, 45, 16, 9));
+    SetLabel(Color2Label, this, "颜色2(&2)", DialogRect(83, 30, 31, 9));
+    SetLabel(PresetLabel, this, "预设颜色(&E)", DialogRect(83, 10, 49, 9));
+    SetLabel(FrameLabels[0], this, " 颜色", DialogRect(11, 2, 19, 9));
+    SetLabel(FrameLabels[1], this, " 透明度", DialogRect(11, 58, 27, 9));
+    SetLabel(FrameLabels[2], this, " 底纹样式", DialogRect(11, 113, 34, 9));
+    SetLabel(FrameLabels[3], this, " 变形", DialogRect(86, 113, 19, 9));
+    SetLabel(FromLabel, this, "从(&R)", DialogRect(11, 71, 17, 9));
+    SetLabel(ToLabel, this, "到(&O)", DialogRect(11, 88, 17, 9));
 
     const QImage checked = OptionBitmap(IDB_OPTION_CHECKED);
     const QImage unchecked = OptionBitmap(IDB_OPTION_UNCHECKED);
@@ -69,33 +70,34 @@ void CGradientSet::OnInitDialog()
         button.show();
     };
     for (int i = 0; i < 3; ++i)
-        setUp(ColorModeButtons[i], IDC_ONECOLOR + i, ColorModeCaptions[i], QRect(25, 24 + 24 * i, 100, 20));
+        setUp(ColorModeButtons[i], IDC_ONECOLOR + i, ColorModeCaptions[i],
+              DialogRect(14, 14 + 14 * i, 57, 11));
     for (int i = 0; i < 6; ++i)
-        setUp(StyleButtons[i], IDC_STYLE_FIRST + i, StyleCaptions[i], QRect(25, 220 + 18 * i, 110, 18));
+        setUp(StyleButtons[i], IDC_STYLE_FIRST + i, StyleCaptions[i], DialogRect(14, 126 + 10 * i, 63, 10));
 
-    FromColorButton.setGeometry(140, 30, 120, 22);
-    ToColorButton.setGeometry(140, 68, 120, 22);
+    FromColorButton.setGeometry(DialogRect(80, 17, 69, 13));
+    ToColorButton.setGeometry(DialogRect(80, 39, 69, 13));
     FromColorButton.SetSample(SAMPLE_FILLCOLOR, *EditedStyle, CString());
     ToColorButton.SetSample(SAMPLE_FILLCOLOR2, *EditedStyle, CString());
     connect(&FromColorButton, &QAbstractButton::clicked, this,
             [this]
             {
-                OpenPalette(FromColorMenu, QPoint(140, 52), COLORTARGET_FILLCOLOR);
+                OpenPalette(FromColorMenu, PointBelow(FromColorButton), COLORTARGET_FILLCOLOR);
                 PickingColor = 1;
             });
     connect(&ToColorButton, &QAbstractButton::clicked, this,
             [this]
             {
-                OpenPalette(ToColorMenu, QPoint(140, 90), COLORTARGET_FILLCOLOR2);
+                OpenPalette(ToColorMenu, PointBelow(ToColorButton), COLORTARGET_FILLCOLOR2);
                 PickingColor = 2;
             });
 
     ShadeInfo.Value = std::clamp(EditedStyle->GradientShade, 0, 100);
     FromAlphaInfo.Value = std::clamp(EditedStyle->FillTransparency, 0, 100);
     ToAlphaInfo.Value = std::clamp(EditedStyle->FillTransparencyEnd, 0, 100);
-    ShadeBar.setGeometry(140, 58, 120, 17);
-    FromAlphaBar.setGeometry(55, 124, 120, 17);
-    ToAlphaBar.setGeometry(55, 154, 120, 17);
+    ShadeBar.setGeometry(DialogRect(80, 33, 69, 10));
+    FromAlphaBar.setGeometry(DialogRect(31, 71, 69, 10));
+    ToAlphaBar.setGeometry(DialogRect(31, 88, 69, 10));
     for (QScrollBar* bar : {&ShadeBar, &FromAlphaBar, &ToAlphaBar})
     {
         // The thumb moves over 0 to 80: range 100 less one page.
@@ -112,7 +114,7 @@ void CGradientSet::OnInitDialog()
 
     for (const char* name : PresetNames)
         PresetCombo.addItem(ToQString(CString(name)));
-    PresetCombo.setGeometry(140, 35, 120, 22);
+    PresetCombo.setGeometry(DialogRect(80, 20, 69, 13));
     PresetCombo.setMaxVisibleItems(12);
     PresetCombo.setCurrentIndex(std::clamp(EditedStyle->GradientPreset, 0, 23));
     connect(&PresetCombo, &QComboBox::activated, this,
@@ -122,10 +124,10 @@ void CGradientSet::OnInitDialog()
                 RepaintVariants();
             });
 
-    FromAlphaEdit.setGeometry(180, 122, 40, 20);
-    ToAlphaEdit.setGeometry(180, 152, 40, 20);
-    FromAlphaSpin.setGeometry(220, 122, 16, 20);
-    ToAlphaSpin.setGeometry(220, 152, 16, 20);
+    FromAlphaEdit.setGeometry(DialogRect(103, 70, 23, 11));
+    ToAlphaEdit.setGeometry(DialogRect(103, 87, 23, 11));
+    FromAlphaSpin.setGeometry(DialogRect(126, 70, 9, 11));
+    ToAlphaSpin.setGeometry(DialogRect(126, 87, 9, 11));
     FromAlphaSpin.SetBuddy(&FromAlphaEdit);
     ToAlphaSpin.SetBuddy(&ToAlphaEdit);
     m_updatingEdits = true;
@@ -264,14 +266,18 @@ void CGradientSet::OnAlphaEditChanged(int id)
     }
 }
 
-int CGradientSet::VariantAt(const QPoint& p)
+QRect CGradientSet::VariantCell(int v) const
 {
-    const bool left = p.x() >= 155 && p.x() <= 204, right = p.x() >= 207 && p.x() <= 256;
-    const bool top = p.y() >= 225 && p.y() <= 274, bottom = p.y() >= 277 && p.y() <= 326;
-    if (top)
-        return left ? 1 : right ? 2 : 0;
-    if (bottom)
-        return left ? 3 : right ? 4 : 0;
+    // Two by two squares with a small gap; the side is the width of 28 dialog units.
+    const QRect cell = DialogRect(v % 2 ? 89 : 118, v <= 2 ? 129 : 158, 28, 28);
+    return QRect(cell.topLeft(), QSize(cell.width(), cell.width()));
+}
+
+int CGradientSet::VariantAt(const QPoint& p) const
+{
+    for (int v = 1; v <= 4; ++v)
+        if (VariantCell(v).contains(p))
+            return v;
     return 0;
 }
 
@@ -287,7 +293,7 @@ void CGradientSet::mousePressEvent(QMouseEvent* event)
 
 void CGradientSet::RepaintVariants()
 {
-    update(QRect(154, 224, 105, 105));
+    update(VariantCell(1).united(VariantCell(4)).adjusted(-1, -1, 2, 2));
 }
 
 void CGradientSet::paintEvent(QPaintEvent*)
@@ -298,17 +304,20 @@ void CGradientSet::paintEvent(QPaintEvent*)
     const int chosen = EditedStyle->GradientVariant;
     for (int v = 1; v <= 4; ++v)
     {
-        const QPoint origin = VariantOrigin(v);
+        const QRect cell = VariantCell(v);
+        const QRectF preview = QRectF(cell).adjusted(2, 2, -2, -2);
         EditedStyle->GradientVariant = v;
-        const auto brush = CreateFillBrush(FALSE, *EditedStyle, 1.0f, float(origin.x() + 2),
-                                           float(origin.y() + 2), 46.0f, 46.0f);
+        const auto brush = CreateFillBrush(FALSE, *EditedStyle, 1.0f, float(preview.x()), float(preview.y()),
+                                           float(preview.width()), float(preview.height()));
         if (!brush)
             continue;
         Gdiplus::Pen pen(Gdiplus::Color(255, 127, 157, 185), 1.0f);
         if (v == chosen)
             pen.SetDashStyle(Gdiplus::DashStyleDot);
-        graphics.DrawRectangle(&pen, float(origin.x()), float(origin.y()), 50.0f, 50.0f);
-        graphics.FillRectangle(brush.get(), float(origin.x() + 2), float(origin.y() + 2), 46.0f, 46.0f);
+        graphics.DrawRectangle(&pen, float(cell.x()), float(cell.y()), float(cell.width()),
+                               float(cell.height()));
+        graphics.FillRectangle(brush.get(), float(preview.x()), float(preview.y()), float(preview.width()),
+                               float(preview.height()));
     }
     EditedStyle->GradientVariant = chosen;
     NotifySampleChanged();

@@ -67,9 +67,9 @@ public:
     CTStatic FrameLabels[4];
 
     // The variant cell at a point: 1 to 4, or 0 outside every cell.
-    static int VariantAt(const QPoint& point);
-    // The origin of variant cell v (1 to 4).
-    static QPoint VariantOrigin(int v) { return QPoint(v % 2 ? 155 : 207, v <= 2 ? 225 : 277); }
+    int VariantAt(const QPoint& point) const;
+    // The square of variant cell v (1 to 4): its frame; the preview fills it inset by 2 pixels.
+    QRect VariantCell(int v) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,6 +1,7 @@
 #include "Calendar/shell/dialogs/CHatchDlg.h"
 
 #include "Calendar/settings/CEnvParam.h"
+#include "Calendar/shell/dialogs/DialogLayout.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/HatchBrush.h"
 #include "platform/graphics/Pen.h"
@@ -31,20 +32,20 @@ CHatchDlg::CHatchDlg(QWidget* dialog) : FillEffectsPage(dialog) {}
 
 void CHatchDlg::OnInitDialog()
 {
-    ForeButton.setGeometry(12, 258, 125, 24);
-    BackButton.setGeometry(147, 258, 125, 24);
+    ForeButton.setGeometry(DialogRect(7, 147, 71, 14));
+    BackButton.setGeometry(DialogRect(84, 147, 71, 14));
     ForeButton.SetSample(SAMPLE_HATCHFORE, *EditedStyle, CString());
     BackButton.SetSample(SAMPLE_HATCHBACK, *EditedStyle, CString());
     connect(&ForeButton, &QAbstractButton::clicked, this,
             [this]
             {
-                OpenPalette(ForeColorMenu, QPoint(12, 283), COLORTARGET_HATCHFORE);
+                OpenPalette(ForeColorMenu, PointBelow(ForeButton), COLORTARGET_HATCHFORE);
                 PickingColor = 1;
             });
     connect(&BackButton, &QAbstractButton::clicked, this,
             [this]
             {
-                OpenPalette(BackColorMenu, QPoint(147, 283), COLORTARGET_HATCHBACK);
+                OpenPalette(BackColorMenu, PointBelow(BackButton), COLORTARGET_HATCHBACK);
                 PickingColor = 2;
             });
     for (int k = 0; k < 48; ++k)
@@ -54,15 +55,15 @@ void CHatchDlg::OnInitDialog()
         HatchStyles[k] = k <= 42 ? 6 + k : Tail[k - 43];
         HatchNames[k] = CString(CellNames[k]);
     }
-    SetLabel(PatternLabel, "图案(&T)", QRect(5, 8, 80, 18));
-    SetLabel(NameLabel, "", QRect(5, 180, 270, 22));
+    SetLabel(PatternLabel, "图案(&T)", DialogRect(3, 4, 46, 10));
+    SetLabel(NameLabel, "", DialogRect(3, 103, 154, 13));
     NameLabel.Rounded = 1;
     NameLabel.FrameColor = RGB(127, 157, 185);
-    SetLabel(ForeLabel, "前景(&F)", QRect(12, 238, 80, 18));
-    SetLabel(BackLabel, " 背景(&B)", QRect(147, 238, 80, 18));
+    SetLabel(ForeLabel, "前景(&F)", DialogRect(7, 136, 46, 10));
+    SetLabel(BackLabel, " 背景(&B)", DialogRect(84, 136, 46, 10));
 }
 
-int CHatchDlg::CellAt(const QPoint& point)
+int CHatchDlg::CellAt(const QPoint& point) const
 {
     for (int k = 0; k < 48; ++k)
         if (CellRect(k).contains(point))

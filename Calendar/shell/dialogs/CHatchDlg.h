@@ -15,8 +15,8 @@ public:
     void OnInitDialog();
 
     // The rectangle of cell k (0 to 47) and the cell at a point, or -1.
-    static QRect CellRect(int k) { return QRect(5 + 34 * (k / 6), 30 + 24 * (k % 6), 32, 22); }
-    static int CellAt(const QPoint& point);
+    QRect CellRect(int k) const { return DialogRect(3 + 19 * (k / 6), 17 + 14 * (k % 6), 18, 13); }
+    int CellAt(const QPoint& point) const;
 
     CComboButton ForeButton{this};
     CComboButton BackButton{this};

@@ -27,14 +27,14 @@ void CTextureDlg::OnInitDialog()
 {
     PatternLabel.FillColor = RGB(255, 255, 255);
     PatternLabel.setText(ToQString(CString("图案(&T)")));
-    PatternLabel.setGeometry(10, 8, 80, 18);
+    PatternLabel.setGeometry(DialogRect(6, 4, 46, 10));
     NameLabel.FillColor = RGB(255, 255, 255);
     NameLabel.Rounded = 1;
     NameLabel.FrameColor = RGB(127, 157, 185);
     NameLabel.SetText(CString(), DT_CENTER | DT_SINGLELINE | DT_VCENTER);
-    NameLabel.setGeometry(10, 276, 238, 22);
+    NameLabel.setGeometry(DialogRect(6, 158, 136, 13));
     OtherButton.setText(ToQString(CString("其它纹理...")));
-    OtherButton.setGeometry(148, 306, 100, 24);
+    OtherButton.setGeometry(DialogRect(85, 175, 57, 14));
     connect(&OtherButton, &QAbstractButton::clicked, this, [this] { OnOtherTexture(); });
 
     for (int i = 0; i < 24; ++i)
@@ -60,7 +60,7 @@ void CTextureDlg::OnInitDialog()
         ScrollRange = 100;
         ScrollInfo.Position = 0;
     }
-    ScrollBar.setGeometry(252, 29, 17, 240);
+    ScrollBar.setGeometry(DialogRect(144, 17, 10, 136));
     ScrollBar.setPageStep(20);
     ScrollBar.setTracking(false);
     SetScrollBar();
@@ -165,14 +165,13 @@ void CTextureDlg::paintEvent(QPaintEvent*)
         for (int c = 0; c < 4; ++c)
         {
             const int s = FirstSlot + 4 * r + c;
-            const QPoint origin = CellOrigin(r, c);
+            const QRect cell = CellRect(r, c);
             if (s > CustomSlot)
             {
-                painter.fillRect(QRect(origin.x() - 1, origin.y() - 1, 60, 60), Qt::white);
+                painter.fillRect(cell.adjusted(-1, -1, 1, 1), Qt::white);
                 continue;
             }
             const QImage& picture = Thumbnail(s);
-            const QRect cell(origin, QSize(58, 58));
             if (picture.isNull())
                 painter.fillRect(cell, Qt::white);
             else
@@ -188,16 +187,24 @@ void CTextureDlg::paintEvent(QPaintEvent*)
                 if (NameLabel.Text != SlotNames[s])
                     NameLabel.SetText(SlotNames[s], DT_CENTER | DT_SINGLELINE | DT_VCENTER);
             }
-            graphics.DrawRectangle(&pen, float(origin.x()), float(origin.y()), 58.0f, 58.0f);
+            graphics.DrawRectangle(&pen, float(cell.x()), float(cell.y()), float(cell.width()),
+                                   float(cell.height()));
         }
     NotifySampleChanged();
+}
+
+QRect CTextureDlg::CellRect(int row, int column) const
+{
+    // Squares 33 dialog units across, 34 apart.
+    const QRect cell = DialogRect(6 + 34 * column, 17 + 34 * row, 33, 33);
+    return QRect(cell.topLeft(), QSize(cell.width(), cell.width()));
 }
 
 int CTextureDlg::SlotAt(const QPoint& point) const
 {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
-            if (QRect(CellOrigin(r, c), QSize(58, 58)).contains(point))
+            if (CellRect(r, c).contains(point))
                 return FirstSlot + 4 * r + c;
     return -1;
 }

@@ -31,8 +31,8 @@ public:
     // "其它纹理...": a picture file of the user's as the texture.
     void OnOtherTexture();
 
-    // The cell origin of row r and column c, and the slot shown at a point (-1 outside every cell).
-    static QPoint CellOrigin(int row, int column) { return QPoint(10 + 60 * column, 30 + 60 * row); }
+    // The thumbnail square of row r and column c, and the slot shown at a point (-1 outside every cell).
+    QRect CellRect(int row, int column) const;
     int SlotAt(const QPoint& point) const;
 
     CResImage Slots[25];

@@ -35,6 +35,11 @@ QFont DialogFont(int pointSize)
     return font;
 }
 
+QPoint PointBelow(const QWidget& control)
+{
+    return QPoint(control.x(), control.y() + control.height());
+}
+
 CString IntegerRangeText(int low, int high)
 {
     CString text;

@@ -7,12 +7,12 @@
 
 #include <QFont>
 #include <QImage>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
 
 class CString;
-class QLineEdit;
 class QToolButton;
 
 // The dialog font's average character width and height in pixels.
@@ -21,6 +21,8 @@ QSize DialogBaseUnits(const QFont& font);
 QRect DialogUnitsToPixels(const QFont& font, int x, int y, int width, int height);
 // The dialog font "宋体" at a point size.
 QFont DialogFont(int pointSize);
+// The point of the control's parent just below the control's left edge, where its popup opens.
+QPoint PointBelow(const QWidget& control);
 
 // "请输入%d到%d之间的整数。" and "请输入%g到%g之间的数值。" with the bounds filled in.
 CString IntegerRangeText(int low, int high);

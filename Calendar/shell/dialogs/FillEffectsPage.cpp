@@ -1,6 +1,7 @@
 #include "Calendar/shell/dialogs/FillEffectsPage.h"
 
 #include "Calendar/settings/CEnvParam.h"
+#include "Calendar/shell/dialogs/DialogLayout.h"
 #include "Calendar/shell/dialogs/DialogMessages.h"
 
 #include <QMouseEvent>
@@ -12,6 +13,11 @@ FillEffectsPage::FillEffectsPage(QWidget* dialog) : QWidget(dialog)
     setPalette(palette);
     setAutoFillBackground(true);
     setMouseTracking(true);
+}
+
+QRect FillEffectsPage::DialogRect(int x, int y, int width, int height) const
+{
+    return DialogUnitsToPixels(font(), x, y, width, height);
 }
 
 void FillEffectsPage::OpenPalette(QPointer<CColorMenu>& menu, const QPoint& clientPoint, int target)

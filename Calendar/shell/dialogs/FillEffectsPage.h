@@ -20,9 +20,14 @@ public:
 
     CFontstyle* EditedStyle = nullptr;
 
+    // A rectangle of the page in dialog units (of the dialog font the page shows), as pixels. Controls,
+    // preview cells and their hit areas are all placed through it, so that they keep their places
+    // relative to each other.
+    QRect DialogRect(int x, int y, int width, int height) const;
+
 protected:
-    // Opens the palette of a colour button at a client point (the menu is created only when none is
-    // open, otherwise the open one is shown again).
+    // Opens the palette of a colour button at a client point, just below the button (the menu is
+    // created only when none is open, otherwise the open one is shown again).
     void OpenPalette(QPointer<CColorMenu>& menu, const QPoint& clientPoint, int target);
     // Hides the open palettes, which stay alive; called when the mouse moves back over the page.
     virtual void HidePalettes() {}

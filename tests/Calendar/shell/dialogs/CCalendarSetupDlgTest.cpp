@@ -365,21 +365,16 @@ TEST_F(CCalendarSetupDlgTest, EachSampleButtonOpensItsPalette)
     struct Case
     {
         int Id;
-        QPoint Point;
         int ShowNoColor;
         int ShowFillEffects;
         COLORREF Automatic;
         int Height;
         int HeightWithRecent;
-    } cases[] = {{1013, {392, 53}, 0, 0, RGB(0, 0, 0), 201, 229},
-                 {1014, {392, 97}, 0, 0, RGB(0, 0, 0), 201, 229},
-                 {1015, {392, 140}, 0, 0, RGB(0, 0, 0), 201, 229},
-                 {1016, {392, 186}, 0, 0, RGB(0, 0, 0), 201, 229},
-                 {1017, {560, 53}, 1, 1, RGB(255, 255, 255), 244, 272},
-                 {1018, {560, 97}, 1, 1, RGB(255, 255, 255), 244, 272},
-                 {1019, {560, 140}, 1, 1, RGB(255, 255, 255), 244, 272},
-                 {1020, {690, 305}, 0, 0, RGB(0, 0, 0), 201, 229},
-                 {1021, {560, 186}, 0, 0, RGB(0, 0, 0), 201, 229}};
+    } cases[] = {{1013, 0, 0, RGB(0, 0, 0), 201, 229},       {1014, 0, 0, RGB(0, 0, 0), 201, 229},
+                 {1015, 0, 0, RGB(0, 0, 0), 201, 229},       {1016, 0, 0, RGB(0, 0, 0), 201, 229},
+                 {1017, 1, 1, RGB(255, 255, 255), 244, 272}, {1018, 1, 1, RGB(255, 255, 255), 244, 272},
+                 {1019, 1, 1, RGB(255, 255, 255), 244, 272}, {1020, 0, 0, RGB(0, 0, 0), 201, 229},
+                 {1021, 0, 0, RGB(0, 0, 0), 201, 229}};
     for (int recent : {0, 3})
     {
         theEnvParam.RecentColorCount = recent;
@@ -392,8 +387,10 @@ TEST_F(CCalendarSetupDlgTest, EachSampleButtonOpensItsPalette)
             ASSERT_NE(menu, nullptr) << c.Id;
             EXPECT_TRUE(menu->isVisible()) << c.Id;
             EXPECT_EQ(Dialog->PendingMenu, k);
+            // The palette opens just below its button.
+            const QRect button = Dialog->GetDlgItem(c.Id)->geometry();
             EXPECT_EQ(menu->geometry(),
-                      QRect(Dialog->mapToGlobal(c.Point),
+                      QRect(Dialog->mapToGlobal(QPoint(button.left(), button.bottom() + 1)),
                             QSize(CColorMenu::Width, recent ? c.HeightWithRecent : c.Height)))
                 << c.Id;
             EXPECT_EQ(menu->ShowNoColor, c.ShowNoColor) << c.Id;

@@ -264,20 +264,24 @@ TEST_F(CFillmodeSetTest, TheChosenVariantHasTheDottedFrame)
     Open();
     CGradientSet& page = *Dialog->GradientPage;
     const QRgb frame = qRgb(127, 157, 185);
+    // Along the top edge, inside the corners: a solid frame covers nearly all of it, a dotted one about half.
+    const int edge = page.VariantCell(1).width() - 6;
     const auto framePixels = [&](int v)
     {
         const QImage image = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QPoint origin = CGradientSet::VariantOrigin(v);
-        return FramePixels(image, origin.x() + 3, origin.y(), 44, frame);
+        const QPoint origin = page.VariantCell(v).topLeft();
+        return FramePixels(image, origin.x() + 3, origin.y(), edge, frame);
     };
-    EXPECT_LT(framePixels(1), 40);
-    EXPECT_GE(framePixels(2), 42);
-    QTest::mouseClick(&page, Qt::LeftButton, {}, QPoint(230, 300));
+    EXPECT_LT(framePixels(1), edge * 9 / 10);
+    EXPECT_GE(framePixels(2), edge - 2);
+    QTest::mouseClick(&page, Qt::LeftButton, {}, page.VariantCell(4).center());
     EXPECT_EQ(Dialog->WorkStyle.GradientVariant, 4);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return framePixels(4) < 40; }));
-    EXPECT_GE(framePixels(1), 42);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return framePixels(4) < edge * 9 / 10; }));
+    EXPECT_GE(framePixels(1), edge - 2);
     // Between the cells nothing changes.
-    QTest::mouseClick(&page, Qt::LeftButton, {}, QPoint(205, 250));
+    const QRect first = page.VariantCell(1);
+    ASSERT_LT(first.right() + 1, page.VariantCell(2).left());
+    QTest::mouseClick(&page, Qt::LeftButton, {}, QPoint(first.right() + 1, first.center().y()));
     EXPECT_EQ(Dialog->WorkStyle.GradientVariant, 4);
 }
 
@@ -305,22 +309,23 @@ TEST_F(CFillmodeSetTest, HatchCellsAndClicks)
                  {47, 52, "实心菱形"}};
     for (const Case& c : cases)
     {
-        QTest::mouseClick(&page, Qt::LeftButton, {}, CHatchDlg::CellRect(c.cell).center());
+        QTest::mouseClick(&page, Qt::LeftButton, {}, page.CellRect(c.cell).center());
         EXPECT_EQ(Dialog->WorkStyle.HatchStyle, c.style) << c.cell;
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return ToQString(page.NameLabel.Text) == ToQString(CString(c.name)); }))
             << ToQString(page.NameLabel.Text).toStdString();
         // The chosen cell's frame is red somewhere along its top edge; the others blue-grey.
         const QImage image = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QRect chosen = CHatchDlg::CellRect(c.cell);
+        const QRect chosen = page.CellRect(c.cell);
         EXPECT_GT(FramePixels(image, chosen.x(), chosen.y(), chosen.width(), qRgb(255, 0, 0)), 4) << c.cell;
-        const QRect other = CHatchDlg::CellRect(c.cell == 0 ? 1 : 0);
+        const QRect other = page.CellRect(c.cell == 0 ? 1 : 0);
         EXPECT_EQ(FramePixels(image, other.x(), other.y(), other.width(), qRgb(255, 0, 0)), 0) << c.cell;
     }
     // Right and bottom edges belong to no cell; a point outside every cell changes nothing.
-    QTest::mouseClick(&page, Qt::LeftButton, {}, QPoint(5 + 32, 30));
-    QTest::mouseClick(&page, Qt::LeftButton, {}, QPoint(5, 30 + 22));
-    QTest::mouseClick(&page, Qt::LeftButton, {}, QPoint(270, 10));
+    const QRect first = page.CellRect(0);
+    QTest::mouseClick(&page, Qt::LeftButton, {}, QPoint(first.right() + 1, first.top()));
+    QTest::mouseClick(&page, Qt::LeftButton, {}, QPoint(first.left(), first.bottom() + 1));
+    QTest::mouseClick(&page, Qt::LeftButton, {}, QPoint(page.width() - 2, 1));
     EXPECT_EQ(Dialog->WorkStyle.HatchStyle, 52);
 }
 
@@ -378,10 +383,10 @@ TEST_F(CFillmodeSetTest, ThumbnailClicksAndTheBlankCell)
     Open();
     CTextureDlg& page = *Dialog->TexturePage;
     // Row 3 shows slots 24 to 27: the custom picture, then blank cells.
-    QTest::mouseClick(&page, Qt::LeftButton, {}, CTextureDlg::CellOrigin(3, 1) + QPoint(20, 20));
+    QTest::mouseClick(&page, Qt::LeftButton, {}, page.CellRect(3, 1).topLeft() + QPoint(20, 20));
     EXPECT_EQ(Dialog->WorkStyle.Texture.ResType, 24);
     EXPECT_EQ(ToQString(Dialog->WorkStyle.Texture.Name), QStringLiteral("/nowhere/own.png"));
-    QTest::mouseClick(&page, Qt::LeftButton, {}, CTextureDlg::CellOrigin(0, 2) + QPoint(5, 5));
+    QTest::mouseClick(&page, Qt::LeftButton, {}, page.CellRect(0, 2).topLeft() + QPoint(5, 5));
     EXPECT_EQ(Dialog->WorkStyle.Texture.ResType, 14);
     EXPECT_EQ(Dialog->WorkStyle.Texture.StoreKind, STORE_TEXTURE);
     EXPECT_EQ(Dialog->WorkStyle.Texture.PathMode, 1);
@@ -398,7 +403,7 @@ TEST_F(CFillmodeSetTest, SampleFallsBackWhenThereIsNothingToShow)
     Current().Texture.StoreKind = STORE_FILE;
     Current().Texture.PathMode = 2;
     Open();
-    const QRect sample = CFillmodeSet::SampleRect();
+    const QRect sample = Dialog->SampleRect();
     QImage image = Dialog->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(At(image, sample.center().x(), sample.center().y()), Hex(Rgb(236, 233, 216)));
     EXPECT_EQ(At(image, sample.x(), sample.center().y()), "000000");
@@ -457,9 +462,9 @@ TEST_F(CFillmodeSetTest, PagesLeaveTheSampleAndButtonsFree)
          {static_cast<QWidget*>(Dialog->GradientPage.get()), static_cast<QWidget*>(Dialog->PatternPage.get()),
           static_cast<QWidget*>(Dialog->TexturePage.get())})
     {
-        EXPECT_FALSE(page->geometry().intersects(CFillmodeSet::SampleRect()));
+        EXPECT_FALSE(page->geometry().intersects(Dialog->SampleRect()));
         EXPECT_FALSE(page->geometry().intersects(Dialog->OkButton.geometry()));
         EXPECT_TRUE(Dialog->rect().contains(page->geometry()));
     }
-    EXPECT_TRUE(Dialog->rect().contains(CFillmodeSet::SampleRect()));
+    EXPECT_TRUE(Dialog->rect().contains(Dialog->SampleRect()));
 }
