@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QString>
 
 #include <algorithm>
 #include <cerrno>
@@ -388,6 +389,16 @@ BOOL SaveCalFile(const CString& path, DesignerDocument& doc, int& formatNumber, 
         ShowFormatted(CannotSaveText, path);
         return FALSE;
     }
+    // The file is written through its model name, which the file layer turns back into this local path;
+    // a folder whose name code page 936 cannot hold has no such name, and nothing is written there.
+    const CString temporaryName = FromQString(QString::fromStdString(temporary));
+    if (CFile::LocalPath(temporaryName.GetString()) != temporary)
+    {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        ShowFormatted(CannotSaveText, path);
+        return FALSE;
+    }
     // The new file gets the old one's permissions, or those a newly created file would have.
     struct stat old = {};
     const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
@@ -398,7 +409,7 @@ BOOL SaveCalFile(const CString& path, DesignerDocument& doc, int& formatNumber, 
     bool written = false;
     try
     {
-        CFile file(temporary.c_str(), CFile::modeWrite | CFile::modeCreate | CFile::shareExclusive);
+        CFile file(temporaryName.GetString(), CFile::modeWrite | CFile::modeCreate | CFile::shareExclusive);
         CArchive ar(&file, CArchive::store);
         ar.m_strFileName = path;
         WriteCalContainer(ar, doc, savedNumber, render);
