@@ -1078,3 +1078,81 @@ TEST_F(RibbonCommandTest, WindowTitleNamesTheDocument)
     ASSERT_TRUE(partial);
     EXPECT_EQ(m_frame->windowTitle(), titled(u"cut"_s));
 }
+
+// A ribbon button used and left draws at rest again: the shape gallery after a pick, a menu button after
+// an item of its menu, the insert buttons after their click, each once the mouse has gone to the page.
+TEST_F(RibbonCommandTest, UsedButtonsDrawAtRestOnceTheMouseHasLeft)
+{
+    CCanvasWidget* page = m_view->CanvasWindow();
+    const QPoint onThePage = page->mapToGlobal(page->rect().center());
+    const struct
+    {
+        UINT Id;
+        bool Gallery;
+        // An item of the button's menu is picked; otherwise the button is clicked.
+        UINT MenuItem;
+    } table[] = {
+        {IDC_SHAPEINSERT, true, 0},
+        {IDC_PAILIE, false, IDC_MOVETOP},
+        {IDC_CALENDARINSERT, false, 0},
+        {IDC_FONTINSERT, false, 0},
+    };
+    for (const auto& row : table)
+    {
+        RibbonElement* element = Find(row.Id);
+        QToolButton* button = row.Gallery ? qobject_cast<RibbonGallery*>(element)->Button()
+                                          : qobject_cast<RibbonButton*>(element)->Button();
+        ShowTabOf(button);
+        // Where the hover frame shows: the edges and the face near a corner.
+        const QList<QPoint> probes = {QPoint(1, button->height() / 2), QPoint(button->width() / 2, 1),
+                                      QPoint(button->width() / 2, button->height() - 2), QPoint(3, 3)};
+        const auto probe = [&]
+        {
+            const QImage image = button->grab().toImage();
+            QList<QRgb> colours;
+            for (const QPoint& point : probes)
+                colours.append(image.pixel(point * image.devicePixelRatio()));
+            return colours;
+        };
+        QCursor::setPos(onThePage);
+        QCoreApplication::processEvents();
+        const QList<QRgb> atRest = probe();
+        QCursor::setPos(button->mapToGlobal(QPoint(button->width() / 2, button->height() / 2)));
+        ASSERT_TRUE(WaitFor([&] { return probe() != atRest; }))
+            << row.Id << ": the probes see the hover frame";
+
+        if (row.Gallery || row.MenuItem != 0)
+        {
+            // The pointer goes into the open menu and picks the item. Under X the menu's grab hides that
+            // crossing from the button, which stays marked as under the mouse: so here too.
+            QMenu* menu = button->menu();
+            QWidget* target = menu;
+            QPoint item;
+            if (row.Gallery)
+            {
+                auto* gallery = qobject_cast<RibbonGallery*>(element);
+                target = gallery->Palette();
+                item = gallery->ItemRect(2).center();
+            }
+            QTimer::singleShot(0, menu,
+                               [&, menu, target]
+                               {
+                                   if (!row.Gallery)
+                                       item = menu->actionGeometry(Find(row.MenuItem)->Action()).center();
+                                   QCursor::setPos(target->mapToGlobal(item));
+                                   QCoreApplication::processEvents();
+                                   button->setAttribute(Qt::WA_UnderMouse, true);
+                                   QTest::mouseClick(target, Qt::LeftButton, {}, item);
+                                   menu->close();
+                               });
+            QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() - 4, button->height() / 2));
+        }
+        else
+            QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 2, button->height() / 2));
+        QCursor::setPos(onThePage);
+        QTest::mouseClick(page, Qt::LeftButton, {}, page->rect().center());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(probe(), atRest) << row.Id;
+        m_canvas->ToolMode = TOOL_SELECT;
+    }
+}
