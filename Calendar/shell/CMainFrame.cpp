@@ -73,7 +73,11 @@ CMainFrame::CMainFrame(FrameApplication& application, QWidget* parent)
     AddCanvasAttrCommand();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    // The preview window goes before the printer it draws on.
+    delete m_preview.data();
+}
 
 void CMainFrame::AddAccelerators()
 {
@@ -286,7 +290,17 @@ void CMainFrame::ShowPrintPreview(std::function<void(QPrinter*)> renderPage)
 {
     if (m_preview != nullptr)
         m_preview->close();
-    auto* preview = new QPrintPreviewDialog(&m_application.Printer(), this);
+    const QPrinter& chosen = m_application.Printer();
+    if (!m_previewPrinter)
+        m_previewPrinter = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+    m_previewPrinter->setOutputFormat(chosen.outputFormat());
+    if (chosen.outputFormat() == QPrinter::NativeFormat)
+        m_previewPrinter->setPrinterName(chosen.printerName());
+    else
+        m_previewPrinter->setOutputFileName(chosen.outputFileName());
+    m_previewPrinter->setPageLayout(chosen.pageLayout());
+    m_previewPrinter->setColorMode(chosen.colorMode());
+    auto* preview = new QPrintPreviewDialog(m_previewPrinter.get(), this);
     preview->setAttribute(Qt::WA_DeleteOnClose);
     preview->setWindowTitle(u"打印预览"_s);
     connect(preview, &QPrintPreviewDialog::paintRequested, preview,

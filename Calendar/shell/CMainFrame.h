@@ -85,7 +85,8 @@ public:
     void OnCanvasAttr();
 
     // The print preview window: the main view opens it for the frame's preview command with the
-    // function that draws the page onto a printer; its own print button prints.
+    // function that draws the page onto a printer; its own print button prints. It shows the page on the
+    // printer, paper and orientation of the application's printer.
     void ShowPrintPreview(std::function<void(QPrinter*)> renderPage);
     bool IsPrintPreviewShown() const;
     QPrintPreviewDialog* PrintPreview() const { return m_preview; }
@@ -148,4 +149,7 @@ private:
 
     FrameApplication& m_application;
     QPointer<QPrintPreviewDialog> m_preview;
+    // The printer the preview draws on: the application's printer, paper and orientation at screen
+    // resolution, so that a preview never renders the page at the printer's resolution.
+    std::unique_ptr<QPrinter> m_previewPrinter;
 };

@@ -991,6 +991,8 @@ TEST_F(RibbonCommandTest, PrinterSetupChoosesThePaperOfPrintsAndThePreview)
         shownA5Landscape.push_back(IsA5Landscape(printer.pageLayout()));
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
+        // A draft resolution keeps the page bitmap small; the paper is what counts here.
+        printer.setResolution(150);
         return TRUE;
     };
     for (UINT command : {ID_FILE_PRINT, IDC_FILE_PRINT_DIRECT})
@@ -1007,7 +1009,10 @@ TEST_F(RibbonCommandTest, PrinterSetupChoosesThePaperOfPrintsAndThePreview)
 
     Click(IDC_FILE_PRINT_PREVIEW);
     ASSERT_TRUE(m_frame->IsPrintPreviewShown());
-    EXPECT_TRUE(IsA5Landscape(m_frame->PrintPreview()->printer()->pageLayout()));
+    const QPrinter* previewed = m_frame->PrintPreview()->printer();
+    EXPECT_TRUE(IsA5Landscape(previewed->pageLayout()));
+    // The preview draws at screen resolution, never a page bitmap of the printer's.
+    EXPECT_LE(previewed->resolution(), 150);
     m_frame->PrintPreview()->close();
 }
 
