@@ -3,6 +3,7 @@
 #include "platform/fonts/FontConfiguration.h"
 #include "platform/system/MessageBox.h"
 #include "platform/system/QtMessageBoxHandler.h"
+#include "platform/system/QtTranslations.h"
 #include "platform/ui/ColorDialog.h"
 #include "platform/ui/FileDialog.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     // Before Qt reads the font list: the designer's aliases of the Windows faces documents name.
     LoadDesignerFontConfiguration();
     QApplication application(argc, argv);
+    InstallQtTranslations();
     SetMessageBoxCaption("Velmo日历制作");
     QtMessageBoxHandler messageBoxes;
     SetMessageBoxHandler(&messageBoxes);

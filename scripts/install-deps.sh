@@ -8,6 +8,8 @@ packages=(
   g++ cmake ninja-build pkg-config git
   # Qt 6: widgets, SQL drivers, printing, SVG, picture-format plugins
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
+  # Qt's own texts (standard buttons, file and print dialogs) in Chinese
+  qt6-translations-l10n
   libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc libgl-dev
   # text, fonts and pictures
   libfreetype-dev libfontconfig-dev fontconfig

@@ -1,6 +1,7 @@
 // The post-update installer: "sorvane <product code>,<update date>".
 
 #include "CsorvaneApp.h"
+#include "platform/system/QtTranslations.h"
 
 #include <QApplication>
 #include <QFile>
@@ -21,6 +22,7 @@ int main(int argc, char* argv[])
         return 0;
 
     QApplication application(argc, argv);
+    InstallQtTranslations();
     CsorvaneApp app;
     app.InitInstance(commandLine);
     return 0;

@@ -84,6 +84,7 @@ CGlimmarkApp::CGlimmarkApp()
     OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
     OnCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    OnCommand(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
     OnCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
     OnCommand(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
     OnCommand(IDD_SAVEAS_PNG,
@@ -113,6 +114,8 @@ CGlimmarkApp::~CGlimmarkApp()
             SetMainWindow(nullptr);
     }
     // The view goes with the frame, before the document it shows.
+    if (m_document)
+        m_document->TitleChanged = nullptr;
     m_frame.reset();
     m_view = nullptr;
     m_document.reset();
@@ -205,12 +208,15 @@ void CGlimmarkApp::CreateDocumentWindows()
     m_document = std::make_unique<CGlimmarkDoc>();
     m_document->OnNewDocument();
     m_frame = std::make_unique<CMainFrame>(*this);
-    m_frame->setWindowTitle(ToQString("Velmo日历制作"));
     if (m_frame->OnCreate() != 0)
     {
         m_frame.reset();
         return;
     }
+    // New, Open, Save As and a partly read file give the document its title; the window names it.
+    m_frame->UpdateFrameTitle(m_document->GetTitle());
+    m_document->TitleChanged = [frame = m_frame.get()](const CString& title)
+    { frame->UpdateFrameTitle(title); };
     m_view = new CGlimmarkView(*m_document, m_frame.get());
     m_frame->setCentralWidget(m_view);
     // The ribbon's and the quick-access bar's document commands reach the view through the frame and run
@@ -255,6 +261,12 @@ void CGlimmarkApp::OnAppAbout()
 {
     CAboutDlg dialog(m_frame.get());
     dialog.exec();
+}
+
+void CGlimmarkApp::OnFilePrintSetup()
+{
+    // Paper and orientation stay on the application's printer for every later print and preview.
+    RunPageSetupDialog(Printer());
 }
 
 void CGlimmarkApp::OnFileNew()

@@ -2,8 +2,8 @@
 // CGlimmarkApp: the designer's application object. It runs start-up (settings, splash, profile, the
 // document with its frame and view, the command line, shell registration, the first show) and
 // shutdown (the post-update installer), and handles the application's commands: About, New, Open, the
-// recent files and Exit. A second start with a path hands the path to the running designer, which
-// opens it as a dropped file.
+// printer set-up, the recent files and Exit. A second start with a path hands the path to the running
+// designer, which opens it as a dropped file.
 
 #include "Calendar/shell/FrameApplication.h"
 #include "platform/core/CString.h"
@@ -60,6 +60,8 @@ public:
     void OnAppAbout();
     void OnFileNew();
     void OnFileOpen();
+    // "打印设置(&U)": the page set-up dialog on the application's printer (FrameApplication::Printer).
+    void OnFilePrintSetup();
     // FALSE: the document stays unsaved (cancelled or failed).
     BOOL OnFileSave();
     void OnFileSaveAs();

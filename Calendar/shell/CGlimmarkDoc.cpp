@@ -4,11 +4,10 @@
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/shell/CGlimmarkView.h"
 #include "Calendar/shell/CalDocumentFile.h"
+#include "Calendar/shell/DocumentCommands.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/system/Folders.h"
 #include "platform/system/MessageBox.h"
-
-#include <QFileInfo>
 
 CGlimmarkDoc::CGlimmarkDoc()
 {
@@ -20,7 +19,14 @@ CGlimmarkDoc::~CGlimmarkDoc() = default;
 void CGlimmarkDoc::SetPathName(const CString& path)
 {
     m_pathName = path;
-    m_title = FromQString(QFileInfo(ToQString(path)).fileName());
+    SetTitle(FileTitleFromPath(path));
+}
+
+void CGlimmarkDoc::SetTitle(const CString& title)
+{
+    m_title = title;
+    if (TitleChanged)
+        TitleChanged(m_title);
 }
 
 BOOL CGlimmarkDoc::OnNewDocument()
@@ -32,7 +38,7 @@ BOOL CGlimmarkDoc::OnNewDocument()
     Album->ResetPages();
     CurrentPage = 0;
     m_pathName = AppendSeparator(theEnvParam.DocumentFolder) + "无标题.cal";
-    m_title = "无标题";
+    SetTitle(NewDocumentTitle);
     m_modified = FALSE;
     m_loadOrigin = 1;
     return TRUE;
@@ -52,7 +58,7 @@ BOOL CGlimmarkDoc::OnOpenDocument(const CString& path)
     // A partial album is never bound to its file, so that the next save asks for a name.
     m_pathName =
         result == CalLoadResult::Loaded ? path : AppendSeparator(theEnvParam.DocumentFolder) + "无标题.cal";
-    m_title = FileTitleFromPath(path);
+    SetTitle(FileTitleFromPath(path));
     m_modified = FALSE;
     m_loadOrigin = 2;
     return TRUE;

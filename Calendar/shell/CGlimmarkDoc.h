@@ -8,6 +8,8 @@
 #include "Calendar/settings/DesignerDocument.h"
 #include "platform/core/CString.h"
 
+#include <functional>
+
 class CGlimmarkDoc : public DesignerDocument, public CanvasDocument
 {
 public:
@@ -23,10 +25,12 @@ public:
     virtual BOOL OnSaveDocument(const CString& path);
 
     const CString& GetPathName() const { return m_pathName; }
-    // Sets the path and the title (the file name without its folder).
+    // Sets the path and the title (the file name without its folder and extension).
     void SetPathName(const CString& path);
     const CString& GetTitle() const { return m_title; }
-    void SetTitle(const CString& title) { m_title = title; }
+    void SetTitle(const CString& title);
+    // Told every title the document takes, so that the main window's title names the document.
+    std::function<void(const CString& title)> TitleChanged;
     BOOL IsModified() const { return m_modified; }
 
     int LoadOrigin() const override { return m_loadOrigin; }

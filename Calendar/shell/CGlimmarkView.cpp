@@ -457,7 +457,11 @@ BOOL CGlimmarkView::PrintDirect(QPrinter& printer)
 
 BOOL CGlimmarkView::OnFilePrint()
 {
-    QPrinter printer(QPrinter::HighResolution);
+    // The application's printer keeps what the printer set-up and earlier printer dialogs chose.
+    std::unique_ptr<QPrinter> ownPrinter;
+    if (m_frame == nullptr)
+        ownPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrinter& printer = m_frame != nullptr ? m_frame->Application().Printer() : *ownPrinter;
     printer.setFromTo(1, 1);
     if (!RunPrinterDialog(printer))
         return FALSE;

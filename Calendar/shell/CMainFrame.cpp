@@ -53,7 +53,7 @@ CMainFrame::CMainFrame(FrameApplication& application, QWidget* parent)
             ? m_application.Profile->GetProfileInt(LookSection, LookEntry, ID_VIEW_APPLOOK_OFF_2007_BLUE)
             : ID_VIEW_APPLOOK_OFF_2007_BLUE;
     m_application.AppLook = LookOrDefault(stored);
-    setWindowTitle(u"Velmo日历制作"_s);
+    UpdateFrameTitle(CString());
 
     OnCommandRange(ID_VIEW_APPLOOK_FIRST, ID_VIEW_APPLOOK_WINDOWS_7,
                    [this](const CommandEvent& event) { OnApplicationLook(event.Id); });
@@ -62,6 +62,9 @@ CMainFrame::CMainFrame(FrameApplication& application, QWidget* parent)
     OnCommand(IDC_FILE_PRINT_DIRECT, [this] { OnFilePrint(); });
     OnCommand(IDC_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
     OnCommand(IDC_TOGGLEPANEL, [this] { OnTogglePanel(); });
+    // The window has one pane (the view), so moving to the next or previous pane stays where it is.
+    OnCommand(ID_NEXT_PANE, [] {});
+    OnCommand(ID_PREV_PANE, [] {});
     AddCalendarSetupCommand(*this);
     AddUpdateRules();
     AddAccelerators();
@@ -70,7 +73,11 @@ CMainFrame::CMainFrame(FrameApplication& application, QWidget* parent)
     AddCanvasAttrCommand();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    // The preview window goes before the printer it draws on.
+    delete m_preview.data();
+}
 
 void CMainFrame::AddAccelerators()
 {
@@ -91,8 +98,8 @@ void CMainFrame::AddAccelerators()
         {QKeySequence(Qt::CTRL | Qt::Key_O), 57601},
         {QKeySequence(Qt::CTRL | Qt::Key_S), 57603},
         {QKeySequence(Qt::CTRL | Qt::Key_P), ID_FILE_PRINT},
-        {QKeySequence(Qt::Key_F6), 57680},
-        {QKeySequence(Qt::SHIFT | Qt::Key_F6), 57681},
+        {QKeySequence(Qt::Key_F6), ID_NEXT_PANE},
+        {QKeySequence(Qt::SHIFT | Qt::Key_F6), ID_PREV_PANE},
         {QKeySequence(Qt::Key_Delete), ID_EDIT_CLEAR},
         {QKeySequence(Qt::CTRL | Qt::Key_A), ID_EDIT_SELECT_ALL},
     };
@@ -199,6 +206,12 @@ void CMainFrame::UpdateCanvasSizePane()
                                           .arg(static_cast<int>(theEnvParam.CanvasDpi)));
 }
 
+void CMainFrame::UpdateFrameTitle(const CString& documentTitle)
+{
+    const QString program = u"Velmo日历制作"_s;
+    setWindowTitle(documentTitle.IsEmpty() ? program : ToQString(documentTitle) + u" - "_s + program);
+}
+
 void CMainFrame::UpdateZoomPanes(int level)
 {
     // Levels index the zoom factors; a level outside them changes nothing.
@@ -277,7 +290,17 @@ void CMainFrame::ShowPrintPreview(std::function<void(QPrinter*)> renderPage)
 {
     if (m_preview != nullptr)
         m_preview->close();
-    auto* preview = new QPrintPreviewDialog(this);
+    const QPrinter& chosen = m_application.Printer();
+    if (!m_previewPrinter)
+        m_previewPrinter = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+    m_previewPrinter->setOutputFormat(chosen.outputFormat());
+    if (chosen.outputFormat() == QPrinter::NativeFormat)
+        m_previewPrinter->setPrinterName(chosen.printerName());
+    else
+        m_previewPrinter->setOutputFileName(chosen.outputFileName());
+    m_previewPrinter->setPageLayout(chosen.pageLayout());
+    m_previewPrinter->setColorMode(chosen.colorMode());
+    auto* preview = new QPrintPreviewDialog(m_previewPrinter.get(), this);
     preview->setAttribute(Qt::WA_DeleteOnClose);
     preview->setWindowTitle(u"打印预览"_s);
     connect(preview, &QPrintPreviewDialog::paintRequested, preview,

@@ -24,6 +24,7 @@
 #include <memory>
 
 class CArtfontstylesetDlg;
+class CGlimmarkView;
 
 class CMainFrame : public RibbonFrame, public CanvasStatusPanes
 {
@@ -44,6 +45,9 @@ public:
     void SetShapeSizeText(float w, float h, BOOL show) override;
     void SetPromptText(const CString& prompt) override;
     void UpdateCanvasSizePane();
+    // The window title names the document: "<document title> - Velmo日历制作", or the program's name alone
+    // for an empty title.
+    void UpdateFrameTitle(const CString& documentTitle);
     // Zoom level 0 to 6: the slider and the percentage pane follow theEnvParam.ZoomFactors[level]; the
     // slider moves without running its command. Other levels change nothing.
     void UpdateZoomPanes(int level);
@@ -81,7 +85,8 @@ public:
     void OnCanvasAttr();
 
     // The print preview window: the main view opens it for the frame's preview command with the
-    // function that draws the page onto a printer; its own print button prints.
+    // function that draws the page onto a printer; its own print button prints. It shows the page on the
+    // printer, paper and orientation of the application's printer.
     void ShowPrintPreview(std::function<void(QPrinter*)> renderPage);
     bool IsPrintPreviewShown() const;
     QPrintPreviewDialog* PrintPreview() const { return m_preview; }
@@ -99,8 +104,20 @@ protected:
 private:
     // The ribbon's commands on page objects, text, editing, viewing and files (CMainFrameCommands.cpp).
     void AddObjectCommands();
-    // A WM_COMMAND sent to the canvas window, and one sent to the main view after making it active.
-    void SendToCanvas(UINT id);
+    // The main view (theEnvParam.CurrentView) as the designer's view; null without one.
+    static CGlimmarkView* MainView();
+    // Every canvas command of the frame is a WM_COMMAND sent to the main view's canvas window; nothing
+    // without one.
+    static void SendToCanvas(UINT id);
+    // Ends glyph-outline editing of word art, as every style command does first.
+    static void EndMorph();
+    // Has the main view apply the flagged fields of the current style once the running command has
+    // returned (WM_CURRENTSTYLECHANGED posted to it); nothing without the view.
+    static void PostStyleChanged(WPARAM wParam = 0, LPARAM lParam = 0);
+    // A style command: ends glyph-outline editing, writes its fields and flags, and has the view apply
+    // them.
+    template <class Write> static void RunStyleCommand(Write write);
+    // A WM_COMMAND sent to the main view after making it active.
     void SendCommandToView(UINT id);
     void OnShapeInsert();
     void OnFontAlign(int horizontal);
@@ -132,4 +149,7 @@ private:
 
     FrameApplication& m_application;
     QPointer<QPrintPreviewDialog> m_preview;
+    // The printer the preview draws on: the application's printer, paper and orientation at screen
+    // resolution, so that a preview never renders the page at the printer's resolution.
+    std::unique_ptr<QPrinter> m_previewPrinter;
 };

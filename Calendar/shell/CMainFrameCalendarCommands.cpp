@@ -15,6 +15,7 @@
 #include "Calendar/pageobjects/PageObjectKinds.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/DesignerView.h"
+#include "Calendar/shell/CGlimmarkView.h"
 #include "Calendar/shell/CMainFrameCalendarSetup.h"
 #include "Calendar/shell/CommandIds.h"
 #include "Calendar/shell/FrameSelection.h"
@@ -71,24 +72,6 @@ const ColourGallery ColourGalleries[] = {
          theEnvParam.CalendarChanges.HolidayColor = 1;
      }},
 };
-
-// The main view as a window, for the messages the ribbon sends it; null without one.
-QObject* MainViewWindow()
-{
-    return dynamic_cast<QObject*>(theEnvParam.CurrentView);
-}
-
-void PostStyleChanged(WPARAM wParam = 0, LPARAM lParam = 0)
-{
-    PostWindowMessage(MainViewWindow(), WM_CURRENTSTYLECHANGED, wParam, lParam);
-}
-
-// A style command ends glyph-outline editing of word art first.
-void EndMorph(const FrameSelection& selection)
-{
-    if (selection.Canvas != nullptr)
-        selection.Canvas->MorphFlag = 0;
-}
 
 CCalendarImage* FocusCalendar(const FrameSelection& selection)
 {
@@ -163,7 +146,7 @@ void CMainFrame::AddCalendarCommands()
                   if (years == nullptr || years->GetCurSel() < 0)
                       return;
                   const FrameSelection selection = FrameSelection::Current();
-                  EndMorph(selection);
+                  EndMorph();
                   theEnvParam.CalendarParams.Year = FirstYearItem + years->GetCurSel();
                   RebuildFocusCalendar(selection, TRUE);
               });
@@ -174,7 +157,7 @@ void CMainFrame::AddCalendarCommands()
                   if (months == nullptr || months->GetCurSel() < 0)
                       return;
                   const FrameSelection selection = FrameSelection::Current();
-                  EndMorph(selection);
+                  EndMorph();
                   theEnvParam.CalendarParams.Month = months->GetCurSel() + 1;
                   RebuildFocusCalendar(selection, TRUE);
               });
@@ -239,19 +222,14 @@ void CMainFrame::AddCalendarCommands()
     }
 
     OnCommand(IDC_PHOTOCLIP, [this] { OnPhotoClip(); });
-    OnCommand(IDC_PHOTOCLIPSWITCH,
-              []
-              {
-                  if (CCanvasView* canvas = FrameSelection::Current().Canvas)
-                      canvas->OnCommand(IDC_CANVAS_PHOTOCLIPSWITCH);
-              });
+    OnCommand(IDC_PHOTOCLIPSWITCH, [] { SendToCanvas(IDC_CANVAS_PHOTOCLIPSWITCH); });
 
     const UINT verticalIds[] = {IDC_TEXTALIGNMENT_TOP, IDC_TEXTALIGNMENT_MID, IDC_TEXTALIGNMENT_BOTTOM};
     for (UINT vertical = 0; vertical < 3; ++vertical)
         OnCommand(verticalIds[vertical],
                   [vertical]
                   {
-                      EndMorph(FrameSelection::Current());
+                      EndMorph();
                       CUIntArray& aligns = theEnvParam.CurrentLineAligns;
                       theEnvParam.AlignChanged = 1;
                       if (aligns.GetSize() == 0)
@@ -341,7 +319,7 @@ LRESULT CMainFrame::OnColorMenuClosed(WPARAM wParam, LPARAM lParam)
     // A dialog that is not running has no window and is skipped.
     if (FormatDialog != nullptr && FormatDialog->isVisible())
         SendWindowMessage(FormatDialog.get(), WM_COLORMENUCLOSED, wParam, lParam);
-    SendWindowMessage(MainViewWindow(), WM_COLORMENUCLOSED, wParam, lParam);
+    SendWindowMessage(MainView(), WM_COLORMENUCLOSED, wParam, lParam);
     CCalendarSetupDlg* calendarSetup = CalendarSetupDialog(*this);
     if (calendarSetup != nullptr && calendarSetup->isVisible())
         SendWindowMessage(calendarSetup, WM_COLORMENUCLOSED, wParam, lParam);

@@ -35,36 +35,9 @@ constexpr int TextPathArch = 537;
 constexpr int TextPathFirstPreset = 498;
 constexpr int TextPathFreeItem = 2;
 
-CGlimmarkView* MainView()
-{
-    return dynamic_cast<CGlimmarkView*>(theEnvParam.CurrentView);
-}
-
 CCanvasView* Canvas()
 {
     return FrameSelection::Current().Canvas;
-}
-
-// Ends glyph-outline editing of word art, as every style command does first.
-void EndMorph()
-{
-    if (CCanvasView* canvas = Canvas())
-        canvas->MorphFlag = 0;
-}
-
-// The main view applies the flagged fields of the current style once the command has returned.
-void PostStyleChanged(WPARAM wParam, LPARAM lParam)
-{
-    if (CGlimmarkView* view = MainView())
-        view->PostMessage(WM_CURRENTSTYLECHANGED, wParam, lParam);
-}
-
-// A style command ends glyph-outline editing, writes its fields and flags, and has the view apply them.
-template <class Write> void RunStyleCommand(Write write)
-{
-    EndMorph();
-    write(theEnvParam);
-    PostStyleChanged(0, 0);
 }
 
 void SetCanvasTool(int tool)
@@ -159,6 +132,36 @@ int ReducedZoomLevel(const float* factors, int level)
 
 } // namespace
 
+CGlimmarkView* CMainFrame::MainView()
+{
+    return dynamic_cast<CGlimmarkView*>(theEnvParam.CurrentView);
+}
+
+void CMainFrame::SendToCanvas(UINT id)
+{
+    if (CGlimmarkView* view = MainView())
+        SendWindowMessage(view->CanvasWindow(), WM_COMMAND, id, 0);
+}
+
+void CMainFrame::EndMorph()
+{
+    if (CCanvasView* canvas = Canvas())
+        canvas->MorphFlag = 0;
+}
+
+void CMainFrame::PostStyleChanged(WPARAM wParam, LPARAM lParam)
+{
+    if (CGlimmarkView* view = MainView())
+        view->PostMessage(WM_CURRENTSTYLECHANGED, wParam, lParam);
+}
+
+template <class Write> void CMainFrame::RunStyleCommand(Write write)
+{
+    EndMorph();
+    write(theEnvParam);
+    PostStyleChanged();
+}
+
 void CMainFrame::AddObjectCommands()
 {
     const struct
@@ -175,7 +178,7 @@ void CMainFrame::AddObjectCommands()
         {IDC_MOVEDOWN, IDC_CANVAS_SENDBACKWARD},
     };
     for (const auto& entry : forwarded)
-        OnCommand(entry.Ribbon, [this, id = entry.Canvas] { SendToCanvas(id); });
+        OnCommand(entry.Ribbon, [id = entry.Canvas] { SendToCanvas(id); });
 
     const struct
     {
@@ -323,15 +326,6 @@ void CMainFrame::AddObjectCommands()
                       (selection.FocusKind == KIND_BLOCKIMAGE || selection.FocusKind == KIND_SHAPEBLOCK))
                       selection.Canvas->BreakGroup();
               });
-}
-
-void CMainFrame::SendToCanvas(UINT id)
-{
-    CGlimmarkView* view = MainView();
-    if (view != nullptr && view->CanvasWindow() != nullptr)
-        SendWindowMessage(view->CanvasWindow(), WM_COMMAND, id, 0);
-    else if (CCanvasView* canvas = Canvas())
-        canvas->OnCommand(id);
 }
 
 void CMainFrame::SendCommandToView(UINT id)

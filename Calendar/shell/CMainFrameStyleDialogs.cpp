@@ -73,7 +73,7 @@ void CMainFrame::OnFontGap()
     if (dialog.exec() != QDialog::Accepted)
         return;
     ApplySpacing(dialog);
-    PostWindowMessage(dynamic_cast<QObject*>(theEnvParam.CurrentView), WM_CURRENTSTYLECHANGED);
+    PostStyleChanged();
 }
 
 void CMainFrame::RunFormatDialog(int mode)

@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QString>
 
 #include <algorithm>
 #include <cerrno>

@@ -20,6 +20,9 @@ inline constexpr UINT IDC_FILE_PRINT_DIRECT = 431;
 inline constexpr UINT IDC_FILE_PRINT_PREVIEW = 430;
 inline constexpr UINT IDC_CANVASATTR = 32868;
 inline constexpr UINT ID_APP_ABOUT = 57664;
+// F6 and Shift+F6: the next and previous pane of the main window.
+inline constexpr UINT ID_NEXT_PANE = 57680;
+inline constexpr UINT ID_PREV_PANE = 57681;
 // The document commands the frame sends the main view for the application button's New, Open, Save and
 // Save As.
 inline constexpr UINT IDC_DOC_NEW = 423;

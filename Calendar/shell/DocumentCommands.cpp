@@ -45,12 +45,12 @@ BOOL DocumentCommands::New()
     DesignerDocument& doc = m_host.Document();
     if (doc.Album)
     {
-        doc.Album->Title = "我的日历";
+        doc.Album->Title = NewDocumentTitle;
         doc.Album->ResetPages();
     }
     doc.CurrentPage = 0;
     m_host.SetPathName(InFolder(theEnvParam.DocumentFolder, "无标题.cal"), FALSE);
-    m_host.SetTitle(UntitledName);
+    m_host.SetTitle(NewDocumentTitle);
     m_host.ShowNewDocument();
     m_host.SetFilePath(CString());
     m_host.SetModified(FALSE);

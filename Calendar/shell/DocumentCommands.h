@@ -12,7 +12,10 @@ class DesignerDocument;
 
 inline constexpr char CalFileFilter[] = "日历文件(*.cal)|*.cal|所有文件(*)|*||";
 inline constexpr char CalDefaultExtension[] = "cal";
+// A path holding this name is bound to no file of the user's: saving asks for a name.
 inline constexpr char UntitledName[] = "无标题";
+// The title of a new document, which the main window shows.
+inline constexpr char NewDocumentTitle[] = "我的日历";
 
 // An open (open TRUE) or save dialog with the filter, default extension and proposed name; TRUE with the
 // chosen path when the user confirmed a file.

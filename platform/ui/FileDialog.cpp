@@ -1,5 +1,6 @@
 #include "platform/ui/FileDialog.h"
 
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -32,6 +33,11 @@ BOOL RunFileDialog(FileDialogRequest& request)
 BOOL RunPrinterDialog(QPrinter& printer)
 {
     return installedHandler != nullptr && installedHandler->RunPrinterDialog(printer);
+}
+
+BOOL RunPageSetupDialog(QPrinter& printer)
+{
+    return installedHandler != nullptr && installedHandler->RunPageSetupDialog(printer);
 }
 
 QString FileDialogFilterToQt(const CString& filter)
@@ -75,5 +81,11 @@ BOOL QtFileDialogHandler::Run(FileDialogRequest& request)
 BOOL QtFileDialogHandler::RunPrinterDialog(QPrinter& printer)
 {
     QPrintDialog dialog(&printer, m_parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+BOOL QtFileDialogHandler::RunPageSetupDialog(QPrinter& printer)
+{
+    QPageSetupDialog dialog(&printer, m_parent);
     return dialog.exec() == QDialog::Accepted;
 }

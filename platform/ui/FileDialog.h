@@ -1,8 +1,8 @@
 #pragma once
-// File dialogs: every open and save dialog of the designer, and the printer dialog beside them, go
-// through one installed handler, so that the canvas and the shell ask without a window of their own and
-// tests answer from a script. The Qt
-// handler (QtFileDialogHandler) shows the dialog as a child of a given window.
+// File dialogs: every open and save dialog of the designer, and the printer and page set-up dialogs
+// beside them, go through one installed handler, so that the canvas and the shell ask without a window
+// of their own and tests answer from a script. The Qt handler (QtFileDialogHandler) shows the dialog as a
+// child of a given window.
 
 #include "platform/core/CString.h"
 #include "platform/core/WinTypes.h"
@@ -38,6 +38,13 @@ public:
         (void)printer;
         return FALSE;
     }
+    // The page set-up dialog on the printer's settings; TRUE when the user confirmed, with the chosen
+    // paper and orientation set on the printer. A handler without one cancels.
+    virtual BOOL RunPageSetupDialog(QPrinter& printer)
+    {
+        (void)printer;
+        return FALSE;
+    }
 };
 
 // Installs the handler every dialog goes through (not owned; nullptr removes it) and returns the
@@ -46,6 +53,7 @@ FileDialogHandler* SetFileDialogHandler(FileDialogHandler* handler);
 FileDialogHandler* GetFileDialogHandler();
 BOOL RunFileDialog(FileDialogRequest& request);
 BOOL RunPrinterDialog(QPrinter& printer);
+BOOL RunPageSetupDialog(QPrinter& printer);
 
 // The filter in Qt's form: "PNG 图片 (*.png);;所有文件 (*)".
 QString FileDialogFilterToQt(const CString& filter);
@@ -57,6 +65,7 @@ public:
     explicit QtFileDialogHandler(QWidget* parent = nullptr) : m_parent(parent) {}
     BOOL Run(FileDialogRequest& request) override;
     BOOL RunPrinterDialog(QPrinter& printer) override;
+    BOOL RunPageSetupDialog(QPrinter& printer) override;
 
 private:
     QWidget* m_parent;

@@ -5,6 +5,7 @@
 #include "platform/ui/RibbonButton.h"
 #include "platform/ui/RibbonElement.h"
 #include "platform/ui/RibbonHoverWidget.h"
+#include "platform/ui/RibbonToolButton.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -137,7 +138,7 @@ RibbonBar::RibbonBar(QWidget* parent) : QWidget(parent)
     m_quickAccessLayout = new QHBoxLayout(m_quickAccessRow);
     m_quickAccessLayout->setContentsMargins(4, 1, 4, 1);
     m_quickAccessLayout->setSpacing(0);
-    m_quickAccessMenuButton = new QToolButton(m_quickAccessRow);
+    m_quickAccessMenuButton = new RibbonToolButton(m_quickAccessRow);
     m_quickAccessMenuButton->setObjectName(u"RibbonQuickAccessMenu"_s);
     m_quickAccessMenuButton->setAutoRaise(true);
     m_quickAccessMenuButton->setArrowType(Qt::DownArrow);

@@ -5,6 +5,7 @@
 #include "platform/ui/RibbonCheckBox.h"
 #include "platform/ui/RibbonComboBox.h"
 #include "platform/ui/RibbonGallery.h"
+#include "platform/ui/RibbonToolButton.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -100,8 +101,8 @@ RibbonElement* RibbonElement::Create(const RibbonElementDef& definition, const R
     return element;
 }
 
-RibbonElement* RibbonElement::CreateMenuItem(const RibbonElementDef& definition, const RibbonBuildContext& context,
-                                             QMenu* menu, QObject* owner)
+RibbonElement* RibbonElement::CreateMenuItem(const RibbonElementDef& definition,
+                                             const RibbonBuildContext& context, QMenu* menu, QObject* owner)
 {
     auto* element = new RibbonElement(definition, context, owner);
     if (definition.Kind == RibbonKind::Separator)
@@ -135,8 +136,8 @@ RibbonElement* RibbonElement::CreateMenuItem(const RibbonElementDef& definition,
 
 RibbonElement::RibbonElement(const RibbonElementDef& definition, const RibbonBuildContext& context,
                              QObject* parent)
-    : QObject(parent), m_definition(definition), m_context(context), m_text(definition.Label), m_description(definition.Description),
-      m_imageIndex(definition.Image)
+    : QObject(parent), m_definition(definition), m_context(context), m_text(definition.Label),
+      m_description(definition.Description), m_imageIndex(definition.Image)
 {
 }
 
@@ -194,7 +195,7 @@ QIcon RibbonElement::Icon() const
 
 QToolButton* RibbonElement::MakeToolButton(QWidget* parent, const QString& objectName) const
 {
-    auto* button = new QToolButton(parent);
+    auto* button = new RibbonToolButton(parent);
     button->setObjectName(objectName);
     button->setAutoRaise(true);
     const int size = m_definition.Large ? m_context.LargeImageSize : m_context.SmallImageSize;
@@ -214,7 +215,8 @@ void RibbonElement::ShowOnToolButton(QToolButton* button, bool showLabel) const
     else if (!showLabel)
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     else
-        button->setToolButtonStyle(m_definition.Large ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
+        button->setToolButtonStyle(m_definition.Large ? Qt::ToolButtonTextUnderIcon
+                                                      : Qt::ToolButtonTextBesideIcon);
 }
 
 QString RibbonElement::ToolTipHtml() const

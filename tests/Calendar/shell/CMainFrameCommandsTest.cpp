@@ -28,9 +28,15 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPageLayout>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -938,4 +944,220 @@ TEST_F(RibbonCommandTest, DeleteKeyDeletesObjectsButNotTextBeingTyped)
     Refresh();
     QTest::keyClick(canvasWindow, Qt::Key_Delete);
     EXPECT_TRUE(art->Deleted);
+}
+
+namespace
+{
+
+// The page size a PDF file gives its first page, in points.
+QSizeF PdfMediaBox(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QSizeF();
+    static const QRegularExpression box(u"/MediaBox\\s*\\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)\\s*\\]"_s);
+    const QRegularExpressionMatch match = box.match(QString::fromLatin1(file.readAll()));
+    return match.hasMatch() ? QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble()) : QSizeF();
+}
+
+bool IsA5Landscape(const QPageLayout& layout)
+{
+    return layout.pageSize().id() == QPageSize::A5 && layout.orientation() == QPageLayout::Landscape;
+}
+
+} // namespace
+
+// "打印设置(&U)" runs the page set-up dialog on the application's printer; the paper and orientation chosen
+// there are those of the printer dialog and the printed page of the print and quick-print commands, and
+// those of the preview.
+TEST_F(RibbonCommandTest, PrinterSetupChoosesThePaperOfPrintsAndThePreview)
+{
+    ScriptedFileDialogs dialogs;
+    Refresh();
+    ASSERT_TRUE(Find(ID_FILE_PRINT_SETUP)->IsEnabled());
+    dialogs.PageSetupDialog = [](QPrinter& printer)
+    {
+        printer.setPageSize(QPageSize(QPageSize::A5));
+        printer.setPageOrientation(QPageLayout::Landscape);
+        return TRUE;
+    };
+    Click(ID_FILE_PRINT_SETUP);
+    EXPECT_EQ(dialogs.PageSetupDialogs, 1);
+
+    const QString pdf = m_dir.filePath(u"setup.pdf"_s);
+    std::vector<bool> shownA5Landscape;
+    dialogs.PrinterDialog = [&](QPrinter& printer)
+    {
+        shownA5Landscape.push_back(IsA5Landscape(printer.pageLayout()));
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        // A draft resolution keeps the page bitmap small; the paper is what counts here.
+        printer.setResolution(150);
+        return TRUE;
+    };
+    for (UINT command : {ID_FILE_PRINT, IDC_FILE_PRINT_DIRECT})
+    {
+        QFile::remove(pdf);
+        Click(command);
+        ASSERT_TRUE(QFileInfo::exists(pdf)) << command;
+        // A5 across: 210 by 148 millimetres.
+        const QSizeF page = PdfMediaBox(pdf);
+        EXPECT_NEAR(page.width(), 595.3, 1.0) << command;
+        EXPECT_NEAR(page.height(), 419.5, 1.0) << command;
+    }
+    EXPECT_EQ(shownA5Landscape, (std::vector<bool>{true, true}));
+
+    Click(IDC_FILE_PRINT_PREVIEW);
+    ASSERT_TRUE(m_frame->IsPrintPreviewShown());
+    const QPrinter* previewed = m_frame->PrintPreview()->printer();
+    EXPECT_TRUE(IsA5Landscape(previewed->pageLayout()));
+    // The preview draws at screen resolution, never a page bitmap of the printer's.
+    EXPECT_LE(previewed->resolution(), 150);
+    m_frame->PrintPreview()->close();
+}
+
+// F6 and Shift+F6 go to the next and previous pane; the window has one pane, so they change nothing and
+// say nothing.
+TEST_F(RibbonCommandTest, PaneKeysDoNothingInTheOnePaneWindow)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
+    CCanvasWidget* canvasWindow = m_view->CanvasWindow();
+    canvasWindow->setFocus();
+    CShapeImage* shape = AddShape(RectF(10, 10, 40, 20));
+    Select({shape});
+    const int undoIndex = m_canvas->UndoIndex;
+    for (UINT id : {ID_NEXT_PANE, ID_PREV_PANE})
+        EXPECT_TRUE(m_frame->Router().HasHandler(id)) << id;
+    QTest::keyClick(canvasWindow, Qt::Key_F6);
+    QTest::keyClick(canvasWindow, Qt::Key_F6, Qt::ShiftModifier);
+    EXPECT_TRUE(m_boxes.Texts().empty());
+    EXPECT_TRUE(canvasWindow->hasFocus());
+    EXPECT_EQ(m_canvas->FocusIndex, IndexOf(shape));
+    EXPECT_EQ(m_canvas->UndoIndex, undoIndex);
+    EXPECT_FALSE(m_app->Document()->IsModified());
+}
+
+// The window's title names the document: a new one is "我的日历"; an opened, saved-as or partly read file
+// gives its name.
+TEST_F(RibbonCommandTest, WindowTitleNamesTheDocument)
+{
+    ScriptedFileDialogs dialogs;
+    const auto titled = [](const QString& document) { return document + u" - Velmo日历制作"_s; };
+    EXPECT_EQ(m_frame->windowTitle(), titled(u"我的日历"_s));
+
+    dialogs.Answers = {FromQString(MakeCalFile(u"album.cal"_s))};
+    Click(IDD_FILE_OPEN);
+    EXPECT_EQ(m_frame->windowTitle(), titled(u"album"_s));
+
+    // A shape on the page, so that the file saved below has an object record to cut.
+    AddShape(RectF(10, 10, 40, 20));
+    const QString summer = m_dir.filePath(u"夏天.cal"_s);
+    dialogs.Answers = {FromQString(summer)};
+    Click(IDD_FILE_SAVE_AS);
+    EXPECT_EQ(m_frame->windowTitle(), titled(u"夏天"_s));
+    Click(IDD_FILE_SAVE);
+    EXPECT_EQ(m_frame->windowTitle(), titled(u"夏天"_s));
+
+    Click(IDD_FILE_NEW);
+    EXPECT_EQ(m_frame->windowTitle(), titled(u"我的日历"_s));
+
+    // The saved file cut inside its shape's record opens partly, unbound to its file, under its own name.
+    QFile saved(summer);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    saved.close();
+    const QString cut = m_dir.filePath(u"cut.cal"_s);
+    bool partial = false;
+    // The page's last object record ends just before the resource count that closes the file.
+    for (qsizetype length = bytes.size() - 1; length > bytes.size() - 64 && !partial; --length)
+    {
+        QFile file(cut);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes.left(length));
+        file.close();
+        if (!m_app->OpenDocumentFile(FromQString(cut)))
+            continue;
+        partial = m_app->Document()->GetPathName().Find("无标题") >= 0;
+        ASSERT_TRUE(partial) << "a cut file is never read whole";
+    }
+    ASSERT_TRUE(partial);
+    EXPECT_EQ(m_frame->windowTitle(), titled(u"cut"_s));
+}
+
+// A ribbon button used and left draws at rest again: the shape gallery after a pick, a menu button after
+// an item of its menu, the insert buttons after their click, each once the mouse has gone to the page.
+TEST_F(RibbonCommandTest, UsedButtonsDrawAtRestOnceTheMouseHasLeft)
+{
+    CCanvasWidget* page = m_view->CanvasWindow();
+    const QPoint onThePage = page->mapToGlobal(page->rect().center());
+    const struct
+    {
+        UINT Id;
+        bool Gallery;
+        // An item of the button's menu is picked; otherwise the button is clicked.
+        UINT MenuItem;
+    } table[] = {
+        {IDC_SHAPEINSERT, true, 0},
+        {IDC_PAILIE, false, IDC_MOVETOP},
+        {IDC_CALENDARINSERT, false, 0},
+        {IDC_FONTINSERT, false, 0},
+    };
+    for (const auto& row : table)
+    {
+        RibbonElement* element = Find(row.Id);
+        QToolButton* button = row.Gallery ? qobject_cast<RibbonGallery*>(element)->Button()
+                                          : qobject_cast<RibbonButton*>(element)->Button();
+        ShowTabOf(button);
+        // Where the hover frame shows: the edges and the face near a corner.
+        const QList<QPoint> probes = {QPoint(1, button->height() / 2), QPoint(button->width() / 2, 1),
+                                      QPoint(button->width() / 2, button->height() - 2), QPoint(3, 3)};
+        const auto probe = [&]
+        {
+            const QImage image = button->grab().toImage();
+            QList<QRgb> colours;
+            for (const QPoint& point : probes)
+                colours.append(image.pixel(point * image.devicePixelRatio()));
+            return colours;
+        };
+        QCursor::setPos(onThePage);
+        QCoreApplication::processEvents();
+        const QList<QRgb> atRest = probe();
+        QCursor::setPos(button->mapToGlobal(QPoint(button->width() / 2, button->height() / 2)));
+        ASSERT_TRUE(WaitFor([&] { return probe() != atRest; }))
+            << row.Id << ": the probes see the hover frame";
+
+        if (row.Gallery || row.MenuItem != 0)
+        {
+            // The pointer goes into the open menu and picks the item. Under X the menu's grab hides that
+            // crossing from the button, which stays marked as under the mouse: so here too.
+            QMenu* menu = button->menu();
+            QWidget* target = menu;
+            QPoint item;
+            if (row.Gallery)
+            {
+                auto* gallery = qobject_cast<RibbonGallery*>(element);
+                target = gallery->Palette();
+                item = gallery->ItemRect(2).center();
+            }
+            QTimer::singleShot(0, menu,
+                               [&, menu, target]
+                               {
+                                   if (!row.Gallery)
+                                       item = menu->actionGeometry(Find(row.MenuItem)->Action()).center();
+                                   QCursor::setPos(target->mapToGlobal(item));
+                                   QCoreApplication::processEvents();
+                                   button->setAttribute(Qt::WA_UnderMouse, true);
+                                   QTest::mouseClick(target, Qt::LeftButton, {}, item);
+                                   menu->close();
+                               });
+            QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() - 4, button->height() / 2));
+        }
+        else
+            QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 2, button->height() / 2));
+        QCursor::setPos(onThePage);
+        QTest::mouseClick(page, Qt::LeftButton, {}, page->rect().center());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(probe(), atRest) << row.Id;
+        m_canvas->ToolMode = TOOL_SELECT;
+    }
 }

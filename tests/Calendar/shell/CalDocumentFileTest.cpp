@@ -504,4 +504,38 @@ TEST_F(CalDocumentFileTest, SaveKeepsThePermissions)
     EXPECT_EQ(Listing(Dir.path()), "a.cal;");
 }
 
+// Chinese names of the file and its folder save the whole document under that name, and nothing else
+// stays in the folder. A folder whose name code page 936 cannot hold is refused with the save message.
+TEST_F(CalDocumentFileTest, ChineseNamesSaveTheWholeDocument)
+{
+    auto doc = StreamDocument();
+    const Bytes expected = Save(*doc, "a.cal");
+    ASSERT_FALSE(expected.empty());
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(ToQString(CString("照片"))));
+    for (const char* name : {"夏天.cal", "照片/夏天.cal"})
+    {
+        EXPECT_EQ(Save(*doc, name), expected) << name;
+        auto fresh = NewDocument();
+        int number = 0;
+        EXPECT_EQ(OpenCalFile(FromQString(PathOf(name)), *fresh, number), CalLoadResult::Loaded) << name;
+    }
+    EXPECT_EQ(Listing(Dir.path()), ToQString(CString("a.cal;夏天.cal;")).toStdString());
+    EXPECT_EQ(Listing(PathOf("照片")), ToQString(CString("夏天.cal;")).toStdString());
+    EXPECT_TRUE(Boxes.Texts().empty());
+
+    // An old file reached through a link, in a folder whose own name has a character outside code page
+    // 936: it stays as it was.
+    const QString outside = Dir.filePath(QStringLiteral(u"\U0001F600"));
+    ASSERT_TRUE(QDir().mkdir(outside));
+    ASSERT_TRUE(QFile::link(outside, PathOf("link")));
+    const Bytes old{'o', 'l', 'd'};
+    WriteBytes(outside + QStringLiteral(u"/b.cal"), old);
+    int number = 0;
+    const CString linked = FromQString(PathOf("link/b.cal"));
+    EXPECT_EQ(SaveCalFile(linked, *doc, number, nullptr), FALSE);
+    EXPECT_EQ(Boxes.Texts(), std::vector<CString>{"无法保存文件：" + linked});
+    EXPECT_EQ(ReadBytes(outside + QStringLiteral(u"/b.cal")), old);
+    EXPECT_EQ(Listing(outside), "b.cal;");
+}
+
 } // namespace

@@ -131,6 +131,8 @@ TEST_F(DocumentCommandsTest, YesWhoseSaveDoesNotHappenEndsNewAndOpen)
     }
 }
 
+// A new document is bound to no file (its path names "无标题", so that saving asks for a name) and is
+// titled "我的日历", as the window shows it.
 TEST_F(DocumentCommandsTest, NewAfterNoStartsAnUntitledDocument)
 {
     FakeHost host(*Doc);
@@ -142,7 +144,7 @@ TEST_F(DocumentCommandsTest, NewAfterNoStartsAnUntitledDocument)
     EXPECT_EQ(host.Path, "");
     EXPECT_EQ(host.PathName, FromQString(PathOf("无标题.cal")));
     EXPECT_TRUE(host.Recent.empty());
-    EXPECT_EQ(host.Title, "无标题");
+    EXPECT_EQ(host.Title, "我的日历");
     EXPECT_EQ(host.Modified, FALSE);
     EXPECT_EQ(host.Shown, 1);
     EXPECT_EQ(Doc->Album->Title, "我的日历");
