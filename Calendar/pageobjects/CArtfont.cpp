@@ -404,17 +404,9 @@ SizeF CArtfont::MeasureText(MeasuringContext* dc, CaretInfo* caret)
     if (caret != nullptr)
     {
         caret->Found = 0;
-        if (!FitToFrame && !LineAligns.IsEmpty())
-        {
-            const float h = std::max(NaturalHeight, std::fabs(Frame.Height));
-            const UINT vertical = LineAligns[0] / 3;
-            if (vertical == 1)
-                top = (h - NaturalHeight) / 2;
-            else if (vertical == 2)
-                top = h - NaturalHeight;
-            if (caret->Mode == 1)
-                caret->Line = -1;
-        }
+        top = TextBlockTop();
+        if (!FitToFrame && !LineAligns.IsEmpty() && caret->Mode == 1)
+            caret->Line = -1;
     }
 
     int firstStyle = 0;

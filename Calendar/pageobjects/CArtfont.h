@@ -14,12 +14,17 @@
 
 class CCalendarImage;
 class CharFontMetrics;
+namespace ArtfontText
+{
+struct TextChar;
+}
 class CTextImage;
 class MeasuringContext;
 namespace Gdiplus
 {
+class Graphics;
 class GraphicsPath;
-}
+} // namespace Gdiplus
 
 // Item kinds a calendar block gives its word-art cells; the column class is added to the weekday and day
 // kinds (+1 Sunday, +2 Saturday, and for days +3 festival).
@@ -158,6 +163,35 @@ public:
 
 private:
     struct PathLengths;
+    struct RenderPass;
+    struct CharCell;
+
+    // The steps of RenderText, in order: the natural size (the frame of free word art follows it), the
+    // text box's paths and drawing, every character, and the fitting matrix of the next render.
+    void FollowTextSize(RenderPass& pass);
+    void BuildTextBoxPaths(RenderPass& pass);
+    void PrepareGraphics(RenderPass& pass);
+    void DrawTextBox(RenderPass& pass);
+    void DrawCharacters(RenderPass& pass);
+    void DrawCharacter(RenderPass& pass, CharFontMetrics& metrics, int line, const ArtfontText::TextChar& c,
+                       int lineHeight, SizeF lineSize, float& x, float& y);
+    // Measures the character in its style's font and refreshes the glyph the style stores; false when
+    // the character takes no room.
+    bool LoadCharGlyph(MeasuringContext& dc, CharFontMetrics& metrics, CFontstyle& style, UINT code,
+                       GLYPHMETRICS& glyph, int& reference);
+    // The cell of the character at the pen (x, y), the glyph placement glyph editing uses, and the pen
+    // moved past it.
+    void PlaceCharacter(CFontstyle& style, const GLYPHMETRICS& glyph, float lineLayoutHeight, int spacing,
+                        CharCell& cell, float& x, float& y);
+    Gdiplus::GraphicsPath CellBoxPath(const CharCell& cell, int spacing, float lineLayoutHeight);
+    void FillGlyph(Gdiplus::Graphics& g, CFontstyle& style, const Gdiplus::GraphicsPath& glyphPath,
+                   bool moveFillDown);
+    void OutlineGlyph(Gdiplus::Graphics& g, const CFontstyle& style, const Gdiplus::GraphicsPath& glyphPath);
+    void FitOutlineMatrix(const RenderPass& pass);
+    // The top of the first line: moved down by the vertical alignment when the text is not fitted.
+    float TextBlockTop() const;
+    // The alignment code of a line drawn; a line past the codes takes the last one, which is recorded.
+    UINT RenderedLineAlign(int line);
 
     void ReadTail(CArchive& ar);
     void WriteTail(CArchive& ar);

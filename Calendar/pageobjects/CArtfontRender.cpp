@@ -4,6 +4,7 @@
 // bitmap, the rotated direct drawing and the effect margins are built on it.
 #include "Calendar/pageobjects/CArtfont.h"
 
+#include "Calendar/pageobjects/ArtfontText.h"
 #include "Calendar/pageobjects/CharFontMetrics.h"
 #include "Calendar/pageobjects/RenderHelpers.h"
 #include "Calendar/pageobjects/ShadowUnit.h"
@@ -26,6 +27,7 @@
 #include <vector>
 
 using namespace Gdiplus;
+using ArtfontText::TextChar;
 
 namespace
 {
@@ -196,19 +198,63 @@ void CArtfont::DrawRotated(Gdiplus::Graphics* g, float scale, int option)
     g->Restore(state);
 }
 
+// What one render pass carries from step to step.
+struct CArtfont::RenderPass
+{
+    RenderPass(Graphics* graphics, int option, MeasuringContext& dc) : G(graphics), Option(option), Dc(dc) {}
+
+    Graphics* G; // null: measure and lay out only
+    int Option;  // non-zero while the text is edited in place
+    MeasuringContext& Dc;
+    float ShadowUnit = 0; // the height of "A" in the default style, which shadow offsets are measured in
+    RectF Normal;         // the frame with positive width and height
+    GraphicsPath FramePath;
+    GraphicsPath BoundsPath;
+    RectF Out; // bounds of what is (or would be) drawn, in page units
+    GraphicsPath AllGlyphs{FillModeWinding};
+    GraphicsPath SelectedGlyphs{FillModeWinding};
+    GraphicsPath CellBoxes;
+};
+
+// One character laid out on its line.
+struct CArtfont::CharCell
+{
+    PointF Origin;      // the pen position before the character
+    float Width = 0.0f; // the cell width without spacing
+    int Advance = 0;    // the cell advance given to the path mapping
+    bool QuarterTurn = false;
+};
+
 RectF* CArtfont::RenderText(Gdiplus::Graphics* g, RectF* bounds, int option)
 {
-    MeasuringContext& dc = GetViewMeasuringContext();
-    // 1. The minimum box, and the natural size of the text.
-    const SizeF minimum = LayoutLine(0, &dc, "AAAAAA");
-    SizeF natural = MeasureText(&dc);
+    RenderPass pass(g, option, GetViewMeasuringContext());
+    FollowTextSize(pass);
+    BuildTextBoxPaths(pass);
+    if (g)
+        PrepareGraphics(pass);
+    pass.ShadowUnit = GetShadowUnit();
+    DrawTextBox(pass);
+    DrawCharacters(pass);
+    pass.Out = UnionOf(pass.Out, BoundsOf(pass.AllGlyphs));
+    FitOutlineMatrix(pass);
+    // The selected glyphs in text space.
+    RectF selected = BoundsOf(pass.SelectedGlyphs);
+    FrameRectToText(selected);
+    SelectionBounds = selected;
+    *bounds = pass.Out;
+    return bounds;
+}
 
-    // 2. Free word art without a path follows its text while the layout is pending.
-    if (option != 0)
+void CArtfont::FollowTextSize(RenderPass& pass)
+{
+    const SizeF minimum = LayoutLine(0, &pass.Dc, "AAAAAA");
+    SizeF natural = MeasureText(&pass.Dc);
+    // Free word art without a path follows its text while the layout is pending.
+    if (pass.Option != 0)
         LayoutPending = TRUE;
     if (OutlineElements.IsEmpty() && LayoutPending && FitToFrame && ParentCalendar == nullptr)
     {
-        if (option != 0)
+        if (pass.Option != 0)
         {
             natural.Width = std::max(natural.Width, minimum.Width);
             natural.Height = std::max(natural.Height, minimum.Height);
@@ -228,17 +274,17 @@ RectF* CArtfont::RenderText(Gdiplus::Graphics* g, RectF* bounds, int option)
     }
     NaturalWidth = natural.Width;
     NaturalHeight = natural.Height;
-    RectF out(0.0f, 0.0f, 0.0f, 0.0f);
+}
 
-    // 3. The text box.
-    const float sy = Frame.Height > 0 ? 1.0f : -1.0f;
-    const float sx = Frame.Width > 0 ? 1.0f : -1.0f;
-    RectF normal = Frame;
-    NormalizeRectF(normal);
-    GraphicsPath framePath, boundsPath;
+void CArtfont::BuildTextBoxPaths(RenderPass& pass)
+{
+    pass.Normal = Frame;
+    NormalizeRectF(pass.Normal);
     if (OutlineLayout == 2 && OutlineElements.GetSize() >= 2 && OutlineElements[0] && OutlineElements[1])
     {
-        for (auto [path, rect] : {std::pair{&framePath, Frame}, std::pair{&boundsPath, normal}})
+        // The area between the two paths: the first, then the second backwards.
+        for (auto [path, rect] :
+             {std::pair{&pass.FramePath, Frame}, std::pair{&pass.BoundsPath, pass.Normal}})
         {
             OutlineElements[0]->AddToPath(path, rect.X, rect.Y, rect.Width, rect.Height);
             GraphicsPath second;
@@ -251,39 +297,42 @@ RectF* CArtfont::RenderText(Gdiplus::Graphics* g, RectF* bounds, int option)
     else
     {
         if (FitToFrame || OutlineElements.IsEmpty() || !OutlineElements[0])
-            framePath.AddRectangle(normal);
+            pass.FramePath.AddRectangle(pass.Normal);
         else
-            OutlineElements[0]->AddToPath(&framePath, Frame.X, Frame.Y, Frame.Width, Frame.Height);
-        boundsPath.AddRectangle(normal);
+            OutlineElements[0]->AddToPath(&pass.FramePath, Frame.X, Frame.Y, Frame.Width, Frame.Height);
+        pass.BoundsPath.AddRectangle(pass.Normal);
     }
-    out = BoundsOf(boundsPath);
+    pass.Out = BoundsOf(pass.BoundsPath);
+}
 
-    // 4. Drawing state.
-    if (g)
-    {
-        g->SetInterpolationMode(InterpolationModeHighQualityBicubic);
-        g->SetSmoothingMode(SmoothingModeHighQuality);
-        if (OutlineMatrix && FitToFrame)
-            framePath.Transform(OutlineMatrix.get());
-        Scale(framePath, RenderScale);
-    }
+void CArtfont::PrepareGraphics(RenderPass& pass)
+{
+    pass.G->SetInterpolationMode(InterpolationModeHighQualityBicubic);
+    pass.G->SetSmoothingMode(SmoothingModeHighQuality);
+    if (OutlineMatrix && FitToFrame)
+        pass.FramePath.Transform(OutlineMatrix.get());
+    Scale(pass.FramePath, RenderScale);
+}
 
-    const float unit = GetShadowUnit();
+void CArtfont::DrawTextBox(RenderPass& pass)
+{
+    Graphics* g = pass.G;
     const CFontstyle& box = BackgroundStyle;
-    // 5. The text box's shadow.
     if (box.ShadowType != 0)
     {
-        const PointF offset = ShadowOffset(box, RenderScale, Frame.Height, unit);
         if (g)
         {
-            GraphicsPath shadow(framePath);
+            const PointF offset = ShadowOffset(box, RenderScale, Frame.Height, pass.ShadowUnit);
+            GraphicsPath shadow(pass.FramePath);
             Translate(shadow, offset.X, offset.Y);
             const SolidBrush brush(ShadowColorOf(box));
             g->FillPath(&brush, &shadow);
         }
         // The bounds are in page units: the offsets without the render scale, mirrored with the frame.
-        const PointF page = ShadowOffset(box, 1.0f, Frame.Height, unit);
-        const float ox = page.X * sx, oy = page.Y * sy;
+        const PointF page = ShadowOffset(box, 1.0f, Frame.Height, pass.ShadowUnit);
+        const float ox = Frame.Width > 0 ? page.X : -page.X;
+        const float oy = Frame.Height > 0 ? page.Y : -page.Y;
+        RectF& out = pass.Out;
         if (ox < 0)
         {
             out.X += ox;
@@ -299,66 +348,70 @@ RectF* CArtfont::RenderText(Gdiplus::Graphics* g, RectF* bounds, int option)
         else
             out.Height += oy;
     }
-    // 6. Its fill.
     if (g && box.FillType != -1)
     {
+        const RectF& normal = pass.Normal;
         const RectF scaled(normal.X * RenderScale, normal.Y * RenderScale, normal.Width * RenderScale,
                            normal.Height * RenderScale);
         if (std::unique_ptr<Brush> brush =
                 CreateFillBrush(TRUE, box, RenderScale, scaled.X, scaled.Y, scaled.Width, scaled.Height))
         {
-            g->SetClip(&framePath, ClipCombineMode(ClipMode));
+            g->SetClip(&pass.FramePath, ClipCombineMode(ClipMode));
             g->FillRectangle(brush.get(), scaled);
             g->ResetClip();
         }
     }
-    // 7. Its outline.
     if (box.LineStyle != 5)
     {
         if (g)
         {
             const Pen pen = LinePen(box, box.LineWidth * RenderScale);
-            g->DrawPath(&pen, &framePath);
+            g->DrawPath(&pen, &pass.FramePath);
         }
         const Pen pagePen = LinePen(box, box.LineWidth);
         RectF widened;
-        boundsPath.GetBounds(&widened, nullptr, &pagePen);
-        out = UnionOf(out, widened);
+        pass.BoundsPath.GetBounds(&widened, nullptr, &pagePen);
+        pass.Out = UnionOf(pass.Out, widened);
     }
+}
 
-    // 8. The characters.
-    GraphicsPath allGlyphs(FillModeWinding), selectedGlyphs(FillModeWinding), cellBoxes;
-    float y = 0.0f;
-    if (!FitToFrame && !LineAligns.IsEmpty())
-    {
-        const float h = std::max(NaturalHeight, std::fabs(Frame.Height));
-        const UINT vertical = LineAligns[0] / 3;
-        if (vertical == 1)
-            y = (h - NaturalHeight) / 2;
-        else if (vertical == 2)
-            y = h - NaturalHeight;
-    }
+float CArtfont::TextBlockTop() const
+{
+    if (FitToFrame || LineAligns.IsEmpty())
+        return 0.0f;
+    const float h = std::max(NaturalHeight, std::fabs(Frame.Height));
+    const UINT vertical = LineAligns[0] / 3;
+    if (vertical == 1)
+        return (h - NaturalHeight) / 2;
+    if (vertical == 2)
+        return h - NaturalHeight;
+    return 0.0f;
+}
+
+UINT CArtfont::RenderedLineAlign(int line)
+{
+    if (line < LineAligns.GetSize())
+        return LineAligns[line];
+    if (LineAligns.IsEmpty())
+        return 0;
+    // The last code stands for the lines after it and is recorded for them.
+    const UINT code = LineAligns[LineAligns.GetSize() - 1];
+    LineAligns.Add(code);
+    return code;
+}
+
+void CArtfont::DrawCharacters(RenderPass& pass)
+{
+    float y = TextBlockTop();
     CStringArray lines;
     SplitTextLines(Text, 0, lines);
-    CharFontMetrics metrics(dc);
-    const MAT2 glyphMatrix = FlippedGlyphMatrix();
+    CharFontMetrics metrics(pass.Dc);
     for (int i = 0; i < lines.GetSize(); ++i)
     {
         const CString line = lines[i];
-        // 9.1 Line size and spacing.
-        const SizeF size = LayoutLine(i, &dc, line);
-        const int lineHeight = GetLineHeight(&dc, i);
-        const int gap = PerMille2(LineSpacing, lineHeight);
-        // 9.2 Alignment; the last code stands for the lines after it and is recorded for them.
-        UINT code = 0;
-        if (i < LineAligns.GetSize())
-            code = LineAligns[i];
-        else if (!LineAligns.IsEmpty())
-        {
-            code = LineAligns[LineAligns.GetSize() - 1];
-            LineAligns.Add(code);
-        }
-        // 9.3 Start of the line.
+        const SizeF size = LayoutLine(i, &pass.Dc, line);
+        const int lineHeight = GetLineHeight(&pass.Dc, i);
+        const UINT code = RenderedLineAlign(i);
         float width = NaturalWidth;
         if (!FitToFrame && std::fabs(Frame.Width) > width)
             width = std::fabs(Frame.Width);
@@ -368,177 +421,200 @@ RectF* CArtfont::RenderText(Gdiplus::Graphics* g, RectF* bounds, int option)
         else if (code % 3 == 2)
             x = width - size.Width;
 
-        // 9.4 The characters of the line.
         for (int index = 0; index < line.GetLength();)
         {
-            const auto lead = static_cast<unsigned char>(line.GetAt(index));
-            const bool doubleByte = static_cast<signed char>(lead) <= 0 && index + 1 < line.GetLength();
-            const int first = index, last = doubleByte ? index + 1 : index;
-            const UINT charCode =
-                doubleByte ? lead * 256u + static_cast<unsigned char>(line.GetAt(index + 1)) : UINT(lead);
-            index = last + 1;
-            CFontstyle* style = GetCharStyle(i, last);
-            const int spacing = PerMille2(style->CharSpacing, lineHeight);
-            const int selection = IsCharSelected(first, i);
-
-            metrics.Select(*style);
-            GLYPHMETRICS glyph{};
-            const DWORD glyphSize = metrics.Query(charCode, glyph);
-            if (glyphSize == GDI_ERROR || charCode == 10 || charCode == 13)
-                continue;
-            const int reference = metrics.TextMetrics().tmDescent + int(metrics.Reference().gmBlackBoxY);
-            // The outline is refreshed from an installed face, so that documents carry what they need.
-            if (metrics.UsesFont() || !style->GlyphBuffer)
-            {
-                auto buffer = std::make_unique<BYTE[]>(std::max<DWORD>(glyphSize, 1));
-                GLYPHMETRICS fetched{};
-                if (glyphSize > 0 && dc.GetGlyphOutline(charCode, GGO_NATIVE, &fetched, glyphSize,
-                                                        buffer.get(), &glyphMatrix) == GDI_ERROR)
-                    continue;
-                style->GlyphBuffer = std::move(buffer);
-                style->GlyphBufferSize = int(glyphSize);
-                style->GlyphMetrics = glyphSize > 0 ? fetched : glyph;
-                glyph = style->GlyphMetrics;
-            }
-            const CString face(style->LogFont.lfFaceName);
-            const BOOL sameHeight = style->SameHeight && face != UserFontFace;
-            const BOOL quarterTurn = TextDirection == 2 && doubleByte;
-
-            GraphicsPath glyphPath(FillModeWinding);
-            AddGlyphOutline(sameHeight, style->GlyphBuffer.get(), DWORD(style->GlyphBufferSize), glyph,
-                            &glyphPath, reference, quarterTurn, size.Width, size.Height, x, y);
-
-            const PointF cell(x, y);
-            float cellWidth = 0.0f;
-            int advance = 0;
-            if (quarterTurn)
-            {
-                style->GlyphAxesSwapped = 1;
-                style->GlyphOffsetX = float(glyph.gmBlackBoxY) + x;
-                style->GlyphOffsetY = size.Height + y;
-                style->GlyphScaleX = 1.0f;
-                style->GlyphScaleY = -1.0f;
-                cellWidth = float(glyph.gmBlackBoxY);
-                advance = int(glyph.gmBlackBoxY) + spacing;
-                x += float(glyph.gmBlackBoxY) + spacing;
-            }
-            else
-            {
-                style->GlyphAxesSwapped = 0;
-                style->GlyphOffsetX = x;
-                style->GlyphOffsetY = 0.85f * size.Height + y;
-                style->GlyphScaleX = style->GlyphScaleY = 1.0f;
-                cellWidth = float(glyph.gmCellIncX);
-                advance = glyph.gmCellIncX;
-                x += float(glyph.gmCellIncX) + spacing;
-                y += float(glyph.gmCellIncY);
-            }
-
-            allGlyphs.AddPath(&glyphPath, FALSE);
-            if (selection == 0 || selection == 1)
-                selectedGlyphs.AddPath(&glyphPath, FALSE);
-
-            // The cell box, its long edges in 15 steps so that it bends with a path.
-            const float right = cell.X + cellWidth + spacing;
-            std::vector<PointF> box;
-            for (int k = 0; k <= 15; ++k)
-                box.push_back(
-                    MapPointToPath(advance, PointF(cell.X + float(advance * k / 15), cell.Y), cell));
-            box.push_back(MapPointToPath(advance, PointF(right, cell.Y), cell));
-            box.push_back(MapPointToPath(advance, PointF(right, cell.Y + size.Height), cell));
-            for (int k = 15; k >= 0; --k)
-                box.push_back(MapPointToPath(
-                    advance, PointF(cell.X + float(advance * k / 15), cell.Y + size.Height), cell));
-            GraphicsPath cellBox;
-            cellBox.AddPolygon(box.data(), int(box.size()));
-            cellBoxes.AddPath(&cellBox, FALSE);
-
-            if (!g)
-                continue;
-            if (OutlineMatrix)
-            {
-                cellBox.Transform(OutlineMatrix.get());
-                glyphPath.Transform(OutlineMatrix.get());
-            }
-            Scale(cellBox, RenderScale);
-            Scale(glyphPath, RenderScale);
-            if (selection == 1 && option != 0)
-            {
-                const SolidBrush highlight{Color(SelectionColor)};
-                g->FillPath(&highlight, &cellBox);
-            }
-            if (style->ShadowType != 0)
-            {
-                const PointF offset = ShadowOffset(*style, RenderScale, Frame.Height, unit);
-                GraphicsPath shadow(glyphPath);
-                Translate(shadow, offset.X, offset.Y);
-                const SolidBrush brush(ShadowColorOf(*style));
-                g->FillPath(&brush, &shadow);
-            }
-            if (style->FillType != -1)
-            {
-                RectF fill = style->FillRect;
-                TextRectToFrame(fill);
-                if (OutlineMatrix)
-                {
-                    PointF corners[2] = {PointF(fill.X, fill.Y),
-                                         PointF(fill.X + fill.Width, fill.Y + fill.Height)};
-                    OutlineMatrix->TransformPoints(corners, 2);
-                    fill = RectF(corners[0].X, corners[0].Y, corners[1].X - corners[0].X,
-                                 corners[1].Y - corners[0].Y);
-                }
-                fill = RectF(fill.X * RenderScale, fill.Y * RenderScale, fill.Width * RenderScale,
-                             fill.Height * RenderScale);
-                RectF glyphBounds = BoundsOf(glyphPath);
-                glyphBounds = RectF(glyphBounds.X - 1, glyphBounds.Y - 1, glyphBounds.Width + 2,
-                                    glyphBounds.Height + 2);
-                if (!Meets(fill, glyphBounds))
-                {
-                    // The fill's origin moves to this glyph: across always, down only for a single-byte
-                    // character that starts its line.
-                    RectF page = BoundsOf(glyphPath);
-                    page = RectF(page.X / RenderScale, page.Y / RenderScale, page.Width / RenderScale,
-                                 page.Height / RenderScale);
-                    FrameRectToText(page);
-                    const bool moveDown = !doubleByte && first == 0;
-                    style->FillRect.X = page.X;
-                    fill.X = glyphBounds.X;
-                    if (moveDown)
-                    {
-                        style->FillRect.Y = page.Y;
-                        fill.Y = glyphBounds.Y;
-                    }
-                }
-                const RectF area = UnionOf(fill, glyphBounds);
-                if (std::unique_ptr<Brush> brush =
-                        CreateFillBrush(TRUE, *style, RenderScale, area.X, area.Y, area.Width, area.Height))
-                    g->FillPath(brush.get(), &glyphPath);
-            }
-            if (style->LineStyle != 5)
-            {
-                const float penWidth = style->LineWidth * RenderScale;
-                const Pen pen = LinePen(*style, penWidth);
-                const GraphicsState state = g->Save();
-                // A wide outline grows only outward, so the glyph keeps its shape.
-                if (penWidth > 2.0f)
-                    g->SetClip(&glyphPath, CombineModeExclude);
-                g->DrawPath(&pen, &glyphPath);
-                g->Restore(state);
-            }
+            const TextChar c = ArtfontText::CharAt(line, index);
+            index = c.Last + 1;
+            DrawCharacter(pass, metrics, i, c, lineHeight, size, x, y);
         }
-        // 9.5 Next line.
         const bool lastLine = i == lines.GetSize() - 1;
-        y += line.IsEmpty() || !lastLine ? float(gap + lineHeight) : size.Height;
+        y += line.IsEmpty() || !lastLine ? float(PerMille2(LineSpacing, lineHeight) + lineHeight)
+                                         : size.Height;
     }
+}
 
-    // 10. Bounds of the glyphs and of the laid-out cells.
-    out = UnionOf(out, BoundsOf(allGlyphs));
-    RectF laidOut = UnionOf(normal, BoundsOf(cellBoxes));
+void CArtfont::DrawCharacter(RenderPass& pass, CharFontMetrics& metrics, int line, const TextChar& c,
+                             int lineHeight, SizeF lineSize, float& x, float& y)
+{
+    CFontstyle* style = GetCharStyle(line, c.Last);
+    const int spacing = PerMille2(style->CharSpacing, lineHeight);
+    const int selection = IsCharSelected(c.First, line);
+
+    GLYPHMETRICS glyph{};
+    int reference = 0;
+    if (!LoadCharGlyph(pass.Dc, metrics, *style, c.Code, glyph, reference))
+        return;
+    const BOOL sameHeight = style->SameHeight && CString(style->LogFont.lfFaceName) != UserFontFace;
+    CharCell cell;
+    cell.Origin = PointF(x, y);
+    cell.QuarterTurn = TextDirection == 2 && c.DoubleByte;
+
+    GraphicsPath glyphPath(FillModeWinding);
+    AddGlyphOutline(sameHeight, style->GlyphBuffer.get(), DWORD(style->GlyphBufferSize), glyph, &glyphPath,
+                    reference, cell.QuarterTurn, lineSize.Width, lineSize.Height, x, y);
+    PlaceCharacter(*style, glyph, lineSize.Height, spacing, cell, x, y);
+
+    pass.AllGlyphs.AddPath(&glyphPath, FALSE);
+    if (selection == 0 || selection == 1)
+        pass.SelectedGlyphs.AddPath(&glyphPath, FALSE);
+    GraphicsPath cellBox = CellBoxPath(cell, spacing, lineSize.Height);
+    pass.CellBoxes.AddPath(&cellBox, FALSE);
+    if (!pass.G)
+        return;
+
+    if (OutlineMatrix)
+    {
+        cellBox.Transform(OutlineMatrix.get());
+        glyphPath.Transform(OutlineMatrix.get());
+    }
+    Scale(cellBox, RenderScale);
+    Scale(glyphPath, RenderScale);
+    if (selection == 1 && pass.Option != 0)
+    {
+        const SolidBrush highlight{Color(SelectionColor)};
+        pass.G->FillPath(&highlight, &cellBox);
+    }
+    if (style->ShadowType != 0)
+    {
+        const PointF offset = ShadowOffset(*style, RenderScale, Frame.Height, pass.ShadowUnit);
+        GraphicsPath shadow(glyphPath);
+        Translate(shadow, offset.X, offset.Y);
+        const SolidBrush brush(ShadowColorOf(*style));
+        pass.G->FillPath(&brush, &shadow);
+    }
+    if (style->FillType != -1)
+        FillGlyph(*pass.G, *style, glyphPath, !c.DoubleByte && c.First == 0);
+    if (style->LineStyle != 5)
+        OutlineGlyph(*pass.G, *style, glyphPath);
+}
+
+bool CArtfont::LoadCharGlyph(MeasuringContext& dc, CharFontMetrics& metrics, CFontstyle& style, UINT code,
+                             GLYPHMETRICS& glyph, int& reference)
+{
+    metrics.Select(style);
+    const DWORD glyphSize = metrics.Query(code, glyph);
+    if (glyphSize == GDI_ERROR || code == 10 || code == 13)
+        return false;
+    reference = metrics.TextMetrics().tmDescent + int(metrics.Reference().gmBlackBoxY);
+    // The outline is refreshed from an installed face, so that documents carry what they need.
+    if (metrics.UsesFont() || !style.GlyphBuffer)
+    {
+        const MAT2 glyphMatrix = FlippedGlyphMatrix();
+        auto buffer = std::make_unique<BYTE[]>(std::max<DWORD>(glyphSize, 1));
+        GLYPHMETRICS fetched{};
+        if (glyphSize > 0 && dc.GetGlyphOutline(code, GGO_NATIVE, &fetched, glyphSize, buffer.get(),
+                                                &glyphMatrix) == GDI_ERROR)
+            return false;
+        style.GlyphBuffer = std::move(buffer);
+        style.GlyphBufferSize = int(glyphSize);
+        style.GlyphMetrics = glyphSize > 0 ? fetched : glyph;
+        glyph = style.GlyphMetrics;
+    }
+    return true;
+}
+
+void CArtfont::PlaceCharacter(CFontstyle& style, const GLYPHMETRICS& glyph, float lineLayoutHeight,
+                              int spacing, CharCell& cell, float& x, float& y)
+{
+    if (cell.QuarterTurn)
+    {
+        style.GlyphAxesSwapped = 1;
+        style.GlyphOffsetX = float(glyph.gmBlackBoxY) + x;
+        style.GlyphOffsetY = lineLayoutHeight + y;
+        style.GlyphScaleX = 1.0f;
+        style.GlyphScaleY = -1.0f;
+        cell.Width = float(glyph.gmBlackBoxY);
+        cell.Advance = int(glyph.gmBlackBoxY) + spacing;
+        x += float(glyph.gmBlackBoxY) + spacing;
+    }
+    else
+    {
+        style.GlyphAxesSwapped = 0;
+        style.GlyphOffsetX = x;
+        style.GlyphOffsetY = 0.85f * lineLayoutHeight + y;
+        style.GlyphScaleX = style.GlyphScaleY = 1.0f;
+        cell.Width = float(glyph.gmCellIncX);
+        cell.Advance = glyph.gmCellIncX;
+        x += float(glyph.gmCellIncX) + spacing;
+        y += float(glyph.gmCellIncY);
+    }
+}
+
+GraphicsPath CArtfont::CellBoxPath(const CharCell& cell, int spacing, float lineLayoutHeight)
+{
+    // The long edges in 15 steps, so that the box bends with a path.
+    const PointF origin = cell.Origin;
+    const int advance = cell.Advance;
+    const float right = origin.X + cell.Width + spacing;
+    const float bottom = origin.Y + lineLayoutHeight;
+    std::vector<PointF> box;
+    for (int k = 0; k <= 15; ++k)
+        box.push_back(MapPointToPath(advance, PointF(origin.X + float(advance * k / 15), origin.Y), origin));
+    box.push_back(MapPointToPath(advance, PointF(right, origin.Y), origin));
+    box.push_back(MapPointToPath(advance, PointF(right, bottom), origin));
+    for (int k = 15; k >= 0; --k)
+        box.push_back(MapPointToPath(advance, PointF(origin.X + float(advance * k / 15), bottom), origin));
+    GraphicsPath path;
+    path.AddPolygon(box.data(), int(box.size()));
+    return path;
+}
+
+void CArtfont::FillGlyph(Graphics& g, CFontstyle& style, const GraphicsPath& glyphPath, bool moveFillDown)
+{
+    RectF fill = style.FillRect;
+    TextRectToFrame(fill);
+    if (OutlineMatrix)
+    {
+        PointF corners[2] = {PointF(fill.X, fill.Y), PointF(fill.X + fill.Width, fill.Y + fill.Height)};
+        OutlineMatrix->TransformPoints(corners, 2);
+        fill = RectF(corners[0].X, corners[0].Y, corners[1].X - corners[0].X, corners[1].Y - corners[0].Y);
+    }
+    fill = RectF(fill.X * RenderScale, fill.Y * RenderScale, fill.Width * RenderScale,
+                 fill.Height * RenderScale);
+    const RectF ink = BoundsOf(glyphPath);
+    const RectF grown(ink.X - 1, ink.Y - 1, ink.Width + 2, ink.Height + 2);
+    if (!Meets(fill, grown))
+    {
+        // The fill's origin moves to this glyph: across always, down only for a single-byte character
+        // that starts its line.
+        RectF page(ink.X / RenderScale, ink.Y / RenderScale, ink.Width / RenderScale,
+                   ink.Height / RenderScale);
+        FrameRectToText(page);
+        style.FillRect.X = page.X;
+        fill.X = grown.X;
+        if (moveFillDown)
+        {
+            style.FillRect.Y = page.Y;
+            fill.Y = grown.Y;
+        }
+    }
+    const RectF area = UnionOf(fill, grown);
+    if (std::unique_ptr<Brush> brush =
+            CreateFillBrush(TRUE, style, RenderScale, area.X, area.Y, area.Width, area.Height))
+        g.FillPath(brush.get(), &glyphPath);
+}
+
+void CArtfont::OutlineGlyph(Graphics& g, const CFontstyle& style, const GraphicsPath& glyphPath)
+{
+    const float penWidth = style.LineWidth * RenderScale;
+    const Pen pen = LinePen(style, penWidth);
+    const GraphicsState state = g.Save();
+    // A wide outline grows only outward, so the glyph keeps its shape.
+    if (penWidth > 2.0f)
+        g.SetClip(&glyphPath, CombineModeExclude);
+    g.DrawPath(&pen, &glyphPath);
+    g.Restore(state);
+}
+
+void CArtfont::FitOutlineMatrix(const RenderPass& pass)
+{
+    // The frame and the laid-out cells.
+    const RectF& normal = pass.Normal;
+    RectF laidOut = UnionOf(normal, BoundsOf(pass.CellBoxes));
     if (IsEmptyRect(laidOut))
-        laidOut = BoundsOf(cellBoxes);
-
-    // 11. Fitting: the next render squeezes what ran beyond the frame back into it, or the frame takes
-    // the laid-out text after outline editing.
+        laidOut = BoundsOf(pass.CellBoxes);
+    // The next render squeezes what ran beyond the frame back into it, or the frame takes the laid-out
+    // text after outline editing.
     float kx = 1.0f, ky = 1.0f, dx = 0.0f, dy = 0.0f;
     if (RefitPending)
     {
@@ -562,14 +638,6 @@ RectF* CArtfont::RenderText(Gdiplus::Graphics* g, RectF* bounds, int option)
         dy = normal.Y - ky * laidOut.Y;
     }
     OutlineMatrix = std::make_unique<Matrix>(kx, 0.0f, 0.0f, ky, dx, dy);
-
-    // 12. The selected glyphs in text space.
-    RectF selected = BoundsOf(selectedGlyphs);
-    FrameRectToText(selected);
-    SelectionBounds = selected;
-
-    *bounds = out;
-    return bounds;
 }
 
 RectF* CArtfont::GetEffectBounds(RectF* out, float left, float top, float right, float bottom)

@@ -14,6 +14,11 @@ constexpr UINT ReferenceCharacter = 'j';
 
 } // namespace
 
+CharFontMetrics::CharFontMetrics(MeasuringContext& dc) : m_dc(dc)
+{
+    m_dc.SetFallbackFace(theEnvParam.DefaultFaceName);
+}
+
 void CharFontMetrics::Select(CFontstyle& style)
 {
     if (!m_haveKey || std::memcmp(&m_key, &style.LogFont, sizeof m_key) != 0)

@@ -2,8 +2,9 @@
 // The fonts of word-art characters on one measuring context. A style's own face is used when it is
 // installed; otherwise its stored glyph outline and metrics when it holds one; otherwise the default face
 // stands in, for measuring and drawing only: the style keeps its face name, so a document opened where
-// the font is missing still names it when it is saved. The selection of consecutive styles with the same
-// logical font is reused.
+// the font is missing still names it when it is saved. A character the face in use lacks is measured and
+// outlined from a face that has it, the default face first (the context's fallback). The selection of
+// consecutive styles with the same logical font is reused.
 
 #include "platform/fonts/FontTypes.h"
 
@@ -16,7 +17,7 @@ class MeasuringContext;
 class CharFontMetrics
 {
 public:
-    explicit CharFontMetrics(MeasuringContext& dc) : m_dc(dc) {}
+    explicit CharFontMetrics(MeasuringContext& dc);
 
     // Prepares the style's font; the text metrics of a font in use are copied into the style.
     void Select(CFontstyle& style);

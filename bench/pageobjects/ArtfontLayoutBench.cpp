@@ -172,4 +172,42 @@ void BM_LayoutOnTwoPaths(benchmark::State& state)
 }
 BENCHMARK(BM_LayoutOnTwoPaths)->Unit(benchmark::kMillisecond);
 
+// Month titles ("Feb二月" repeated, 2 000 characters in lines of 50) measured and laid out by a render's
+// measuring pass: in "Arial", whose Chinese characters come from the face standing in for them, against
+// the baseline of the same text in "宋体", which has every character.
+void MeasureTitles(benchmark::State& state, const char* face)
+{
+    CArtfont art;
+    const LOGFONT font = Font(face, 26);
+    for (int i = 0; i < CharacterCount / 5; ++i)
+    {
+        if (i > 0 && i % (LineLength / 5) == 0)
+            art.Text += "\r\n";
+        art.Text += "Feb二月";
+    }
+    for (int i = 0; i < art.Text.GetLength(); ++i)
+    {
+        auto style = std::make_unique<CFontstyle>();
+        style->LogFont = font;
+        art.Styles.Add(std::move(style));
+    }
+    art.Frame = RectF(0, 0, 1200, 600);
+    RectF bounds;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(art.RenderText(nullptr, &bounds, 0));
+    state.SetItemsProcessed(state.iterations() * CharacterCount);
+}
+
+void BM_TitlesInOwnFace(benchmark::State& state)
+{
+    MeasureTitles(state, "宋体");
+}
+BENCHMARK(BM_TitlesInOwnFace)->Unit(benchmark::kMillisecond);
+
+void BM_TitlesWithStandInFace(benchmark::State& state)
+{
+    MeasureTitles(state, "Arial");
+}
+BENCHMARK(BM_TitlesWithStandInFace)->Unit(benchmark::kMillisecond);
+
 } // namespace

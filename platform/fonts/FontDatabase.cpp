@@ -52,6 +52,47 @@ std::set<std::string> StrongFamilies(FcPattern* pattern)
     return families;
 }
 
+LONG RequestedWeight(const LOGFONT& logFont)
+{
+    return logFont.lfWeight == FW_DONTCARE ? FW_NORMAL : std::clamp<LONG>(logFont.lfWeight, 1, 1000);
+}
+
+// A pattern asking for a scalable face of the family, weight (1..1000) and slant.
+FcPattern* NewFacePattern(const std::string& family, LONG weight, bool italic)
+{
+    FcPattern* pattern = FcPatternCreate();
+    if (!family.empty())
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddDouble(pattern, FC_WEIGHT, FcWeightFromOpenTypeDouble(weight));
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    return pattern;
+}
+
+// The face a font of the font set is, for a request of that weight and slant (Installed left false).
+FontMatch MatchOf(FcPattern* font, LONG weight, bool italic)
+{
+    FontMatch match;
+    FcChar8* text = nullptr;
+    if (FcPatternGetString(font, FC_FAMILY, 0, &text) == FcResultMatch)
+        match.Family = QString::fromUtf8(reinterpret_cast<const char*>(text));
+    if (FcPatternGetString(font, FC_FILE, 0, &text) == FcResultMatch)
+        match.File = reinterpret_cast<const char*>(text);
+    int index = 0;
+    if (FcPatternGetInteger(font, FC_INDEX, 0, &index) == FcResultMatch)
+        match.Index = index;
+    double faceWeight = FC_WEIGHT_REGULAR;
+    if (FcPatternGetDouble(font, FC_WEIGHT, 0, &faceWeight) == FcResultMatch)
+        match.Weight = static_cast<int>(FcWeightToOpenTypeDouble(faceWeight));
+    int slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+    match.Italic = slant != FC_SLANT_ROMAN;
+    match.SyntheticBold = IsBold(weight) && !IsBold(match.Weight);
+    match.SyntheticItalic = italic && !match.Italic;
+    return match;
+}
+
 } // namespace
 
 FontDatabase& FontDatabase::Instance()
@@ -78,8 +119,7 @@ FontMatch FontDatabase::MatchFont(const LOGFONT& logFont)
 FontMatch FontDatabase::MatchLocked(const LOGFONT& logFont)
 {
     const std::string family = FaceNameUtf8(logFont);
-    const LONG weight =
-        logFont.lfWeight == FW_DONTCARE ? FW_NORMAL : std::clamp<LONG>(logFont.lfWeight, 1, 1000);
+    const LONG weight = RequestedWeight(logFont);
     const bool italic = logFont.lfItalic != 0;
     const std::string key = family + '\n' + std::to_string(weight) + (italic ? "i" : "r");
     if (auto it = m_matches.find(key); it != m_matches.end())
@@ -88,12 +128,7 @@ FontMatch FontDatabase::MatchLocked(const LOGFONT& logFont)
     FontMatch match;
     if (!family.empty())
     {
-        FcPattern* pattern = FcPatternCreate();
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-        FcPatternAddDouble(pattern, FC_WEIGHT, FcWeightFromOpenTypeDouble(weight));
-        FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-        FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcPattern* pattern = NewFacePattern(family, weight, italic);
         FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         const std::set<std::string> wanted = StrongFamilies(pattern);
@@ -104,27 +139,11 @@ FontMatch FontDatabase::MatchLocked(const LOGFONT& logFont)
         FcPattern* font = sorted != nullptr && sorted->nfont > 0 ? sorted->fonts[0] : nullptr;
         if (font != nullptr)
         {
+            match = MatchOf(font, weight, italic);
             FcChar8* text = nullptr;
             for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &text) == FcResultMatch; ++i)
-            {
-                if (i == 0)
-                    match.Family = QString::fromUtf8(reinterpret_cast<const char*>(text));
                 if (wanted.contains(FamilyKey(reinterpret_cast<const char*>(text))))
                     match.Installed = true;
-            }
-            if (FcPatternGetString(font, FC_FILE, 0, &text) == FcResultMatch)
-                match.File = reinterpret_cast<const char*>(text);
-            int index = 0;
-            if (FcPatternGetInteger(font, FC_INDEX, 0, &index) == FcResultMatch)
-                match.Index = index;
-            double faceWeight = FC_WEIGHT_REGULAR;
-            if (FcPatternGetDouble(font, FC_WEIGHT, 0, &faceWeight) == FcResultMatch)
-                match.Weight = static_cast<int>(FcWeightToOpenTypeDouble(faceWeight));
-            int slant = FC_SLANT_ROMAN;
-            FcPatternGetInteger(font, FC_SLANT, 0, &slant);
-            match.Italic = slant != FC_SLANT_ROMAN;
-            match.SyntheticBold = IsBold(weight) && !IsBold(match.Weight);
-            match.SyntheticItalic = italic && !match.Italic;
             if (match.File.empty())
                 match.Installed = false;
         }
@@ -134,6 +153,75 @@ FontMatch FontDatabase::MatchLocked(const LOGFONT& logFont)
     }
     m_matches.emplace(key, match);
     return match;
+}
+
+bool FontDatabase::FileHasCharacterLocked(const FontMatch& match, char32_t character)
+{
+    const std::shared_ptr<FontFile> file = OpenFileLocked(match.File, match.Index);
+    return file && FT_Get_Char_Index(file->Face, character) != 0;
+}
+
+FontMatch FontDatabase::FallbackMatchLocked(const LOGFONT& logFont, char32_t character,
+                                            const CString& preferredFace)
+{
+    const std::string family = FaceNameUtf8(logFont);
+    const LONG weight = RequestedWeight(logFont);
+    const bool italic = logFont.lfItalic != 0;
+    const std::string key = family + '\n' + ToQString(preferredFace).toStdString() + '\n' +
+                            std::to_string(weight) + (italic ? "i" : "r") + std::to_string(character);
+    if (auto it = m_fallbackMatches.find(key); it != m_fallbackMatches.end())
+        return it->second;
+
+    FontMatch match;
+    LOGFONT preferred = logFont;
+    const int length = std::min(preferredFace.GetLength(), LF_FACESIZE - 1);
+    std::memset(preferred.lfFaceName, 0, sizeof preferred.lfFaceName);
+    std::memcpy(preferred.lfFaceName, preferredFace.GetString(), static_cast<size_t>(length));
+    if (const FontMatch chosen = MatchLocked(preferred);
+        length > 0 && chosen.Installed && FileHasCharacterLocked(chosen, character))
+        match = chosen;
+    else
+    {
+        // Fontconfig's ranking for the face asked for, each font tried for the character in turn.
+        FcPattern* pattern = NewFacePattern(family, weight, italic);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+        for (int f = 0; sorted != nullptr && f < sorted->nfont; ++f)
+        {
+            FcCharSet* charset = nullptr;
+            if (FcPatternGetCharSet(sorted->fonts[f], FC_CHARSET, 0, &charset) != FcResultMatch ||
+                !FcCharSetHasChar(charset, character))
+                continue;
+            FontMatch candidate = MatchOf(sorted->fonts[f], weight, italic);
+            if (!candidate.File.empty() && FileHasCharacterLocked(candidate, character))
+            {
+                match = candidate;
+                match.Installed = true;
+                break;
+            }
+        }
+        if (sorted != nullptr)
+            FcFontSetDestroy(sorted);
+        FcPatternDestroy(pattern);
+    }
+    m_fallbackMatches.emplace(key, match);
+    return match;
+}
+
+std::shared_ptr<FontInstance> FontDatabase::CreateFallbackFontLocked(const LOGFONT& logFont,
+                                                                     char32_t character,
+                                                                     const CString& preferredFace)
+{
+    const FontMatch match = FallbackMatchLocked(logFont, character, preferredFace);
+    if (match.File.empty())
+        return nullptr;
+    // One font per face file and size, whichever faces it stands in for.
+    const std::string key = '\x01' + match.File + '\n' + std::to_string(match.Index) + '\n' +
+                            std::to_string(logFont.lfHeight) + '\n' + std::to_string(logFont.lfWeight) +
+                            (logFont.lfItalic ? "i" : "r");
+    return InstanceLocked(key, match, logFont);
 }
 
 bool FontDatabase::IsFontInstalled(const CString& faceName)
@@ -178,6 +266,12 @@ std::shared_ptr<FontInstance> FontDatabase::CreateFont(const LOGFONT& requested)
         return nullptr;
     const std::string key = FaceNameUtf8(logFont) + '\n' + std::to_string(logFont.lfHeight) + '\n' +
                             std::to_string(logFont.lfWeight) + (logFont.lfItalic ? "i" : "r");
+    return InstanceLocked(key, match, logFont);
+}
+
+std::shared_ptr<FontInstance> FontDatabase::InstanceLocked(const std::string& key, const FontMatch& match,
+                                                           const LOGFONT& logFont)
+{
     if (auto it = m_instances.find(key); it != m_instances.end())
         return it->second;
     std::shared_ptr<FontFile> file = OpenFileLocked(match.File, match.Index);
@@ -248,4 +342,5 @@ void FontDatabase::ClearCaches()
     m_instances.clear();
     m_files.clear();
     m_matches.clear();
+    m_fallbackMatches.clear();
 }

@@ -62,11 +62,21 @@ private:
 
     FontMatch MatchLocked(const LOGFONT& logFont);
     std::shared_ptr<FontFile> OpenFileLocked(const std::string& file, int index);
+    // The face that stands in for a character the logical font's face lacks (see
+    // FontInstance::FallbackFont); File is empty when no installed face has it.
+    FontMatch FallbackMatchLocked(const LOGFONT& logFont, char32_t character, const CString& preferredFace);
+    bool FileHasCharacterLocked(const FontMatch& match, char32_t character);
+    std::shared_ptr<FontInstance> CreateFallbackFontLocked(const LOGFONT& logFont, char32_t character,
+                                                           const CString& preferredFace);
+    // The font of a chosen face at the logical font's size, cached under key.
+    std::shared_ptr<FontInstance> InstanceLocked(const std::string& key, const FontMatch& match,
+                                                 const LOGFONT& logFont);
 
     friend class FontInstance;
     std::recursive_mutex m_mutex;
     FT_Library m_library = nullptr;
     std::map<std::pair<std::string, int>, std::shared_ptr<FontFile>> m_files;
     std::unordered_map<std::string, FontMatch> m_matches;
+    std::unordered_map<std::string, FontMatch> m_fallbackMatches;
     std::map<std::string, std::shared_ptr<FontInstance>> m_instances;
 };

@@ -63,7 +63,7 @@ size_t FontInstance::GlyphKeyHash::operator()(const GlyphKey& k) const
 }
 
 FontInstance::FontInstance(std::shared_ptr<FontFile> file, const FontMatch& match, const LOGFONT& logFont)
-    : m_file(std::move(file)), m_match(match)
+    : m_file(std::move(file)), m_match(match), m_logFont(logFont)
 {
     FT_Face face = m_file->Face;
     if (FT_New_Size(face, &m_size) != 0)
@@ -88,6 +88,7 @@ FontInstance::~FontInstance()
 {
     std::lock_guard lock(FontDatabase::Instance().m_mutex);
     m_glyphs.clear();
+    m_fallbacks.clear();
     if (m_size != nullptr)
         FT_Done_Size(m_size);
     m_file.reset(); // closing the face changes the library's state too
@@ -233,16 +234,33 @@ int FontInstance::GetCharAdvance(UINT code)
     return LoadGlyphLocked(0, flipped).Metrics.gmCellIncX;
 }
 
-SIZE FontInstance::GetTextExtent(const char* text, int length)
+bool FontInstance::HasGlyph(UINT code)
 {
-    SIZE extent{0, m_textMetrics.tmHeight};
-    for (int i = 0; text != nullptr && i < length; ++i)
+    const char32_t character = CharacterCodeToUnicode(code);
+    if (character == 0)
+        return false;
+    std::lock_guard lock(FontDatabase::Instance().m_mutex);
+    return FT_Get_Char_Index(m_file->Face, character) != 0;
+}
+
+std::shared_ptr<FontInstance> FontInstance::FallbackFont(UINT code, const CString& preferredFace)
+{
+    const char32_t character = CharacterCodeToUnicode(code);
+    if (character == 0)
+        return nullptr;
+    FontDatabase& fonts = FontDatabase::Instance();
+    std::lock_guard lock(fonts.m_mutex);
+    Fallback& fallback = m_fallbacks[code];
+    if (fallback.PreferredFace == preferredFace)
     {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        UINT code = lead;
-        if (CString::IsLeadByte(lead) && i + 1 < length)
-            code = lead * 256u + static_cast<unsigned char>(text[++i]);
-        extent.cx += GetCharAdvance(code);
+        if (fallback.None)
+            return nullptr;
+        if (std::shared_ptr<FontInstance> font = fallback.Font.lock())
+            return font;
     }
-    return extent;
+    std::shared_ptr<FontInstance> font = fonts.CreateFallbackFontLocked(m_logFont, character, preferredFace);
+    fallback.PreferredFace = preferredFace;
+    fallback.Font = font;
+    fallback.None = font == nullptr;
+    return font;
 }

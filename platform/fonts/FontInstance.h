@@ -1,6 +1,7 @@
 #pragma once
 // A font selected at a size: text metrics, glyph metrics, native glyph outlines and text extents at
-// 96 dpi. Created by FontDatabase; glyphs are cached per character code and matrix.
+// 96 dpi. Created by FontDatabase; glyphs are cached per character code and matrix, and the fonts that
+// stand in for characters this font lacks per character.
 
 #include "platform/core/CString.h"
 #include "platform/fonts/FontDatabase.h"
@@ -33,8 +34,12 @@ public:
                           const MAT2* matrix);
     // The cell increment of a character; characters without a glyph advance by the default glyph.
     int GetCharAdvance(UINT code);
-    // Width (sum of the advances) and height (tmHeight) of code page 936 text.
-    SIZE GetTextExtent(const char* text, int length);
+    // True when the face has a glyph of its own for the character (see GetGlyphOutline for the code).
+    bool HasGlyph(UINT code);
+    // For a character this face lacks, the same logical font in a face that has it: the preferred face
+    // (code page 936) when it has the character, else the first face fontconfig ranks for this font's
+    // face that has it. Null when no installed face has it. Remembered per character.
+    std::shared_ptr<FontInstance> FallbackFont(UINT code, const CString& preferredFace);
 
 private:
     struct GlyphKey
@@ -54,16 +59,25 @@ private:
         std::vector<BYTE> Outline;
     };
 
+    struct Fallback
+    {
+        CString PreferredFace;
+        std::weak_ptr<FontInstance> Font; // weak: two faces may stand in for each other
+        bool None = false;                // no installed face has the character
+    };
+
     const CachedGlyph& LoadGlyphLocked(UINT code, const MAT2& matrix);
     void ComputeTextMetrics(const LOGFONT& logFont);
 
     std::shared_ptr<FontFile> m_file;
     FontMatch m_match;
+    LOGFONT m_logFont;
     FT_Size m_size = nullptr;
     double m_ppem = 0;       // pixels per em
     long m_boldStrength = 0; // 26.6 pixels added to stems and advances by synthetic bold
     TEXTMETRIC m_textMetrics;
     std::unordered_map<GlyphKey, CachedGlyph, GlyphKeyHash> m_glyphs;
+    std::unordered_map<UINT, Fallback> m_fallbacks;
 };
 
 // The Unicode character of a glyph-query code (see GetGlyphOutline); 0 when the code is no character.

@@ -26,7 +26,15 @@ DWORD MeasuringContext::GetGlyphOutline(UINT code, UINT format, GLYPHMETRICS* me
 {
     if (!m_font)
         return GDI_ERROR;
-    return m_font->GetGlyphOutline(code, format, metrics, bufferSize, buffer, matrix);
+    return FontFor(code)->GetGlyphOutline(code, format, metrics, bufferSize, buffer, matrix);
+}
+
+std::shared_ptr<FontInstance> MeasuringContext::FontFor(UINT code) const
+{
+    if (code == 0 || m_font->HasGlyph(code))
+        return m_font;
+    std::shared_ptr<FontInstance> fallback = m_font->FallbackFont(code, m_fallbackFace);
+    return fallback ? fallback : m_font;
 }
 
 SIZE MeasuringContext::GetTextExtent(const CString& text) const
@@ -38,7 +46,16 @@ SIZE MeasuringContext::GetTextExtent(const char* text, int length) const
 {
     if (!m_font)
         return SIZE{};
-    return m_font->GetTextExtent(text, length);
+    SIZE extent{0, m_font->GetTextMetrics().tmHeight};
+    for (int i = 0; text != nullptr && i < length; ++i)
+    {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        UINT code = lead;
+        if (CString::IsLeadByte(lead) && i + 1 < length)
+            code = lead * 256u + static_cast<unsigned char>(text[++i]);
+        extent.cx += FontFor(code)->GetCharAdvance(code);
+    }
+    return extent;
 }
 
 UINT MeasuringContext::SetTextAlign(UINT align)

@@ -2,6 +2,8 @@
 // The context text is measured on: a font is selected into it from a LOGFONT, and it answers the text
 // metrics, glyph metrics, native glyph outlines and text extents of that font at 96 dpi. It needs no
 // window. A face that is neither installed nor aliased cannot be selected; the caller falls back.
+// Characters the selected face lacks are measured and outlined from a face that has them, at the same
+// logical font, as text output falls back between fonts; the text metrics stay the selected face's.
 
 #include "platform/core/CString.h"
 #include "platform/fonts/FontTypes.h"
@@ -35,10 +37,19 @@ public:
     SIZE GetTextExtent(const CString& text) const;
     SIZE GetTextExtent(const char* text, int length) const;
 
+    // The face tried first for characters the selected face lacks (code page 936); without one,
+    // fontconfig's ranking for the selected face decides.
+    void SetFallbackFace(const CString& face) { m_fallbackFace = face; }
+    const CString& GetFallbackFace() const { return m_fallbackFace; }
+
     UINT SetTextAlign(UINT align);
     UINT GetTextAlign() const { return m_textAlign; }
 
 private:
+    // The selected font, or the face standing in for a character it lacks.
+    std::shared_ptr<FontInstance> FontFor(UINT code) const;
+
     std::shared_ptr<FontInstance> m_font;
+    CString m_fallbackFace;
     UINT m_textAlign = TA_LEFT | TA_TOP;
 };

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 inline LOGFONT MakeFont(const char* face, LONG height)
@@ -77,4 +78,30 @@ inline void SetStyledText(CArtfont& art, const CString& text, const LOGFONT& fon
         style->CharSpacing = charSpacing;
         art.Styles.Add(std::move(style));
     }
+}
+
+inline LOGFONT InFace(LOGFONT font, const char* face)
+{
+    std::memset(font.lfFaceName, 0, sizeof font.lfFaceName);
+    std::strncpy(font.lfFaceName, face, LF_FACESIZE - 1);
+    return font;
+}
+
+// Where each character of a one-line text starts in text space, and where the line ends: the advance of
+// every character in the face that has it, plus the spacing of every character but the last.
+inline std::vector<float> ExpectedCellStarts(const char* text, const LOGFONT& font, int charSpacing)
+{
+    const int lineHeight = Facts(font).Text.tmHeight;
+    const int spacing = charSpacing * lineHeight / 500;
+    std::vector<float> starts{0.0f};
+    for (const char* p = text; *p != '\0';)
+    {
+        const bool wide = static_cast<unsigned char>(*p) >= 0x80;
+        const std::string character(p, wide ? 2 : 1);
+        p += character.size();
+        const LOGFONT face = wide ? InFace(font, "宋体") : font;
+        starts.push_back(starts.back() + float(Facts(face, character.c_str()).Glyph.gmCellIncX) +
+                         (*p != '\0' ? float(spacing) : 0.0f));
+    }
+    return starts;
 }

@@ -325,8 +325,6 @@ TEST(MeasuringContext, MissingGlyphsAndBlanks)
         UINT format;
     };
     const Case failures[] = {
-        {"Chinese character in a Latin face", 0xC8D5, GGO_NATIVE},
-        {"Chinese character, metrics only", 0xC8D5, GGO_METRICS},
         {"lone lead byte", 0xC8, GGO_NATIVE},
         {"invalid trail byte", 0xC87F, GGO_NATIVE},
         {"bitmap format", 'A', 1},
@@ -367,9 +365,10 @@ TEST(MeasuringContext, TextExtentIsTheSumOfCellIncrements)
     EXPECT_EQ(dc.GetTextExtent("日A日"), (SIZE{2 * sun.gmCellIncX + a.gmCellIncX, 24}));
     EXPECT_EQ(dc.GetTextExtent(""), (SIZE{0, 24}));
 
-    // A character the face lacks still takes the room of the default glyph.
+    // A character the face lacks takes the room of the face that stands in for it.
     ASSERT_TRUE(dc.SelectFont(MakeLogFont("Arial", 24)));
-    EXPECT_GT(dc.GetTextExtent("日").cx, 0);
+    dc.SetFallbackFace("宋体");
+    EXPECT_EQ(dc.GetTextExtent("日A"), (SIZE{sun.gmCellIncX + dc.GetTextExtent("A").cx, 24}));
 }
 
 TEST(MeasuringContext, FontsAndFilesAreCached)
