@@ -5,8 +5,9 @@
 // keeps its size), page switches and a save every 500 operations, with an undo ring of 100 levels.
 //
 // Printed series, one line per 250 operations: the resident size, the heap in use (mallinfo2) and the
-// time those 250 operations took. Counters: the figures the session is judged by (growth of the resident
-// size after the ring is full, its peak, the last block's time against the first's).
+// time those 250 operations took, on the clock and in processor time. Counters: the figures the session is
+// judged by (growth of the resident size after the ring is full, its peak, the last block's time against the
+// first's).
 //
 // A second benchmark times the release of one resize drag on a 24-megapixel photo, against decoding that
 // photo at full size in the same run.
@@ -75,6 +76,14 @@ double ResidentBytes()
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
+// Processor time of the process: on a shared machine the wall clock also counts other programs' turns.
+double ProcessorSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 double HeapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
@@ -103,7 +112,7 @@ double PeakResidentBytes()
 class SessionWindow : public CanvasWindow
 {
 public:
-    RECT GetClientRect() const override { return RECT{0, 0, 1000, 700}; }
+    RECT GetClientRect() const override { return RECT{0, 0, 1600, 900}; }
     void MoveWindow(const RECT&, BOOL) override {}
     void Invalidate() override {}
     void SetScrollSizes(SIZE, SIZE, SIZE) override {}
@@ -160,7 +169,7 @@ QByteArray MakePhoto(int seed, int width, int height)
     return bytes;
 }
 
-// The open document with its album of two pages, the canvas in a 1000 x 700 main view, and the main
+// The open document with its album of two pages, the canvas in a 1600 x 900 main view, and the main
 // view's part of page switches and saves.
 class Session
 {
@@ -172,7 +181,7 @@ public:
         theEnvParam.UndoLevels = 100;
         theEnvParam.ShowRulers = 0;
         theEnvParam.ShowGrid = 0;
-        theEnvParam.ViewClientRect = RECT{0, 0, 1000, 700};
+        theEnvParam.ViewClientRect = RECT{0, 0, 1600, 900};
         theEnvParam.SetCalendarDefaults();
         Document.Album = MakeAlbumData();
         CAlbumData& album = *Document.Album;
@@ -593,35 +602,37 @@ void EditingSession(benchmark::State& state)
         Session session;
         BuildPages(session, PhotoWidth, PhotoHeight);
         SessionDriver driver(session);
-        const int levels = theEnvParam.UndoLevels;
         ResetPeakResident();
 
-        std::vector<double> seconds, resident, heap;
+        std::vector<double> seconds, processor, resident, heap;
         double peakSampled = ResidentBytes();
         double residentRingFull = 0.0;
         auto blockStart = std::chrono::steady_clock::now();
-        std::printf("%10s %12s %12s %10s %8s\n", "operations", "resident_MB", "heap_MB", "block_s",
-                    "objects");
+        double processorStart = ProcessorSeconds();
+        std::printf("%10s %12s %12s %10s %12s %8s\n", "operations", "resident_MB", "heap_MB", "block_s",
+                    "block_cpu_s", "objects");
         for (int n = 0; n < g_operations; ++n)
         {
             driver.Run(n);
             if ((n + 1) % SaveEvery == 0)
                 session.Save();
             peakSampled = std::max(peakSampled, ResidentBytes());
-            // The ring holds its 100 levels once that many snapshots were pushed; the undo bursts of
-            // the first block take some back, so the second block's end counts as full.
-            if (n + 1 == 2 * BlockSize)
+            // The first block's 120 edits fill the ring's 100 levels.
+            if (n + 1 == BlockSize)
                 residentRingFull = ResidentBytes();
             if ((n + 1) % BlockSize == 0)
             {
                 const auto now = std::chrono::steady_clock::now();
                 seconds.push_back(std::chrono::duration<double>(now - blockStart).count());
+                processor.push_back(ProcessorSeconds() - processorStart);
                 resident.push_back(ResidentBytes());
                 heap.push_back(HeapInUse());
-                std::printf("%10d %12.1f %12.1f %10.2f %8d\n", n + 1, resident.back() / MiB,
-                            heap.back() / MiB, seconds.back(), session.C().Elements.GetSize());
+                std::printf("%10d %12.1f %12.1f %10.2f %12.2f %8d\n", n + 1, resident.back() / MiB,
+                            heap.back() / MiB, seconds.back(), processor.back(),
+                            session.C().Elements.GetSize());
                 std::fflush(stdout);
                 blockStart = std::chrono::steady_clock::now();
+                processorStart = ProcessorSeconds();
             }
         }
         if (seconds.empty())
@@ -629,10 +640,10 @@ void EditingSession(benchmark::State& state)
             state.SkipWithError("fewer operations than one block");
             return;
         }
-        (void)levels;
         state.counters["first_block_s"] = seconds.front();
         state.counters["last_block_s"] = seconds.back();
         state.counters["last_vs_first_block"] = seconds.back() / seconds.front();
+        state.counters["last_vs_first_block_cpu"] = processor.back() / processor.front();
         state.counters["resident_end_MB"] = resident.back() / MiB;
         state.counters["heap_end_MB"] = heap.back() / MiB;
         state.counters["resident_peak_MB"] = std::max(peakSampled, PeakResidentBytes()) / MiB;
