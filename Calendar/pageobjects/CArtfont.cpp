@@ -158,8 +158,6 @@ std::unique_ptr<CRendImage> CArtfont::Clone()
     copy->SelStartCol = SelStartCol;
     copy->SelEndCol = SelEndCol;
     copy->LayoutPending = LayoutPending;
-    // The copy shares the rendering, so it keeps the scale the rendering was made at.
-    copy->RenderScale = RenderScale;
     return copy;
 }
 

@@ -77,11 +77,17 @@ PictureHeader ReadHeader(QByteArray& bytes)
     return {size, reader.format() == "jpeg" && reader.supportsOption(QImageIOHandler::ScaledSize)};
 }
 
-// Where the source lies and what it holds now: a file by its path, size and time of change; a stream by
-// its storage, name, size and a digest of its first bytes (a stream replaced under its name changes them).
-// No location when the source is not there.
+// A digest of the first bytes of a source: a file or stream replaced under its name changes them.
+quint64 HeadDigest(const QByteArray& head)
+{
+    return qHash(QByteArrayView(head));
+}
+
+// Where the source lies and what it holds now: a file by its path, size, time of change and first
+// bytes; a stream by its storage, name, size and first bytes. No location when the source is not there.
 PictureSourceData::Identity IdentifySource(const CString& name, int store)
 {
+    constexpr qint64 HeadBytes = 4096;
     PictureSourceData::Identity identity;
     if (name.IsEmpty())
         return identity;
@@ -89,11 +95,12 @@ PictureSourceData::Identity IdentifySource(const CString& name, int store)
     {
         const QString path = QString::fromStdString(CFile::LocalPath(name));
         const QFileInfo info(path);
-        if (!info.isFile())
+        QFile file(path);
+        if (!info.isFile() || !file.open(QIODevice::ReadOnly))
             return identity;
         identity.Location = "file:" + path.toStdString();
         identity.Size = info.size();
-        identity.Stamp = quint64(info.lastModified().toMSecsSinceEpoch());
+        identity.Stamp = HeadDigest(file.read(HeadBytes)) ^ quint64(info.lastModified().toMSecsSinceEpoch());
         return identity;
     }
     CompoundStorage* storage = DocumentStorage();
@@ -101,11 +108,12 @@ PictureSourceData::Identity IdentifySource(const CString& name, int store)
         store == STORE_STREAM && storage ? storage->OpenStream(name) : nullptr;
     if (!stream)
         return identity;
-    char head[4096];
-    const ULONG read = stream->Read(head, ULONG(sizeof head));
+    QByteArray head(qsizetype(std::min<ULONGLONG>(stream->GetSize(), ULONGLONG(HeadBytes))),
+                    Qt::Uninitialized);
+    head.resize(qsizetype(stream->Read(head.data(), ULONG(head.size()))));
     identity.Location = "stream:" + std::string(storage->GetPath().GetString()) + "|" + name.GetString();
     identity.Size = qint64(stream->GetSize());
-    identity.Stamp = qHash(QByteArrayView(head, qsizetype(read)));
+    identity.Stamp = HeadDigest(head);
     return identity;
 }
 
