@@ -119,8 +119,18 @@ void CCanvasView::RedrawPage(BOOL repaint, BOOL withSelection, BOOL notify)
         EndTextEdit();
 
     const float z = ZoomFactor();
-    PageBitmap = NewBitmap(static_cast<qint64>(static_cast<float>(page.Width()) * z),
-                           static_cast<qint64>(static_cast<float>(page.Height()) * z), White);
+    const qint64 width = static_cast<qint64>(static_cast<float>(page.Width()) * z);
+    const qint64 height = static_cast<qint64>(static_cast<float>(page.Height()) * z);
+    // A page bitmap of the same size is cleared and drawn over again: at a high zoom it is tens of
+    // megabytes, which cost more to allocate than to clear, press after press.
+    if (PageBitmap && static_cast<qint64>(PageBitmap->GetWidth()) == width &&
+        static_cast<qint64>(PageBitmap->GetHeight()) == height)
+        PageBitmap->ClearTo(Gdiplus::Color(White));
+    else
+    {
+        PageBitmap.reset();
+        PageBitmap = NewBitmap(width, height, White);
+    }
     if (PageBitmap)
     {
         PageBitmap->SetResolution(theEnvParam.ScreenDpiX, theEnvParam.ScreenDpiY);
