@@ -412,6 +412,9 @@ private:
     static int DocumentPage();
     // Gives the ring UndoLevels + 1 slots, keeping what fits.
     void SizeUndoRing();
+    // Drops the cached renderings of the ring's snapshots that the page does not share, and those of
+    // deleted objects: they are rendered again when needed, so the ring costs no pixels of its own.
+    void ReleaseUnsharedSnapshotPixels();
     void PostUndoState(WPARAM wParam, LPARAM lParam);
     // Scroll sizes and bar ranges of the page at a zoom other than 1.
     void SetZoomedScrollExtents(BOOL redraw);

@@ -111,9 +111,17 @@ void CCanvasView::RedrawPage(BOOL repaint, BOOL withSelection, BOOL notify)
         EndTextEdit();
 
     const float z = ZoomFactor();
-    PageBitmap.reset();
-    PageBitmap = NewBitmap(std::trunc(static_cast<double>(page.Width()) * z),
-                           std::trunc(static_cast<double>(page.Height()) * z), White);
+    const double width = std::trunc(static_cast<double>(page.Width()) * z);
+    const double height = std::trunc(static_cast<double>(page.Height()) * z);
+    // A page bitmap of the same size is cleared and drawn over again: at a high zoom it is tens of
+    // megabytes, which cost more to allocate than to clear, press after press.
+    if (PageBitmap && double(PageBitmap->GetWidth()) == width && double(PageBitmap->GetHeight()) == height)
+        PageBitmap->ClearTo(Gdiplus::Color(White));
+    else
+    {
+        PageBitmap.reset();
+        PageBitmap = NewBitmap(width, height, White);
+    }
     if (PageBitmap)
     {
         // The objects' bitmaps are drawn into this one: they may hold a multiple of its pixels.

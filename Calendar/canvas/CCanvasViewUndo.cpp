@@ -3,17 +3,65 @@
 
 #include "Calendar/canvas/CCanvasView.h"
 
+#include "Calendar/calendar/CCalendarImage.h"
+#include "Calendar/pageobjects/CArtfont.h"
+#include "Calendar/pageobjects/CBlockImage.h"
+#include "Calendar/pageobjects/CCartoonImage.h"
+#include "Calendar/pageobjects/CShapeBlock.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 namespace
 {
 constexpr int FreeZoomLevel = CEnvParam::ZoomLevelCount - 1;
 constexpr UINT NoIndex = static_cast<UINT>(-1);
+
+// Calls visit with the object and every page object it holds: group members, compound-shape parts, the
+// texts of comic parts, the items of a calendar block.
+template <typename Visit> void ForEachPageObject(CRendImage* object, const Visit& visit)
+{
+    if (!object)
+        return;
+    visit(*object);
+    if (auto* group = dynamic_cast<CBlockImage*>(object))
+    {
+        for (const auto& member : group->Members)
+            if (member)
+                ForEachPageObject(member->Child.get(), visit);
+        ForEachPageObject(group->ExtraObject.get(), visit);
+    }
+    else if (auto* block = dynamic_cast<CShapeBlock*>(object))
+    {
+        for (const auto& element : block->Elements)
+            if (element)
+                ForEachPageObject(element->Child.get(), visit);
+    }
+    else if (auto* comic = dynamic_cast<CCartoonImage*>(object))
+    {
+        for (const auto& part : comic->Parts)
+            if (part)
+                ForEachPageObject(part->Text.get(), visit);
+    }
+    else if (auto* calendar = dynamic_cast<CCalendarImage*>(object))
+    {
+        for (const auto& item : calendar->Items)
+            ForEachPageObject(item.get(), visit);
+    }
+}
+
+// Every page object of a snapshot, template objects included.
+template <typename Visit> void ForEachPageObject(CCanvasUndo& snapshot, const Visit& visit)
+{
+    for (const auto& element : snapshot.Elements)
+        ForEachPageObject(element.get(), visit);
+    for (const auto& object : snapshot.TemplateObjects)
+        ForEachPageObject(object.get(), visit);
+}
 
 void CopyBackground(CResImage& target, const CResImage& source)
 {
@@ -228,6 +276,37 @@ void CCanvasView::RepairAppliedPage()
     Selection = std::move(selection);
 }
 
+void CCanvasView::ReleaseUnsharedSnapshotPixels()
+{
+    // The renderings the page shows. A deleted object is never drawn: its rendering goes as well.
+    std::unordered_set<qint64> shown;
+    const auto collect = [&shown](CRendImage& object)
+    {
+        if (object.CacheBitmap)
+            shown.insert(object.CacheBitmap->Image().cacheKey());
+    };
+    for (const auto& element : Elements)
+    {
+        if (element && element->Deleted)
+            element->CacheBitmap.reset();
+        else
+            ForEachPageObject(element.get(), collect);
+    }
+    for (const auto& object : TemplateObjects)
+        ForEachPageObject(object.get(), collect);
+
+    // A snapshot keeps a rendering only while the page shares it; any other is rendered again from the
+    // snapshot's objects once it is applied.
+    const auto release = [&shown](CRendImage& object)
+    {
+        if (object.CacheBitmap && !shown.count(object.CacheBitmap->Image().cacheKey()))
+            object.CacheBitmap.reset();
+    };
+    for (const auto& snapshot : UndoRing)
+        if (snapshot)
+            ForEachPageObject(*snapshot, release);
+}
+
 void CCanvasView::SaveUndoState(BOOL markModified)
 {
     if (markModified)
@@ -254,6 +333,7 @@ void CCanvasView::SaveUndoState(BOOL markModified)
         UndoRing.SetAt(slot, nullptr);
     UndoRing.SetAt(UndoIndex, TakeSnapshot());
     ++UndoIndex;
+    ReleaseUnsharedSnapshotPixels();
     PostUndoState(1, static_cast<LPARAM>(0xFFFF0064u));
 }
 
@@ -270,6 +350,7 @@ void CCanvasView::Undo()
     UndoRing.SetAt(UndoIndex, std::move(current));
     PostUndoState(MAKELONG(UndoIndex > 0 ? 1 : 0, 1), static_cast<LPARAM>(ZoomLevel) * 65536 + 100);
     RedrawPage(FALSE, TRUE, TRUE);
+    ReleaseUnsharedSnapshotPixels();
     UpdateScrollSizes();
     if (m_hosts.Window)
         m_hosts.Window->Invalidate();
@@ -291,6 +372,7 @@ void CCanvasView::Redo()
     const bool moreRedo = UndoIndex < levels && UndoRing[UndoIndex];
     PostUndoState(MAKELONG(1, moreRedo ? 1 : 0), static_cast<LPARAM>(ZoomLevel) * 65536 + 100);
     RedrawPage(FALSE, TRUE, TRUE);
+    ReleaseUnsharedSnapshotPixels();
     UpdateScrollSizes();
     if (m_hosts.Window)
         m_hosts.Window->Invalidate();
@@ -333,6 +415,7 @@ void CCanvasView::LoadUndoHistory(const PageHistory* history, int undoIndex)
         for (int i = 0; i < levels; ++i)
             if (const CCanvasUndo* state = (*history)[i])
                 UndoRing.SetAt(i, state->Clone());
+        ReleaseUnsharedSnapshotPixels();
     }
     // The ribbon's undo and redo follow the history now in the ring, not the one it replaced.
     PostUndoState(UndoAvailability(), static_cast<LPARAM>(ZoomLevel) * 65536 + 100);

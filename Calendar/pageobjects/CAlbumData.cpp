@@ -1,5 +1,6 @@
 #include "Calendar/pageobjects/CAlbumData.h"
 
+#include "Calendar/pageobjects/PictureSource.h"
 #include "Calendar/pageobjects/RenderHelpers.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/RecordErrors.h"
@@ -73,6 +74,8 @@ CAlbumData::CAlbumData() : AlbumKind("自定义画册"), Title("我的日历")
 CAlbumData::~CAlbumData()
 {
     FreePages();
+    // The photos decoded for the album's pages are of no use to the next one.
+    ReleaseDecodedPictures();
 }
 
 void CAlbumData::FreePages()

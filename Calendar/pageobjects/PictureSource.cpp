@@ -2,8 +2,8 @@
 
 #include "Calendar/pageobjects/CRendImage.h"
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/settings/CResImage.h"
+#include "Calendar/settings/DesignerDocument.h"
 #include "platform/core/CFile.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/ImageCodec.h"
@@ -12,12 +12,17 @@
 #include "platform/system/MessageBox.h"
 
 #include <QBuffer>
+#include <QByteArrayView>
 #include <QColorSpace>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
 CompoundStorage* DocumentStorage()
 {
@@ -72,10 +77,185 @@ PictureHeader ReadHeader(QByteArray& bytes)
     return {size, reader.format() == "jpeg" && reader.supportsOption(QImageIOHandler::ScaledSize)};
 }
 
+// A digest of the first bytes of a source: a file or stream replaced under its name changes them.
+quint64 HeadDigest(const QByteArray& head)
+{
+    return qHash(QByteArrayView(head));
+}
+
+// Where the source lies and what it holds now: a file by its path, size, time of change and first
+// bytes; a stream by its storage, name, size and first bytes. No location when the source is not there.
+PictureSourceData::Identity IdentifySource(const CString& name, int store)
+{
+    constexpr qint64 HeadBytes = 4096;
+    PictureSourceData::Identity identity;
+    if (name.IsEmpty())
+        return identity;
+    if (store == STORE_FILE)
+    {
+        const QString path = QString::fromStdString(CFile::LocalPath(name));
+        const QFileInfo info(path);
+        QFile file(path);
+        if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+            return identity;
+        identity.Location = "file:" + path.toStdString();
+        identity.Size = info.size();
+        identity.Stamp = HeadDigest(file.read(HeadBytes)) ^ quint64(info.lastModified().toMSecsSinceEpoch());
+        return identity;
+    }
+    CompoundStorage* storage = DocumentStorage();
+    std::unique_ptr<StorageStream> stream =
+        store == STORE_STREAM && storage ? storage->OpenStream(name) : nullptr;
+    if (!stream)
+        return identity;
+    QByteArray head(qsizetype(std::min<ULONGLONG>(stream->GetSize(), ULONGLONG(HeadBytes))),
+                    Qt::Uninitialized);
+    head.resize(qsizetype(stream->Read(head.data(), ULONG(head.size()))));
+    identity.Location = "stream:" + std::string(storage->GetPath().GetString()) + "|" + name.GetString();
+    identity.Size = qint64(stream->GetSize());
+    identity.Stamp = HeadDigest(head);
+    return identity;
+}
+
+// The decoded pictures kept for rendering, one per source, each at the largest scale recently needed
+// (the smallest reduction); beyond the budget the least recently used go first.
+class DecodedPictureCache
+{
+public:
+    // What the kept pictures of a source tell without decoding: its full size and whether it is a JPEG
+    // photo; false when none of it is kept, or what is kept is of a source since changed.
+    bool Describe(const PictureSourceData::Identity& identity, QSize& fullSize, bool& jpeg)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const Entry* entry = Lookup(identity);
+        if (!entry)
+            return false;
+        fullSize = entry->FullSize;
+        jpeg = entry->Jpeg;
+        return true;
+    }
+    // The kept pixels of the source when they cover the reduction (as many pixels or more), sharing
+    // them; null otherwise.
+    std::unique_ptr<Gdiplus::Bitmap> Find(const PictureSourceData::Identity& identity, int reduction)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        Entry* entry = Lookup(identity);
+        if (!entry || entry->Reduction > reduction)
+            return nullptr;
+        entry->LastUse = ++m_clock;
+        return entry->Pixels->Clone();
+    }
+    // Keeps the pixels (shared) in place of what was kept of the source.
+    void Keep(const PictureSourceData::Identity& identity, QSize fullSize, bool jpeg, int reduction,
+              const Gdiplus::Bitmap& pixels)
+    {
+        if (identity.Location.empty())
+            return;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        Remove(identity.Location);
+        const size_t bytes = size_t(pixels.Image().sizeInBytes());
+        if (bytes > m_budget)
+            return;
+        m_entries.push_back({identity, fullSize, jpeg, reduction, pixels.Clone(), bytes, ++m_clock});
+        m_bytes += bytes;
+        DropBeyondBudget();
+    }
+    void SetBudget(size_t bytes)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_budget = bytes;
+        DropBeyondBudget();
+    }
+    size_t Bytes()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_bytes;
+    }
+    void Clear()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_entries.clear();
+        m_bytes = 0;
+    }
+
+private:
+    struct Entry
+    {
+        PictureSourceData::Identity Identity;
+        QSize FullSize;
+        bool Jpeg = false;
+        int Reduction = 1;
+        std::unique_ptr<Gdiplus::Bitmap> Pixels;
+        size_t Bytes = 0;
+        quint64 LastUse = 0;
+    };
+
+    // The entry of the source's location; one kept for what the source no longer is goes.
+    Entry* Lookup(const PictureSourceData::Identity& identity)
+    {
+        const auto found =
+            std::find_if(m_entries.begin(), m_entries.end(),
+                         [&](const Entry& entry) { return entry.Identity.Location == identity.Location; });
+        if (found == m_entries.end())
+            return nullptr;
+        if (found->Identity == identity)
+            return &*found;
+        Remove(identity.Location);
+        return nullptr;
+    }
+    // The least recently used go until the rest fits the budget.
+    void DropBeyondBudget()
+    {
+        while (m_bytes > m_budget && !m_entries.empty())
+        {
+            const auto oldest =
+                std::min_element(m_entries.begin(), m_entries.end(),
+                                 [](const Entry& a, const Entry& b) { return a.LastUse < b.LastUse; });
+            Remove(oldest->Identity.Location);
+        }
+    }
+    void Remove(const std::string& location)
+    {
+        const auto found =
+            std::find_if(m_entries.begin(), m_entries.end(),
+                         [&](const Entry& entry) { return entry.Identity.Location == location; });
+        if (found == m_entries.end())
+            return;
+        m_bytes -= found->Bytes;
+        m_entries.erase(found);
+    }
+
+    std::mutex m_mutex;
+    std::vector<Entry> m_entries;
+    size_t m_bytes = 0;
+    size_t m_budget = DefaultDecodedPictureBudget;
+    quint64 m_clock = 0;
+};
+
+DecodedPictureCache& TheDecodedPictures()
+{
+    static DecodedPictureCache cache;
+    return cache;
+}
+
 } // namespace
 
-PictureSourceData::PictureSourceData(const CString& name, int store) : m_bytes(SourceBytes(name, store))
+PictureSourceData::PictureSourceData(const CString& name, int store)
+    : m_name(name), m_store(store), m_identity(IdentifySource(name, store))
 {
+    if (m_identity.Location.empty())
+        return;
+    if (TheDecodedPictures().Describe(m_identity, m_fullSize, m_jpeg))
+    {
+        m_kept = true;
+        return;
+    }
+    ReadBytes();
+}
+
+void PictureSourceData::ReadBytes()
+{
+    m_bytes = SourceBytes(m_name, m_store);
     if (m_bytes.isEmpty())
         return;
     const PictureHeader header = ReadHeader(m_bytes);
@@ -85,13 +265,24 @@ PictureSourceData::PictureSourceData(const CString& name, int store) : m_bytes(S
 
 std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::Decode(double fraction)
 {
-    if (m_bytes.isEmpty())
+    if (!Exists())
         return nullptr;
     // The largest reduction the JPEG decoder makes by itself (1/2, 1/4, 1/8) that still leaves at least
     // the needed fraction of the pixels.
     int reduction = 1;
     while (reduction < 8 && fraction * reduction * 2 <= 1.0)
         reduction *= 2;
+    if (!m_jpeg)
+        reduction = 1;
+    if (std::unique_ptr<Gdiplus::Bitmap> kept = TheDecodedPictures().Find(m_identity, reduction))
+        return kept;
+    if (m_bytes.isEmpty())
+        ReadBytes();
+    if (m_bytes.isEmpty())
+        return nullptr;
+
+    std::unique_ptr<Gdiplus::Bitmap> decoded;
+    int decodedReduction = 1;
     if (reduction > 1 && m_jpeg && m_fullSize.isValid())
     {
         QBuffer buffer(&m_bytes);
@@ -108,14 +299,35 @@ std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::Decode(double fraction)
             image.setColorSpace(QColorSpace());
             if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
                 image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-            return std::make_unique<Gdiplus::Bitmap>(std::move(image));
+            decoded = std::make_unique<Gdiplus::Bitmap>(std::move(image));
+            decodedReduction = reduction;
         }
     }
-    QImage image = Gdiplus::DecodePicture(m_bytes);
-    if (image.isNull())
-        return nullptr;
-    m_fullSize = image.size();
-    return std::make_unique<Gdiplus::Bitmap>(std::move(image));
+    if (!decoded)
+    {
+        QImage image = Gdiplus::DecodePicture(m_bytes);
+        if (image.isNull())
+            return nullptr;
+        m_fullSize = image.size();
+        decoded = std::make_unique<Gdiplus::Bitmap>(std::move(image));
+    }
+    TheDecodedPictures().Keep(m_identity, m_fullSize, m_jpeg, decodedReduction, *decoded);
+    return decoded;
+}
+
+void SetDecodedPictureBudget(size_t bytes)
+{
+    TheDecodedPictures().SetBudget(bytes);
+}
+
+size_t DecodedPictureBytes()
+{
+    return TheDecodedPictures().Bytes();
+}
+
+void ReleaseDecodedPictures()
+{
+    TheDecodedPictures().Clear();
 }
 
 BOOL CanReadPictureSource(const CString& name, int store)

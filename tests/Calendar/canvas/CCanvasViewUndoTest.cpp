@@ -2,10 +2,28 @@
 
 #include "CanvasTestSupport.h"
 
+#include "Calendar/calendar/CCalendarImage.h"
+#include "Calendar/outlines/ShapeFactory.h"
+#include "Calendar/pageobjects/CArtfont.h"
+#include "Calendar/pageobjects/CCartoonElement.h"
+#include "Calendar/pageobjects/CCartoonImage.h"
+#include "Calendar/pageobjects/CShapeImage.h"
+#include "platform/core/CArchive.h"
+#include "platform/core/CFile.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/storage/CompoundStorage.h"
+#include "platform/storage/StorageStream.h"
 
+#include <QBuffer>
+#include <QImage>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <set>
+#include <sstream>
+#include <string>
 
 namespace
 {
@@ -389,5 +407,277 @@ TEST_F(CanvasUndoTest, SnapshotsShareUnchangedPixelsAndPassThePageBitmapOn)
     Canvas->ApplySnapshot(snapshot.get());
     EXPECT_EQ(Canvas->PageBitmap.get(), raw);
     EXPECT_EQ(snapshot->PageBitmap, nullptr);
+}
+
+// Undo and redo through a full ring, with and without leaving the page in between, at two zoom levels, for
+// every kind of object: each state comes back exactly, its records and its pixels, and the ring holds no
+// rendering of its own (every one it keeps is the page's).
+class CanvasUndoRingTest : public CanvasFixture
+{
+protected:
+    void SetUp() override
+    {
+        CanvasFixture::SetUp();
+        theEnvParam.SetCalendarDefaults();
+        Album().ResetPages();
+        Layout();
+        // A photo of the document's storage, drawn here.
+        QImage photo(640, 480, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x)
+                photo.setPixel(x, y, qRgb(x * 255 / 640, y * 255 / 480, (x / 40 + y / 40) % 2 ? 200 : 40));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "JPEG", 90);
+        Document->TempStorage->CreateStream("photo.jpg")->Write(bytes.constData(), ULONG(bytes.size()));
+    }
+
+    CRendImage* Place(std::unique_ptr<CRendImage> object, RectF frame)
+    {
+        object->Frame = frame;
+        if (object->CropRect.Width <= 0.0f)
+        {
+            object->CropRect = RectF(0.0f, 0.0f, frame.Width, frame.Height);
+            object->SourceWidth = frame.Width;
+            object->SourceHeight = frame.Height;
+        }
+        object->CropBase = object->CropRect;
+        if (object->Styles.IsEmpty())
+            object->Styles.Add(std::make_unique<CFontstyle>());
+        object->Dirty = TRUE;
+        CRendImage* raw = object.get();
+        Canvas->AddElementOnTop(std::move(object));
+        return raw;
+    }
+    CRendImage* AddPhoto(RectF frame)
+    {
+        auto photo = std::make_unique<CRendImage>();
+        photo->PictureName = "photo.jpg";
+        photo->PicStore = STORE_STREAM;
+        photo->CropRect = RectF(0.0f, 0.0f, 640.0f, 480.0f);
+        photo->SourceWidth = 640.0f;
+        photo->SourceHeight = 480.0f;
+        return Place(std::move(photo), frame);
+    }
+    void AddObjectOfKind(int kind)
+    {
+        switch (kind)
+        {
+        case KIND_PICTURE:
+            AddPhoto(RectF(40, 30, 120, 90));
+            break;
+        case KIND_ARTFONT:
+        {
+            auto art = std::make_unique<CArtfont>();
+            art->Text = "Ring 12";
+            Place(std::move(art), RectF(40, 30, 150, 40));
+            break;
+        }
+        case KIND_SHAPEIMAGE:
+            Place(std::make_unique<CShapeImage>(CShapeImage::SHAPE_FIRST_PRESET + 2), RectF(40, 30, 100, 70));
+            break;
+        case KIND_CALENDAR:
+            Canvas->InsertCalendarAt(Canvas->CanvasToClient(30, 20).x, Canvas->CanvasToClient(30, 20).y);
+            break;
+        case KIND_CARTOON:
+        {
+            auto comic = std::make_unique<CCartoonImage>();
+            auto part = std::make_unique<CCartoonElement>();
+            part->Shape = CreateShapeByType(453, OWNER_KIND_CARTOON);
+            part->TextBox = RectF(5, 5, 90, 50);
+            part->Text->Text = "Hi!";
+            comic->Parts.Add(std::move(part));
+            Place(std::move(comic), RectF(40, 30, 100, 60));
+            break;
+        }
+        default:
+        {
+            // A group of a photo and a shape.
+            AddPhoto(RectF(40, 30, 100, 75));
+            Place(std::make_unique<CShapeImage>(CShapeImage::SHAPE_FIRST_PRESET), RectF(120, 60, 60, 40));
+            Canvas->SelectElement(0, FALSE);
+            Canvas->SelectElement(1, TRUE);
+            Canvas->GroupSelection(3);
+            break;
+        }
+        }
+        Canvas->FocusIndex = static_cast<int>(Canvas->ZOrder[Canvas->ZOrder.GetSize() - 1]);
+        Canvas->SelectElement(Canvas->FocusIndex, FALSE);
+        Canvas->RedrawPage(FALSE, TRUE, FALSE);
+    }
+
+    // The page as it shows, and what undo and redo restore of each object: its kind, its deleted flag, its
+    // frame, crop and rotation.
+    struct ObjectState
+    {
+        int Kind = 0;
+        BOOL Deleted = FALSE;
+        RectF Frame;
+        RectF CropRect;
+        double Angle = 0.0;
+    };
+    struct PageState
+    {
+        QImage Pixels;
+        std::vector<ObjectState> Objects;
+    };
+    PageState State()
+    {
+        Canvas->RedrawPage(FALSE, TRUE, FALSE);
+        PageState state;
+        state.Pixels = Canvas->PageBitmap->Image().copy();
+        for (UINT z : Canvas->ZOrder)
+        {
+            const CRendImage& e = *Canvas->Elements[static_cast<int>(z)];
+            state.Objects.push_back({e.Kind, e.Deleted, e.Frame, e.CropRect, e.Angle});
+        }
+        return state;
+    }
+
+    // Where two page states differ, for the failure message; empty when they are the same. Rendering
+    // keeps a frame's centre in single precision, so coordinates may move by a rounding step; pixels
+    // may differ by a few levels where anti-aliasing touches.
+    static std::string Difference(const PageState& now, const PageState& then)
+    {
+        std::ostringstream out;
+        if (now.Objects.size() != then.Objects.size())
+            out << now.Objects.size() << " objects instead of " << then.Objects.size() << "; ";
+        const auto near = [](const RectF& a, const RectF& b)
+        {
+            return std::fabs(a.X - b.X) < 1e-3f && std::fabs(a.Y - b.Y) < 1e-3f &&
+                   std::fabs(a.Width - b.Width) < 1e-3f && std::fabs(a.Height - b.Height) < 1e-3f;
+        };
+        for (size_t i = 0; i < std::min(now.Objects.size(), then.Objects.size()); ++i)
+        {
+            const ObjectState& a = now.Objects[i];
+            const ObjectState& b = then.Objects[i];
+            if (a.Kind != b.Kind || a.Deleted != b.Deleted || !near(a.Frame, b.Frame) ||
+                !near(a.CropRect, b.CropRect) || std::fabs(a.Angle - b.Angle) > 1e-6)
+                out << "object " << i << " differs: frame " << a.Frame.X << "," << a.Frame.Y << " "
+                    << a.Frame.Width << "x" << a.Frame.Height << " at " << a.Angle << " instead of "
+                    << b.Frame.X << "," << b.Frame.Y << " " << b.Frame.Width << "x" << b.Frame.Height
+                    << " at " << b.Angle << "; ";
+        }
+        if (now.Pixels.size() != then.Pixels.size())
+            out << "pixel size differs";
+        else
+        {
+            int worst = 0;
+            for (int y = 0; y < now.Pixels.height(); ++y)
+                for (int x = 0; x < now.Pixels.width(); ++x)
+                {
+                    const QRgb p = now.Pixels.pixel(x, y), q = then.Pixels.pixel(x, y);
+                    worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                      std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+                }
+            if (worst > 4)
+                out << "pixels differ by up to " << worst;
+        }
+        return out.str();
+    }
+
+    // Moves and turns of the focus object, each one undo step.
+    void Edit(int step)
+    {
+        if (step % 2 == 0)
+        {
+            Canvas->RotateFocusElement(90);
+            return;
+        }
+        Canvas->SaveUndoState(TRUE);
+        CRendImage* focus = Canvas->GetFocusElement();
+        focus->Frame.X += 13.0f;
+        focus->Frame.Y += 5.0f;
+        focus->Dirty = TRUE;
+        Canvas->RedrawPage(FALSE, TRUE, FALSE);
+    }
+
+    void LeavePageAndComeBack()
+    {
+        int index = 0;
+        Album().SetPageHistory(0, Canvas->SaveUndoHistory(&index));
+        Album().PageFlags[0] = static_cast<UINT>(index);
+        Layout(1);
+        Canvas->LoadUndoHistory(Album().PageHistories[1].get(), 0);
+        Canvas->RedrawPage(FALSE, TRUE, FALSE);
+        Layout(0);
+        Canvas->LoadUndoHistory(Album().PageHistories[0].get(), static_cast<int>(Album().PageFlags[0]));
+        Canvas->RedrawPage(FALSE, TRUE, FALSE);
+    }
+
+    // Every rendering a snapshot of the ring keeps is one the page shows.
+    void ExpectRingKeepsOnlyThePagesPixels()
+    {
+        std::set<qint64> shown;
+        for (const auto& element : Canvas->Elements)
+            if (element->CacheBitmap)
+                shown.insert(element->CacheBitmap->Image().cacheKey());
+        for (const auto& snapshot : Canvas->UndoRing)
+            if (snapshot)
+                for (const auto& element : snapshot->Elements)
+                    if (element->CacheBitmap)
+                        EXPECT_TRUE(shown.count(element->CacheBitmap->Image().cacheKey()));
+    }
+};
+
+TEST_F(CanvasUndoRingTest, UndoAndRedoThroughAFullRingRestoreEveryObjectAndItsPixels)
+{
+    struct Case
+    {
+        int Kind;
+        unsigned Zoom;
+        bool LeavePage;
+    };
+    const Case cases[] = {
+        {KIND_PICTURE, 1, false},   {KIND_PICTURE, 3, true},    {KIND_ARTFONT, 1, true},
+        {KIND_ARTFONT, 3, false},   {KIND_SHAPEIMAGE, 3, true}, {KIND_CALENDAR, 1, false},
+        {KIND_CALENDAR, 3, true},   {KIND_CARTOON, 1, true},    {KIND_BLOCKIMAGE, 1, false},
+        {KIND_BLOCKIMAGE, 3, true},
+    };
+    const int levels = theEnvParam.UndoLevels;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "kind " << c.Kind << ", zoom " << c.Zoom << ", leave " << c.LeavePage);
+        Canvas->LoadUndoHistory(nullptr, 0);
+        Layout();
+        AddObjectOfKind(c.Kind);
+        Canvas->SetZoom(c.Zoom);
+        ASSERT_NE(Canvas->GetFocusElement(), nullptr);
+
+        // One edit more than the ring holds: the oldest state has gone round.
+        std::vector<PageState> states;
+        for (int step = 0; step <= levels; ++step)
+        {
+            states.push_back(State());
+            Edit(step);
+        }
+        states.push_back(State());
+        if (c.LeavePage)
+        {
+            LeavePageAndComeBack();
+            ExpectRingKeepsOnlyThePagesPixels();
+        }
+
+        for (int back = 1; back <= levels; ++back)
+        {
+            Canvas->Undo();
+            ExpectRingKeepsOnlyThePagesPixels();
+            const PageState now = State();
+            EXPECT_EQ(Difference(now, states[states.size() - 1 - static_cast<size_t>(back)]), "")
+                << "undo " << back;
+        }
+        EXPECT_EQ(Canvas->UndoIndex, 0);
+        for (int forward = levels - 1; forward >= 0; --forward)
+        {
+            Canvas->Redo();
+            ExpectRingKeepsOnlyThePagesPixels();
+            const PageState now = State();
+            EXPECT_EQ(Difference(now, states[states.size() - 1 - static_cast<size_t>(forward)]), "")
+                << "redo to " << forward;
+        }
+        Canvas->SetZoom(1);
+    }
 }
 } // namespace

@@ -2,6 +2,7 @@
 // rendered through GetBitmap and probed in the cached bitmap at page points.
 
 #include "Calendar/outlines/ShapeFactory.h"
+#include "Calendar/pageobjects/CAlbumData.h"
 #include "Calendar/pageobjects/CRendImage.h"
 #include "Calendar/pageobjects/PictureSource.h"
 #include "Calendar/pageobjects/ShadowUnit.h"
@@ -13,6 +14,7 @@
 #include "platform/system/RecordingMessageBox.h"
 #include "tests/Calendar/settings/DocumentFixture.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -467,6 +469,53 @@ TEST_F(PictureRenderTest, CacheRendersAgainOnlyWhenDirtyOrRescaled)
     object->Dirty = TRUE;
     EXPECT_EQ(object->GetBitmap(0, 0, 0, 0, 1.5f, nullptr, 0), nullptr);
     EXPECT_EQ(object->RenderSourceBitmap(10, 10), nullptr);
+}
+
+TEST_F(PictureRenderTest, DecodedPicturesFollowTheirSourceStayInTheBudgetAndGoWithTheAlbum)
+{
+    // A file rewritten under its name, to a picture of the same byte size, is decoded anew.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("photo.png"));
+    auto object = StreamPicture(Filled(20, 20, Red), RectF(0, 0, 40, 40));
+    object->PictureName = CString(FromQString(path));
+    object->PicStore = STORE_FILE;
+    for (const QRgb colour : {Red, Blue, Green})
+    {
+        const std::vector<std::uint8_t> bytes = PngBytes(Filled(20, 20, colour));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+        file.close();
+        object->Dirty = TRUE;
+        ASSERT_NE(object->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 0), nullptr);
+        EXPECT_TRUE(ColourNear(PageProbe(*object, 1.0f, 20, 20), colour));
+    }
+
+    // Five photos, room for three: the least recently used go, and every photo still renders.
+    const size_t photoBytes = 64 * 64 * 4;
+    SetDecodedPictureBudget(3 * photoBytes);
+    const QRgb colours[5] = {Red, Green, Blue, Yellow, Magenta};
+    std::vector<std::unique_ptr<CRendImage>> photos;
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 5; ++i)
+        {
+            if (round == 0)
+            {
+                CString name;
+                name.Format("photo%d.png", i);
+                photos.push_back(StreamPicture(Filled(64, 64, colours[i]), RectF(0, 0, 64, 64), name));
+            }
+            photos[size_t(i)]->Dirty = TRUE;
+            ASSERT_NE(photos[size_t(i)]->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 0), nullptr);
+            EXPECT_TRUE(ColourNear(PageProbe(*photos[size_t(i)], 1.0f, 32, 32), colours[i]));
+            EXPECT_GT(DecodedPictureBytes(), 0u);
+            EXPECT_LE(DecodedPictureBytes(), 3 * photoBytes);
+        }
+    SetDecodedPictureBudget(DefaultDecodedPictureBudget);
+
+    // An album that closes gives the decoded pictures back.
+    MakeAlbumData().reset();
+    EXPECT_EQ(DecodedPictureBytes(), 0u);
 }
 
 TEST_F(PictureRenderTest, UnreadableSourceDrawsAnEmptyFrameAndStaysUnchanged)

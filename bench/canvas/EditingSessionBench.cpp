@@ -1,0 +1,727 @@
+// A long editing session as a user works, driven through the canvas's own handlers: one page of ten
+// photos of 6000 x 4000 pixels (JPEG streams of the document's storage), a calendar block, word art,
+// vector shapes, a comic shape and a picture group, edited by moves, resizes, rotations, typing, calendar
+// changes, bursts of undo and redo, zoom changes, copy and paste (as many deletes as pastes, so the page
+// keeps its size), page switches and a save every 500 operations, with an undo ring of 100 levels.
+//
+// Printed series, one line per 250 operations: the resident size, the heap in use (mallinfo2) and the
+// time those 250 operations took, on the clock and in processor time. Counters: the figures the session is
+// judged by (growth of the resident size after the ring is full, its peak, the last block's time against the
+// first's).
+//
+// A second benchmark times the release of one resize drag on a 24-megapixel photo, against decoding that
+// photo at full size in the same run.
+//
+// Run: bench_editing_session [--operations=N] (2000 by default; shorter runs for development).
+
+#include "Calendar/calendar/CCalendarImage.h"
+#include "Calendar/canvas/CCanvasView.h"
+#include "Calendar/outlines/ShapeFactory.h"
+#include "Calendar/pageobjects/CArtfont.h"
+#include "Calendar/pageobjects/CCartoonElement.h"
+#include "Calendar/pageobjects/CCartoonImage.h"
+#include "Calendar/pageobjects/CShapeImage.h"
+#include "Calendar/settings/CEnvParam.h"
+#include "Calendar/settings/DesignerDocument.h"
+#include "Calendar/settings/GeometryHelpers.h"
+#include "Calendar/shell/CalDocumentFile.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/storage/CompoundStorage.h"
+#include "platform/storage/StorageStream.h"
+#include "platform/system/Folders.h"
+#include "platform/system/RecordingMessageBox.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QTemporaryDir>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double Pi = 3.14159265359;
+constexpr int PhotoWidth = 6000;
+constexpr int PhotoHeight = 4000;
+constexpr int PhotoCount = 10;
+constexpr int BlockSize = 250;
+constexpr int SaveEvery = 500;
+constexpr double MiB = 1024.0 * 1024.0;
+
+int g_operations = 2000;
+
+// ---------------------------------------------------------------------------------------------------
+// Memory figures of the process
+
+double ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long total = 0, resident = 0;
+    statm >> total >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// Processor time of the process: on a shared machine the wall clock also counts other programs' turns.
+double ProcessorSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+// The kernel's high-water mark of the resident size starts again from the current size.
+void ResetPeakResident()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double PeakResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atof(line.c_str() + 6) * 1024.0;
+    return 0.0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Hosts of the canvas as the main view gives them, doing nothing a headless run could show
+
+class SessionWindow : public CanvasWindow
+{
+public:
+    RECT GetClientRect() const override { return RECT{0, 0, 1600, 900}; }
+    void MoveWindow(const RECT&, BOOL) override {}
+    void Invalidate() override {}
+    void SetScrollSizes(SIZE, SIZE, SIZE) override {}
+    void SetScrollRange(int, int, int, BOOL) override {}
+    int SetScrollPos(int, int, BOOL) override { return 0; }
+    int GetScrollPos(int) const override { return 0; }
+    int ScrollBarExtent(int) const override { return 16; }
+};
+
+class SessionHosts : public CanvasParent,
+                     public CanvasCursors,
+                     public CanvasStatusPanes,
+                     public CanvasInput,
+                     public CanvasTransfer
+{
+public:
+    LRESULT SendMessage(UINT, WPARAM, LPARAM) override { return 0; }
+    void PostMessage(UINT, WPARAM, LPARAM) override {}
+    void BeginWaitCursor() override {}
+    void EndWaitCursor() override {}
+    void SetCursor(int) override {}
+    void SetCursorPosText(float, float) override {}
+    void SetShapeSizeText(float, float, BOOL) override {}
+    void SetPromptText(const CString&) override {}
+    void SetCapture() override {}
+    void ReleaseCapture() override {}
+    void SetTimer(UINT, UINT) override {}
+    void KillTimer(UINT) override {}
+    BOOL IsKeyDown(UINT key) const override { return key == VK_SHIFT && Shift ? TRUE : FALSE; }
+    POINT ScreenToClient(POINT screen) const override { return screen; }
+    void SetPromptText(const char*) override {}
+    void SetClipboardData(std::unique_ptr<QMimeData> data) override { Clipboard = std::move(data); }
+    const QMimeData* ClipboardData() const override { return Clipboard.get(); }
+    DROPEFFECT DoDragDrop(std::unique_ptr<QMimeData>, DROPEFFECT) override { return DROPEFFECT_NONE; }
+
+    std::unique_ptr<QMimeData> Clipboard;
+    bool Shift = false;
+};
+
+// A photo of the size, JPEG-encoded, different for each seed.
+QByteArray MakePhoto(int seed, int width, int height)
+{
+    QImage photo(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+    {
+        auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = qRgb((x / 7 + seed * 23) & 0xFF, (y / 5 + seed * 41) & 0xFF, ((x + y) / 11) & 0xFF);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "JPEG", 85);
+    return bytes;
+}
+
+// The open document with its album of two pages, the canvas in a 1600 x 900 main view, and the main
+// view's part of page switches and saves.
+class Session
+{
+public:
+    Session()
+    {
+        ::setenv("VELMO_TEMP_DIR", (Folder.path() + QStringLiteral("/private")).toUtf8().constData(), 1);
+        theEnvParam.TempFolder = GetTempFolder();
+        theEnvParam.UndoLevels = 100;
+        theEnvParam.ShowRulers = 0;
+        theEnvParam.ShowGrid = 0;
+        theEnvParam.ViewClientRect = RECT{0, 0, 1600, 900};
+        theEnvParam.SetCalendarDefaults();
+        Document.Album = MakeAlbumData();
+        CAlbumData& album = *Document.Album;
+        album.PageWidth = 290.0f;
+        album.PageHeight = 210.0f;
+        album.SinglePage = TRUE;
+        album.PageCount = 2;
+        album.ResetPages();
+        theEnvParam.CurrentDocument = &Document;
+        CanvasHosts hosts{&Hosts, nullptr, &Window, &Hosts, &Hosts, nullptr, nullptr, &Hosts, &Hosts};
+        Canvas = std::make_unique<CCanvasView>(hosts);
+        Canvas->OnInitialUpdate();
+        SavePath = Folder.filePath(QStringLiteral("session.cal")).toLocal8Bit().constData();
+    }
+    ~Session()
+    {
+        Canvas.reset();
+        theEnvParam.CurrentDocument = nullptr;
+    }
+
+    CCanvasView& C() { return *Canvas; }
+    CAlbumData& Album() { return *Document.Album; }
+
+    void AddPhotoStream(const CString& name, const QByteArray& bytes)
+    {
+        Document.TempStorage->CreateStream(name)->Write(bytes.constData(), static_cast<ULONG>(bytes.size()));
+    }
+
+    // A photo of the document's storage in the frame, fitted whole as an opened album holds it.
+    CRendImage* AddPhoto(const CString& name, RectF frame, int width, int height)
+    {
+        auto photo = std::make_unique<CRendImage>();
+        photo->Frame = frame;
+        photo->PictureName = name;
+        photo->PicStore = STORE_STREAM;
+        photo->SourceWidth = static_cast<float>(width);
+        photo->SourceHeight = static_cast<float>(height);
+        photo->CropRect = RectF(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
+        photo->CropBase = photo->CropRect;
+        photo->Styles.Add(std::make_unique<CFontstyle>());
+        photo->Dirty = TRUE;
+        CRendImage* raw = photo.get();
+        Canvas->AddElementOnTop(std::move(photo));
+        return raw;
+    }
+
+    // Page units to the canvas window and back.
+    POINT Client(PointF p) const { return Canvas->CanvasToClient(p.X, p.Y); }
+    float PageW() const { return static_cast<float>(Canvas->PageParams.PageRect.Width()); }
+    float PageH() const { return static_cast<float>(Canvas->PageParams.PageRect.Height()); }
+
+    // A click at a page point: press and release without moving.
+    void Click(PointF p, UINT flags = 0)
+    {
+        const POINT c = Client(p);
+        Canvas->OnLButtonDown(flags, c);
+        Canvas->OnLButtonUp(flags, c);
+    }
+    void Drag(PointF from, PointF to)
+    {
+        const POINT a = Client(from), b = Client(to);
+        Canvas->OnLButtonDown(0, a);
+        Canvas->OnMouseMove(MK_LBUTTON, POINT{(a.x + b.x) / 2, (a.y + b.y) / 2});
+        Canvas->OnMouseMove(MK_LBUTTON, b);
+        Canvas->OnLButtonUp(0, b);
+    }
+    void Type(const char* text)
+    {
+        for (const char* c = text; *c; ++c)
+            Canvas->OnChar(static_cast<unsigned char>(*c), 1, 0);
+    }
+
+    // The main view's page switch: the page goes to the album with its history, the other one comes.
+    void StorePage()
+    {
+        Canvas->TextEditState = 0;
+        int undoIndex = 0;
+        const int page = Document.CurrentPage;
+        Album().SetPageHistory(page, Canvas->SaveUndoHistory(&undoIndex));
+        Album().PageFlags[page] = static_cast<UINT>(undoIndex);
+    }
+    void ShowPage(int page)
+    {
+        Document.CurrentPage = page;
+        Canvas->LoadUndoHistory(Album().PageHistories[page].get(), static_cast<int>(Album().PageFlags[page]));
+        Canvas->LayoutPage(&Album(), page, TRUE);
+        Canvas->RedrawPage(FALSE, FALSE, TRUE);
+    }
+    void SwitchPage(int page)
+    {
+        StorePage();
+        ShowPage(page);
+    }
+    void Save()
+    {
+        StorePage();
+        int formatNumber = CalFormatNumber;
+        const BOOL saved = SaveCalFile(SavePath, Document, formatNumber,
+                                       [this](int width, int height)
+                                       { return Canvas->RenderPageBitmap(width, height, FALSE, FALSE); });
+        if (!saved)
+            std::fprintf(stderr, "the save failed\n");
+        // The main view redraws the page the thumbnail left dirty.
+        Canvas->RedrawPage(FALSE, TRUE, TRUE);
+    }
+
+    QTemporaryDir Folder;
+    DesignerDocument Document;
+    SessionWindow Window;
+    SessionHosts Hosts;
+    RecordingMessageBox Boxes;
+    std::unique_ptr<CCanvasView> Canvas;
+    CString SavePath;
+};
+
+// The live objects of a kind, in element order.
+std::vector<int> LiveOfKind(CCanvasView& canvas, int kind)
+{
+    std::vector<int> found;
+    for (int i = 0; i < canvas.Elements.GetSize(); ++i)
+    {
+        const CRendImage* e = canvas.Elements[i];
+        if (e && !e->Deleted && e->Kind == kind)
+            found.push_back(i);
+    }
+    return found;
+}
+
+PointF Centre(const CRendImage& e)
+{
+    return PointF(e.Frame.X + e.Frame.Width / 2.0f, e.Frame.Y + e.Frame.Height / 2.0f);
+}
+
+// A point inside the object off its centre (a picture's centre marker starts another drag), turned with
+// the object.
+PointF InsidePoint(const CRendImage& e)
+{
+    const PointF c = Centre(e);
+    return RotatePointF(c.X, c.Y, e.Angle * Pi / 180.0,
+                        PointF(e.Frame.X + e.Frame.Width * 0.3f, e.Frame.Y + e.Frame.Height * 0.35f));
+}
+
+PointF CornerBottomRight(const CRendImage& e)
+{
+    const PointF c = Centre(e);
+    return RotatePointF(c.X, c.Y, e.Angle * Pi / 180.0,
+                        PointF(e.Frame.X + e.Frame.Width, e.Frame.Y + e.Frame.Height));
+}
+
+// The page of the session: page 1 with a little on it, page 0 with the 18 objects.
+void BuildPages(Session& s, int photoWidth, int photoHeight)
+{
+    CCanvasView& c = s.C();
+    for (int i = 0; i < PhotoCount; ++i)
+    {
+        CString name;
+        name.Format("photo%02d.jpg", i);
+        s.AddPhotoStream(name, MakePhoto(i, photoWidth, photoHeight));
+    }
+
+    s.ShowPage(1);
+    {
+        const float w = s.PageW(), h = s.PageH();
+        c.ToolMode = TOOL_TEXT;
+        s.Click(PointF(w * 0.1f, h * 0.1f));
+        s.Type("Page two");
+        c.OnChar(VK_ESCAPE, 1, 0);
+        theEnvParam.CurrentShapeId = CShapeImage::SHAPE_FIRST_PRESET + 3;
+        c.ToolMode = TOOL_SHAPE;
+        s.Drag(PointF(w * 0.5f, h * 0.5f), PointF(w * 0.7f, h * 0.7f));
+    }
+    s.SwitchPage(0);
+
+    const float w = s.PageW(), h = s.PageH();
+    const float pw = w * 0.17f, ph = pw * static_cast<float>(photoHeight) / static_cast<float>(photoWidth);
+    for (int i = 0; i < PhotoCount; ++i)
+    {
+        CString name;
+        name.Format("photo%02d.jpg", i);
+        const float x = w * (0.02f + 0.195f * static_cast<float>(i % 5));
+        const float y = h * (0.03f + 0.27f * static_cast<float>(i / 5));
+        s.AddPhoto(name, RectF(x, y, pw, ph), photoWidth, photoHeight);
+    }
+    c.ToolMode = TOOL_CALENDAR;
+    const POINT calendarAt = s.Client(PointF(w * 0.02f, h * 0.58f));
+    c.OnLButtonDown(0, calendarAt);
+    c.OnLButtonUp(0, calendarAt);
+    c.ToolMode = TOOL_SELECT;
+
+    const char* texts[2] = {"Velmo 2024", "Summer"};
+    for (int i = 0; i < 2; ++i)
+    {
+        c.ToolMode = TOOL_TEXT;
+        s.Click(PointF(w * 0.45f, h * (0.6f + 0.1f * static_cast<float>(i))));
+        s.Type(texts[i]);
+        c.OnChar(VK_ESCAPE, 1, 0);
+    }
+    for (int i = 0; i < 5; ++i)
+    {
+        theEnvParam.CurrentShapeId = CShapeImage::SHAPE_FIRST_PRESET + i;
+        c.ToolMode = TOOL_SHAPE;
+        const float x = w * (0.62f + 0.07f * static_cast<float>(i));
+        s.Drag(PointF(x, h * 0.6f), PointF(x + w * 0.05f, h * 0.6f + h * 0.08f));
+    }
+
+    auto comic = std::make_unique<CCartoonImage>();
+    comic->Frame = RectF(w * 0.45f, h * 0.82f, w * 0.15f, h * 0.12f);
+    comic->CropRect = RectF(0.0f, 0.0f, comic->Frame.Width, comic->Frame.Height);
+    comic->CropBase = comic->CropRect;
+    comic->SourceWidth = comic->Frame.Width;
+    comic->SourceHeight = comic->Frame.Height;
+    comic->Styles.Add(std::make_unique<CFontstyle>());
+    auto part = std::make_unique<CCartoonElement>();
+    part->Shape = CreateShapeByType(453, OWNER_KIND_CARTOON);
+    part->TextBox = RectF(4.0f, 4.0f, comic->Frame.Width - 8.0f, comic->Frame.Height - 8.0f);
+    part->Text->Text = "Hello!";
+    comic->Parts.Add(std::move(part));
+    comic->Dirty = TRUE;
+    c.AddElementOnTop(std::move(comic));
+
+    // The group: the last two shapes, picked by a click and a shift-click.
+    const std::vector<int> shapes = LiveOfKind(c, KIND_SHAPEIMAGE);
+    const int a = shapes[shapes.size() - 2], b = shapes[shapes.size() - 1];
+    s.Click(InsidePoint(*c.Elements[a]));
+    s.Click(InsidePoint(*c.Elements[b]), MK_SHIFT);
+    c.GroupSelection(3);
+    c.RedrawPage(FALSE, TRUE, TRUE);
+}
+
+// One operation of the mix; returns what it was, for the log.
+class SessionDriver
+{
+public:
+    explicit SessionDriver(Session& session) : s(session) {}
+
+    void Run(int n)
+    {
+        CCanvasView& c = s.C();
+        // 250 operations: 120 edits, 100 undo and redo steps, 30 zoom, page, clipboard and typing steps.
+        const int k = n % BlockSize;
+        if (k >= 120 && k < 170)
+            return Undo();
+        if (k >= 170 && k < 220)
+            return Redo();
+        switch (k % 12)
+        {
+        case 0:
+        case 1:
+        case 2:
+            return Move(KIND_PICTURE);
+        case 3:
+            return Move(k % 24 == 3 ? KIND_ARTFONT : KIND_SHAPEIMAGE);
+        case 4:
+        case 5:
+            return Resize();
+        case 6:
+            return Rotate();
+        case 7:
+            return Typing();
+        case 8:
+            return CalendarChange();
+        case 9:
+            return k % 24 == 9 ? Zoom() : Move(k % 36 == 21 ? KIND_CARTOON : KIND_BLOCKIMAGE);
+        case 10:
+            return PasteStep();
+        default:
+            return k % 48 == 11 ? PageSwitch() : Move(KIND_CALENDAR);
+        }
+        (void)c;
+    }
+
+private:
+    int Next(int kind, size_t count) { return count ? static_cast<int>(m_turn[kind]++ % count) : -1; }
+
+    // A move there and, on the object's next turn, back.
+    void Move(int kind)
+    {
+        CCanvasView& c = s.C();
+        const std::vector<int> live = LiveOfKind(c, kind);
+        if (live.empty())
+            return;
+        const int step = m_moves[kind]++;
+        CRendImage& e = *c.Elements[live[(step / 2) % live.size()]];
+        const float d = step % 2 == 0 ? 1.0f : -1.0f;
+        const PointF from = InsidePoint(e);
+        s.Drag(from, PointF(from.X + d * s.PageW() * 0.02f, from.Y + d * s.PageH() * 0.015f));
+    }
+
+    // A corner drag that grows a photo by a tenth and, the next time, shrinks it back.
+    void Resize()
+    {
+        CCanvasView& c = s.C();
+        const std::vector<int> live = LiveOfKind(c, KIND_PICTURE);
+        if (live.empty())
+            return;
+        const int step = m_resizes++;
+        CRendImage& e = *c.Elements[live[(step / 2) % live.size()]];
+        s.Click(InsidePoint(e));
+        const PointF corner = CornerBottomRight(e);
+        const PointF c0 = Centre(e);
+        const float f = step % 2 == 0 ? 0.1f : -1.0f / 11.0f;
+        s.Drag(corner, PointF(corner.X + (corner.X - c0.X) * f, corner.Y + (corner.Y - c0.Y) * f));
+    }
+
+    void Rotate()
+    {
+        CCanvasView& c = s.C();
+        const std::vector<int> live = LiveOfKind(c, KIND_PICTURE);
+        if (live.empty())
+            return;
+        const int step = m_rotations++;
+        CRendImage& e = *c.Elements[live[(step / 2 + 3) % live.size()]];
+        s.Click(InsidePoint(e));
+        c.RotateFocusElement(step % 2 == 0 ? 90 : -90);
+    }
+
+    // A double click into word art, two characters typed and taken back, and the edit left.
+    void Typing()
+    {
+        CCanvasView& c = s.C();
+        const std::vector<int> live = LiveOfKind(c, KIND_ARTFONT);
+        if (live.empty())
+            return;
+        CRendImage& e = *c.Elements[live[static_cast<size_t>(Next(KIND_ARTFONT, live.size()))]];
+        const POINT at = s.Client(Centre(e));
+        c.OnLButtonDblClk(0, at);
+        s.Type("xy");
+        c.OnChar(VK_BACK, 1, 0);
+        c.OnChar(VK_BACK, 1, 0);
+        c.OnChar(VK_ESCAPE, 1, 0);
+        c.ToolMode = TOOL_SELECT;
+    }
+
+    // The next or the previous month for the selected calendar block, as the ribbon's calendar commands
+    // rebuild it.
+    void CalendarChange()
+    {
+        CCanvasView& c = s.C();
+        const std::vector<int> live = LiveOfKind(c, KIND_CALENDAR);
+        if (live.empty())
+            return;
+        s.Click(InsidePoint(*c.Elements[live[0]]));
+        auto* calendar = dynamic_cast<CCalendarImage*>(c.GetFocusElement());
+        if (!calendar)
+            return;
+        int& month = theEnvParam.CalendarParams.Month;
+        month = m_calendarSteps++ % 2 == 0 ? month % 12 + 1 : (month + 10) % 12 + 1;
+        c.SaveUndoState(TRUE);
+        calendar->BuildContent(TRUE);
+        calendar->Dirty = TRUE;
+        c.RedrawPage(TRUE, TRUE, TRUE);
+    }
+
+    void Undo()
+    {
+        s.C().Undo();
+        s.C().ToolMode = TOOL_SELECT;
+    }
+    void Redo()
+    {
+        s.C().Redo();
+        s.C().ToolMode = TOOL_SELECT;
+    }
+
+    // Zoom levels 2 (1.5x), 3 (2.5x) and back to 1, as the ribbon's zoom box sets them.
+    void Zoom()
+    {
+        static constexpr unsigned Levels[3] = {2, 3, 1};
+        s.C().SetZoom(Levels[m_zooms++ % 3]);
+    }
+
+    // Copy of a photo and paste of it, then, the next time, the pasted copy deleted.
+    void PasteStep()
+    {
+        CCanvasView& c = s.C();
+        if (m_pasted)
+        {
+            m_pasted = false;
+            const std::vector<int> live = LiveOfKind(c, KIND_PICTURE);
+            if (live.empty())
+                return;
+            // The newest photo is the pasted one.
+            s.Click(InsidePoint(*c.Elements[live.back()]));
+            c.OnDeleteElement();
+            return;
+        }
+        const std::vector<int> live = LiveOfKind(c, KIND_PICTURE);
+        if (live.empty())
+            return;
+        s.Click(InsidePoint(*c.Elements[live[static_cast<size_t>(Next(KIND_PICTURE, live.size()))]]));
+        c.OnEditCopy();
+        c.OnEditPaste();
+        m_pasted = true;
+    }
+
+    // To the other page, one move there, and back.
+    void PageSwitch()
+    {
+        s.SwitchPage(1);
+        Move(KIND_SHAPEIMAGE);
+        s.SwitchPage(0);
+    }
+
+    Session& s;
+    int m_turn[32] = {};
+    int m_moves[32] = {};
+    int m_resizes = 0;
+    int m_rotations = 0;
+    int m_calendarSteps = 0;
+    int m_zooms = 0;
+    bool m_pasted = false;
+};
+
+void EditingSession(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        Session session;
+        BuildPages(session, PhotoWidth, PhotoHeight);
+        SessionDriver driver(session);
+        ResetPeakResident();
+
+        std::vector<double> seconds, processor, resident, heap;
+        double peakSampled = ResidentBytes();
+        double residentRingFull = 0.0;
+        auto blockStart = std::chrono::steady_clock::now();
+        double processorStart = ProcessorSeconds();
+        std::printf("%10s %12s %12s %10s %12s %8s\n", "operations", "resident_MB", "heap_MB", "block_s",
+                    "block_cpu_s", "objects");
+        for (int n = 0; n < g_operations; ++n)
+        {
+            driver.Run(n);
+            if ((n + 1) % SaveEvery == 0)
+                session.Save();
+            peakSampled = std::max(peakSampled, ResidentBytes());
+            // The first block's 120 edits fill the ring's 100 levels.
+            if (n + 1 == BlockSize)
+                residentRingFull = ResidentBytes();
+            if ((n + 1) % BlockSize == 0)
+            {
+                const auto now = std::chrono::steady_clock::now();
+                seconds.push_back(std::chrono::duration<double>(now - blockStart).count());
+                processor.push_back(ProcessorSeconds() - processorStart);
+                resident.push_back(ResidentBytes());
+                heap.push_back(HeapInUse());
+                std::printf("%10d %12.1f %12.1f %10.2f %12.2f %8d\n", n + 1, resident.back() / MiB,
+                            heap.back() / MiB, seconds.back(), processor.back(),
+                            session.C().Elements.GetSize());
+                std::fflush(stdout);
+                blockStart = std::chrono::steady_clock::now();
+                processorStart = ProcessorSeconds();
+            }
+        }
+        if (seconds.empty())
+        {
+            state.SkipWithError("fewer operations than one block");
+            return;
+        }
+        state.counters["first_block_s"] = seconds.front();
+        state.counters["last_block_s"] = seconds.back();
+        state.counters["last_vs_first_block"] = seconds.back() / seconds.front();
+        state.counters["last_vs_first_block_cpu"] = processor.back() / processor.front();
+        state.counters["resident_end_MB"] = resident.back() / MiB;
+        state.counters["heap_end_MB"] = heap.back() / MiB;
+        state.counters["resident_peak_MB"] = std::max(peakSampled, PeakResidentBytes()) / MiB;
+        if (residentRingFull > 0.0)
+            state.counters["resident_growth_after_full_ring"] = resident.back() / residentRingFull - 1.0;
+    }
+}
+BENCHMARK(EditingSession)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The release of a corner drag that grows a 24-megapixel photo by a tenth (and, the next time, shrinks it
+// back), against decoding the photo at full size.
+void ResizeReleaseOfLargePhoto(benchmark::State& state)
+{
+    Session session;
+    const QByteArray bytes = MakePhoto(0, PhotoWidth, PhotoHeight);
+    session.AddPhotoStream("photo.jpg", bytes);
+    session.ShowPage(0);
+    CCanvasView& c = session.C();
+    const float w = session.PageW();
+    CRendImage* photo = session.AddPhoto("photo.jpg", RectF(w * 0.1f, w * 0.05f, w * 0.3f, w * 0.2f),
+                                         PhotoWidth, PhotoHeight);
+    c.RedrawPage(FALSE, TRUE, TRUE);
+
+    std::chrono::steady_clock::duration decode{};
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        QImage full = QImage::fromData(bytes, "JPEG");
+        decode += std::chrono::steady_clock::now() - start;
+        benchmark::DoNotOptimize(full.bits());
+    }
+
+    int step = 0;
+    std::chrono::steady_clock::duration total{};
+    for (auto _ : state)
+    {
+        session.Click(InsidePoint(*photo));
+        const PointF corner = CornerBottomRight(*photo);
+        const PointF centre = Centre(*photo);
+        const float f = step++ % 2 == 0 ? 0.1f : -1.0f / 11.0f;
+        const POINT a = session.Client(corner);
+        const POINT b = session.Client(
+            PointF(corner.X + (corner.X - centre.X) * f, corner.Y + (corner.Y - centre.Y) * f));
+        c.OnLButtonDown(0, a);
+        if (c.ToolMode != DRAG_CORNER_BR)
+        {
+            state.SkipWithError("the press did not take the corner handle");
+            return;
+        }
+        c.OnMouseMove(MK_LBUTTON, b);
+        const auto start = std::chrono::steady_clock::now();
+        c.OnLButtonUp(0, b);
+        total += std::chrono::steady_clock::now() - start;
+    }
+    const double release =
+        std::chrono::duration<double>(total).count() / static_cast<double>(state.iterations());
+    state.counters["release_ms"] = release * 1000.0;
+    state.counters["release_vs_full_decode"] =
+        release / (std::chrono::duration<double>(decode).count() / 3.0);
+}
+BENCHMARK(ResizeReleaseOfLargePhoto)->Unit(benchmark::kMillisecond)->Iterations(20);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // --operations=N is ours; the rest goes to the benchmark library.
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i)
+    {
+        if (std::strncmp(argv[i], "--operations=", 13) == 0)
+            g_operations = std::max(1, std::atoi(argv[i] + 13));
+        else
+            rest.push_back(argv[i]);
+    }
+    int restCount = static_cast<int>(rest.size());
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&restCount, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
