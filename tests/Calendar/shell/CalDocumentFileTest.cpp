@@ -524,17 +524,15 @@ TEST_F(CalDocumentFileTest, ChineseNamesSaveTheWholeDocument)
     EXPECT_TRUE(Boxes.Texts().empty());
 
     // An old file reached through a link, in a folder whose own name has a character outside code page
-    // 936: it stays as it was.
+    // 936: the save goes through the open file, not its name, so the whole document still arrives.
     const QString outside = Dir.filePath(QStringLiteral(u"\U0001F600"));
     ASSERT_TRUE(QDir().mkdir(outside));
     ASSERT_TRUE(QFile::link(outside, PathOf("link")));
-    const Bytes old{'o', 'l', 'd'};
-    WriteBytes(outside + QStringLiteral(u"/b.cal"), old);
+    WriteBytes(outside + QStringLiteral(u"/b.cal"), Bytes{'o', 'l', 'd'});
     int number = 0;
-    const CString linked = FromQString(PathOf("link/b.cal"));
-    EXPECT_EQ(SaveCalFile(linked, *doc, number, nullptr), FALSE);
-    EXPECT_EQ(Boxes.Texts(), std::vector<CString>{"无法保存文件：" + linked});
-    EXPECT_EQ(ReadBytes(outside + QStringLiteral(u"/b.cal")), old);
+    EXPECT_EQ(SaveCalFile(FromQString(PathOf("link/b.cal")), *doc, number, nullptr), TRUE);
+    EXPECT_TRUE(Boxes.Texts().empty());
+    EXPECT_EQ(ReadBytes(outside + QStringLiteral(u"/b.cal")), expected);
     EXPECT_EQ(Listing(outside), "b.cal;");
 }
 
