@@ -6,6 +6,8 @@
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/DesignerView.h"
 #include "Calendar/settings/GeometryHelpers.h"
+#include "Calendar/settings/RecordErrors.h"
+#include "platform/core/Exceptions.h"
 #include "platform/fonts/GlyphOutlineReader.h"
 #include "platform/fonts/MeasuringContext.h"
 #include "platform/graphics/Bitmap.h"
@@ -17,7 +19,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <stdexcept>
 #include <vector>
 
 IMPLEMENT_RUNTIME_CLASS(CArtfont, CRendImage, VERSIONABLE_SCHEMA | 8)
@@ -167,7 +168,7 @@ CFontstyle* CArtfont::GetCharStyle(int line, int col)
     SplitTextLines(Text, 0, lines);
     const int index = LineStartIndex(lines, line) + col;
     if (line < 0 || index < 0)
-        throw std::invalid_argument("CArtfont::GetCharStyle: negative index");
+        ThrowInvalidArgException();
     return StyleAtIndex(index, true);
 }
 
@@ -227,8 +228,8 @@ void CArtfont::ReadTail(CArchive& ar)
         if (version <= 8)
         {
             // The oldest records carry the styles and the outline here instead of in the base record.
-            Styles.Serialize(ar);
-            OutlineElements.Serialize(ar);
+            ReadObjectArray(Styles, ar, FormatMessage);
+            ReadObjectArray(OutlineElements, ar, FormatMessage);
             ar >> ShapeId;
         }
         ar >> Text >> NaturalWidth >> NaturalHeight >> OutlineLayout >> align >> TextDirection >> LineSpacing;

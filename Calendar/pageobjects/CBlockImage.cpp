@@ -59,11 +59,7 @@ void CBlockImage::Serialize(CArchive& ar)
         return;
     }
 
-    Members.Serialize(ar);
-    // No writer stores an empty member; an array with one is damaged.
-    for (const auto& member : Members)
-        if (!member)
-            EndLoadAfterMessage("图片格式错误!");
+    ReadObjectArray(Members, ar, FormatMessage);
     ar >> RenderOffsetX >> RenderOffsetY >> RenderRect.Width >> RenderRect.Height;
     ExtraObject.reset();
     int hasExtra = 0;

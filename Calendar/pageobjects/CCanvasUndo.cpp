@@ -278,13 +278,17 @@ void CCanvasUndo::ConvertLegacyTexts()
 
 void CCanvasUndo::LinkModelAreas()
 {
-    const float k = PageSizeY / static_cast<float>(PageRect.bottom - PageRect.top);
+    // Page units per pixel of the page rectangle. A damaged page without height (or size) gives no usable
+    // scale: its pictures then belong to no area.
+    const LONG height = ExtentOf(PageRect.top, PageRect.bottom);
+    const float k = height != 0 ? PageSizeY / static_cast<float>(height) : 0.0f;
+    const bool scaled = std::isfinite(k) && k != 0.0f;
     for (const auto& element : Elements)
     {
         if (!element)
             continue;
         element->ModelAreaIndex = -1;
-        if (element->Kind != KIND_PICTURE)
+        if (element->Kind != KIND_PICTURE || !scaled)
             continue;
         const RectF& frame = element->Frame;
         const float cx = frame.X + frame.Width * 0.5f;

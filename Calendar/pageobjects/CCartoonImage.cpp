@@ -4,6 +4,7 @@
 #include "Calendar/pageobjects/CShapeImage.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/DesignerView.h"
+#include "Calendar/settings/RecordErrors.h"
 #include "platform/core/CArchive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/graphics/Bitmap.h"
@@ -71,7 +72,10 @@ CCartoonImage::~CCartoonImage() = default;
 void CCartoonImage::Serialize(CArchive& ar)
 {
     CRendImage::Serialize(ar);
-    Parts.Serialize(ar);
+    if (ar.IsStoring())
+        Parts.Serialize(ar);
+    else
+        ReadObjectArray(Parts, ar, FormatMessage);
 }
 
 PointF CCartoonImage::PageToLocal(PointF page) const

@@ -5,6 +5,12 @@
 
 IMPLEMENT_RUNTIME_CLASS(CModelArea, CObject, VERSIONABLE_SCHEMA | 5)
 
+namespace
+{
+// The message of a model-area record that cannot be read.
+constexpr const char* FormatMessage = "文件格式错误!";
+} // namespace
+
 CModelArea::CModelArea() = default;
 CModelArea::~CModelArea() = default;
 
@@ -41,8 +47,8 @@ void CModelArea::Serialize(CArchive& ar)
             ar >> Locked;
         if (schema >= 2)
         {
-            Styles.Serialize(ar);
-            OutlineElements.Serialize(ar);
+            ReadObjectArray(Styles, ar, FormatMessage);
+            ReadObjectArray(OutlineElements, ar, FormatMessage);
         }
         ResImage2.Serialize(ar);
         ResImage1.Serialize(ar);
@@ -54,7 +60,7 @@ void CModelArea::Serialize(CArchive& ar)
     }
     catch (const CArchiveException& e)
     {
-        EndLoadAfterMessage(e.m_cause != CArchiveException::none ? "文件格式错误!" : "");
+        EndLoadAfterMessage(e.m_cause != CArchiveException::none ? FormatMessage : "");
     }
 }
 

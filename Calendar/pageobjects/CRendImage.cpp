@@ -61,16 +61,6 @@ int FindRename(const CStringArray& oldNames, const CStringArray& newNames, const
     return -1;
 }
 
-// Reads one of the record's object arrays. A null entry is a damaged record: no writer stores one, and
-// everything that uses styles and outline elements relies on real objects.
-template <typename T> void ReadObjectArray(COwnedObArray<T>& items, CArchive& ar)
-{
-    items.Serialize(ar);
-    for (const auto& item : items)
-        if (!item)
-            ThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
-}
-
 void ReadRect(CArchive& ar, RectF& rect)
 {
     ar >> rect.X >> rect.Y >> rect.Width >> rect.Height;
@@ -145,8 +135,8 @@ void CRendImage::Serialize(CArchive& ar)
             ar >> Memo >> QuarterTurns >> ShapeId;
             if (ObjectVersion >= 16)
                 ar >> ClipMode;
-            ReadObjectArray(Styles, ar);
-            ReadObjectArray(OutlineElements, ar);
+            ReadObjectArray(Styles, ar, FormatMessage);
+            ReadObjectArray(OutlineElements, ar, FormatMessage);
         }
         // The frame becomes pixels at every render and hit test.
         if (!IsStoredExtent(Frame.X) || !IsStoredExtent(Frame.Y) || !IsStoredExtent(Frame.Width) ||
@@ -156,7 +146,7 @@ void CRendImage::Serialize(CArchive& ar)
     }
     catch (const CArchiveException& e)
     {
-        EndLoadAfterMessage(e.m_cause != CArchiveException::none ? "图片格式错误!" : "");
+        EndLoadAfterMessage(e.m_cause != CArchiveException::none ? FormatMessage : "");
     }
 }
 
@@ -230,8 +220,8 @@ void CRendImage::ReadLegacyRecord(CArchive& ar, int schema)
         ReloadPicture();
     if (version >= 9)
     {
-        ReadObjectArray(Styles, ar);
-        ReadObjectArray(OutlineElements, ar);
+        ReadObjectArray(Styles, ar, FormatMessage);
+        ReadObjectArray(OutlineElements, ar, FormatMessage);
     }
 }
 

@@ -42,6 +42,8 @@ public:
     // with the cause none, which ends the enclosing reading without a second message (RecordErrors.h).
     // File errors pass on.
     void Serialize(CArchive& ar) override;
+    // The message of a page-object record that cannot be read.
+    static constexpr const char* FormatMessage = "图片格式错误!";
 
     // TRUE unless the object is deleted or renders itself.
     virtual BOOL IsEditable();

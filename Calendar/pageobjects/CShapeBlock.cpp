@@ -3,6 +3,7 @@
 
 #include "Calendar/pageobjects/CShapeImage.h"
 #include "Calendar/settings/CEnvParam.h"
+#include "Calendar/settings/RecordErrors.h"
 #include "platform/core/CArchive.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/GraphicsPath.h"
@@ -34,10 +35,13 @@ void CShapeBlock::Serialize(CArchive& ar)
 {
     CRendImage::Serialize(ar);
     if (ar.IsStoring())
+    {
         ar << FillMode;
-    else
-        ar >> FillMode;
-    Elements.Serialize(ar);
+        Elements.Serialize(ar);
+        return;
+    }
+    ar >> FillMode;
+    ReadObjectArray(Elements, ar, FormatMessage);
 }
 
 Gdiplus::FillMode CShapeBlock::PathFillMode() const

@@ -20,6 +20,18 @@ thread_local int readNesting = 0;
 
 constexpr double DegreesToRadians = 3.14159265359 / 180.0;
 
+// The kind word the reader makes the child's class from. The child's own Kind comes from its record and
+// may name another kind in a damaged document; written as the part's kind, such a part would be refused
+// when the document is read again.
+int KindWordOf(const CRendImage& child)
+{
+    if (dynamic_cast<const CShapeBlock*>(&child))
+        return KIND_SHAPEBLOCK;
+    if (dynamic_cast<const CShapeImage*>(&child))
+        return KIND_SHAPEIMAGE;
+    return child.Kind;
+}
+
 } // namespace
 
 RectF CShapeElement::TurnedFrameBounds(const CRendImage& child)
@@ -44,10 +56,12 @@ void CShapeElement::Serialize(CArchive& ar)
     {
         if (!Child)
             Child = std::make_unique<CShapeImage>();
-        ar << ChildRect.X << ChildRect.Y << ChildRect.Width << ChildRect.Height << Child->Kind;
+        ar << ChildRect.X << ChildRect.Y << ChildRect.Width << ChildRect.Height << KindWordOf(*Child);
         Child->Serialize(ar);
         return;
     }
+    // The element's own schema; the child's record, which has no class tag, must not take it for its own.
+    ar.GetObjectSchema();
     Child.reset();
     int kind = 0;
     ar >> ChildRect.X >> ChildRect.Y >> ChildRect.Width >> ChildRect.Height >> kind;

@@ -20,8 +20,8 @@ public:
     CShapeElement();
     ~CShapeElement() override;
 
-    // ChildRect, the child's kind and the child's own record. An element without a child is stored with
-    // a new default vector shape as its child.
+    // ChildRect, the kind of the child's class (11 or 16) and the child's own record. An element without a
+    // child is stored with a new default vector shape as its child.
     void Serialize(CArchive& ar) override;
     // A new element with the same rectangle and a clone of the child.
     std::unique_ptr<CShapeElement> Clone() const;

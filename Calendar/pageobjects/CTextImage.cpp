@@ -1,6 +1,7 @@
 #include "Calendar/pageobjects/CTextImage.h"
 
 #include "Calendar/settings/CEnvParam.h"
+#include "Calendar/settings/CFontstyle.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,7 +44,9 @@ void CTextImage::Serialize(CArchive& ar)
     CString face;
     ar >> Font.lfHeight >> Font.lfWeight >> Font.lfItalic >> Font.lfUnderline >> Font.lfStrikeOut >> Extra >>
         Direction >> face;
+    // Cut without splitting a double-byte character: the face moves into word-art styles when the page
+    // is read, and their records must read back.
+    face = CFontstyle::WholeFaceName(face);
     std::memset(Font.lfFaceName, 0, sizeof Font.lfFaceName);
-    std::memcpy(Font.lfFaceName, face.GetString(),
-                static_cast<size_t>(std::min(face.GetLength(), LF_FACESIZE - 1)));
+    std::memcpy(Font.lfFaceName, face.GetString(), static_cast<size_t>(face.GetLength()));
 }

@@ -104,7 +104,7 @@ CFontstyle::CFontstyle()
 
 CFontstyle::~CFontstyle() = default;
 
-void CFontstyle::SetFaceName(const CString& face)
+CString CFontstyle::WholeFaceName(const CString& face)
 {
     // At most 31 bytes and the terminator; a double-byte character that would not fit whole is left out.
     int length = 0;
@@ -115,8 +115,14 @@ void CFontstyle::SetFaceName(const CString& face)
             break;
         length += charLength;
     }
+    return face.Left(length);
+}
+
+void CFontstyle::SetFaceName(const CString& face)
+{
+    const CString whole = WholeFaceName(face);
     std::memset(LogFont.lfFaceName, 0, sizeof LogFont.lfFaceName);
-    std::memcpy(LogFont.lfFaceName, face.GetString(), static_cast<size_t>(length));
+    std::memcpy(LogFont.lfFaceName, whole.GetString(), static_cast<size_t>(whole.GetLength()));
 }
 
 void CFontstyle::Copy(const CFontstyle& source)
@@ -213,8 +219,12 @@ void CFontstyle::Serialize(CArchive& ar)
     if (ar.IsStoring())
     {
         Texture.Serialize(ar);
-        CString face;
-        face.Format("%s,v5", LogFont.lfFaceName);
+        // The face as a reader keeps it: a name set into LogFont directly may fill all 32 bytes or end
+        // in a lone lead byte, which would swallow the comma for a double-byte-aware reader.
+        const CString face =
+            WholeFaceName(
+                CString(LogFont.lfFaceName, static_cast<int>(strnlen(LogFont.lfFaceName, LF_FACESIZE)))) +
+            ",v5";
         ar << LogFont.lfHeight << LogFont.lfWeight << LogFont.lfItalic << face;
         ar << FillType << FillColor << FillColor2 << FillTransparency;
         ar << ShadowType << ShadowTransparency << ShadowColor << ShadowOffsetX << ShadowOffsetY;
@@ -248,7 +258,11 @@ void CFontstyle::Serialize(CArchive& ar)
         ar >> FillTransparencyEnd >> GradientColorMode;
         ar >> LineStyle >> LineWidth >> LineColor >> CharSpacing;
 
-        const int comma = face.Find(',');
+        // The writer puts the comma right after the face's bytes and no comma in the version word: the
+        // separator is the last comma byte, found without regard to double-byte characters, since a face
+        // may end in a lead byte that a double-byte-aware search would pair with the comma.
+        const size_t separator = face.Bytes().rfind(',');
+        const int comma = separator == std::string::npos ? -1 : static_cast<int>(separator);
         SetFaceName(comma < 0 ? face : face.Left(comma));
         const CString version = comma < 0 ? CString() : face.Mid(comma + 1);
 

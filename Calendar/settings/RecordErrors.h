@@ -4,7 +4,29 @@
 // the enclosing readers pass on without a message of their own. Reading on from the middle of a damaged
 // record would only misread everything after it.
 
+#include "platform/core/CArchive.h"
+#include "platform/core/CArray.h"
 #include "platform/core/CString.h"
 
 // Shows message (when not empty), sets theEnvParam.LoadError and throws CArchiveException(none).
 [[noreturn]] void EndLoadAfterMessage(const CString& message);
+
+// Reads an object array in which every entry must be an object. No writer stores a null entry there, and
+// everything that uses such an array relies on real objects: an array holding one is damaged and the load
+// ends after message. The null entries are dropped first, so that nothing ever meets one in the partly
+// read object.
+template <typename T> void ReadObjectArray(COwnedObArray<T>& items, CArchive& ar, const CString& message)
+{
+    items.Serialize(ar);
+    bool damaged = false;
+    for (int i = items.GetSize() - 1; i >= 0; --i)
+    {
+        if (!items[i])
+        {
+            items.RemoveAt(i);
+            damaged = true;
+        }
+    }
+    if (damaged)
+        EndLoadAfterMessage(message);
+}

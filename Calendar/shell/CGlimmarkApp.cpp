@@ -133,7 +133,10 @@ BOOL CGlimmarkApp::InitInstance(const QStringList& arguments)
     m_instanceLock = std::make_unique<SingleInstanceLock>(CString("Calendar"));
     const bool firstInstance = m_instanceLock->TryLock();
     if (!firstInstance && command.Action == ShellCommand::FileOpen && HandOverToRunningInstance(command))
+    {
+        m_handedOver = true;
         return FALSE;
+    }
 
     theEnvParam.LoadSettings();
 
@@ -409,6 +412,10 @@ void CGlimmarkApp::ListenForShellOpen()
 
 int CGlimmarkApp::ExitInstance()
 {
+    // A start that handed its file to the running designer was never the designer: the installer must not
+    // replace the program under the one that runs.
+    if (m_handedOver)
+        return 0;
     // A running installer-pack download is finished first, so the installer never starts while its
     // files are being written.
     StartInstallerAtExit(&TheInstallerPackDownload(), theEnvParam);

@@ -54,7 +54,8 @@ public:
     // the event loop, which is also the case after a print from the command line or a path handed over
     // to the running designer.
     virtual BOOL InitInstance(const QStringList& arguments);
-    // Shutdown: starts the post-update installer when it is there; returns the exit code.
+    // Shutdown: starts the post-update installer when it is there; returns the exit code. A start that
+    // handed its path to the running designer ends without it.
     virtual int ExitInstance();
 
     void OnAppAbout();
@@ -100,5 +101,6 @@ private:
     CGlimmarkView* m_view = nullptr;
     QWidget* m_splash = nullptr;
     std::unique_ptr<SingleInstanceLock> m_instanceLock;
+    bool m_handedOver = false;
     QLocalServer* m_shellOpenServer = nullptr;
 };

@@ -4,9 +4,8 @@
 #include "ArtfontTestSupport.h"
 
 #include "Calendar/settings/CEnvParam.h"
+#include "platform/core/Exceptions.h"
 #include "platform/fonts/FontDatabase.h"
-
-#include <stdexcept>
 
 namespace
 {
@@ -40,7 +39,7 @@ TEST(CArtfontStyleTest, EachByteHasItsOwnStyleAndMissingOnesAreMadeInPlace)
     EXPECT_EQ(art.GetCharStyle(1, 2), art.Styles[4]);
     EXPECT_EQ(art.Styles.GetSize(), 6);
 
-    EXPECT_THROW(art.GetCharStyle(0, -1), std::invalid_argument);
+    EXPECT_THROW(art.GetCharStyle(0, -1), CInvalidArgException);
 }
 
 TEST(CArtfontLineHeightTest, TallestFontOfTheLine)

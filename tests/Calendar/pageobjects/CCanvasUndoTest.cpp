@@ -451,6 +451,47 @@ TEST_F(CCanvasUndoTest, PicturesLinkToTheAreaOnTheirCentre)
     }
 }
 
+// A damaged page without height or without size has no scale between the page rectangle and the page
+// units: no picture is linked, whatever the areas' frames.
+TEST_F(CCanvasUndoTest, PageWithoutHeightOrSizeLinksNoPicture)
+{
+    struct Case
+    {
+        const char* what;
+        RECT pageRect;
+        float pageSizeY;
+    };
+    const Case cases[] = {
+        {"no height", RECT{0, 0, 150, 0}, 100.0f},
+        {"no height, rulers shown", RECT{20, 20, 170, 20}, 100.0f},
+        {"no page size", RECT{0, 0, 150, 100}, 0.0f},
+        {"neither", RECT{0, 0, 0, 0}, 0.0f},
+        {"infinite page size", RECT{0, 0, 150, 100}, INFINITY},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CCanvasUndo page;
+        page.PageRect = c.pageRect;
+        page.PageSizeY = c.pageSizeY;
+        for (const RectF frame : {RectF(0, 0, 1, 1), RectF(40, 30, 20, 20)})
+        {
+            auto area = std::make_unique<CModelArea>();
+            area->Frame = frame;
+            page.ModelAreas.Add(std::move(area));
+        }
+        // Centred next to the origin, where a division by zero would put every area's centre.
+        auto picture = std::make_unique<TaggedObject>(1);
+        picture->Kind = KIND_PICTURE;
+        picture->Frame = RectF(0, 0, 1, 1);
+        picture->ModelAreaIndex = 5;
+        page.Elements.Add(std::move(picture));
+
+        page.LinkModelAreas();
+        EXPECT_EQ(page.Elements[0]->ModelAreaIndex, -1);
+    }
+}
+
 TEST_F(CCanvasUndoTest, CloneCopiesThePageDeeply)
 {
     std::unique_ptr<CCanvasUndo> page = TaggedPage({2, 1, 0});

@@ -282,6 +282,101 @@ TEST(CFontstyleTest, DamagedRecordsReportOnceAndEndTheLoad)
     theEnvParam.LoadError = 0;
 }
 
+// Faces as documents and direct settings bring them: each record reads in step (the word after it is
+// found), the face that was read is the face without a lone lead byte, and what the writer then makes of
+// it reads back to the same face.
+TEST(CFontstyleTest, FacesReadInStepAndWhatIsWrittenReadsBack)
+{
+    struct Case
+    {
+        const char* what;
+        CString storedFace; // the face string of the record as read, comma and version word included
+        CString expected;
+    };
+    const Case cases[] = {
+        {"plain", "Arial,v5", "Arial"},
+        {"double-byte face", "黑体,v5", "黑体"},
+        {"lone lead byte at the end", "Face\x81,v5", "Face"},
+        {"only a lone lead byte", "\x81,v5", ""},
+        {"comma inside the face", "A,B,v5", "A,B"},
+        {"lead byte and comma inside the face", "A\x81,B,v5", "A\x81,B"},
+        {"longer than the field", CString('A', 40) + ",v5", CString('A', 31)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // The face string holds the version word itself: the record is written without another one.
+        StyleRecordValues v;
+        v.face = c.storedFace;
+        v.version = "";
+        ArchiveBytes b = StyleHead(v);
+        b.Append(GradientWords()).Append(HatchAndRect());
+        b.Int(0).UInt(0).Int(0).Int(0).UInt(0).Short(0).Short(0).Int(5).Int(0).Int(0).Int(1).Int(-7);
+        CFontstyle style;
+        CMemFile file(b.Bytes());
+        CArchive ar(&file, CArchive::load);
+        style.Serialize(ar);
+        int marker = 0;
+        ar >> marker;
+        EXPECT_EQ(marker, -7);
+        EXPECT_EQ(CString(style.LogFont.lfFaceName), c.expected);
+        EXPECT_EQ(style.SameHeight, 1);
+
+        const std::vector<std::uint8_t> written = Stored(style);
+        CFontstyle again;
+        CMemFile againFile(written);
+        CArchive againAr(&againFile, CArchive::load);
+        again.Serialize(againAr);
+        EXPECT_EQ(againAr.BytesRemaining(), 0u);
+        EXPECT_EQ(CString(again.LogFont.lfFaceName), c.expected);
+        EXPECT_EQ(Stored(again), written);
+    }
+}
+
+// A face set into the font directly (not through SetFaceName) is written as a reader keeps it: without a
+// lone lead byte at its end and at most 31 bytes even when it fills the whole field.
+TEST(CFontstyleTest, FaceSetDirectlyIsWrittenAsAReaderKeepsIt)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<char> field;
+        CString written;
+    };
+    const Case cases[] = {
+        {"lone lead byte at the end", {'F', 'a', 'c', 'e', '\x81'}, "Face,v5"},
+        {"field full without terminator", std::vector<char>(LF_FACESIZE, 'B'), CString('B', 31) + ",v5"},
+        {"double-byte character cut by the field",
+         []
+         {
+             std::vector<char> f(LF_FACESIZE - 1, 'C');
+             f.back() = '\xBA'; // the lead byte of a character that did not fit
+             return f;
+         }(),
+         CString('C', 30) + ",v5"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CFontstyle style;
+        std::memset(style.LogFont.lfFaceName, 0, sizeof style.LogFont.lfFaceName);
+        std::memcpy(style.LogFont.lfFaceName, c.field.data(), c.field.size());
+        const std::vector<std::uint8_t> written = Stored(style);
+        StyleRecordValues v;
+        v.face = c.written;
+        v.version = "";
+        EXPECT_EQ(std::vector<std::uint8_t>(written.begin(),
+                                            written.begin() + static_cast<long>(StyleHead(v).Size())),
+                  StyleHead(v).Bytes());
+        CFontstyle read;
+        CMemFile file(written);
+        CArchive ar(&file, CArchive::load);
+        read.Serialize(ar);
+        EXPECT_EQ(ar.BytesRemaining(), 0u);
+        EXPECT_EQ(Stored(read), written);
+    }
+}
+
 TEST(CFontstyleTest, CopyCloneAndCopyFill)
 {
     CFontstyle source;

@@ -177,6 +177,39 @@ TEST_F(AppTest, SecondStartHandsItsPathToTheRunningDesigner)
     ASSERT_TRUE(WaitFor([&] { return m_app->Document()->GetPathName() == FromQString(path); }));
 }
 
+// A start that hands its path over ends without the exit steps: the installer is started by the designer
+// that runs, when it ends, and never by the start that only passed a file on.
+TEST_F(AppTest, StartThatHandsItsPathOverEndsWithoutStartingTheInstaller)
+{
+    const QString record = m_dir.filePath(QStringLiteral("starts.txt"));
+    {
+        QFile file(m_dir.filePath(QStringLiteral("sorvane")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + record.toUtf8() + "\"\n");
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    }
+    ASSERT_TRUE(m_app->InitInstance({}));
+    UseProgramFolder();
+    const QString path = MakeCalFile(QStringLiteral("handed.cal"));
+    {
+        TestApplication second;
+        theEnvParam.SystemInfo = tagSYSTEMINFO{};
+        theEnvParam.SystemInfo.PressDate = "second";
+        EXPECT_FALSE(second.InitInstance({path}));
+        EXPECT_EQ(second.ExitInstance(), 0);
+    }
+    ASSERT_TRUE(WaitFor([&] { return m_app->Document()->GetPathName() == FromQString(path); }));
+
+    // The running designer's exit starts it, once; the record then holds that start alone.
+    theEnvParam.SystemInfo.PressDate = "first";
+    m_app->ExitInstance();
+    QFile file(record);
+    ASSERT_TRUE(WaitFor([&] { return file.exists() && file.size() >= 9; }));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("10,first\n"));
+    theEnvParam.SystemInfo = tagSYSTEMINFO{};
+}
+
 TEST_F(AppTest, DroppedFileOpens)
 {
     ASSERT_TRUE(m_app->InitInstance({}));
