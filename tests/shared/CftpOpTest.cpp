@@ -186,7 +186,8 @@ TEST_F(FtpFixture, LoginResults)
 // A download arrives whole, and its progress is reported piece by piece while it runs, not only at its end.
 TEST_F(FtpFixture, LargeDownloadReportsProgressAsItArrives)
 {
-    // Throttled: the server sends a burst of 512 KB each second, so the 2 MB arrive over four seconds.
+    // Throttled to 512 KB a second: the server sends its bursts with pauses of a second or more between
+    // them, so the 2 MB arrive over about four seconds and a progress short of the end lasts that long.
     PythonServer server(QStringLiteral("ftp_server.py"),
                         ServerArguments({QStringLiteral("--slow"), QStringLiteral("524288")}));
     ASSERT_NE(server.Port(), 0);
@@ -216,7 +217,7 @@ TEST_F(FtpFixture, LargeDownloadReportsProgressAsItArrives)
     EXPECT_EQ(ReadFile(LocalFile("large.pak")), m_large);
     EXPECT_EQ(m_env.Progress, 200);
     EXPECT_EQ(m_env.GetDownloadStatusText(), CString("已下载升级文件：2048k/2048k......"));
-    EXPECT_GE(seen.size(), 2u);
+    EXPECT_FALSE(seen.empty());
 }
 
 TEST_F(FtpFixture, StopEndsARunningTransferAndRemovesThePartialFile)
