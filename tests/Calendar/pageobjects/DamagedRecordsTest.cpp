@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -300,6 +302,30 @@ TEST_F(DamagedRecordsTest, EachRecordReadsRendersAndWhatLoadsReadsBackAfterSavin
              ASSERT_EQ(block.Elements.GetSize(), 1);
              EXPECT_NE(dynamic_cast<CShapeBlock*>(block.Elements[0]->Child.get()), nullptr);
          }},
+        {"comic part whose outline record names another type", RUNTIME_CLASS(CCartoonImage),
+         []
+         {
+             // The part's type word makes the outline's class; the outline's own record names a type no
+             // reader knows.
+             auto comic = OnePartComic();
+             CFontElement& outline = *comic->Parts[0]->Shape;
+             const std::int32_t typeWord = outline.TypeId;
+             const std::int32_t unknown = 0x0002000F;
+             outline.TypeId = unknown;
+             Bytes bytes = StoreObject(*comic);
+             const auto* u = reinterpret_cast<const std::uint8_t*>(&unknown);
+             const auto at = std::search(bytes.begin(), bytes.end(), u, u + 4);
+             std::memcpy(&*at, &typeWord, 4);
+             return bytes;
+         },
+         nullptr, 0,
+         [](CObject& o)
+         {
+             const auto& comic = static_cast<CCartoonImage&>(o);
+             ASSERT_EQ(comic.Parts.GetSize(), 1);
+             EXPECT_NE(comic.Parts[0]->Shape, nullptr);
+         }},
+
         // An old part (before version 7) is read with its own class schema, not its element's: the vector
         // shape's schema is one no old writer used, so the record carries none of the words that depend
         // on it and is flagged.
