@@ -137,6 +137,12 @@ void CCartoonElement::Serialize(CArchive& ar)
 
     int versionAndType = 0;
     ar >> TextBox.X >> TextBox.Y >> TextBox.Width >> TextBox.Height >> versionAndType;
+    // No writer stores a negative word; its leader type could not be written back as one.
+    if (versionAndType < 0)
+    {
+        theEnvParam.LoadError = 1;
+        ThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
+    }
     LeaderType = versionAndType % 100;
     const int version = versionAndType / 100;
     ar >> LeaderWidth;
