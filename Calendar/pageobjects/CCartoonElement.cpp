@@ -137,6 +137,12 @@ void CCartoonElement::Serialize(CArchive& ar)
 
     int versionAndType = 0;
     ar >> TextBox.X >> TextBox.Y >> TextBox.Width >> TextBox.Height >> versionAndType;
+    // No writer stores a negative word; its leader type could not be written back as one.
+    if (versionAndType < 0)
+    {
+        theEnvParam.LoadError = 1;
+        ThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
+    }
     LeaderType = versionAndType % 100;
     const int version = versionAndType / 100;
     ar >> LeaderWidth;
@@ -157,6 +163,12 @@ void CCartoonElement::Serialize(CArchive& ar)
     }
     // The part asks the archive for no schema, so the outline reader receives the part's.
     Shape->Serialize(ar);
+    // The type word is written from the outline's own type id, which its record carries. A damaged record
+    // whose outline names another type than the word that made it would be written back as a part no
+    // reader can follow: the word that was read, which made this class, is kept instead.
+    const std::unique_ptr<CFontElement> named = CreateElementByTypeId(Shape->TypeId);
+    if (!named || named->GetRuntimeClass() != Shape->GetRuntimeClass())
+        Shape->TypeId = typeId;
     if (version == RecordVersion)
     {
         // The record replaces the default text whole; a fresh object takes it without the defaults'

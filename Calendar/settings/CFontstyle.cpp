@@ -107,11 +107,13 @@ CFontstyle::~CFontstyle() = default;
 CString CFontstyle::WholeFaceName(const CString& face)
 {
     // At most 31 bytes and the terminator; a double-byte character that would not fit whole is left out.
+    // The face ends at a NUL byte, as the font field keeps it.
+    const int end = static_cast<int>(strnlen(face.GetString(), static_cast<size_t>(face.GetLength())));
     int length = 0;
-    while (length < face.GetLength())
+    while (length < end)
     {
         const int charLength = CString::IsLeadByte(static_cast<unsigned char>(face[length])) ? 2 : 1;
-        if (length + charLength > LF_FACESIZE - 1 || length + charLength > face.GetLength())
+        if (length + charLength > LF_FACESIZE - 1 || length + charLength > end)
             break;
         length += charLength;
     }

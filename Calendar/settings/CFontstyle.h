@@ -51,8 +51,9 @@ public:
 
     // Sets the face name, cut to 31 bytes without splitting a double-byte character.
     void SetFaceName(const CString& face);
-    // The face cut to 31 bytes without splitting a double-byte character: a lead byte without its trail
-    // byte at the end is left out, so that nothing written after the face can be taken for its trail.
+    // The face up to its first NUL byte, cut to 31 bytes without splitting a double-byte character: a lead
+    // byte without its trail byte at the end is left out, so that nothing written after the face can be
+    // taken for its trail.
     static CString WholeFaceName(const CString& face);
 
     LOGFONT LogFont;

@@ -198,17 +198,32 @@ TEST(CCartoonElement, APartWithoutOutlineStoresAnEmptyPolyline)
     EXPECT_STREQ(read[0]->Shape->GetRuntimeClass()->m_lpszClassName, "CFontPolyline");
 }
 
-TEST(CCartoonElement, AnUnknownOutlineTypeEndsTheLoadWithoutAMessageOfItsOwn)
+// Unknown outline types, and negative version words (whose leader type could not be written back), end
+// the load.
+TEST(CCartoonElement, AnUnknownOutlineTypeOrNegativeVersionEndsTheLoadWithoutAMessageOfItsOwn)
 {
-    for (int typeId : {8, 0, 21, -3})
+    const struct
     {
-        SCOPED_TRACE(typeId);
+        int versionWord;
+        int typeId;
+    } cases[] = {{603, 8}, {603, 0}, {603, 21}, {603, -3}, {-97, FE_ELLIPSE}, {-601, FE_ELLIPSE}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.versionWord << " " << c.typeId);
         RecordingMessageBox boxes;
         theEnvParam.LoadError = 0;
         RecordBytes record;
-        record.Float(0).Float(0).Float(100).Float(60).Int(603).Float(5).Int(typeId).Word(0);
-        // What follows would read as an outline; nothing of it may be taken as part data.
-        record.Int(1).Int(2).Int(3);
+        record.Float(0).Float(0).Float(100).Float(60).Int(c.versionWord).Float(5).Int(c.typeId).Word(0);
+        // What follows would read as an outline (a whole old-form part with a known type); nothing of it
+        // may be taken as part data.
+        if (c.typeId == FE_ELLIPSE)
+        {
+            CFontEllipse ellipse;
+            const Bytes outline = ElementRecord(ellipse);
+            record.Raw(outline.data(), outline.size());
+        }
+        else
+            record.Int(1).Int(2).Int(3);
         bool threw = false;
         try
         {

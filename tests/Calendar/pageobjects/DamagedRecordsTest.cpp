@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -300,6 +302,64 @@ TEST_F(DamagedRecordsTest, EachRecordReadsRendersAndWhatLoadsReadsBackAfterSavin
              ASSERT_EQ(block.Elements.GetSize(), 1);
              EXPECT_NE(dynamic_cast<CShapeBlock*>(block.Elements[0]->Child.get()), nullptr);
          }},
+        {"comic part whose outline record names another type", RUNTIME_CLASS(CCartoonImage),
+         []
+         {
+             // The part's type word makes the outline's class; the outline's own record names a type no
+             // reader knows.
+             auto comic = OnePartComic();
+             CFontElement& outline = *comic->Parts[0]->Shape;
+             const std::int32_t typeWord = outline.TypeId;
+             const std::int32_t unknown = 0x0002000F;
+             outline.TypeId = unknown;
+             Bytes bytes = StoreObject(*comic);
+             const auto* u = reinterpret_cast<const std::uint8_t*>(&unknown);
+             const auto at = std::search(bytes.begin(), bytes.end(), u, u + 4);
+             std::memcpy(&*at, &typeWord, 4);
+             return bytes;
+         },
+         nullptr, 0,
+         [](CObject& o)
+         {
+             const auto& comic = static_cast<CCartoonImage&>(o);
+             ASSERT_EQ(comic.Parts.GetSize(), 1);
+             EXPECT_NE(comic.Parts[0]->Shape, nullptr);
+         }},
+
+        {"page with a comic part of a negative version word", RUNTIME_CLASS(CCanvasUndo),
+         []
+         {
+             // The version word of the comic's part (600 + leader type) follows its four box floats.
+             CCanvasUndo page;
+             page.PageRect = RECT{0, 0, 400, 300};
+             page.Elements.Add(OnePartComic());
+             page.ZOrder.Add(0);
+             Bytes bytes = StoreObject(page);
+             const std::int32_t word = 600 + LEADER_STRAIGHT;
+             const std::int32_t negative = -100 + LEADER_STRAIGHT;
+             const auto* w = reinterpret_cast<const std::uint8_t*>(&word);
+             const auto at = std::search(bytes.begin(), bytes.end(), w, w + 4);
+             std::memcpy(&*at, &negative, 4);
+             return bytes;
+         },
+         "页面格式错误!", 1, noCheck},
+        {"legacy text whose face holds a NUL after a lead byte", RUNTIME_CLASS(CTextImage),
+         []
+         {
+             // The face is the last field of the record.
+             CTextImage text;
+             text.Kind = KIND_TEXTIMAGE;
+             text.Text = "AB";
+             std::strcpy(text.Font.lfFaceName, "Fa");
+             Bytes bytes = StoreObject(text);
+             bytes.resize(bytes.size() - 3);
+             const ArchiveBytes face = ArchiveBytes().Str(CString("Fa\xE9\0x", 5));
+             bytes.insert(bytes.end(), face.Bytes().begin(), face.Bytes().end());
+             return bytes;
+         },
+         nullptr, 0,
+         [](CObject& o) { EXPECT_EQ(CString(static_cast<CTextImage&>(o).Font.lfFaceName), "Fa"); }},
+
         // An old part (before version 7) is read with its own class schema, not its element's: the vector
         // shape's schema is one no old writer used, so the record carries none of the words that depend
         // on it and is flagged.

@@ -301,6 +301,7 @@ TEST(CFontstyleTest, FacesReadInStepAndWhatIsWrittenReadsBack)
         {"comma inside the face", "A,B,v5", "A,B"},
         {"lead byte and comma inside the face", "A\x81,B,v5", "A\x81,B"},
         {"longer than the field", CString('A', 40) + ",v5", CString('A', 31)},
+        {"NUL after a lead byte", CString("Ab\x81\0xy,v5", 9), "Ab"},
     };
     for (const Case& c : cases)
     {
