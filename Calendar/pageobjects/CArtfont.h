@@ -188,6 +188,9 @@ private:
                    bool moveFillDown);
     void OutlineGlyph(Gdiplus::Graphics& g, const CFontstyle& style, const Gdiplus::GraphicsPath& glyphPath);
     void FitOutlineMatrix(const RenderPass& pass);
+    // After the measuring pass: a frame it resized is turned about the centre it had before, so that a
+    // rotated object stays in place.
+    void KeepFrameInPlace(const RectF& measuredFrame, const PointF& centre);
     // The top of the first line: moved down by the vertical alignment when the text is not fitted.
     float TextBlockTop() const;
     // The alignment code of a line drawn; a line past the codes takes the last one, which is recorded.

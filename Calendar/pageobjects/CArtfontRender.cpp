@@ -123,10 +123,11 @@ void CArtfont::RenderBitmap(int option)
     const float sx = Frame.Width > 0 ? 1.0f : -1.0f, sy = Frame.Height > 0 ? 1.0f : -1.0f;
     const PointF centre(Frame.X + Frame.Width / 2, Frame.Y + Frame.Height / 2);
 
+    const RectF measuredFrame = Frame;
     RectF bounds;
     RenderText(nullptr, &bounds, option);
     RenderRect = bounds;
-    Frame = RotateRectAboutPivot(Frame.X, Frame.Y, Frame.Width, Frame.Height, centre.X, centre.Y);
+    KeepFrameInPlace(measuredFrame, centre);
     const RectF placed = Frame;
 
     RectF normal = placed;
@@ -171,6 +172,18 @@ void CArtfont::RenderBitmap(int option)
     Frame = placed;
 }
 
+void CArtfont::KeepFrameInPlace(const RectF& measuredFrame, const PointF& centre)
+{
+    // A frame the pass left as it was already lies about that centre: turning it there and back would
+    // only move it by rounding steps at every render (each zoom, each undo), and those steps would be
+    // saved. Frames narrower than the smallest turned frame still take its size.
+    constexpr float SmallestTurnedSide = 6.0f;
+    if (Frame == measuredFrame && std::fabs(Frame.Width) >= SmallestTurnedSide &&
+        std::fabs(Frame.Height) >= SmallestTurnedSide)
+        return;
+    Frame = RotateRectAboutPivot(Frame.X, Frame.Y, Frame.Width, Frame.Height, centre.X, centre.Y);
+}
+
 std::unique_ptr<Gdiplus::Matrix> CArtfont::CreateRotationMatrix(float centreX, float centreY)
 {
     auto matrix = std::make_unique<Matrix>();
@@ -187,9 +200,10 @@ void CArtfont::DrawRotated(Gdiplus::Graphics* g, float scale, int option)
     const GraphicsState state = g->Save();
     RenderScale = scale;
     const PointF centre(Frame.X + Frame.Width / 2, Frame.Y + Frame.Height / 2);
+    const RectF measuredFrame = Frame;
     RectF bounds;
     RenderText(nullptr, &bounds, option);
-    Frame = RotateRectAboutPivot(Frame.X, Frame.Y, Frame.Width, Frame.Height, centre.X, centre.Y);
+    KeepFrameInPlace(measuredFrame, centre);
     const std::unique_ptr<Matrix> rotation =
         CreateRotationMatrix((Frame.X + Frame.Width / 2) * scale, (Frame.Y + Frame.Height / 2) * scale);
     g->SetTransform(rotation.get());

@@ -3,10 +3,17 @@
 #include "CanvasTestSupport.h"
 
 #include "Calendar/calendar/CCalendarImage.h"
+#include "Calendar/outlines/CHexagon.h"
+#include "Calendar/outlines/COctagon.h"
+#include "Calendar/outlines/CParallelQuad.h"
+#include "Calendar/outlines/CPentagon.h"
+#include "Calendar/outlines/CRoundRectangle.h"
 #include "Calendar/outlines/ShapeFactory.h"
 #include "Calendar/pageobjects/CArtfont.h"
+#include "Calendar/pageobjects/CBlockImage.h"
 #include "Calendar/pageobjects/CCartoonElement.h"
 #include "Calendar/pageobjects/CCartoonImage.h"
+#include "Calendar/pageobjects/CShapeBlock.h"
 #include "Calendar/pageobjects/CShapeImage.h"
 #include "platform/core/CArchive.h"
 #include "platform/core/CFile.h"
@@ -491,6 +498,14 @@ protected:
             Place(std::move(comic), RectF(40, 30, 100, 60));
             break;
         }
+        case KIND_SHAPEBLOCK:
+            // A compound shape of two shapes.
+            Place(std::make_unique<CShapeImage>(CShapeImage::SHAPE_FIRST_PRESET + 2), RectF(40, 30, 100, 70));
+            Place(std::make_unique<CShapeImage>(CShapeImage::SHAPE_FIRST_PRESET), RectF(120, 60, 60, 40));
+            Canvas->SelectElement(0, FALSE);
+            Canvas->SelectElement(1, TRUE);
+            Canvas->GroupSelection(0);
+            break;
         default:
         {
             // A group of a photo and a shape.
@@ -676,6 +691,145 @@ TEST_F(CanvasUndoRingTest, UndoAndRedoThroughAFullRingRestoreEveryObjectAndItsPi
             const PageState now = State();
             EXPECT_EQ(Difference(now, states[states.size() - 1 - static_cast<size_t>(forward)]), "")
                 << "redo to " << forward;
+        }
+        Canvas->SetZoom(1);
+    }
+}
+
+// The record an object writes into a page record, as a file would hold it.
+std::vector<BYTE> RecordOf(CRendImage& object)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ar.WriteObject(&object);
+        ar.Close();
+    }
+    return file.Bytes();
+}
+
+// What the page writes of each of its objects, in paint order, once it is drawn as the user sees it.
+std::vector<std::vector<BYTE>> PageRecords(CCanvasView& canvas)
+{
+    canvas.RedrawPage(FALSE, TRUE, FALSE);
+    std::vector<std::vector<BYTE>> records;
+    for (UINT z : canvas.ZOrder)
+        records.push_back(RecordOf(*canvas.Elements[static_cast<int>(z)]));
+    return records;
+}
+
+// A copy of one of the five plain preset outlines (rounded rectangle, parallelogram family, pentagon,
+// hexagon, octagon) takes the default figure mode 10 and side 1: neither is consulted by those outlines.
+// The page's outlines start with those values, so that every other byte of a copy can be compared.
+void GiveOutlinesTheirCopyDefaults(CRendImage* object)
+{
+    if (!object)
+        return;
+    const auto normalise = [](CFontElement* element)
+    {
+        if (dynamic_cast<CRoundRectangle*>(element) || dynamic_cast<CParallelQuad*>(element) ||
+            dynamic_cast<CPentagon*>(element) || dynamic_cast<CHexagon*>(element) ||
+            dynamic_cast<COctagon*>(element))
+        {
+            element->FigureMode = 10;
+            element->Side = 1;
+        }
+    };
+    for (const auto& element : object->OutlineElements)
+        normalise(element.get());
+    if (auto* group = dynamic_cast<CBlockImage*>(object))
+        for (const auto& member : group->Members)
+            GiveOutlinesTheirCopyDefaults(member->Child.get());
+    if (auto* block = dynamic_cast<CShapeBlock*>(object))
+        for (const auto& element : block->Elements)
+            GiveOutlinesTheirCopyDefaults(element->Child.get());
+    if (auto* comic = dynamic_cast<CCartoonImage*>(object))
+        for (const auto& part : comic->Parts)
+        {
+            normalise(part->Shape.get());
+            GiveOutlinesTheirCopyDefaults(part->Text.get());
+        }
+}
+
+// Where two pages' records differ, for the failure message; empty when they are the same.
+std::string RecordDifference(const std::vector<std::vector<BYTE>>& now,
+                             const std::vector<std::vector<BYTE>>& then)
+{
+    if (now.size() != then.size())
+        return std::to_string(now.size()) + " records instead of " + std::to_string(then.size());
+    std::ostringstream out;
+    for (size_t i = 0; i < now.size(); ++i)
+    {
+        const auto& a = now[i];
+        const auto& b = then[i];
+        const auto mismatch = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+        if (mismatch.first == a.end() && mismatch.second == b.end())
+            continue;
+        const size_t at = static_cast<size_t>(mismatch.first - a.begin());
+        out << "record " << i << " (" << a.size() << " bytes, was " << b.size() << ") differs from byte "
+            << at << ":";
+        for (size_t j = at; j < std::min(a.size(), at + 8); ++j)
+            out << " " << int(a[j]);
+        out << " instead of";
+
+        for (size_t j = at; j < std::min(b.size(), at + 8); ++j)
+            out << " " << int(b[j]);
+        out << "; ";
+    }
+    return out.str();
+}
+
+// Undo and redo give back each object's record byte for byte, however often a step is undone and redone,
+// at every zoom level and for objects turned or not; a copy of an object writes the record of the object.
+TEST_F(CanvasUndoRingTest, UndoRedoAndCopiesKeepEveryObjectsRecordByteForByte)
+{
+    struct Case
+    {
+        int Kind;
+        unsigned Zoom;
+        double Angle;
+    };
+    const Case cases[] = {
+        {KIND_PICTURE, 1, 0.0},     {KIND_PICTURE, 3, 30.0},    {KIND_ARTFONT, 1, 0.0},
+        {KIND_ARTFONT, 3, 0.0},     {KIND_ARTFONT, 3, 30.0},    {KIND_ARTFONT, 2, 75.0},
+        {KIND_SHAPEIMAGE, 1, 0.0},  {KIND_SHAPEIMAGE, 3, 30.0}, {KIND_SHAPEBLOCK, 1, 0.0},
+        {KIND_SHAPEBLOCK, 3, 30.0}, {KIND_BLOCKIMAGE, 1, 0.0},  {KIND_BLOCKIMAGE, 3, 30.0},
+        {KIND_CARTOON, 1, 0.0},     {KIND_CARTOON, 3, 30.0},    {KIND_CALENDAR, 1, 0.0},
+        {KIND_CALENDAR, 3, 30.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << c.Kind << ", zoom " << c.Zoom << ", angle " << c.Angle);
+        Canvas->LoadUndoHistory(nullptr, 0);
+        Layout();
+        AddObjectOfKind(c.Kind);
+        CRendImage* focus = Canvas->GetFocusElement();
+        ASSERT_NE(focus, nullptr);
+        ASSERT_EQ(focus->Kind, c.Kind);
+        focus->Angle = c.Angle;
+        focus->Dirty = TRUE;
+        for (const auto& element : Canvas->Elements)
+            GiveOutlinesTheirCopyDefaults(element.get());
+        Canvas->SetZoom(c.Zoom);
+        // The page as a user sees it once the object is selected: its format loaded.
+        Canvas->RedrawPage(FALSE, TRUE, TRUE);
+
+        const auto before = PageRecords(*Canvas);
+        for (UINT z : Canvas->ZOrder)
+        {
+            CRendImage& object = *Canvas->Elements[static_cast<int>(z)];
+            EXPECT_EQ(RecordDifference({RecordOf(*object.Clone())}, {RecordOf(object)}), "")
+                << "copy of kind " << object.Kind;
+        }
+        Edit(1);
+        const auto after = PageRecords(*Canvas);
+        ASSERT_NE(after, before);
+        for (int round = 0; round < 3; ++round)
+        {
+            Canvas->Undo();
+            EXPECT_EQ(RecordDifference(PageRecords(*Canvas), before), "") << "undo, round " << round;
+            Canvas->Redo();
+            EXPECT_EQ(RecordDifference(PageRecords(*Canvas), after), "") << "redo, round " << round;
         }
         Canvas->SetZoom(1);
     }

@@ -4,6 +4,9 @@
 #include "ArtfontTestSupport.h"
 
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Graphics.h"
+
+#include <cmath>
 
 namespace
 {
@@ -119,6 +122,45 @@ TEST(CArtfontRenderTest, FrameFollowsTheTextWhileItIsEdited)
     art->Dirty = TRUE;
     ASSERT_NE(art->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 0), nullptr);
     EXPECT_FLOAT_EQ(art->Frame.Width, settled);
+}
+
+// Drawing word art again (at another zoom, after an undo, directly rotated) leaves its frame exactly where
+// it was, turned or not; a frame that the text resized is still kept in place about its old centre.
+TEST(CArtfontRenderTest, RendersAgainWithoutMovingTheFrame)
+{
+    for (double angle : {0.0, 30.0, 75.0, 200.0})
+    {
+        auto art = StyledArt("ab");
+        art->Frame = RectF(13.1f, 27.3f, 121.7f, 63.9f);
+        art->Angle = angle;
+        const RectF frame = art->Frame;
+        for (float scale : {1.0f, 3.0f, 2.0f, 1.0f, 3.0f})
+        {
+            art->Dirty = TRUE;
+            ASSERT_NE(art->GetBitmap(0, 0, 0, 0, scale, nullptr, 0), nullptr);
+            EXPECT_EQ(art->Frame, frame) << angle << " at " << scale;
+        }
+        Gdiplus::Bitmap target(300, 300, Gdiplus::PixelFormat32bppARGB);
+        Gdiplus::Graphics g(&target);
+        art->DrawRotated(&g, 2.0f, 0);
+        EXPECT_EQ(art->Frame, frame) << angle << " drawn rotated";
+    }
+
+    // Editing makes the frame follow the text: the wider frame keeps the old centre.
+    auto art = StyledArt("a");
+    art->Angle = 30.0;
+    ASSERT_NE(art->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 1), nullptr);
+    const PointF centre(art->Frame.X + art->Frame.Width / 2, art->Frame.Y + art->Frame.Height / 2);
+    const float width = art->Frame.Width;
+    SetStyledText(*art, "aaaa", Song40);
+    art->Dirty = TRUE;
+    ASSERT_NE(art->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 1), nullptr);
+    ASSERT_GT(art->Frame.Width, width + 10.0f);
+    // The left edge stays where it was on the page: the centre moves along the turned baseline.
+    const double grown = (art->Frame.Width - width) / 2.0;
+    const double radians = 30.0 * 3.14159265359 / 180.0;
+    EXPECT_NEAR(art->Frame.X + art->Frame.Width / 2, centre.X + grown * std::cos(radians), 0.01);
+    EXPECT_NEAR(art->Frame.Y + art->Frame.Height / 2, centre.Y + grown * std::sin(radians), 0.01);
 }
 
 TEST(CArtfontRenderTest, WideOutlineGrowsOnlyOutward)

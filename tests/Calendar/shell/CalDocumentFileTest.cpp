@@ -5,6 +5,7 @@
 #include "Calendar/pageobjects/CBlockImage.h"
 #include "Calendar/pageobjects/CBlockRImage.h"
 #include "tests/Calendar/settings/ArchiveBytes.h"
+#include "tests/Calendar/shell/AlbumFileSupport.h"
 #include "tests/Calendar/shell/DocumentTestSupport.h"
 
 #include "platform/core/CTime.h"
@@ -167,6 +168,39 @@ TEST_F(CalDocumentFileTest, FieldsInOrderAndAByteExactRoundTrip)
     EXPECT_EQ(StreamBytes(*fresh, "photo1.jpg"), StreamBytes(*doc, "photo1.jpg"));
     EXPECT_EQ(StreamBytes(*fresh, ThumbnailStreamName), c.thumbnail);
     EXPECT_EQ(Save(*fresh, "b.cal", RedPage), saved);
+}
+
+// An album of every kind of object a page holds, opened and saved again and again, keeps every object,
+// and from its first reopening on it is written the same byte for byte: nothing drifts or gets lost from
+// one save to the next. (The album made here holds word art without line alignment codes, which no reader
+// gives: reading it adds the one default code, so the first reopened save is four bytes longer per word
+// art.)
+TEST_F(CalDocumentFileTest, ReopeningAndSavingAnAlbumRewritesItUnchanged)
+{
+    WriteSampleAlbum(PathOf("0.cal"));
+    const PageObjectList objects = PageObjectsOf(PathOf("0.cal"));
+    ASSERT_EQ(objects.size(), size_t(SampleAlbum::PageCount));
+    std::vector<Bytes> saves;
+    const char* names[] = {"0.cal", "1.cal", "2.cal", "3.cal"};
+    for (int cycle = 1; cycle < 4; ++cycle)
+    {
+        auto doc = NewDocument();
+        int number = 0;
+        ASSERT_EQ(OpenCalFile(FromQString(PathOf(names[cycle - 1])), *doc, number), CalLoadResult::Loaded);
+        ASSERT_TRUE(
+            SaveCalFile(FromQString(PathOf(names[cycle])), *doc, number, [](int, int) { return nullptr; }));
+        saves.push_back(ReadBytes(PathOf(names[cycle])));
+        EXPECT_EQ(PageObjectsOf(PathOf(names[cycle])), objects) << "save " << cycle;
+        if (cycle < 2)
+            continue;
+        const Bytes& now = saves.back();
+        const Bytes& then = saves[saves.size() - 2];
+        const auto mismatch = std::mismatch(now.begin(), now.end(), then.begin(), then.end());
+        EXPECT_TRUE(mismatch.first == now.end() && mismatch.second == then.end())
+            << "save " << cycle << " of " << now.size() << " bytes differs from the one before ("
+            << then.size() << " bytes) from byte " << (mismatch.first - now.begin());
+    }
+    EXPECT_TRUE(Boxes.Texts().empty());
 }
 
 TEST_F(CalDocumentFileTest, UnrenderablePageHasABlackThumbnail)
