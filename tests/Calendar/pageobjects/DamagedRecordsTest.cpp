@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace
@@ -212,6 +213,8 @@ struct RecordCase
 TEST_F(DamagedRecordsTest, EachRecordReadsRendersAndWhatLoadsReadsBackAfterSaving)
 {
     const std::function<void(CObject&)> noCheck = [](CObject&) {};
+    // The picture the picture records below show.
+    PutStream("shown.png", PictureBytes(8, 6, qRgb(30, 60, 90)));
     const RecordCase cases[] = {
         // Null entries where an object belongs.
         {"compound shape with an empty part slot", RUNTIME_CLASS(CShapeBlock),
@@ -357,6 +360,24 @@ TEST_F(DamagedRecordsTest, EachRecordReadsRendersAndWhatLoadsReadsBackAfterSavin
              ASSERT_FALSE(art->Styles.IsEmpty());
              EXPECT_EQ(CString(art->Styles[0]->LogFont.lfFaceName), "Arial");
          }},
+
+        // Stored numbers that never fit an integer.
+        {"picture whose stored pixel size is beyond any integer", RUNTIME_CLASS(CRendImage),
+         []
+         {
+             CRendImage picture;
+             picture.Kind = KIND_PICTURE;
+             picture.PictureName = "shown.png";
+             picture.PicStore = STORE_STREAM;
+             picture.Frame = RectF(0, 0, 40, 30);
+             picture.CropRect = picture.CropBase = RectF(0, 0, 8, 6);
+             picture.SourceWidth = 8;
+             picture.SourceHeight = 6;
+             picture.BitmapWidth = 2.9e29f;
+             picture.BitmapHeight = std::numeric_limits<float>::quiet_NaN();
+             return StoreObject(picture);
+         },
+         nullptr, 0, noCheck},
 
         // Records as the writers make them, one of each kind.
         {"picture", RUNTIME_CLASS(CRendImage),
