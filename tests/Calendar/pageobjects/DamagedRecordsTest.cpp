@@ -379,6 +379,19 @@ TEST_F(DamagedRecordsTest, EachRecordReadsRendersAndWhatLoadsReadsBackAfterSavin
          },
          nullptr, 0, noCheck},
 
+        {"word art whose shadow transparency is the least int", RUNTIME_CLASS(CArtfont),
+         []
+         {
+             auto art = WordArt();
+             for (const auto& style : art->Styles)
+             {
+                 style->ShadowType = 1;
+                 style->ShadowTransparency = std::numeric_limits<std::int32_t>::min();
+             }
+             return StoreObject(*art);
+         },
+         nullptr, 0, noCheck},
+
         // Records as the writers make them, one of each kind.
         {"picture", RUNTIME_CLASS(CRendImage),
          []
