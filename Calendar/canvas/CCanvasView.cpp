@@ -1,5 +1,6 @@
 #include "Calendar/canvas/CCanvasView.h"
 
+#include "Calendar/pageobjects/RenderHelpers.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/settings/GeometryHelpers.h"
@@ -292,10 +293,18 @@ void CCanvasView::UpdateScrollCentre(int bar)
     const float s = PageParams.GetPageScale();
     const float z = ZoomFactor();
     const RECT client = theEnvParam.ViewClientRect;
+    // The scroll point is stored with the page: at a tiny free zoom the view's centre lies so far beyond
+    // the page that the page reader would refuse it, so it is kept within what the reader accepts.
+    const auto centre = [&](int extent, int position)
+    {
+        const float point = (static_cast<float>(extent) * 0.5f + static_cast<float>(position)) / z * s;
+        const auto limit = static_cast<float>(MaxStoredExtent);
+        return std::clamp(point, -limit, limit);
+    };
     if (bar == SB_HORZ)
-        ScrollX = (static_cast<float>(client.Width()) * 0.5f + static_cast<float>(ScrollPosX)) / z * s;
+        ScrollX = centre(client.Width(), ScrollPosX);
     else
-        ScrollY = (static_cast<float>(client.Height()) * 0.5f + static_cast<float>(ScrollPosY)) / z * s;
+        ScrollY = centre(client.Height(), ScrollPosY);
 }
 
 void CCanvasView::OnSize(UINT type, int cx, int cy)
