@@ -379,6 +379,28 @@ TEST_F(DamagedRecordsTest, EachRecordReadsRendersAndWhatLoadsReadsBackAfterSavin
          },
          nullptr, 0, noCheck},
 
+        {"group whose stretch makes its members' frames infinite", RUNTIME_CLASS(CBlockImage),
+         []
+         {
+             auto picture = std::make_unique<CRendImage>();
+             picture->Kind = KIND_PICTURE;
+             picture->Frame = RectF(10, 20, 40, 30);
+             auto group = GroupTest::MakeGroup({picture.get(), Rectangle(RectF(60, 20, 30, 30)).get()});
+             group->CropRect.Height = 1e-6f;
+             return StoreObject(*group);
+         },
+         "图片格式错误!", 1, noCheck},
+        {"group member with a corner beyond any page", RUNTIME_CLASS(CBlockImage),
+         []
+         {
+             auto picture = std::make_unique<CRendImage>();
+             picture->Kind = KIND_PICTURE;
+             picture->Frame = RectF(10, 20, 40, 30);
+             auto group = GroupTest::MakeGroup({picture.get()});
+             group->Members[0]->FrameCorners[1].X = 3e30f;
+             return StoreObject(*group);
+         },
+         "图片格式错误!", 1, noCheck},
         {"word art whose shadow transparency is the least int", RUNTIME_CLASS(CArtfont),
          []
          {
