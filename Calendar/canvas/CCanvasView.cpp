@@ -31,8 +31,15 @@ LONG Truncate(float value)
 // shadows are drawn in proportion to the frame height.
 void RescaleObject(CRendImage& object, float k, bool scalePicture)
 {
-    object.Frame =
-        RectF(object.Frame.X * k, object.Frame.Y * k, object.Frame.Width * k, object.Frame.Height * k);
+    // The frame stays one the page reader accepts: an object far off a damaged page of a tiny page
+    // rectangle would otherwise grow to numbers that a save writes and the next open refuses.
+    const auto scaled = [k](float v)
+    {
+        const auto limit = static_cast<float>(MaxStoredExtent);
+        return std::clamp(v * k, -limit, limit);
+    };
+    object.Frame = RectF(scaled(object.Frame.X), scaled(object.Frame.Y), scaled(object.Frame.Width),
+                         scaled(object.Frame.Height));
     for (const auto& style : object.Styles)
         if (style)
             style->LineWidth *= k;

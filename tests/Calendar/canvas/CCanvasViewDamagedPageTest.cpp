@@ -306,6 +306,13 @@ const DamageCase Cases[] = {
          theEnvParam.ZoomFactors[6] = NaN;
      },
      ""},
+    {"TinyPageRectangleFarPicture",
+     [](CAlbumData&, CCanvasUndo& p)
+     {
+         p.PageRect = RECT{0, 0, 2, 1};
+         p.Elements[0]->Frame = RectF(900000, 0.5f, 0.2f, 0.2f);
+     },
+     ""},
     // A tiny free factor puts the view's centre far beyond the page; the page still saves and reads back.
     {"TinyFreeZoom",
      [](CAlbumData&, CCanvasUndo& p)
