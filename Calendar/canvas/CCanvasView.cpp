@@ -1,5 +1,6 @@
 #include "Calendar/canvas/CCanvasView.h"
 
+#include "Calendar/pageobjects/RenderHelpers.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/settings/GeometryHelpers.h"
@@ -30,8 +31,15 @@ LONG Truncate(float value)
 // shadows are drawn in proportion to the frame height.
 void RescaleObject(CRendImage& object, float k, bool scalePicture)
 {
-    object.Frame =
-        RectF(object.Frame.X * k, object.Frame.Y * k, object.Frame.Width * k, object.Frame.Height * k);
+    // The frame stays one the page reader accepts: an object far off a damaged page of a tiny page
+    // rectangle would otherwise grow to numbers that a save writes and the next open refuses.
+    const auto scaled = [k](float v)
+    {
+        const auto limit = static_cast<float>(MaxStoredExtent);
+        return std::clamp(v * k, -limit, limit);
+    };
+    object.Frame = RectF(scaled(object.Frame.X), scaled(object.Frame.Y), scaled(object.Frame.Width),
+                         scaled(object.Frame.Height));
     for (const auto& style : object.Styles)
         if (style)
             style->LineWidth *= k;
@@ -292,10 +300,18 @@ void CCanvasView::UpdateScrollCentre(int bar)
     const float s = PageParams.GetPageScale();
     const float z = ZoomFactor();
     const RECT client = theEnvParam.ViewClientRect;
+    // The scroll point is stored with the page: at a tiny free zoom the view's centre lies so far beyond
+    // the page that the page reader would refuse it, so it is kept within what the reader accepts.
+    const auto centre = [&](int extent, int position)
+    {
+        const float point = (static_cast<float>(extent) * 0.5f + static_cast<float>(position)) / z * s;
+        const auto limit = static_cast<float>(MaxStoredExtent);
+        return std::clamp(point, -limit, limit);
+    };
     if (bar == SB_HORZ)
-        ScrollX = (static_cast<float>(client.Width()) * 0.5f + static_cast<float>(ScrollPosX)) / z * s;
+        ScrollX = centre(client.Width(), ScrollPosX);
     else
-        ScrollY = (static_cast<float>(client.Height()) * 0.5f + static_cast<float>(ScrollPosY)) / z * s;
+        ScrollY = centre(client.Height(), ScrollPosY);
 }
 
 void CCanvasView::OnSize(UINT type, int cx, int cy)

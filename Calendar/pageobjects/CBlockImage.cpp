@@ -31,6 +31,36 @@ float StretchFactor(float size, float previousSize)
     return (size > 0 ? size : -size) / previousSize;
 }
 
+// TRUE when the member frames that NormalizeFrame derives from the stored corners at the stored stretch
+// (the frame against the crop of the last rendering) are numbers a page holds. A damaged stretch or corner
+// would otherwise give frames of any size, even infinite ones, that the canvas draws and a save writes.
+bool MemberFramesFitPage(const CBlockImage& group)
+{
+    const float fx = StretchFactor(group.Frame.Width, group.CropRect.Width);
+    const float fy = StretchFactor(group.Frame.Height, group.CropRect.Height);
+    for (const auto& member : group.Members)
+    {
+        if (!member)
+            continue;
+        PointF c[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            c[i] = PointF(member->FrameCorners[i].X * fx, member->FrameCorners[i].Y * fy);
+            const PointF b(member->BoundsCorners[i].X * fx, member->BoundsCorners[i].Y * fy);
+            if (!IsStoredExtent(c[i].X) || !IsStoredExtent(c[i].Y) || !IsStoredExtent(b.X) ||
+                !IsStoredExtent(b.Y))
+                return false;
+        }
+        const float width = PointDistance(c[0].X, c[0].Y, c[1].X, c[1].Y);
+        const float height = PointDistance(c[0].X, c[0].Y, c[2].X, c[2].Y);
+        if (!IsStoredExtent(width) || !IsStoredExtent(height) ||
+            !IsStoredExtent((c[1].X + c[2].X) / 2 - width / 2) ||
+            !IsStoredExtent((c[1].Y + c[2].Y) / 2 - height / 2))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 CBlockImage::CBlockImage()
@@ -70,6 +100,8 @@ void CBlockImage::Serialize(CArchive& ar)
         extra->Serialize(ar);
         ExtraObject = std::move(extra);
     }
+    if (!MemberFramesFitPage(*this))
+        EndLoadAfterMessage(FormatMessage);
     Dirty = TRUE;
 }
 

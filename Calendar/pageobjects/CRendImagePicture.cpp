@@ -129,7 +129,8 @@ void RescaleCropToFrame(CRendImage& object)
 void FollowSourcePixelSize(CRendImage& object, QSize pixels)
 {
     const float width = float(pixels.width()), height = float(pixels.height());
-    if (int64_t(width) == int64_t(object.BitmapWidth) && int64_t(height) == int64_t(object.BitmapHeight))
+    // The stored size is compared in floating point: a damaged one need not fit an integer.
+    if (width == std::trunc(object.BitmapWidth) && height == std::trunc(object.BitmapHeight))
         return;
     if (object.BitmapWidth > 0.0f && object.BitmapHeight > 0.0f)
     {

@@ -97,6 +97,7 @@ Gdiplus::CombineMode ClipCombineMode(int clipMode)
 
 Gdiplus::Color ShadowColorOf(const CFontstyle& style)
 {
-    return Gdiplus::Color::FromCOLORREF(style.ShadowColor,
-                                        BYTE(std::clamp(255 - style.ShadowTransparency, 0, 255)));
+    // In 64 bits: a damaged transparency may be any int.
+    const long long alpha = 255LL - style.ShadowTransparency;
+    return Gdiplus::Color::FromCOLORREF(style.ShadowColor, BYTE(std::clamp(alpha, 0LL, 255LL)));
 }

@@ -147,7 +147,9 @@ protected:
     {
         Document->CurrentPage = 0;
         Canvas->LoadUndoHistory(Album().PageHistories[0].get(), Album().PageFlags[0]);
-        for (const int level : {Canvas->ZoomLevel, 1, 5, 6, 1})
+        // Ends at the page's own level, at which it is saved.
+        const int own = Canvas->ZoomLevel;
+        for (const int level : {own, 1, 5, 6, own})
         {
             Canvas->ZoomLevel = level;
             Canvas->LayoutPage(&Album(), 0, TRUE);
@@ -302,6 +304,21 @@ const DamageCase Cases[] = {
      {
          p.ZoomLevel = 6;
          theEnvParam.ZoomFactors[6] = NaN;
+     },
+     ""},
+    {"TinyPageRectangleFarPicture",
+     [](CAlbumData&, CCanvasUndo& p)
+     {
+         p.PageRect = RECT{0, 0, 2, 1};
+         p.Elements[0]->Frame = RectF(900000, 0.5f, 0.2f, 0.2f);
+     },
+     ""},
+    // A tiny free factor puts the view's centre far beyond the page; the page still saves and reads back.
+    {"TinyFreeZoom",
+     [](CAlbumData&, CCanvasUndo& p)
+     {
+         p.ZoomLevel = 6;
+         theEnvParam.ZoomFactors[6] = 1e-20f;
      },
      ""},
     {"LargeFreeZoom",

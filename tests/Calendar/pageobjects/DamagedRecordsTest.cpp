@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace
@@ -214,6 +215,8 @@ struct RecordCase
 TEST_F(DamagedRecordsTest, EachRecordReadsRendersAndWhatLoadsReadsBackAfterSaving)
 {
     const std::function<void(CObject&)> noCheck = [](CObject&) {};
+    // The picture the picture records below show.
+    PutStream("shown.png", PictureBytes(8, 6, qRgb(30, 60, 90)));
     const RecordCase cases[] = {
         // Null entries where an object belongs.
         {"compound shape with an empty part slot", RUNTIME_CLASS(CShapeBlock),
@@ -417,6 +420,59 @@ TEST_F(DamagedRecordsTest, EachRecordReadsRendersAndWhatLoadsReadsBackAfterSavin
              ASSERT_FALSE(art->Styles.IsEmpty());
              EXPECT_EQ(CString(art->Styles[0]->LogFont.lfFaceName), "Arial");
          }},
+
+        // Stored numbers that never fit an integer.
+        {"picture whose stored pixel size is beyond any integer", RUNTIME_CLASS(CRendImage),
+         []
+         {
+             CRendImage picture;
+             picture.Kind = KIND_PICTURE;
+             picture.PictureName = "shown.png";
+             picture.PicStore = STORE_STREAM;
+             picture.Frame = RectF(0, 0, 40, 30);
+             picture.CropRect = picture.CropBase = RectF(0, 0, 8, 6);
+             picture.SourceWidth = 8;
+             picture.SourceHeight = 6;
+             picture.BitmapWidth = 2.9e29f;
+             picture.BitmapHeight = std::numeric_limits<float>::quiet_NaN();
+             return StoreObject(picture);
+         },
+         nullptr, 0, noCheck},
+
+        {"group whose stretch makes its members' frames infinite", RUNTIME_CLASS(CBlockImage),
+         []
+         {
+             auto picture = std::make_unique<CRendImage>();
+             picture->Kind = KIND_PICTURE;
+             picture->Frame = RectF(10, 20, 40, 30);
+             auto group = GroupTest::MakeGroup({picture.get(), Rectangle(RectF(60, 20, 30, 30)).get()});
+             group->CropRect.Height = 1e-6f;
+             return StoreObject(*group);
+         },
+         "图片格式错误!", 1, noCheck},
+        {"group member with a corner beyond any page", RUNTIME_CLASS(CBlockImage),
+         []
+         {
+             auto picture = std::make_unique<CRendImage>();
+             picture->Kind = KIND_PICTURE;
+             picture->Frame = RectF(10, 20, 40, 30);
+             auto group = GroupTest::MakeGroup({picture.get()});
+             group->Members[0]->FrameCorners[1].X = 3e30f;
+             return StoreObject(*group);
+         },
+         "图片格式错误!", 1, noCheck},
+        {"word art whose shadow transparency is the least int", RUNTIME_CLASS(CArtfont),
+         []
+         {
+             auto art = WordArt();
+             for (const auto& style : art->Styles)
+             {
+                 style->ShadowType = 1;
+                 style->ShadowTransparency = std::numeric_limits<std::int32_t>::min();
+             }
+             return StoreObject(*art);
+         },
+         nullptr, 0, noCheck},
 
         // Records as the writers make them, one of each kind.
         {"picture", RUNTIME_CLASS(CRendImage),
