@@ -23,6 +23,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -147,14 +148,22 @@ void CCanvasView::PaintView(BOOL showAngle, BOOL transformPreview, BOOL showCare
     {
         if (ViewImage.width() != client.Width() || ViewImage.height() != client.Height())
             ViewImage = QImage(client.Width(), client.Height(), QImage::Format_ARGB32_Premultiplied);
-        ViewImage.fill(ViewBackground);
         const int ox = page.left - ScrollPosX;
         const int oy = page.top - ScrollPosY;
-        if (PageBitmap)
         {
-            // The page bitmap is opaque: a plain copy of its visible part.
+            // The page bitmap is opaque: its visible part is copied, and only the window around it is
+            // cleared to the background.
             QPainter painter(&ViewImage);
-            painter.drawImage(QPoint(ox, oy), PageBitmap->Image());
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            QRegion background(ViewImage.rect());
+            if (PageBitmap)
+            {
+                const QRect shown(QPoint(ox, oy), PageBitmap->Image().size());
+                painter.drawImage(shown.topLeft(), PageBitmap->Image());
+                background -= shown;
+            }
+            for (const QRect& band : background)
+                painter.fillRect(band, ViewBackground);
         }
         {
             Gdiplus::Graphics g(&ViewImage);

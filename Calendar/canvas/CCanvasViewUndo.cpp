@@ -113,12 +113,16 @@ std::unique_ptr<CCanvasUndo> CCanvasView::TakeSnapshot()
     s.FullPageClip = FullPageClip;
 
     // The snapshot holds the elements in paint order, so every element index it keeps is the index's
-    // position in ZOrder; an element that is not painted has none.
+    // position in ZOrder; an element that is not painted has none. A deleted object is left out, as a
+    // stored page leaves it out: it is never drawn, edited or restored from here (undo restores it from
+    // the snapshot taken before its deletion, where it is alive), and copies of it in every later state
+    // would make each step of a long session cost more time and memory than the one before.
     const int count = Elements.GetSize();
     std::vector<int> position(static_cast<size_t>(count), -1);
     int painted = 0;
     for (UINT z : ZOrder)
-        if (z != NoIndex && z < static_cast<UINT>(count) && Elements[static_cast<int>(z)] && position[z] < 0)
+        if (z != NoIndex && z < static_cast<UINT>(count) && Elements[static_cast<int>(z)] &&
+            !Elements[static_cast<int>(z)]->Deleted && position[z] < 0)
             position[z] = painted++;
     auto translate = [&](int index)
     { return index >= 0 && index < count ? position[static_cast<size_t>(index)] : -1; };

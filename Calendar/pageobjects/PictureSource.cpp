@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 CompoundStorage* DocumentStorage()
@@ -83,8 +84,53 @@ quint64 HeadDigest(const QByteArray& head)
     return qHash(QByteArrayView(head));
 }
 
+// What the streams of the document's storage were found to be, by location, with the storage's content
+// version at the time: while the version stays, a stream is what it was, and a render need not open it.
+class StreamIdentities
+{
+public:
+    bool Find(const std::string& location, unsigned long long version, PictureSourceData::Identity& identity)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = m_known.find(location);
+        if (found == m_known.end() || found->second.Version != version)
+            return false;
+        identity = found->second.Identity;
+        return true;
+    }
+    void Keep(const PictureSourceData::Identity& identity, unsigned long long version)
+    {
+        constexpr size_t MaxKnown = 4096;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_known.size() >= MaxKnown)
+            m_known.clear();
+        m_known[identity.Location] = {version, identity};
+    }
+    void Clear()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_known.clear();
+    }
+
+private:
+    struct Known
+    {
+        unsigned long long Version = 0;
+        PictureSourceData::Identity Identity;
+    };
+    std::mutex m_mutex;
+    std::unordered_map<std::string, Known> m_known;
+};
+
+StreamIdentities& TheStreamIdentities()
+{
+    static StreamIdentities identities;
+    return identities;
+}
+
 // Where the source lies and what it holds now: a file by its path, size, time of change and first
-// bytes; a stream by its storage, name, size and first bytes. No location when the source is not there.
+// bytes; a stream by its storage, name, size and first bytes, read again only once the storage has
+// changed. No location when the source is not there.
 PictureSourceData::Identity IdentifySource(const CString& name, int store)
 {
     constexpr qint64 HeadBytes = 4096;
@@ -103,17 +149,24 @@ PictureSourceData::Identity IdentifySource(const CString& name, int store)
         identity.Stamp = HeadDigest(file.read(HeadBytes)) ^ quint64(info.lastModified().toMSecsSinceEpoch());
         return identity;
     }
-    CompoundStorage* storage = DocumentStorage();
-    std::unique_ptr<StorageStream> stream =
-        store == STORE_STREAM && storage ? storage->OpenStream(name) : nullptr;
+    CompoundStorage* storage = store == STORE_STREAM ? DocumentStorage() : nullptr;
+    if (!storage)
+        return identity;
+    const std::string location =
+        "stream:" + std::string(storage->GetPath().GetString()) + "|" + name.GetString();
+    const unsigned long long version = storage->ContentVersion();
+    if (TheStreamIdentities().Find(location, version, identity))
+        return identity;
+    std::unique_ptr<StorageStream> stream = storage->OpenStream(name);
     if (!stream)
         return identity;
     QByteArray head(qsizetype(std::min<ULONGLONG>(stream->GetSize(), ULONGLONG(HeadBytes))),
                     Qt::Uninitialized);
     head.resize(qsizetype(stream->Read(head.data(), ULONG(head.size()))));
-    identity.Location = "stream:" + std::string(storage->GetPath().GetString()) + "|" + name.GetString();
+    identity.Location = location;
     identity.Size = qint64(stream->GetSize());
     identity.Stamp = HeadDigest(head);
+    TheStreamIdentities().Keep(identity, version);
     return identity;
 }
 
@@ -328,6 +381,7 @@ size_t DecodedPictureBytes()
 void ReleaseDecodedPictures()
 {
     TheDecodedPictures().Clear();
+    TheStreamIdentities().Clear();
 }
 
 BOOL CanReadPictureSource(const CString& name, int store)

@@ -18,6 +18,7 @@ constexpr Gdiplus::ARGB TransparentWhite = 0x00FFFFFF;
 std::atomic<double> TargetPixels{0.0};
 // Pixels of the render bitmaps alive: added when one is made, taken off when Qt frees its pixels.
 std::atomic<qint64> LivePixels{0};
+std::atomic<long long> RefusedBitmaps{0};
 
 // The pixel count is kept in a header in front of the pixels, so that the release needs nothing else; the
 // header keeps the pixels 16-byte aligned.
@@ -78,7 +79,10 @@ std::unique_ptr<Gdiplus::Bitmap> NewRenderBitmap(double width, double height)
     const int h = int(height);
     const double allowance = std::max(RenderPixelFloor, RenderPixelFactor * TargetPixels.load());
     if (LiveRenderPixels() + double(w) * double(h) > allowance)
+    {
+        ++RefusedBitmaps;
         return nullptr;
+    }
     QImage image = CountedImage(w, h);
     if (image.isNull())
         return nullptr;
@@ -86,6 +90,11 @@ std::unique_ptr<Gdiplus::Bitmap> NewRenderBitmap(double width, double height)
     bitmap->SetResolution(96.0f, 96.0f);
     bitmap->ClearTo(Gdiplus::Color(TransparentWhite));
     return bitmap;
+}
+
+long long RefusedRenderBitmaps()
+{
+    return RefusedBitmaps.load();
 }
 
 Gdiplus::CombineMode ClipCombineMode(int clipMode)

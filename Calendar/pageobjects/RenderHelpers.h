@@ -44,6 +44,8 @@ double LiveRenderPixels();
 // one pixel a side, beyond the render limit, or when the render bitmaps alive would then hold more pixels
 // than their allowance. Every object render allocates its bitmaps here.
 std::unique_ptr<Gdiplus::Bitmap> NewRenderBitmap(double width, double height);
+// How many render bitmaps were refused so far because the render bitmaps alive held their allowance.
+long long RefusedRenderBitmaps();
 
 // The combine mode of a ClipMode word: 0 keeps the inside of the outline, 4 the outside; values that are
 // no combine mode keep the inside.

@@ -4,13 +4,15 @@
 // changes, bursts of undo and redo, zoom changes, copy and paste (as many deletes as pastes, so the page
 // keeps its size), page switches and a save every 500 operations, with an undo ring of 100 levels.
 //
-// Printed series, one line per 250 operations: the resident size, the heap in use (mallinfo2) and the
-// time those 250 operations took, on the clock and in processor time. Counters: the figures the session is
-// judged by (growth of the resident size after the ring is full, its peak, the last block's time against the
-// first's).
+// Printed series, one line per 250 operations: the resident size, the heap in use (mallinfo2), the decoded
+// photos kept for rendering, the time those 250 operations took, on the clock and in processor time (also
+// without the save a block may hold: the first block holds none), the objects of the page and the render
+// bitmaps refused so far for want of allowance (a refused render leaves an object undrawn: the session
+// fails unless it stays 0). Counters: the figures the session is judged by (growth of the resident size
+// after the ring is full, its peak, the last block's time against the first's).
 //
-// A second benchmark times the release of one resize drag on a 24-megapixel photo, against decoding that
-// photo at full size in the same run.
+// A second benchmark times the release of one resize drag on a 24-megapixel photo, on the clock and in
+// processor time, against decoding that photo at full size in the same run.
 //
 // Run: bench_editing_session [--operations=N] (2000 by default; shorter runs for development).
 
@@ -21,6 +23,8 @@
 #include "Calendar/pageobjects/CCartoonElement.h"
 #include "Calendar/pageobjects/CCartoonImage.h"
 #include "Calendar/pageobjects/CShapeImage.h"
+#include "Calendar/pageobjects/PictureSource.h"
+#include "Calendar/pageobjects/RenderHelpers.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/settings/GeometryHelpers.h"
@@ -604,18 +608,24 @@ void EditingSession(benchmark::State& state)
         SessionDriver driver(session);
         ResetPeakResident();
 
-        std::vector<double> seconds, processor, resident, heap;
+        std::vector<double> seconds, processor, processorWithoutSave, resident, heap;
         double peakSampled = ResidentBytes();
         double residentRingFull = 0.0;
+        double saveProcessor = 0.0;
+        const long long refusedBefore = RefusedRenderBitmaps();
         auto blockStart = std::chrono::steady_clock::now();
         double processorStart = ProcessorSeconds();
-        std::printf("%10s %12s %12s %10s %12s %8s\n", "operations", "resident_MB", "heap_MB", "block_s",
-                    "block_cpu_s", "objects");
+        std::printf("%10s %12s %10s %10s %10s %12s %12s %8s %8s\n", "operations", "resident_MB", "heap_MB",
+                    "decoded_MB", "block_s", "block_cpu_s", "no_save_cpu", "objects", "refused");
         for (int n = 0; n < g_operations; ++n)
         {
             driver.Run(n);
             if ((n + 1) % SaveEvery == 0)
+            {
+                const double saveStart = ProcessorSeconds();
                 session.Save();
+                saveProcessor += ProcessorSeconds() - saveStart;
+            }
             peakSampled = std::max(peakSampled, ResidentBytes());
             // The first block's 120 edits fill the ring's 100 levels.
             if (n + 1 == BlockSize)
@@ -625,15 +635,23 @@ void EditingSession(benchmark::State& state)
                 const auto now = std::chrono::steady_clock::now();
                 seconds.push_back(std::chrono::duration<double>(now - blockStart).count());
                 processor.push_back(ProcessorSeconds() - processorStart);
+                processorWithoutSave.push_back(processor.back() - saveProcessor);
                 resident.push_back(ResidentBytes());
                 heap.push_back(HeapInUse());
-                std::printf("%10d %12.1f %12.1f %10.2f %12.2f %8d\n", n + 1, resident.back() / MiB,
-                            heap.back() / MiB, seconds.back(), processor.back(),
-                            session.C().Elements.GetSize());
+                std::printf("%10d %12.1f %10.1f %10.1f %10.2f %12.2f %12.2f %8d %8lld\n", n + 1,
+                            resident.back() / MiB, heap.back() / MiB, double(DecodedPictureBytes()) / MiB,
+                            seconds.back(), processor.back(), processorWithoutSave.back(),
+                            session.C().Elements.GetSize(), RefusedRenderBitmaps() - refusedBefore);
                 std::fflush(stdout);
+                saveProcessor = 0.0;
                 blockStart = std::chrono::steady_clock::now();
                 processorStart = ProcessorSeconds();
             }
+        }
+        if (RefusedRenderBitmaps() != refusedBefore)
+        {
+            state.SkipWithError("renders were refused: objects went undrawn");
+            return;
         }
         if (seconds.empty())
         {
@@ -644,6 +662,8 @@ void EditingSession(benchmark::State& state)
         state.counters["last_block_s"] = seconds.back();
         state.counters["last_vs_first_block"] = seconds.back() / seconds.front();
         state.counters["last_vs_first_block_cpu"] = processor.back() / processor.front();
+        state.counters["last_vs_first_block_cpu_without_save"] =
+            processorWithoutSave.back() / processorWithoutSave.front();
         state.counters["resident_end_MB"] = resident.back() / MiB;
         state.counters["heap_end_MB"] = heap.back() / MiB;
         state.counters["resident_peak_MB"] = std::max(peakSampled, PeakResidentBytes()) / MiB;
@@ -678,6 +698,7 @@ void ResizeReleaseOfLargePhoto(benchmark::State& state)
 
     int step = 0;
     std::chrono::steady_clock::duration total{};
+    double processor = 0.0;
     for (auto _ : state)
     {
         session.Click(InsidePoint(*photo));
@@ -695,12 +716,15 @@ void ResizeReleaseOfLargePhoto(benchmark::State& state)
         }
         c.OnMouseMove(MK_LBUTTON, b);
         const auto start = std::chrono::steady_clock::now();
+        const double processorStart = ProcessorSeconds();
         c.OnLButtonUp(0, b);
+        processor += ProcessorSeconds() - processorStart;
         total += std::chrono::steady_clock::now() - start;
     }
     const double release =
         std::chrono::duration<double>(total).count() / static_cast<double>(state.iterations());
     state.counters["release_ms"] = release * 1000.0;
+    state.counters["release_cpu_ms"] = processor * 1000.0 / static_cast<double>(state.iterations());
     state.counters["release_vs_full_decode"] =
         release / (std::chrono::duration<double>(decode).count() / 3.0);
 }

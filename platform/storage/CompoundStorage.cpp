@@ -168,6 +168,7 @@ std::unique_ptr<StorageStream> CompoundStorage::CreateStream(const CString& name
         return nullptr;
     const long long rowId = sqlite3_last_insert_rowid(m_file->Db);
     m_file->OpenKeys.insert(key);
+    m_file->Changed();
     return std::unique_ptr<StorageStream>(new StorageStream(m_file, rowId, name, 0));
 }
 
@@ -226,6 +227,7 @@ BOOL CompoundStorage::DestroyElement(const CString& name)
         m_file->RollBack();
         return FALSE;
     }
+    m_file->Changed();
     m_takenCounters.clear();
     return TRUE;
 }
@@ -248,8 +250,14 @@ BOOL CompoundStorage::RenameElement(const CString& oldName, const CString& newNa
     rename.BindText(3, oldKey);
     if (rename.Step() != SQLITE_DONE || sqlite3_changes(m_file->Db) == 0)
         return FALSE;
+    m_file->Changed();
     m_takenCounters.clear();
     return TRUE;
+}
+
+unsigned long long CompoundStorage::ContentVersion() const
+{
+    return m_file->Version;
 }
 
 std::vector<CString> CompoundStorage::EnumElements() const

@@ -62,6 +62,10 @@ public:
 
     static bool IsValidName(const CString& name);
 
+    // A number that changes whenever a stream is created, written, resized, renamed or removed, and that
+    // no other storage of the process ever has: while it stays the same, every stream holds what it held.
+    unsigned long long ContentVersion() const;
+
     // Whether the latest failure of the storage or of one of its streams came from the file system that
     // holds the storage being full. Creating a stream, writing and sizing one start with it cleared.
     bool LastFailureWasDiskFull() const;

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <atomic>
+
 namespace
 {
 
@@ -32,6 +34,12 @@ StorageFile::~StorageFile()
     }
     if (LockFd >= 0)
         ::close(LockFd);
+}
+
+unsigned long long StorageFile::NewVersion()
+{
+    static std::atomic<unsigned long long> last{0};
+    return ++last;
 }
 
 QString StorageFile::Key(const CString& name)

@@ -52,6 +52,11 @@ struct StorageFile
     std::set<QString> OpenKeys;
     // Whether the latest operation that failed did so because the file system holding the file is full.
     bool LastFailureDiskFull = false;
+    // Changes with every change of the streams (created, written, resized, renamed, removed); never the
+    // same for two files of the process, so a version seen once tells a file and its content apart.
+    unsigned long long Version = NewVersion();
+    void Changed() { Version = NewVersion(); }
+    static unsigned long long NewVersion();
 
 private:
     std::unordered_map<std::string, std::unique_ptr<SqlStatement>> m_prepared;

@@ -198,6 +198,54 @@ TEST_F(CanvasUndoTest, SnapshotsStoreObjectsInPaintOrderAndTranslateIndices)
     EXPECT_EQ(Canvas->Elements.GetSize(), 4);
 }
 
+// A deleted object stays out of every later state: undo gives it back exactly from the state before its
+// deletion, redo takes it away again, and the focus and selection follow the objects, not their indices.
+TEST_F(CanvasUndoTest, ADeletedObjectIsLeftOutOfSnapshotsAndUndoGivesItBack)
+{
+    AddObject("A");
+    CRendImage* b = AddObject("B");
+    AddObject("C");
+    b->Frame = RectF(12.5f, 7.25f, 40.0f, 30.0f);
+    b->Angle = 33.0;
+    Canvas->FocusIndex = 2;
+    Canvas->Selection.Add(2);
+    Canvas->SaveUndoState(TRUE);
+    b->Deleted = TRUE;
+
+    const std::unique_ptr<CCanvasUndo> snapshot = Canvas->TakeSnapshot();
+    ASSERT_EQ(snapshot->Elements.GetSize(), 2);
+    EXPECT_EQ(snapshot->Elements[0]->Memo, "A");
+    EXPECT_EQ(snapshot->Elements[1]->Memo, "C");
+    EXPECT_EQ(snapshot->ZOrder, (CUIntArray{0, 1}));
+    EXPECT_EQ(snapshot->FocusIndex, 1);
+    EXPECT_EQ(snapshot->Selection, (CUIntArray{1}));
+
+    // The deleted object in focus has no place in the snapshot.
+    Canvas->FocusIndex = 1;
+    EXPECT_EQ(Canvas->TakeSnapshot()->FocusIndex, -1);
+    Canvas->FocusIndex = 2;
+
+    for (int round = 0; round < 2; ++round)
+    {
+        Canvas->Undo();
+        EXPECT_EQ(PaintOrder(), Names({"A", "B", "C"})) << round;
+        const CRendImage& back = *Canvas->Elements[1];
+        EXPECT_FALSE(back.Deleted);
+        EXPECT_EQ(back.Frame.X, 12.5f);
+        EXPECT_EQ(back.Frame.Y, 7.25f);
+        EXPECT_EQ(back.Angle, 33.0);
+        ASSERT_GE(Canvas->FocusIndex, 0);
+        EXPECT_EQ(Canvas->Elements[Canvas->FocusIndex]->Memo, "C");
+        Canvas->Redo();
+        EXPECT_EQ(PaintOrder(), Names({"A", "C"})) << round;
+        EXPECT_EQ(Canvas->Elements.GetSize(), 2);
+        ASSERT_GE(Canvas->FocusIndex, 0);
+        EXPECT_EQ(Canvas->Elements[Canvas->FocusIndex]->Memo, "C");
+        ASSERT_EQ(Canvas->Selection.GetSize(), 1);
+        EXPECT_EQ(Canvas->Elements[static_cast<int>(Canvas->Selection[0])]->Memo, "C");
+    }
+}
+
 TEST_F(CanvasUndoTest, RedoRestoresAnOrderChangeWithItsSelectionAndFocus)
 {
     AddObject("A");
@@ -522,8 +570,8 @@ protected:
         Canvas->RedrawPage(FALSE, TRUE, FALSE);
     }
 
-    // The page as it shows, and what undo and redo restore of each object: its kind, its deleted flag, its
-    // frame, crop and rotation.
+    // The page as it shows, and what undo and redo restore of each of its objects: its kind, its frame,
+    // crop and rotation. A deleted object is no longer the page's (nothing shows, stores or restores it).
     struct ObjectState
     {
         int Kind = 0;
@@ -545,7 +593,8 @@ protected:
         for (UINT z : Canvas->ZOrder)
         {
             const CRendImage& e = *Canvas->Elements[static_cast<int>(z)];
-            state.Objects.push_back({e.Kind, e.Deleted, e.Frame, e.CropRect, e.Angle});
+            if (!e.Deleted)
+                state.Objects.push_back({e.Kind, e.Deleted, e.Frame, e.CropRect, e.Angle});
         }
         return state;
     }

@@ -13,6 +13,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <functional>
+
 namespace
 {
 
@@ -219,6 +221,52 @@ TEST(CompoundStorageTest, AnOpenStreamIsExclusive)
     stream.reset();
     EXPECT_NE(storage->OpenStream("A.JPG"), nullptr);
     EXPECT_TRUE(storage->RenameElement("a.jpg", "b.jpg"));
+}
+
+// The content version moves with every change of a stream and with nothing else, and no two storages share
+// one: a reader that saw a version knows the streams are unchanged while it stays.
+TEST(CompoundStorageTest, TheContentVersionChangesWithEveryChangeOfTheStreams)
+{
+    StorageTestFolder folder;
+    auto storage = CompoundStorage::CreateTemporary();
+    ASSERT_NE(storage, nullptr);
+    WriteStream(*storage, "a.jpg", "0123456789");
+    auto other = CompoundStorage::CreateTemporary();
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other->ContentVersion(), storage->ContentVersion());
+
+    struct Case
+    {
+        const char* What;
+        bool Changes;
+        std::function<void(CompoundStorage&)> Step;
+    };
+    const Case cases[] = {
+        {"read", false, [](CompoundStorage& s) { ReadStream(s, "a.jpg"); }},
+        {"look up", false,
+         [](CompoundStorage& s)
+         {
+             (void)s.HasElement("a.jpg");
+             (void)s.EnumElements();
+         }},
+        {"open and release", false, [](CompoundStorage& s) { s.OpenStream("a.jpg"); }},
+        {"write", true, [](CompoundStorage& s) { s.OpenStream("a.jpg")->Write("x", 1); }},
+        {"resize", true, [](CompoundStorage& s) { s.OpenStream("a.jpg")->SetSize(4); }},
+        {"create", true, [](CompoundStorage& s) { s.CreateStream("b.jpg"); }},
+        {"replace", true, [](CompoundStorage& s) { s.CreateStream("a.jpg"); }},
+        {"rename", true, [](CompoundStorage& s) { s.RenameElement("b.jpg", "c.jpg"); }},
+        {"remove", true, [](CompoundStorage& s) { s.DestroyElement("c.jpg"); }},
+        {"refused remove", false, [](CompoundStorage& s) { s.DestroyElement("missing.jpg"); }},
+    };
+    for (const Case& c : cases)
+    {
+        const unsigned long long before = storage->ContentVersion();
+        const unsigned long long otherBefore = other->ContentVersion();
+        c.Step(*storage);
+        EXPECT_EQ(storage->ContentVersion() != before, c.Changes) << c.What;
+        EXPECT_EQ(other->ContentVersion(), otherBefore) << c.What;
+        EXPECT_NE(other->ContentVersion(), storage->ContentVersion()) << c.What;
+    }
 }
 
 } // namespace
