@@ -762,8 +762,10 @@ std::vector<std::vector<BYTE>> PageRecords(CCanvasView& canvas)
 {
     canvas.RedrawPage(FALSE, TRUE, FALSE);
     std::vector<std::vector<BYTE>> records;
+    // Deleted objects are not part of what the page shows or stores, and a snapshot leaves them out.
     for (UINT z : canvas.ZOrder)
-        records.push_back(RecordOf(*canvas.Elements[static_cast<int>(z)]));
+        if (CRendImage* object = canvas.Elements[static_cast<int>(z)]; object && !object->Deleted)
+            records.push_back(RecordOf(*object));
     return records;
 }
 
