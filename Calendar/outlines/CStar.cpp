@@ -30,7 +30,14 @@ void CStar::Serialize(CArchive& ar)
                     if (count > MaxPointCount)
                         ThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
                     PointCount = count;
-                    ar >> InnerRatio;
+                    float ratio = 0;
+                    ar >> ratio;
+                    // The inner vertices of a negative ratio lie beyond the centre: every edge crosses many
+                    // others, and a star of many points then takes the path outline of a comic minutes, or
+                    // its whole stack. No edit makes a ratio below zero.
+                    if (!(ratio >= 0 && std::isfinite(ratio)))
+                        ThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
+                    InnerRatio = ratio;
                 });
 }
 

@@ -7,6 +7,7 @@
 #include "Calendar/pageobjects/ShapeRendering.h"
 #include "Calendar/settings/BuiltInBitmaps.h"
 #include "Calendar/settings/CEnvParam.h"
+#include "Calendar/settings/GeometryHelpers.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/GraphicsPath.h"
@@ -54,7 +55,8 @@ void DrawPlaceholder(Gdiplus::Graphics& graphics, CArtfont& text, float scale)
         auto style = std::make_unique<CFontstyle>();
         style->LineStyle = NoLine;
         style->FillColor = PlaceholderColor;
-        style->LogFont.lfHeight = static_cast<LONG>(text.Frame.Height * 0.25f);
+        // A damaged text box may be of any size, or none.
+        style->LogFont.lfHeight = TruncateToLong(text.Frame.Height * 0.25);
         text.Styles.Add(std::move(style));
     }
     DrawTextObject(graphics, text, scale, 0);

@@ -399,7 +399,9 @@ static QPainterPath FlattenPath(const QPainterPath& path, REAL flatness)
             // The distance of the control points from the chord bounds the curve's deviation.
             const double dd =
                 std::max(QLineF(p0, p1).length() + QLineF(p1, p2).length() + QLineF(p2, p3).length(), 1e-9);
-            const int pieces = std::clamp(int(std::ceil(std::sqrt(dd / tolerance) * 0.75)), 1, 1000);
+            // Clamped before the conversion: far-off or non-finite control points give any quotient.
+            const double wanted = std::ceil(std::sqrt(dd / tolerance) * 0.75);
+            const int pieces = std::isnan(wanted) ? 1 : int(std::clamp(wanted, 1.0, 1000.0));
             for (int k = 1; k <= pieces; ++k)
             {
                 const double t = double(k) / pieces, u = 1 - t;
@@ -433,10 +435,41 @@ Status GraphicsPath::Widen(const Pen* pen, const Matrix* matrix, REAL flatness)
     return Result(Ok);
 }
 
+// The polygons of path without those whose points all lie on one horizontal or vertical line: they enclose
+// nothing, so the filled area is the same, but many edges overlapping on one line take the path simplifier
+// minutes or its whole stack (a damaged outline of flat design size).
+static QPainterPath WithoutFlatFigures(const QPainterPath& polygons)
+{
+    QPainterPath out;
+    out.setFillRule(polygons.fillRule());
+    const int n = polygons.elementCount();
+    for (int start = 0; start < n;)
+    {
+        int end = start + 1;
+        while (end < n && polygons.elementAt(end).type != QPainterPath::MoveToElement)
+            ++end;
+        const QPainterPath::Element first = polygons.elementAt(start);
+        bool acrossX = false, acrossY = false;
+        for (int i = start + 1; i < end; ++i)
+        {
+            acrossX = acrossX || polygons.elementAt(i).x != first.x;
+            acrossY = acrossY || polygons.elementAt(i).y != first.y;
+        }
+        if (acrossX && acrossY)
+        {
+            out.moveTo(first.x, first.y);
+            for (int i = start + 1; i < end; ++i)
+                out.lineTo(polygons.elementAt(i).x, polygons.elementAt(i).y);
+        }
+        start = end;
+    }
+    return out;
+}
+
 Status GraphicsPath::Outline(const Matrix* matrix, REAL flatness)
 {
     Transform(matrix);
-    QPainterPath path = FlattenPath(ToQPainterPath(), flatness);
+    QPainterPath path = WithoutFlatFigures(FlattenPath(ToQPainterPath(), flatness));
     path.setFillRule(Qt::WindingFill);
     SetFromQPainterPath(path.simplified());
     m_fillMode = FillModeWinding;

@@ -22,6 +22,7 @@
 
 #include "OutlineTestSupport.h"
 
+#include <limits>
 #include <memory>
 
 using namespace OutlineTest;
@@ -403,6 +404,9 @@ TEST_F(OutlineRecordTest, DamagedCountsAreRefusedBeforeAnythingIsAllocated)
         {"CFontBezier", RecordBytes().Word(0).Word(0).Word(0xFFFE)},
         {"CExplosion", RecordBytes().Word(0xFFFF).UInt(100000)},
         {"CStar", RecordBytes().Int(0x7FFFFFFF).Float(0.5f)},
+        {"CStar", RecordBytes().Int(768).Float(-0.01f)},
+        {"CStar", RecordBytes().Int(5).Float(std::numeric_limits<float>::quiet_NaN())},
+        {"CStar", RecordBytes().Int(5).Float(std::numeric_limits<float>::infinity())},
     };
     for (const Case& c : cases)
     {

@@ -552,4 +552,15 @@ TEST_F(DamagedRecordsTest, EachRecordReadsRendersAndWhatLoadsReadsBackAfterSavin
     }
 }
 
+TEST_F(DamagedRecordsTest, AComicOfNextToNoCropRectangleRenders)
+{
+    // The parts follow the frame by the ratio of frame to crop rectangle: their text boxes grow beyond any
+    // float, and the empty part's hint takes its height from one.
+    auto comic = OnePartComic();
+    comic->CropRect = RectF(0, 0, 1e-38f, 1e-38f);
+    ReadResult read = Read(RUNTIME_CLASS(CCartoonImage), StoreObject(*comic));
+    ASSERT_TRUE(read.loaded);
+    CopyAndRender(*read.object);
+}
+
 } // namespace

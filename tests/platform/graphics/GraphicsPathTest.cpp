@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 using namespace Gdiplus;
@@ -243,6 +244,31 @@ TEST(GraphicsPathTest, FlattenKeepsFiguresAndStaysNearTheCurve)
     EXPECT_FALSE(path.Types().back() & PathPointTypeCloseSubpath);
 }
 
+TEST(GraphicsPathTest, FlattenCutsFarOffOrNonFiniteCurvesIntoBoundedPieces)
+{
+    // Damaged documents bring curves whose control points lie anywhere, or nowhere.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* what;
+        PointF control;
+    } cases[] = {
+        {"far off", PointF(1e30f, -1e30f)},
+        {"infinite", PointF(inf, 0)},
+        {"not a number", PointF(nan, nan)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GraphicsPath path;
+        path.AddBezier(PointF(0, 0), c.control, c.control, PointF(10, 0));
+        path.Flatten(nullptr, 0.25f);
+        // A curve is cut into at most a thousand pieces.
+        EXPECT_LE(path.GetPointCount(), 1001);
+    }
+}
+
 TEST(GraphicsPathTest, WidenGivesTheStrokeArea)
 {
     GraphicsPath path;
@@ -272,6 +298,30 @@ TEST(GraphicsPathTest, OutlineIsTheUnionOfTheFilledArea)
     EXPECT_TRUE(path.IsVisible(5, 5));
     EXPECT_FALSE(path.IsVisible(25, 5));
     EXPECT_EQ(path.GetPointCount(), 8);
+}
+
+TEST(GraphicsPathTest, OutlineLeavesOutFiguresThatEncloseNothing)
+{
+    // A star of many points squeezed flat: its edges run back and forth over one line. A horizontal and
+    // a vertical one beside a rectangle; the outline is the rectangle's.
+    for (const bool horizontal : {true, false})
+    {
+        SCOPED_TRACE(horizontal ? "horizontal" : "vertical");
+        GraphicsPath path;
+        path.AddRectangle(RectF(0, 0, 20, 20));
+        std::vector<PointF> flat;
+        for (int k = 0; k < 1536; ++k)
+        {
+            const float along = 150 + 150 * std::cos(k * 3.14159265f / 768) * (k % 2 ? 0.001f : 1.0f);
+            flat.push_back(horizontal ? PointF(along, 50) : PointF(50, along));
+        }
+        path.AddPolygon(flat.data(), int(flat.size()));
+        path.Outline();
+        RectF b;
+        path.GetBounds(&b);
+        EXPECT_EQ(b, RectF(0, 0, 20, 20));
+        EXPECT_TRUE(path.IsVisible(10, 10));
+    }
 }
 
 TEST(GraphicsPathTest, ReverseTurnsFiguresAndTheirOrder)
