@@ -18,8 +18,10 @@
 #include "Calendar/outlines/CRoundRectangle.h"
 #include "Calendar/outlines/CStar.h"
 #include "Calendar/pageobjects/CArtfont.h"
+#include "Calendar/pageobjects/RenderHelpers.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/GeometryHelpers.h"
+#include "Calendar/settings/RecordErrors.h"
 #include "platform/core/CArchive.h"
 #include "platform/graphics/CRgn.h"
 
@@ -154,6 +156,13 @@ void CCartoonElement::Serialize(CArchive& ar)
     int typeId = 0;
     ar >> typeId;
     Points.Serialize(ar);
+    // The box, the leader width and the points become pixels at every render and hit test.
+    bool inPage = IsStoredExtent(TextBox.X) && IsStoredExtent(TextBox.Y) && IsStoredExtent(TextBox.Width) &&
+                  IsStoredExtent(TextBox.Height) && IsStoredExtent(LeaderWidth);
+    for (const PointF& p : Points)
+        inPage = inPage && IsStoredExtent(p.X) && IsStoredExtent(p.Y);
+    if (!inPage)
+        EndLoadAfterMessage(CRendImage::FormatMessage);
     Shape = CreateElementByTypeId(typeId);
     if (!Shape)
     {

@@ -461,6 +461,22 @@ TEST_F(DamagedRecordsTest, EachRecordReadsRendersAndWhatLoadsReadsBackAfterSavin
              return StoreObject(*group);
          },
          "图片格式错误!", 1, noCheck},
+        {"comic whose leader point is not a number", RUNTIME_CLASS(CCartoonImage),
+         []
+         {
+             auto comic = OnePartComic();
+             comic->Parts[0]->Points[0].X = std::numeric_limits<float>::quiet_NaN();
+             return StoreObject(*comic);
+         },
+         "图片格式错误!", 1, noCheck},
+        {"comic whose text box is beyond any page", RUNTIME_CLASS(CCartoonImage),
+         []
+         {
+             auto comic = OnePartComic();
+             comic->Parts[0]->TextBox.Height = 4e28f;
+             return StoreObject(*comic);
+         },
+         "图片格式错误!", 1, noCheck},
         {"word art whose shadow transparency is the least int", RUNTIME_CLASS(CArtfont),
          []
          {
