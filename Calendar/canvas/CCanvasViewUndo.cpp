@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <malloc.h>
 #include <unordered_set>
 #include <vector>
 
@@ -421,6 +422,9 @@ void CCanvasView::LoadUndoHistory(const PageHistory* history, int undoIndex)
                 UndoRing.SetAt(i, state->Clone());
         ReleaseUnsharedSnapshotPixels();
     }
+    // The ring and page replaced here held tens of megabytes: the memory they left free goes back to the
+    // system, so that page after page the process keeps only what the pages it holds need.
+    malloc_trim(0);
     // The ribbon's undo and redo follow the history now in the ring, not the one it replaced.
     PostUndoState(UndoAvailability(), static_cast<LPARAM>(ZoomLevel) * 65536 + 100);
 }

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <limits>
+#include <malloc.h>
 #include <string>
 #include <sys/stat.h>
 #include <type_traits>
@@ -406,6 +407,12 @@ CalLoadResult ReadCalContainer(CArchive& ar, DesignerDocument& doc, int& formatN
 
 BOOL SaveCalFile(const CString& path, DesignerDocument& doc, int& formatNumber, const PageRenderer& render)
 {
+    // A save passes through tens of megabytes (page copies, output-scale renders, the archive); whatever
+    // way it ends, the memory they leave free goes back to the system instead of staying in the process.
+    struct ReturnFreeMemory
+    {
+        ~ReturnFreeMemory() { malloc_trim(0); }
+    } returnFreeMemory;
     const std::string target = ResolveTarget(path);
     if (target.empty())
     {

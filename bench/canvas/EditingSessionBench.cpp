@@ -448,7 +448,7 @@ public:
         case 8:
             return CalendarChange();
         case 9:
-            return k % 24 == 9 ? Zoom() : Move(k % 36 == 21 ? KIND_CARTOON : KIND_BLOCKIMAGE);
+            return k % 24 == 9 ? Zoom(k) : Move(k % 36 == 21 ? KIND_CARTOON : KIND_BLOCKIMAGE);
         case 10:
             return PasteStep();
         default:
@@ -550,11 +550,13 @@ private:
         s.C().ToolMode = TOOL_SELECT;
     }
 
-    // Zoom levels 2 (1.5x), 3 (2.5x) and back to 1, as the ribbon's zoom box sets them.
-    void Zoom()
+    // Zoom levels 2 (1.5x), 3 (2.5x) and back to 1, as the ribbon's zoom box sets them, by the place in
+    // the block; the block's last zoom step goes back to 1, so that every block works at the zoom levels
+    // of the first one and the blocks' times compare.
+    void Zoom(int k)
     {
         static constexpr unsigned Levels[3] = {2, 3, 1};
-        s.C().SetZoom(Levels[m_zooms++ % 3]);
+        s.C().SetZoom(k == BlockSize - 1 ? 1 : Levels[(k / 24) % 3]);
     }
 
     // Copy of a photo and paste of it, then, the next time, the pasted copy deleted.
@@ -595,7 +597,6 @@ private:
     int m_resizes = 0;
     int m_rotations = 0;
     int m_calendarSteps = 0;
-    int m_zooms = 0;
     bool m_pasted = false;
 };
 
