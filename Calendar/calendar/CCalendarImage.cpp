@@ -552,6 +552,28 @@ void CCalendarImage::ScaleItemFonts(CArtfont* item, float factor)
     }
 }
 
+void CCalendarImage::WriteRuntimeState(CArchive& ar)
+{
+    CRendImage::WriteRuntimeState(ar);
+    ar << AdjustElement << SelectedItem << FirstWeekday;
+    for (const int days : DaysInMonth)
+        ar << days;
+    TitleFill.Serialize(ar);
+    WeekdayFill.Serialize(ar);
+    DateFill.Serialize(ar);
+    for (const auto& item : Items)
+        if (item)
+            item->WriteRuntimeState(ar);
+}
+
+void CCalendarImage::DropRenderings()
+{
+    CRendImage::DropRenderings();
+    for (const auto& item : Items)
+        if (item)
+            item->DropRenderings();
+}
+
 std::unique_ptr<CRendImage> CCalendarImage::Clone()
 {
     auto copy = std::make_unique<CCalendarImage>();

@@ -49,6 +49,8 @@ public:
                                Gdiplus::Bitmap* picture, int option) override;
     // A deep copy: every item cloned and re-parented to the copy; the cached bitmap is not copied.
     std::unique_ptr<CRendImage> Clone() override;
+    void WriteRuntimeState(CArchive& ar) override;
+    void DropRenderings() override;
     // The selected item's format, or the block's own format, into the current style; a whole block also
     // writes its values back into the calendar parameters, so that the next block starts from them.
     void CopyFormat() override;

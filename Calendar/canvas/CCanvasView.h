@@ -142,16 +142,16 @@ public:
 
     // Page snapshots and the undo ring.
     std::unique_ptr<CCanvasUndo> TakeSnapshot();
-    // The snapshot's objects pass to the canvas; the caller deletes the emptied record. Null: an empty
-    // page.
-    void ApplySnapshot(CCanvasUndo* snapshot);
+    // Replaces the page by the snapshot (null: an empty page). The snapshot is left as it is: objects
+    // the page holds in the state the snapshot has for them stay, the others are copied from it.
+    void ApplySnapshot(const CCanvasUndo* snapshot);
     void SaveUndoState(BOOL markModified);
     void Undo();
     void Redo();
     // The page with its undo history, for the album.
     std::unique_ptr<PageHistory> SaveUndoHistory(int* undoIndex);
-    // Takes a page history from the album (copies; the history stays with the album). Null or a
-    // history of another depth: an empty page.
+    // Takes a page history from the album (its states are shared with the album). Null or a history of
+    // another depth: an empty page.
     void LoadUndoHistory(const PageHistory* history, int undoIndex);
     // Undo and redo availability of the ring as WM_UNDOSTATECHANGED carries it: 1 or 0 for undo in the
     // low word, for redo in the high word.
@@ -303,7 +303,7 @@ public:
     // 0..3: background pixels of 50.8 / T millimetres, T = 400, 300, 200, 150.
     int BackgroundScaleIndex = 1;
     // theEnvParam.UndoLevels + 1 slots; the last one stays empty.
-    COwnedObArray<CCanvasUndo> UndoRing;
+    CSharedObArray<CCanvasUndo> UndoRing;
     // Snapshots below the current state.
     int UndoIndex = 0;
     int ZoomLevel = 1;
@@ -412,9 +412,9 @@ private:
     static int DocumentPage();
     // Gives the ring UndoLevels + 1 slots, keeping what fits.
     void SizeUndoRing();
-    // Drops the cached renderings of the ring's snapshots that the page does not share, and those of
-    // deleted objects: they are rendered again when needed, so the ring costs no pixels of its own.
-    void ReleaseUnsharedSnapshotPixels();
+    // ApplySnapshot; liveStatesFrozen: every live object's SnapshotVersion is known to hold its present
+    // state (a snapshot of the page was just taken), so it need not be checked.
+    void ApplySnapshot(const CCanvasUndo* snapshot, bool liveStatesFrozen);
     void PostUndoState(WPARAM wParam, LPARAM lParam);
     // Scroll sizes and bar ranges of the page at a zoom other than 1.
     void SetZoomedScrollExtents(BOOL redraw);

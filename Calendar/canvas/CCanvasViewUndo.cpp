@@ -3,17 +3,14 @@
 
 #include "Calendar/canvas/CCanvasView.h"
 
-#include "Calendar/calendar/CCalendarImage.h"
-#include "Calendar/pageobjects/CArtfont.h"
-#include "Calendar/pageobjects/CBlockImage.h"
-#include "Calendar/pageobjects/CCartoonImage.h"
-#include "Calendar/pageobjects/CShapeBlock.h"
+#include "Calendar/pageobjects/ObjectVersions.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <algorithm>
 #include <cmath>
 #include <malloc.h>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -21,48 +18,6 @@ namespace
 {
 constexpr int FreeZoomLevel = CEnvParam::ZoomLevelCount - 1;
 constexpr UINT NoIndex = static_cast<UINT>(-1);
-
-// Calls visit with the object and every page object it holds: group members, compound-shape parts, the
-// texts of comic parts, the items of a calendar block.
-template <typename Visit> void ForEachPageObject(CRendImage* object, const Visit& visit)
-{
-    if (!object)
-        return;
-    visit(*object);
-    if (auto* group = dynamic_cast<CBlockImage*>(object))
-    {
-        for (const auto& member : group->Members)
-            if (member)
-                ForEachPageObject(member->Child.get(), visit);
-        ForEachPageObject(group->ExtraObject.get(), visit);
-    }
-    else if (auto* block = dynamic_cast<CShapeBlock*>(object))
-    {
-        for (const auto& element : block->Elements)
-            if (element)
-                ForEachPageObject(element->Child.get(), visit);
-    }
-    else if (auto* comic = dynamic_cast<CCartoonImage*>(object))
-    {
-        for (const auto& part : comic->Parts)
-            if (part)
-                ForEachPageObject(part->Text.get(), visit);
-    }
-    else if (auto* calendar = dynamic_cast<CCalendarImage*>(object))
-    {
-        for (const auto& item : calendar->Items)
-            ForEachPageObject(item.get(), visit);
-    }
-}
-
-// Every page object of a snapshot, template objects included.
-template <typename Visit> void ForEachPageObject(CCanvasUndo& snapshot, const Visit& visit)
-{
-    for (const auto& element : snapshot.Elements)
-        ForEachPageObject(element.get(), visit);
-    for (const auto& object : snapshot.TemplateObjects)
-        ForEachPageObject(object.get(), visit);
-}
 
 void CopyBackground(CResImage& target, const CResImage& source)
 {
@@ -139,14 +94,15 @@ std::unique_ptr<CCanvasUndo> CCanvasView::TakeSnapshot()
     for (const auto& area : ModelAreas)
         if (area)
             s.ModelAreas.Add(area->Clone());
+    // Objects the page has not changed since an earlier snapshot share that snapshot's frozen copy.
     for (int slot = 0; slot < std::min(TemplateObjects.GetSize(), s.TemplateObjects.GetSize()); ++slot)
         if (CRendImage* object = TemplateObjects[slot])
-            s.TemplateObjects.SetAt(slot, object->Clone());
+            s.TemplateObjects.SetAt(slot, FreezeVersion(*object));
     for (UINT z : ZOrder)
     {
         if (z == NoIndex || z >= static_cast<UINT>(count) || position[z] != s.Elements.GetSize())
             continue;
-        s.ZOrder.Add(static_cast<UINT>(s.Elements.Add(Elements[static_cast<int>(z)]->Clone())));
+        s.ZOrder.Add(static_cast<UINT>(s.Elements.Add(FreezeVersion(*Elements[static_cast<int>(z)]))));
     }
     return snapshot;
 }
@@ -164,8 +120,46 @@ void CCanvasView::FreePage()
     Selection.RemoveAll();
 }
 
-void CCanvasView::ApplySnapshot(CCanvasUndo* snapshot)
+void CCanvasView::ApplySnapshot(const CCanvasUndo* snapshot)
 {
+    ApplySnapshot(snapshot, false);
+}
+
+void CCanvasView::ApplySnapshot(const CCanvasUndo* snapshot, bool liveStatesFrozen)
+{
+    // Live objects still in the state of one of the snapshot's frozen copies stay on the page with their
+    // renderings; only objects whose state the snapshot changes are copied and rendered again.
+    std::unordered_map<const CRendImage*, std::vector<std::unique_ptr<CRendImage>>> unchanged;
+    if (snapshot)
+    {
+        std::unordered_set<const CRendImage*> versions;
+        for (const auto& version : snapshot->Elements)
+            versions.insert(version.get());
+        for (const auto& version : snapshot->TemplateObjects)
+            versions.insert(version.get());
+        const auto keep = [&](std::unique_ptr<CRendImage> live)
+        {
+            if (!live || live->Deleted || !live->SnapshotVersion || !versions.count(live->SnapshotVersion.get()))
+                return;
+            if (!liveStatesFrozen && !(DigestOfState(*live) == live->SnapshotDigest))
+                return;
+            unchanged[live->SnapshotVersion.get()].push_back(std::move(live));
+        };
+        for (int i = 0; i < Elements.GetSize(); ++i)
+            keep(Elements.Release(i));
+        for (int slot = 0; slot < TemplateObjects.GetSize(); ++slot)
+            keep(TemplateObjects.Release(slot));
+    }
+    const auto liveObjectOf = [&unchanged](const std::shared_ptr<CRendImage>& version)
+    {
+        const auto found = version ? unchanged.find(version.get()) : unchanged.end();
+        if (found == unchanged.end() || found->second.empty())
+            return ThawVersion(version);
+        std::unique_ptr<CRendImage> live = std::move(found->second.back());
+        found->second.pop_back();
+        return live;
+    };
+
     FreePage();
 
     CopyBackground(Background, CResImage());
@@ -196,14 +190,14 @@ void CCanvasView::ApplySnapshot(CCanvasUndo* snapshot)
     if (!snapshot)
         return;
 
-    CCanvasUndo& s = *snapshot;
+    const CCanvasUndo& s = *snapshot;
     const RECT previousWindowRect = PageParams.PageRect2;
     PageParams.PageRect = s.PageRect;
     PageParams.PageRect2 = s.PageRect2;
     PageParams.PageSizeX = s.PageSizeX;
     PageParams.PageSizeY = s.PageSizeY;
     PageParams.PageNumber = s.PageNumber;
-    PageBitmap = std::move(s.PageBitmap);
+    PageBitmap = s.PageBitmap ? s.PageBitmap->Clone() : nullptr;
     CopyBackground(Background, s.Background);
     PageMode = s.PageMode;
     FocusIndex = s.FocusIndex;
@@ -223,19 +217,13 @@ void CCanvasView::ApplySnapshot(CCanvasUndo* snapshot)
     ScrollY = s.ScrollY;
 
     Selection.Append(s.Selection);
-    for (int i = 0; i < s.ModelAreas.GetSize(); ++i)
-        ModelAreas.Add(s.ModelAreas.Release(i));
-    for (int i = 0; i < s.Elements.GetSize(); ++i)
-        Elements.Add(s.Elements.Release(i));
+    for (const auto& area : s.ModelAreas)
+        ModelAreas.Add(area ? area->Clone() : nullptr);
+    for (const auto& version : s.Elements)
+        Elements.Add(liveObjectOf(version));
     ZOrder.Append(s.ZOrder);
     for (int slot = 0; slot < std::min(s.TemplateObjects.GetSize(), 2); ++slot)
-        TemplateObjects.SetAt(slot, s.TemplateObjects.Release(slot));
-    // The record is left empty for its owner to delete.
-    s.ModelAreas.RemoveAll();
-    s.Elements.RemoveAll();
-    s.TemplateObjects.RemoveAll();
-    s.Selection.RemoveAll();
-    s.ZOrder.RemoveAll();
+        TemplateObjects.SetAt(slot, liveObjectOf(s.TemplateObjects.Share(slot)));
 
     RepairAppliedPage();
     if (!(PageParams.PageRect2 == previousWindowRect))
@@ -281,37 +269,6 @@ void CCanvasView::RepairAppliedPage()
     Selection = std::move(selection);
 }
 
-void CCanvasView::ReleaseUnsharedSnapshotPixels()
-{
-    // The renderings the page shows. A deleted object is never drawn: its rendering goes as well.
-    std::unordered_set<qint64> shown;
-    const auto collect = [&shown](CRendImage& object)
-    {
-        if (object.CacheBitmap)
-            shown.insert(object.CacheBitmap->Image().cacheKey());
-    };
-    for (const auto& element : Elements)
-    {
-        if (element && element->Deleted)
-            element->CacheBitmap.reset();
-        else
-            ForEachPageObject(element.get(), collect);
-    }
-    for (const auto& object : TemplateObjects)
-        ForEachPageObject(object.get(), collect);
-
-    // A snapshot keeps a rendering only while the page shares it; any other is rendered again from the
-    // snapshot's objects once it is applied.
-    const auto release = [&shown](CRendImage& object)
-    {
-        if (object.CacheBitmap && !shown.count(object.CacheBitmap->Image().cacheKey()))
-            object.CacheBitmap.reset();
-    };
-    for (const auto& snapshot : UndoRing)
-        if (snapshot)
-            ForEachPageObject(*snapshot, release);
-}
-
 void CCanvasView::SaveUndoState(BOOL markModified)
 {
     if (markModified)
@@ -338,7 +295,10 @@ void CCanvasView::SaveUndoState(BOOL markModified)
         UndoRing.SetAt(slot, nullptr);
     UndoRing.SetAt(UndoIndex, TakeSnapshot());
     ++UndoIndex;
-    ReleaseUnsharedSnapshotPixels();
+    // A deleted object is never drawn again: its rendering goes.
+    for (const auto& element : Elements)
+        if (element && element->Deleted)
+            element->DropRenderings();
     PostUndoState(1, static_cast<LPARAM>(0xFFFF0064u));
 }
 
@@ -348,14 +308,11 @@ void CCanvasView::Undo()
     if (UndoIndex <= 0 || UndoIndex > UndoRing.GetSize() || !UndoRing[UndoIndex - 1])
         return;
     --UndoIndex;
-    std::unique_ptr<CCanvasUndo> current = TakeSnapshot();
-    std::unique_ptr<CCanvasUndo> restored = UndoRing.Release(UndoIndex);
-    ApplySnapshot(restored.get());
-    restored.reset();
-    UndoRing.SetAt(UndoIndex, std::move(current));
+    const std::shared_ptr<CCanvasUndo> restored = UndoRing.Release(UndoIndex);
+    UndoRing.SetAt(UndoIndex, TakeSnapshot());
+    ApplySnapshot(restored.get(), true);
     PostUndoState(MAKELONG(UndoIndex > 0 ? 1 : 0, 1), static_cast<LPARAM>(ZoomLevel) * 65536 + 100);
     RedrawPage(FALSE, TRUE, TRUE);
-    ReleaseUnsharedSnapshotPixels();
     UpdateScrollSizes();
     if (m_hosts.Window)
         m_hosts.Window->Invalidate();
@@ -368,16 +325,13 @@ void CCanvasView::Redo()
     const int levels = UndoLevels();
     if (UndoIndex < 0 || UndoIndex >= levels || !UndoRing[UndoIndex])
         return;
-    std::unique_ptr<CCanvasUndo> current = TakeSnapshot();
-    std::unique_ptr<CCanvasUndo> restored = UndoRing.Release(UndoIndex);
-    ApplySnapshot(restored.get());
-    restored.reset();
-    UndoRing.SetAt(UndoIndex, std::move(current));
+    const std::shared_ptr<CCanvasUndo> restored = UndoRing.Release(UndoIndex);
+    UndoRing.SetAt(UndoIndex, TakeSnapshot());
+    ApplySnapshot(restored.get(), true);
     ++UndoIndex;
     const bool moreRedo = UndoIndex < levels && UndoRing[UndoIndex];
     PostUndoState(MAKELONG(1, moreRedo ? 1 : 0), static_cast<LPARAM>(ZoomLevel) * 65536 + 100);
     RedrawPage(FALSE, TRUE, TRUE);
-    ReleaseUnsharedSnapshotPixels();
     UpdateScrollSizes();
     if (m_hosts.Window)
         m_hosts.Window->Invalidate();
@@ -390,10 +344,10 @@ std::unique_ptr<PageHistory> CCanvasView::SaveUndoHistory(int* undoIndex)
     auto history = std::make_unique<PageHistory>();
     for (int i = 0; i <= levels; ++i)
         history->Add(nullptr);
+    // The album and the ring share the undo states: a state never changes once taken.
     if (PageEdited)
         for (int i = 0; i < std::min(levels, UndoRing.GetSize()); ++i)
-            if (const CCanvasUndo* state = UndoRing[i])
-                history->SetAt(i, state->Clone());
+            history->SetAt(i, UndoRing.Share(i));
     if (undoIndex)
         *undoIndex = PageEdited ? UndoIndex : 0;
     history->SetAt(levels, TakeSnapshot());
@@ -412,18 +366,14 @@ void CCanvasView::LoadUndoHistory(const PageHistory* history, int undoIndex)
         ApplySnapshot(nullptr);
     else
     {
-        const CCanvasUndo* page = (*history)[levels];
-        std::unique_ptr<CCanvasUndo> copy = page ? page->Clone() : nullptr;
-        ApplySnapshot(copy.get());
-        copy.reset();
+        ApplySnapshot((*history)[levels]);
         UndoIndex = std::clamp(undoIndex, 0, levels);
         for (int i = 0; i < levels; ++i)
-            if (const CCanvasUndo* state = (*history)[i])
-                UndoRing.SetAt(i, state->Clone());
-        ReleaseUnsharedSnapshotPixels();
+            UndoRing.SetAt(i, history->Share(i));
     }
-    // The ring and page replaced here held tens of megabytes: the memory they left free goes back to the
-    // system, so that page after page the process keeps only what the pages it holds need.
+    // The page replaced here may have held tens of megabytes of renderings: the memory they left free
+    // goes back to the system, so that page after page the process keeps only what the pages it holds
+    // need.
     malloc_trim(0);
     // The ribbon's undo and redo follow the history now in the ring, not the one it replaced.
     PostUndoState(UndoAvailability(), static_cast<LPARAM>(ZoomLevel) * 65536 + 100);

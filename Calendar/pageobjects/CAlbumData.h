@@ -16,7 +16,7 @@
 
 // One page slot's history: theEnvParam.UndoLevels + 1 entries, null while empty; the last entry is the
 // current page.
-using PageHistory = COwnedObArray<CCanvasUndo>;
+using PageHistory = CSharedObArray<CCanvasUndo>;
 
 class CAlbumData : public CObject
 {

@@ -162,6 +162,14 @@ std::unique_ptr<CRendImage> CArtfont::Clone()
     return copy;
 }
 
+void CArtfont::WriteRuntimeState(CArchive& ar)
+{
+    CRendImage::WriteRuntimeState(ar);
+    ar << OutlineLayout << NaturalWidth << NaturalHeight << MarginStart << MarginEnd << FitToFrame << ItemKind
+       << TextDirection << LineSpacing << SelStartLine << SelEndLine << SelStartCol << SelEndCol
+       << LayoutPending;
+}
+
 CFontstyle* CArtfont::GetCharStyle(int line, int col)
 {
     CStringArray lines;

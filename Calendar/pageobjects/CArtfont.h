@@ -54,6 +54,7 @@ public:
     Gdiplus::Bitmap* GetBitmap(int left, int top, int right, int bottom, float scale,
                                Gdiplus::Bitmap* picture, int option) override;
     std::unique_ptr<CRendImage> Clone() override;
+    void WriteRuntimeState(CArchive& ar) override;
     // The one pass that lays out and draws the text: with a null graphics it only measures, lays out and
     // refits the frame. Returns bounds, filled with the bounds of what was (or would be) drawn.
     RectF* RenderText(Gdiplus::Graphics* graphics, RectF* bounds, int option);

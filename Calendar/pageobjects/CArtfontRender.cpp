@@ -20,6 +20,7 @@
 #include "platform/graphics/SolidBrush.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <tuple>
@@ -519,8 +520,14 @@ bool CArtfont::LoadCharGlyph(MeasuringContext& dc, CharFontMetrics& metrics, CFo
         if (glyphSize > 0 && dc.GetGlyphOutline(code, GGO_NATIVE, &fetched, glyphSize, buffer.get(),
                                                 &glyphMatrix) == GDI_ERROR)
             return false;
-        style.GlyphBuffer = std::move(buffer);
-        style.GlyphBufferSize = int(glyphSize);
+        // The same outline keeps the bytes that undo states and copies of the style share.
+        const bool unchanged = style.GlyphBuffer && style.GlyphBufferSize == int(glyphSize) &&
+                               std::memcmp(style.GlyphBuffer.get(), buffer.get(), glyphSize) == 0;
+        if (!unchanged)
+        {
+            style.GlyphBuffer = std::move(buffer);
+            style.GlyphBufferSize = int(glyphSize);
+        }
         style.GlyphMetrics = glyphSize > 0 ? fetched : glyph;
         glyph = style.GlyphMetrics;
     }

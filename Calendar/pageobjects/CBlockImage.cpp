@@ -237,6 +237,27 @@ std::unique_ptr<CRendImage> CBlockImage::Clone()
     return copy;
 }
 
+void CBlockImage::WriteRuntimeState(CArchive& ar)
+{
+    CRendImage::WriteRuntimeState(ar);
+    ar << RenderOffsetX << RenderOffsetY;
+    for (const auto& member : Members)
+        if (member && member->Child)
+            member->Child->WriteRuntimeState(ar);
+    if (ExtraObject)
+        ExtraObject->WriteRuntimeState(ar);
+}
+
+void CBlockImage::DropRenderings()
+{
+    CRendImage::DropRenderings();
+    for (const auto& member : Members)
+        if (member && member->Child)
+            member->Child->DropRenderings();
+    if (ExtraObject)
+        ExtraObject->DropRenderings();
+}
+
 void CBlockImage::CollectResources(CStringArray& names, CUIntArray& storeKinds)
 {
     for (const auto& member : Members)

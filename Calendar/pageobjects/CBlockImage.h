@@ -27,6 +27,8 @@ public:
                                Gdiplus::Bitmap* picture, int option) override;
     // A new group with clones of the members and of the extra object; no cached bitmap.
     std::unique_ptr<CRendImage> Clone() override;
+    void WriteRuntimeState(CArchive& ar) override;
+    void DropRenderings() override;
     // Passed on to every member's object in order; the group's own references are not visited.
     void CollectResources(CStringArray& names, CUIntArray& storeKinds) override;
     void RenameResources(CStringArray& oldNames, CStringArray& newNames) override;

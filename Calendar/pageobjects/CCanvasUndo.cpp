@@ -283,32 +283,42 @@ void CCanvasUndo::LinkModelAreas()
     const LONG height = ExtentOf(PageRect.top, PageRect.bottom);
     const float k = height != 0 ? PageSizeY / static_cast<float>(height) : 0.0f;
     const bool scaled = std::isfinite(k) && k != 0.0f;
-    for (const auto& element : Elements)
+    for (auto& element : Elements)
     {
         if (!element)
             continue;
-        element->ModelAreaIndex = -1;
-        if (element->Kind != KIND_PICTURE || !scaled)
-            continue;
-        const RectF& frame = element->Frame;
-        const float cx = frame.X + frame.Width * 0.5f;
-        const float cy = frame.Y + frame.Height * 0.5f;
-        for (int i = 0; i < ModelAreas.GetSize(); ++i)
+        int linked = -1;
+        if (element->Kind == KIND_PICTURE && scaled)
         {
-            const CModelArea* area = ModelAreas[i];
-            if (!area || area->Locked)
-                continue;
-            const float ax = (area->Frame.X + area->Frame.Width * 0.5f) / k;
-            const float ay = (area->Frame.Y + area->Frame.Height * 0.5f) / k;
-            const float dx = ax - cx;
-            const float dy = ay - cy;
-            if (std::sqrt(dx * dx + dy * dy) < 1.0f)
+            const RectF& frame = element->Frame;
+            const float cx = frame.X + frame.Width * 0.5f;
+            const float cy = frame.Y + frame.Height * 0.5f;
+            for (int i = 0; i < ModelAreas.GetSize(); ++i)
             {
-                element->ModelAreaIndex = i;
-                break;
+                const CModelArea* area = ModelAreas[i];
+                if (!area || area->Locked)
+                    continue;
+                const float ax = (area->Frame.X + area->Frame.Width * 0.5f) / k;
+                const float ay = (area->Frame.Y + area->Frame.Height * 0.5f) / k;
+                const float dx = ax - cx;
+                const float dy = ay - cy;
+                if (std::sqrt(dx * dx + dy * dy) < 1.0f)
+                {
+                    linked = i;
+                    break;
+                }
             }
         }
+        if (element->ModelAreaIndex != linked)
+            OwnObject(element)->ModelAreaIndex = linked;
     }
+}
+
+CRendImage* CCanvasUndo::OwnObject(std::shared_ptr<CRendImage>& slot)
+{
+    if (slot && slot.use_count() > 1)
+        slot = slot->Clone();
+    return slot.get();
 }
 
 std::unique_ptr<CCanvasUndo> CCanvasUndo::Clone() const
@@ -343,12 +353,10 @@ std::unique_ptr<CCanvasUndo> CCanvasUndo::Clone() const
         if (area)
             copy->ModelAreas.Add(area->Clone());
     for (int i = 0; i < TemplateObjects.GetSize() && i < copy->TemplateObjects.GetSize(); ++i)
-        if (TemplateObjects[i])
-            copy->TemplateObjects.SetAt(i, TemplateObjects[i]->Clone());
+        copy->TemplateObjects.SetAt(i, TemplateObjects.Share(i));
     for (const auto& element : Elements)
         if (element)
-            if (std::unique_ptr<CRendImage> clone = element->Clone())
-                copy->Elements.Add(std::move(clone));
+            copy->Elements.Add(element);
     copy->ZOrder.Copy(ZOrder);
     return copy;
 }
@@ -372,28 +380,28 @@ void CCanvasUndo::RenameResources(CStringArray& oldNames, CStringArray& newNames
 {
     Background.RenameResource(oldNames, newNames);
     TextStyle.Texture.RenameResource(oldNames, newNames);
-    for (const auto& element : Elements)
+    for (auto& element : Elements)
         if (element)
-            element->RenameResources(oldNames, newNames);
+            OwnObject(element)->RenameResources(oldNames, newNames);
     for (const auto& area : ModelAreas)
         if (area)
             area->RenameResources(oldNames, newNames);
-    for (const auto& templateObject : TemplateObjects)
+    for (auto& templateObject : TemplateObjects)
         if (templateObject)
-            templateObject->RenameResources(oldNames, newNames);
+            OwnObject(templateObject)->RenameResources(oldNames, newNames);
 }
 
 void CCanvasUndo::MakeLibraryNamesRelative(const CString& folder)
 {
     Background.MakeLibraryNameRelative(folder);
     TextStyle.Texture.MakeLibraryNameRelative(folder);
-    for (const auto& element : Elements)
+    for (auto& element : Elements)
         if (element)
-            element->MakeLibraryNamesRelative(folder);
+            OwnObject(element)->MakeLibraryNamesRelative(folder);
     for (const auto& area : ModelAreas)
         if (area)
             area->MakeLibraryNamesRelative(folder);
-    for (const auto& templateObject : TemplateObjects)
+    for (auto& templateObject : TemplateObjects)
         if (templateObject)
-            templateObject->MakeLibraryNamesRelative(folder);
+            OwnObject(templateObject)->MakeLibraryNamesRelative(folder);
 }

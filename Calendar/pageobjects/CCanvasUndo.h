@@ -4,6 +4,10 @@
 // background, the style for new text, zoom and scroll, the page geometry and the text-editing state.
 // It is both the canvas's undo snapshot and the album's page record; the album writes it directly,
 // without a class tag.
+//
+// The page objects are shared: the undo states of a page, the album's copy of it and copies of the
+// record refer to one object for each state an object had, and never change it. Whatever must change an
+// object of a record (renaming resources, linking model areas) replaces it in this record by a copy.
 
 #include "Calendar/pageobjects/CModelArea.h"
 #include "Calendar/pageobjects/CRendImage.h"
@@ -38,7 +42,7 @@ public:
     // theEnvParam.LoadError and raises CArchiveException with the cause none (see RecordErrors.h);
     // errors while storing pass on.
     void Serialize(CArchive& ar) override;
-    // A deep copy for the undo ring and the album: objects, areas and template objects cloned.
+    // A copy for the undo ring and the album: model areas copied, page objects shared.
     std::unique_ptr<CCanvasUndo> Clone() const;
 
     // The page's share of the document's resource operations.
@@ -54,10 +58,10 @@ public:
     // Background layout: 1 centred, 2 cropped and stretched, 3 tiled.
     int PageMode = 3;
     COwnedObArray<CModelArea> ModelAreas;
-    // Deleted objects stay here while the page is edited; they are not written.
-    COwnedObArray<CRendImage> Elements;
+    // Deleted objects are not written.
+    CSharedObArray<CRendImage> Elements;
     // Exactly two entries, left and right page-template object, null when absent.
-    COwnedObArray<CRendImage> TemplateObjects;
+    CSharedObArray<CRendImage> TemplateObjects;
     int FocusIndex = -1;
     CUIntArray Selection;
     // 1 to 6, an index into theEnvParam.ZoomFactors; 6 is the free factor.
@@ -94,4 +98,6 @@ private:
     void Load(CArchive& ar);
     // Replaces each legacy text object (kind 7) by word art made from it.
     void ConvertLegacyTexts();
+    // The object of the slot, first replaced by a copy of its own when other records share it.
+    static CRendImage* OwnObject(std::shared_ptr<CRendImage>& slot);
 };

@@ -356,6 +356,23 @@ std::unique_ptr<CRendImage> CCartoonImage::Clone()
     return copy;
 }
 
+void CCartoonImage::WriteRuntimeState(CArchive& ar)
+{
+    CRendImage::WriteRuntimeState(ar);
+    ar << EditMode << EditPart << AdjustElement;
+    for (const auto& part : Parts)
+        if (part && part->Text)
+            part->Text->WriteRuntimeState(ar);
+}
+
+void CCartoonImage::DropRenderings()
+{
+    CRendImage::DropRenderings();
+    for (const auto& part : Parts)
+        if (part && part->Text)
+            part->Text->DropRenderings();
+}
+
 void CCartoonImage::CopyFormat()
 {
     if (CArtfont* text = GetEditedText())

@@ -44,6 +44,8 @@ public:
     Gdiplus::Bitmap* GetBitmap(int left, int top, int right, int bottom, float scale,
                                Gdiplus::Bitmap* picture, int option) override;
     std::unique_ptr<CRendImage> Clone() override;
+    void WriteRuntimeState(CArchive& ar) override;
+    void DropRenderings() override;
     void CopyFormat() override;
     void ApplyFormat(BOOL rebuildOutline) override;
     // The margins the outline pen and the shadow add round the parts.

@@ -360,6 +360,23 @@ void CRendImage::CopyAttributesTo(CRendImage* target)
     target->CacheBitmap = CacheBitmap ? CacheBitmap->Clone() : nullptr;
 }
 
+void CRendImage::WriteRuntimeState(CArchive& ar)
+{
+    ar << CropAnchorX << CropAnchorY << CropRecenter << OriginalName << PlacePending << SourceUnreadable;
+    ar << RenderRect.X << RenderRect.Y << RenderRect.Width << RenderRect.Height;
+    Gdiplus::REAL matrix[6] = {};
+    if (OutlineMatrix)
+        OutlineMatrix->GetElements(matrix);
+    ar << BOOL(OutlineMatrix != nullptr);
+    for (const Gdiplus::REAL element : matrix)
+        ar << element;
+}
+
+void CRendImage::DropRenderings()
+{
+    CacheBitmap.reset();
+}
+
 std::unique_ptr<CRendImage> CRendImage::Clone()
 {
     auto copy = std::make_unique<CRendImage>();

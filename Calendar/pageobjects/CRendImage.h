@@ -26,6 +26,15 @@ class GraphicsPath;
 class Matrix;
 } // namespace Gdiplus
 
+// A digest of everything an object's copy carries: its record and the editing state that undo gives
+// back. Two objects of one digest are taken to be in the same state.
+struct ObjectStateDigest
+{
+    unsigned long long High = 0;
+    unsigned long long Low = 0;
+    bool operator==(const ObjectStateDigest&) const = default;
+};
+
 class CRendImage : public CObject
 {
     DECLARE_RUNTIME_CLASS(CRendImage)
@@ -87,6 +96,11 @@ public:
     // Adds the combined outline of a compound shape, mapped onto rect, for the pen margin of
     // GetEffectBounds. Only the compound shape has one (it overrides this); the base adds nothing.
     virtual void AddCombinedPath(Gdiplus::GraphicsPath* path, const RectF& rect);
+    // Writes what a copy of the object carries beyond its record (editing, selection and placement
+    // state), for the object's state digest; objects that hold others add theirs.
+    virtual void WriteRuntimeState(CArchive& ar);
+    // Drops the cached rendering of the object and of every object it holds.
+    virtual void DropRenderings();
 
     // The rectangle of the same size whose centre is the given rectangle's centre turned about the pivot
     // by Angle (keeps a rotated object in place when its frame changes).
@@ -172,6 +186,11 @@ public:
     BOOL Rendering = FALSE;
     // The picture's source could not be decoded: it draws as an empty frame and stays in the document.
     BOOL SourceUnreadable = FALSE;
+
+    // The frozen copy of this object that undo states and stored pages share while the object stays in
+    // the state of SnapshotDigest (see ObjectVersions.h); never copied with the object.
+    std::shared_ptr<CRendImage> SnapshotVersion;
+    ObjectStateDigest SnapshotDigest;
 
     // The outline as the current handle drag found it. The canvas commits a drag at every mouse move;
     // each commit starts again from this state, so the outline ends the same however often it ran.

@@ -161,6 +161,22 @@ std::unique_ptr<CRendImage> CShapeBlock::Clone()
     return copy;
 }
 
+void CShapeBlock::WriteRuntimeState(CArchive& ar)
+{
+    CRendImage::WriteRuntimeState(ar);
+    for (const auto& element : Elements)
+        if (element && element->Child)
+            element->Child->WriteRuntimeState(ar);
+}
+
+void CShapeBlock::DropRenderings()
+{
+    CRendImage::DropRenderings();
+    for (const auto& element : Elements)
+        if (element && element->Child)
+            element->Child->DropRenderings();
+}
+
 void CShapeBlock::CopyFormat()
 {
     CopyShapeFormat(*this);

@@ -25,6 +25,8 @@ public:
     Gdiplus::Bitmap* GetBitmap(int left, int top, int right, int bottom, float scale,
                                Gdiplus::Bitmap* picture, int option) override;
     std::unique_ptr<CRendImage> Clone() override;
+    void WriteRuntimeState(CArchive& ar) override;
+    void DropRenderings() override;
     void CopyFormat() override;
     // The flagged style groups of the current style; the argument is not used.
     void ApplyFormat(BOOL rebuildOutline) override;

@@ -125,6 +125,12 @@ std::unique_ptr<CRendImage> CShapeImage::Clone()
     return copy;
 }
 
+void CShapeImage::WriteRuntimeState(CArchive& ar)
+{
+    CRendImage::WriteRuntimeState(ar);
+    ar << ActiveHandle << Closed;
+}
+
 void CShapeImage::CopyFormat()
 {
     CopyShapeFormat(*this);

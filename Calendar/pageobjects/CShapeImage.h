@@ -27,6 +27,7 @@ public:
     Gdiplus::Bitmap* GetBitmap(int left, int top, int right, int bottom, float scale,
                                Gdiplus::Bitmap* picture, int option) override;
     std::unique_ptr<CRendImage> Clone() override;
+    void WriteRuntimeState(CArchive& ar) override;
     void CopyFormat() override;
     // Takes the flagged style groups of the current style; with rebuildOutline, the own preset's outline
     // is built again (handle drags are undone).

@@ -157,14 +157,9 @@ void CFontstyle::Copy(const CFontstyle& source)
     ShadowOffsetY = source.ShadowOffsetY;
     ShadowFade = source.ShadowFade;
     CharSpacing = source.CharSpacing;
-    GlyphBuffer.reset();
-    GlyphBufferSize = 0;
-    if (source.GlyphBuffer && source.GlyphBufferSize > 0)
-    {
-        GlyphBuffer = std::make_unique<BYTE[]>(static_cast<size_t>(source.GlyphBufferSize));
-        std::memcpy(GlyphBuffer.get(), source.GlyphBuffer.get(), static_cast<size_t>(source.GlyphBufferSize));
-        GlyphBufferSize = source.GlyphBufferSize;
-    }
+    const bool hasGlyph = source.GlyphBuffer && source.GlyphBufferSize > 0;
+    GlyphBuffer = hasGlyph ? source.GlyphBuffer : nullptr;
+    GlyphBufferSize = hasGlyph ? source.GlyphBufferSize : 0;
     GlyphMetrics = source.GlyphMetrics;
     TextMetrics = source.TextMetrics;
     SameHeight = source.SameHeight;
@@ -357,9 +352,20 @@ void CFontstyle::GlyphOutlineToPoints(CArray<PointF>& points) const
                       });
 }
 
+BYTE* CFontstyle::OwnGlyphBuffer()
+{
+    if (GlyphBuffer && GlyphBuffer.use_count() > 1 && GlyphBufferSize > 0)
+    {
+        std::shared_ptr<BYTE[]> own(new BYTE[static_cast<size_t>(GlyphBufferSize)]);
+        std::memcpy(own.get(), GlyphBuffer.get(), static_cast<size_t>(GlyphBufferSize));
+        GlyphBuffer = std::move(own);
+    }
+    return GlyphBuffer.get();
+}
+
 void CFontstyle::MoveGlyphPoint(BOOL allPoints, float x, float y)
 {
-    ForEachGlyphPoint(GlyphBuffer.get(), static_cast<size_t>(GlyphBufferSize),
+    ForEachGlyphPoint(OwnGlyphBuffer(), static_cast<size_t>(GlyphBufferSize),
                       [&](BYTE* at, int index)
                       {
                           POINTFX p = LoadPoint(at);
@@ -390,7 +396,7 @@ void CFontstyle::ScaleGlyph(float factor)
     GlyphMetrics.gmCellIncY = ScaledMetric(GlyphMetrics.gmCellIncY, factor);
     TextMetrics.tmHeight = ScaledMetric(TextMetrics.tmHeight, factor);
     TextMetrics.tmDescent = ScaledMetric(TextMetrics.tmDescent, factor);
-    ForEachGlyphPoint(GlyphBuffer.get(), static_cast<size_t>(GlyphBufferSize),
+    ForEachGlyphPoint(OwnGlyphBuffer(), static_cast<size_t>(GlyphBufferSize),
                       [&](BYTE* at, int)
                       {
                           POINTFX p = LoadPoint(at);

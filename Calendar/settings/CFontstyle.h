@@ -22,7 +22,7 @@ public:
     CFontstyle(const CFontstyle&) = delete;
     CFontstyle& operator=(const CFontstyle&) = delete;
 
-    // Every field of the source except GlyphAxesSwapped, with an own copy of the glyph outline.
+    // Every field of the source except GlyphAxesSwapped; the glyph outline's bytes are shared.
     void Copy(const CFontstyle& source);
     // A new style with every field of this one, GlyphAxesSwapped included.
     std::unique_ptr<CFontstyle> Clone() const;
@@ -83,7 +83,9 @@ public:
     int ShadowFade = 5;
     int CharSpacing = 20;
     // The stored glyph outline in the native outline layout; null, and GlyphBufferSize 0, without one.
-    std::unique_ptr<BYTE[]> GlyphBuffer;
+    // Copies of a style share the bytes: a word art and its undo states hold one outline per character,
+    // and a style that changes its outline takes its own bytes first (OwnGlyphBuffer).
+    std::shared_ptr<BYTE[]> GlyphBuffer;
     int GlyphBufferSize = 0;
     GLYPHMETRICS GlyphMetrics;
     TEXTMETRIC TextMetrics;
@@ -97,5 +99,7 @@ public:
     int GlyphAxesSwapped = 0;
 
 private:
+    // The glyph outline's bytes, copied first when another style shares them.
+    BYTE* OwnGlyphBuffer();
     void SerializeGradientWords(CArchive& ar);
 };

@@ -185,3 +185,62 @@ public:
 private:
     std::vector<std::unique_ptr<T>> m_items;
 };
+
+// An array of shared objects: copies of the array refer to the same objects. Holders treat a shared
+// object as frozen; whoever must change one replaces it in its own array by a copy first. Stored and
+// read as COwnedObArray is.
+template <typename T> class CSharedObArray
+{
+public:
+    CSharedObArray() = default;
+
+    int GetSize() const { return static_cast<int>(m_items.size()); }
+    int GetCount() const { return GetSize(); }
+    int GetUpperBound() const { return GetSize() - 1; }
+    bool IsEmpty() const { return m_items.empty(); }
+    T* GetAt(int index) const { return m_items.at(static_cast<size_t>(index)).get(); }
+    T* operator[](int index) const { return GetAt(index); }
+    // The object at index, shared with the caller.
+    const std::shared_ptr<T>& Share(int index) const { return m_items.at(static_cast<size_t>(index)); }
+
+    int Add(std::shared_ptr<T> item)
+    {
+        m_items.push_back(std::move(item));
+        return GetSize() - 1;
+    }
+    void SetAt(int index, std::shared_ptr<T> item) { m_items.at(static_cast<size_t>(index)) = std::move(item); }
+    // Takes the object at index out of the array, leaving a null slot.
+    std::shared_ptr<T> Release(int index) { return std::move(m_items.at(static_cast<size_t>(index))); }
+    void RemoveAt(int index)
+    {
+        if (index >= 0 && index < GetSize())
+            m_items.erase(m_items.begin() + index);
+    }
+    void RemoveAll() { m_items.clear(); }
+
+    auto begin() { return m_items.begin(); }
+    auto end() { return m_items.end(); }
+    auto begin() const { return m_items.begin(); }
+    auto end() const { return m_items.end(); }
+
+    void Serialize(CArchive& ar)
+    {
+        if (ar.IsStoring())
+        {
+            ar.WriteCount(m_items.size());
+            for (const auto& item : m_items)
+                ar.WriteObject(item.get());
+        }
+        else
+        {
+            // Every object takes at least its two-byte tag.
+            const ULONGLONG count = ar.ReadCount(2);
+            RemoveAll();
+            for (ULONGLONG i = 0; i < count; ++i)
+                m_items.push_back(ar.ReadObjectOf<T>());
+        }
+    }
+
+private:
+    std::vector<std::shared_ptr<T>> m_items;
+};

@@ -25,6 +25,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <malloc.h>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -291,8 +292,9 @@ TEST_F(CanvasUndoTest, ApplyingARecordRepairsWhatTheCanvasIndexesAndDividesBy)
     EXPECT_EQ(PaintOrder(), Names({"B", "A", "C"}));
     EXPECT_EQ(Canvas->FocusIndex, -1);
     EXPECT_EQ(Canvas->Selection, (CUIntArray{2}));
-    // The record was emptied for its owner.
-    EXPECT_EQ(record->Elements.GetSize(), 0);
+    // The record stays as it was: the page works on copies of its own.
+    EXPECT_EQ(record->Elements.GetSize(), 3);
+    EXPECT_NE(Canvas->Elements[0], record->Elements[0]);
 
     for (float factor : {0.0f, -2.0f, std::numeric_limits<float>::infinity()})
     {
@@ -442,26 +444,77 @@ TEST_F(CanvasUndoTest, RotationWrapsIntoZeroToThreeSixty)
     EXPECT_TRUE(Parent.Messages.empty());
 }
 
-TEST_F(CanvasUndoTest, SnapshotsShareUnchangedPixelsAndPassThePageBitmapOn)
+TEST_F(CanvasUndoTest, SnapshotsHoldNoRenderingsAndPassThePageBitmapOn)
 {
     CRendImage* object = AddObject("A");
     object->CacheBitmap = std::make_unique<Gdiplus::Bitmap>(800, 600);
     const std::unique_ptr<CCanvasUndo> snapshot = Canvas->TakeSnapshot();
-    ASSERT_NE(snapshot->Elements[0]->CacheBitmap, nullptr);
-    EXPECT_EQ(snapshot->Elements[0]->CacheBitmap->Image().constBits(),
-              object->CacheBitmap->Image().constBits());
-
-    // Drawing into the canvas's object leaves the snapshot's pixels alone.
-    object->CacheBitmap->ImageForWriting().fill(Qt::red);
-    EXPECT_NE(snapshot->Elements[0]->CacheBitmap->Image().pixel(0, 0),
-              object->CacheBitmap->Image().pixel(0, 0));
+    EXPECT_EQ(snapshot->Elements[0]->CacheBitmap, nullptr);
+    ASSERT_NE(object->CacheBitmap, nullptr);
 
     auto bitmap = std::make_unique<Gdiplus::Bitmap>(10, 10);
-    Gdiplus::Bitmap* raw = bitmap.get();
+    bitmap->ImageForWriting().fill(Qt::red);
     snapshot->PageBitmap = std::move(bitmap);
     Canvas->ApplySnapshot(snapshot.get());
-    EXPECT_EQ(Canvas->PageBitmap.get(), raw);
-    EXPECT_EQ(snapshot->PageBitmap, nullptr);
+    ASSERT_NE(Canvas->PageBitmap, nullptr);
+    EXPECT_EQ(Canvas->PageBitmap->Image().pixel(0, 0), QColor(Qt::red).rgba());
+}
+
+TEST_F(CanvasUndoTest, StatesThatLeftAnObjectAloneShareOneCopyOfIt)
+{
+    CRendImage* still = AddObject("still");
+    CRendImage* moved = AddObject("moved", RectF(60.0f, 10.0f, 40.0f, 20.0f));
+    Canvas->SaveUndoState(TRUE);
+    moved->Frame.X += 5.0f;
+    Canvas->SaveUndoState(TRUE);
+    moved->Frame.X += 5.0f;
+    Canvas->SaveUndoState(TRUE);
+    ASSERT_EQ(Canvas->UndoIndex, 3);
+    const CCanvasUndo& first = *Canvas->UndoRing[0];
+    const CCanvasUndo& last = *Canvas->UndoRing[2];
+    EXPECT_EQ(first.Elements[0], last.Elements[0]);
+    EXPECT_NE(first.Elements[1], last.Elements[1]);
+    EXPECT_FLOAT_EQ(first.Elements[1]->Frame.X, 60.0f);
+    EXPECT_FLOAT_EQ(last.Elements[1]->Frame.X, 70.0f);
+
+    // A change the record does not show is a change too: undo gives back the text selection.
+    auto art = std::make_unique<CArtfont>();
+    art->Text = "ab";
+    art->Frame = RectF(10.0f, 50.0f, 60.0f, 20.0f);
+    auto* text = static_cast<CArtfont*>(Canvas->Elements[Canvas->AddElementOnTop(std::move(art))]);
+    Canvas->SaveUndoState(TRUE);
+    text->SelEndCol = 2;
+    Canvas->Undo();
+    EXPECT_EQ(static_cast<CArtfont*>(Canvas->Elements[2])->SelEndCol, 0);
+    Canvas->Redo();
+    EXPECT_EQ(static_cast<CArtfont*>(Canvas->Elements[2])->SelEndCol, 2);
+    EXPECT_EQ(Canvas->Elements[0], still);
+}
+
+TEST_F(CanvasUndoTest, TheAlbumAndTheRingShareThePagesStates)
+{
+    CRendImage* object = AddObject("A");
+    for (int step = 0; step < 3; ++step)
+    {
+        Canvas->SaveUndoState(TRUE);
+        object->Frame.Y += 4.0f;
+    }
+    int index = 0;
+    const std::unique_ptr<PageHistory> history = Canvas->SaveUndoHistory(&index);
+    ASSERT_EQ(history->GetSize(), theEnvParam.UndoLevels + 1);
+    for (int i = 0; i < theEnvParam.UndoLevels; ++i)
+        EXPECT_EQ((*history)[i], Canvas->UndoRing[i]) << i;
+    // The stored page shares the last state's copy of an object the page did not change since.
+    EXPECT_EQ((*history)[theEnvParam.UndoLevels]->Elements[0]->Frame.Y, object->Frame.Y);
+
+    Canvas->LoadUndoHistory(history.get(), index);
+    for (int i = 0; i < theEnvParam.UndoLevels; ++i)
+        EXPECT_EQ(Canvas->UndoRing[i], (*history)[i]) << i;
+    EXPECT_EQ(Canvas->UndoIndex, index);
+    // The page is a live copy of its own: changing it leaves the album's page as it was.
+    const float stored = (*history)[theEnvParam.UndoLevels]->Elements[0]->Frame.Y;
+    Canvas->Elements[0]->Frame.Y += 50.0f;
+    EXPECT_EQ((*history)[theEnvParam.UndoLevels]->Elements[0]->Frame.Y, stored);
 }
 
 // Undo and redo through a full ring, with and without leaving the page in between, at two zoom levels, for
@@ -670,18 +723,25 @@ protected:
         Canvas->RedrawPage(FALSE, TRUE, FALSE);
     }
 
-    // Every rendering a snapshot of the ring keeps is one the page shows.
+    // The ring and the album's pages hold no rendering: renderings are the page's on screen.
     void ExpectRingKeepsOnlyThePagesPixels()
     {
-        std::set<qint64> shown;
-        for (const auto& element : Canvas->Elements)
-            if (element->CacheBitmap)
-                shown.insert(element->CacheBitmap->Image().cacheKey());
-        for (const auto& snapshot : Canvas->UndoRing)
-            if (snapshot)
-                for (const auto& element : snapshot->Elements)
-                    if (element->CacheBitmap)
-                        EXPECT_TRUE(shown.count(element->CacheBitmap->Image().cacheKey()));
+        const auto expectNone = [](const CSharedObArray<CCanvasUndo>& states)
+        {
+            for (const auto& snapshot : states)
+                if (snapshot)
+                    for (const auto& element : snapshot->Elements)
+                    {
+                        EXPECT_EQ(element->CacheBitmap, nullptr);
+                        if (auto* calendar = dynamic_cast<CCalendarImage*>(element.get()))
+                            for (const auto& item : calendar->Items)
+                                EXPECT_EQ(item->CacheBitmap, nullptr);
+                    }
+        };
+        expectNone(Canvas->UndoRing);
+        for (const auto& history : Album().PageHistories)
+            if (history)
+                expectNone(*history);
     }
 };
 
@@ -743,6 +803,78 @@ TEST_F(CanvasUndoRingTest, UndoAndRedoThroughAFullRingRestoreEveryObjectAndItsPi
         }
         Canvas->SetZoom(1);
     }
+}
+
+TEST_F(CanvasUndoRingTest, UndoAndRedoKeepTheRenderingsOfObjectsTheyDoNotChange)
+{
+    for (const unsigned zoom : {1u, 3u})
+    {
+        SCOPED_TRACE(zoom);
+        Canvas->LoadUndoHistory(nullptr, 0);
+        Layout();
+        AddObjectOfKind(KIND_CALENDAR);
+        AddObjectOfKind(KIND_SHAPEIMAGE);
+        Canvas->SetZoom(zoom);
+        Canvas->RedrawPage(FALSE, TRUE, FALSE);
+        CRendImage* calendar = Canvas->Elements[0];
+        ASSERT_EQ(calendar->Kind, KIND_CALENDAR);
+        ASSERT_NE(calendar->CacheBitmap, nullptr);
+        const qint64 rendering = calendar->CacheBitmap->Image().cacheKey();
+
+        Edit(1);
+        for (const bool undo : {true, false, true})
+        {
+            undo ? Canvas->Undo() : Canvas->Redo();
+            Canvas->RedrawPage(FALSE, TRUE, FALSE);
+            ASSERT_EQ(Canvas->Elements[0], calendar);
+            ASSERT_NE(calendar->CacheBitmap, nullptr);
+            EXPECT_EQ(calendar->CacheBitmap->Image().cacheKey(), rendering) << (undo ? "undo" : "redo");
+        }
+        Canvas->SetZoom(1);
+    }
+}
+
+TEST_F(CanvasUndoRingTest, AFullRingOfAYearPageHoldsEachUnchangedCalendarOnce)
+{
+    theEnvParam.UndoLevels = 100;
+    Album().ResetPages();
+    Canvas->LoadUndoHistory(nullptr, 0);
+    Layout();
+    for (int month = 0; month < 12; ++month)
+    {
+        const POINT at = Canvas->CanvasToClient(5.0f + 16.0f * float(month % 4), 5.0f + 30.0f * float(month / 4));
+        Canvas->InsertCalendarAt(at.x, at.y);
+    }
+    AddObjectOfKind(KIND_SHAPEIMAGE);
+    Canvas->RedrawPage(FALSE, TRUE, FALSE);
+
+    // What one copy of the page's objects costs.
+    const auto heap = [] { return static_cast<double>(mallinfo2().uordblks); };
+    double pageCopy = heap();
+    {
+        std::vector<std::unique_ptr<CRendImage>> copies;
+        for (const auto& element : Canvas->Elements)
+            copies.push_back(element->Clone());
+        pageCopy = heap() - pageCopy;
+    }
+    ASSERT_GT(pageCopy, 0.0);
+
+    const double before = heap();
+    for (int step = 0; step < 2 * theEnvParam.UndoLevels; ++step)
+        Edit(2 * step + 1);
+    LeavePageAndComeBack();
+    for (int step = 0; step < 10; ++step)
+        Canvas->Undo();
+    ExpectRingKeepsOnlyThePagesPixels();
+
+    std::vector<std::set<const CRendImage*>> versions(12);
+    for (const auto& snapshot : Canvas->UndoRing)
+        if (snapshot)
+            for (int month = 0; month < 12; ++month)
+                versions[static_cast<size_t>(month)].insert(snapshot->Elements[month]);
+    for (const auto& copies : versions)
+        EXPECT_EQ(copies.size(), 1u);
+    EXPECT_LT(heap() - before, 3.0 * pageCopy) << "one copy of the page takes " << pageCopy << " bytes";
 }
 
 // The record an object writes into a page record, as a file would hold it.

@@ -492,7 +492,7 @@ TEST_F(CCanvasUndoTest, PageWithoutHeightOrSizeLinksNoPicture)
     }
 }
 
-TEST_F(CCanvasUndoTest, CloneCopiesThePageDeeply)
+TEST_F(CCanvasUndoTest, CloneSharesThePageObjectsAndCopiesTheRest)
 {
     std::unique_ptr<CCanvasUndo> page = TaggedPage({2, 1, 0});
     page->Elements[1]->Deleted = TRUE;
@@ -512,7 +512,7 @@ TEST_F(CCanvasUndoTest, CloneCopiesThePageDeeply)
 
     const std::unique_ptr<CCanvasUndo> copy = page->Clone();
     ASSERT_EQ(copy->Elements.GetSize(), 3);
-    EXPECT_NE(copy->Elements[0], page->Elements[0]);
+    EXPECT_EQ(copy->Elements[0], page->Elements[0]);
     EXPECT_EQ(IdOf(copy->Elements[2]), 2);
     EXPECT_TRUE(copy->Elements[1]->Deleted);
     EXPECT_EQ(copy->ZOrder, page->ZOrder);
@@ -532,6 +532,16 @@ TEST_F(CCanvasUndoTest, CloneCopiesThePageDeeply)
     EXPECT_EQ(copy->TemplateObjects[0], nullptr);
     EXPECT_EQ(IdOf(copy->TemplateObjects[1]), 7);
     EXPECT_EQ(StoreBytes(*copy), StoreBytes(*page));
+
+    // A record that changes a shared object changes a copy of its own.
+    page->Elements[2]->PictureName = "a.jpg";
+    const std::vector<std::uint8_t> before = StoreBytes(*page);
+    CStringArray oldNames{"a.jpg"};
+    CStringArray newNames{"b.jpg"};
+    copy->RenameResources(oldNames, newNames);
+    EXPECT_EQ(copy->Elements[2]->PictureName, "b.jpg");
+    EXPECT_EQ(page->Elements[2]->PictureName, "a.jpg");
+    EXPECT_EQ(StoreBytes(*page), before);
 }
 
 TEST_F(CCanvasUndoTest, ResourceOperationsVisitBackgroundStyleAndAreas)

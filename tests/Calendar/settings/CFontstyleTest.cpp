@@ -403,9 +403,18 @@ TEST(CFontstyleTest, CopyCloneAndCopyFill)
     EXPECT_EQ(copy.SelectedGlyphPoint, 4);
     EXPECT_EQ(copy.GlyphAxesSwapped, 0);
     ASSERT_EQ(copy.GlyphBufferSize, source.GlyphBufferSize);
-    EXPECT_NE(copy.GlyphBuffer.get(), source.GlyphBuffer.get());
-    EXPECT_EQ(std::memcmp(copy.GlyphBuffer.get(), source.GlyphBuffer.get(), size_t(copy.GlyphBufferSize)), 0);
     EXPECT_EQ(Stored(copy), Stored(source));
+    // The copy shares the outline's bytes until one of the two changes its outline.
+    EXPECT_EQ(copy.GlyphBuffer.get(), source.GlyphBuffer.get());
+    const std::vector<std::uint8_t> sourceBytes = Stored(source);
+    copy.MoveGlyphPoint(TRUE, 3.0f, 2.0f);
+    EXPECT_NE(copy.GlyphBuffer.get(), source.GlyphBuffer.get());
+    EXPECT_NE(Stored(copy), sourceBytes);
+    EXPECT_EQ(Stored(source), sourceBytes);
+    const std::unique_ptr<CFontstyle> scaled = source.Clone();
+    scaled->ScaleGlyph(2.0f);
+    EXPECT_EQ(Stored(source), sourceBytes);
+    copy.Copy(source);
 
     CFontstyle withoutGlyph;
     copy.Copy(withoutGlyph);
