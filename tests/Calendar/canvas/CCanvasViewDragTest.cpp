@@ -15,23 +15,6 @@
 
 namespace
 {
-class FakePanes : public CanvasStatusPanes
-{
-public:
-    void SetCursorPosText(float x, float y) override { Position = PointF(x, y), ++Writes; }
-    void SetShapeSizeText(float w, float h, BOOL show) override
-    {
-        Size = SizeF(w, h);
-        SizeShown = show;
-        ++Writes;
-    }
-    void SetPromptText(const CString& prompt) override { ++Writes; }
-    std::optional<PointF> Position;
-    SizeF Size;
-    std::optional<BOOL> SizeShown;
-    int Writes = 0;
-};
-
 class FakeCursors : public CanvasCursors
 {
 public:

@@ -6,17 +6,24 @@
 
 #include "Calendar/canvas/CCanvasWidget.h"
 #include "Calendar/outlines/CBSpline.h"
+#include "Calendar/outlines/CPolyShape.h"
 #include "Calendar/pageobjects/CCartoonElement.h"
 #include "Calendar/pageobjects/CCartoonImage.h"
 #include "Calendar/pageobjects/CShapeBlock.h"
 #include "Calendar/pageobjects/PageObjectKinds.h"
 #include "Calendar/settings/GeometryHelpers.h"
+#include "platform/core/CArchive.h"
+#include "platform/core/CFile.h"
+#include "platform/graphics/Bitmap.h"
 
 #include <QApplication>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string>
 
 namespace
 {
@@ -302,6 +309,203 @@ TEST_F(MenusTest, DoubleFlipsRestore)
     Canvas->FlipHorizontal();
     EXPECT_EQ(shape->Frame.Width, 40);
     EXPECT_EQ(shape->Frame.X, 100);
+}
+
+// The flips on every kind they mirror, looked at in the page the canvas draws: a flipped object is the
+// mirror image of itself about its frame's axis, its handles and its size stay those of the frame it
+// shows, and undo gives back its record as it was.
+class FlipTest : public MenusTest
+{
+protected:
+    void SetUp() override
+    {
+        App(); // word art measures its glyphs
+        MenusTest::SetUp();
+        Canvas->SetHosts(CanvasHosts{.Parent = &Parent,
+                                     .Document = &Doc,
+                                     .Window = &Window,
+                                     .Input = &Input,
+                                     .Menus = &Chooser,
+                                     .Panes = &Panes});
+        Zoom(2.0f);
+    }
+
+    // A closed triangle with its right angle at the frame's top-left corner, entered as a user enters
+    // a polyline; it becomes the focus.
+    CRendImage* Triangle(RectF frame)
+    {
+        theEnvParam.CurrentShapeId = CShapeImage::SHAPE_POLYLINE;
+        Canvas->ToolMode = TOOL_POLYLINE;
+        theEnvParam.InputPoints.RemoveAll();
+        theEnvParam.InputPointKinds.RemoveAll();
+        for (const PointF p : {PointF(frame.X, frame.Y), PointF(frame.X + frame.Width, frame.Y),
+                               PointF(frame.X, frame.Y + frame.Height)})
+        {
+            theEnvParam.InputPoints.Add(p);
+            theEnvParam.InputPointKinds.Add(CPolyShape::SEGMENT_LINE);
+        }
+        theEnvParam.NextPointKind = CPolyShape::SEGMENT_LINE;
+        Canvas->OnCloseSpline();
+        CRendImage* shape = Canvas->Elements[Canvas->FocusIndex];
+        shape->Styles[0]->FillType = 1;
+        shape->Styles[0]->FillColor = 0x00C08040;
+        shape->Styles[0]->LineColor = 0x00202020;
+        shape->Dirty = TRUE;
+        return shape;
+    }
+    CRendImage* WordArt(RectF frame)
+    {
+        auto* art = Add(std::make_unique<CArtfont>(), frame);
+        art->Text = "Fg";
+        Focus(art);
+        return art;
+    }
+    // Both objects selected, the first the focus, combined by the canvas.
+    CRendImage* Combined(CRendImage* first, CRendImage* second, int fillMode)
+    {
+        Focus(first);
+        Canvas->SelectElement(IndexOf(second), TRUE);
+        Canvas->GroupSelection(fillMode);
+        return Canvas->Elements[Canvas->FocusIndex];
+    }
+
+    QImage Page()
+    {
+        Canvas->RedrawPage(FALSE, TRUE, FALSE);
+        return Canvas->PageBitmap->Image().convertToFormat(QImage::Format_RGB32);
+    }
+    QRectF ZoomedFrame(const CRendImage& object) const
+    {
+        RectF f = object.Frame;
+        NormalizeRectF(f);
+        const float z = Canvas->ZoomFactor();
+        return QRectF(f.X * z, f.Y * z, f.Width * z, f.Height * z);
+    }
+
+    static std::vector<BYTE> RecordOf(CRendImage& object)
+    {
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            ar.WriteObject(&object);
+            ar.Close();
+        }
+        return file.Bytes();
+    }
+
+    FakePanes Panes;
+};
+
+// The page mirrored about the frame's vertical (or horizontal) centre line.
+QImage MirroredAbout(const QImage& page, const QRectF& frame, bool vertical)
+{
+    QImage mirrored(page.size(), page.format());
+    mirrored.fill(Qt::white);
+    const double axis = vertical ? frame.center().y() : frame.center().x();
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+        {
+            const int from = static_cast<int>(std::lround(2.0 * axis - (vertical ? y : x) - 1.0));
+            const int fx = vertical ? x : from, fy = vertical ? from : y;
+            if (page.rect().contains(fx, fy))
+                mirrored.setPixel(x, y, page.pixel(fx, fy));
+        }
+    return mirrored;
+}
+
+int ChannelDistance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
+}
+
+// Pixels of a that no pixel of b within one pixel comes close to: edges that anti-aliasing and the
+// half-pixel rounding of an axis move by a pixel are not counted.
+int Unmatched(const QImage& a, const QImage& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+        {
+            bool matched = false;
+            for (int dy = -1; dy <= 1 && !matched; ++dy)
+                for (int dx = -1; dx <= 1 && !matched; ++dx)
+                    matched = b.rect().contains(x + dx, y + dy) &&
+                              ChannelDistance(a.pixel(x, y), b.pixel(x + dx, y + dy)) < 40;
+            count += !matched;
+        }
+    return count;
+}
+
+int Inked(const QImage& page)
+{
+    int count = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            count += ChannelDistance(page.pixel(x, y), qRgb(255, 255, 255)) >= 40;
+    return count;
+}
+
+TEST_F(FlipTest, AFlippedObjectIsTheMirrorImageOfItselfAndFlippingBackRestoresIt)
+{
+    const auto wordArt = [this] { return WordArt(RectF(100, 40, 140, 70)); };
+    const auto shape = [this] { return Triangle(RectF(100, 40, 140, 70)); };
+    const auto comic = [this]
+    {
+        Triangle(RectF(100, 40, 140, 60));
+        Canvas->OnConvertToCartoon();
+        return Canvas->Elements[Canvas->FocusIndex];
+    };
+    const auto group = [this]
+    { return Combined(Triangle(RectF(100, 40, 80, 70)), WordArt(RectF(170, 60, 70, 40)), 3); };
+    const auto compound = [this]
+    { return Combined(Triangle(RectF(100, 40, 80, 70)), Triangle(RectF(160, 70, 80, 40)), 0); };
+    const std::pair<const char*, std::function<CRendImage*()>> kinds[] = {
+        {"word art", wordArt}, {"vector shape", shape}, {"comic", comic}, {"group", group},
+        {"compound shape", compound}};
+
+    for (const auto& [kind, make] : kinds)
+        for (const bool vertical : {false, true})
+        {
+            SCOPED_TRACE(std::string(kind) + (vertical ? " vertically" : " horizontally"));
+            Canvas->Elements.RemoveAll();
+            Canvas->ZOrder.RemoveAll();
+            Canvas->SelectElement(-1, FALSE);
+            Canvas->FocusIndex = -1;
+            CRendImage* object = make();
+            ASSERT_TRUE(object);
+            const QImage before = Page();
+            const QRectF frame = ZoomedFrame(*object);
+            const std::vector<BYTE> record = RecordOf(*object);
+            const QImage expected = MirroredAbout(before, frame, vertical);
+            const int inked = Inked(before);
+            ASSERT_GT(inked, 500);
+            // The object is not its own mirror image, or the comparison would prove nothing.
+            ASSERT_GT(Unmatched(expected, before), inked / 10);
+
+            vertical ? Canvas->FlipVertical() : Canvas->FlipHorizontal();
+            EXPECT_LT(vertical ? object->Frame.Height : object->Frame.Width, 0.0f) << "stored mirrored";
+            const QImage flipped = Page();
+            if (getenv("FLIPDUMP"))
+            {
+                before.save(QString::fromLatin1("/tmp/flip-%1-%2-before.png").arg(QString::fromUtf8(kind)).arg(vertical));
+                flipped.save(QString::fromLatin1("/tmp/flip-%1-%2-after.png").arg(QString::fromUtf8(kind)).arg(vertical));
+                expected.save(QString::fromLatin1("/tmp/flip-%1-%2-expected.png").arg(QString::fromUtf8(kind)).arg(vertical));
+            }
+            EXPECT_LT(Unmatched(flipped, expected), inked / 50);
+            EXPECT_LT(Unmatched(expected, flipped), inked / 50);
+            EXPECT_EQ(ZoomedFrame(*object), frame) << "the handles stay on the frame it shows";
+
+            Canvas->Undo();
+            object = Canvas->Elements[Canvas->FocusIndex];
+            EXPECT_EQ(RecordOf(*object), record) << "undo";
+            vertical ? Canvas->FlipVertical() : Canvas->FlipHorizontal();
+            vertical ? Canvas->FlipVertical() : Canvas->FlipHorizontal();
+            object = Canvas->Elements[Canvas->FocusIndex];
+            const QImage twice = Page();
+            EXPECT_LT(Unmatched(twice, before), inked / 50);
+            EXPECT_LT(Unmatched(before, twice), inked / 50);
+        }
 }
 
 TEST_F(MenusTest, CropInversionAndCombineModesAreUndoable)
