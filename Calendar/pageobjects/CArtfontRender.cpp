@@ -641,8 +641,13 @@ void CArtfont::FitOutlineMatrix(const RenderPass& pass)
             dx = laidOut.X - normal.X * kx;
             dy = laidOut.Y - normal.Y * ky;
         }
-        Frame = RotateRectAboutPivot(laidOut.X, laidOut.Y, laidOut.Width, laidOut.Height, oldCentre.X,
-                                     oldCentre.Y);
+        // The frame takes the text's bounds in its own direction: a mirrored word art stays mirrored.
+        RectF refit = laidOut;
+        if (Frame.Width < 0.0f)
+            refit = RectF(refit.X + refit.Width, refit.Y, -refit.Width, refit.Height);
+        if (Frame.Height < 0.0f)
+            refit = RectF(refit.X, refit.Y + refit.Height, refit.Width, -refit.Height);
+        Frame = RotateRectAboutPivot(refit.X, refit.Y, refit.Width, refit.Height, oldCentre.X, oldCentre.Y);
     }
     else if (laidOut.Width != 0.0f && laidOut.Height != 0.0f)
     {

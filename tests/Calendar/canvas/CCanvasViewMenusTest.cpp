@@ -3,6 +3,7 @@
 // and a right click on the real widget answered by a scripted chooser.
 
 #include "CanvasInputSupport.h"
+#include "RenderTestSupport.h"
 
 #include "Calendar/canvas/CCanvasWidget.h"
 #include "Calendar/outlines/CBSpline.h"
@@ -328,6 +329,7 @@ protected:
                                      .Menus = &Chooser,
                                      .Panes = &Panes});
         Zoom(2.0f);
+        Window.Client = RECT{0, 0, 820, 420}; // the whole zoomed page is in view
     }
 
     // A closed triangle with its right angle at the frame's top-left corner, entered as a user enters
@@ -369,10 +371,13 @@ protected:
         return Canvas->Elements[Canvas->FocusIndex];
     }
 
-    QImage Page()
+    // The page as the screen shows it and as it is output, both at the scale of the zoom.
+    std::vector<QImage> Drawings()
     {
         Canvas->RedrawPage(FALSE, TRUE, FALSE);
-        return Canvas->PageBitmap->Image().convertToFormat(QImage::Format_RGB32);
+        const QImage screen = Canvas->PageBitmap->Image().convertToFormat(QImage::Format_RGB32);
+        const auto output = Canvas->RenderPageBitmap(screen.width(), screen.height(), FALSE, FALSE);
+        return {screen, output ? output->Image().convertToFormat(QImage::Format_RGB32) : QImage()};
     }
     QRectF ZoomedFrame(const CRendImage& object) const
     {
@@ -415,8 +420,8 @@ QImage MirroredAbout(const QImage& page, const QRectF& frame, bool vertical)
 
 int ChannelDistance(QRgb a, QRgb b)
 {
-    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                     std::abs(qBlue(a) - qBlue(b))});
+    return std::max(
+        {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
 }
 
 // Pixels of a that no pixel of b within one pixel comes close to: edges that anti-aliasing and the
@@ -446,6 +451,33 @@ int Inked(const QImage& page)
     return count;
 }
 
+// Two drawings show the same within anti-aliasing: few pixels of either lack a close match in the other.
+void ExpectAlike(const QImage& a, const QImage& b, int inked)
+{
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_LT(Unmatched(a, b), inked / 50);
+    EXPECT_LT(Unmatched(b, a), inked / 50);
+}
+
+// The bounds of the pure red pixels: the selection frame, where the object's own outline does not cover it.
+QRectF RedBounds(const QImage& view)
+{
+    QRect bounds;
+    for (int y = 0; y < view.height(); ++y)
+        for (int x = 0; x < view.width(); ++x)
+            if (Rgb(view, x, y) == Red)
+                bounds |= QRect(x, y, 1, 1);
+    // A one-pixel line at an edge fills the pixel after that edge's coordinate.
+    return QRectF(bounds.x(), bounds.y(), bounds.width() - 1, bounds.height() - 1);
+}
+
+// The largest distance between corresponding edges.
+double Distance(const QRectF& a, const QRectF& b)
+{
+    return std::max({std::abs(a.left() - b.left()), std::abs(a.top() - b.top()),
+                     std::abs(a.right() - b.right()), std::abs(a.bottom() - b.bottom())});
+}
+
 TEST_F(FlipTest, AFlippedObjectIsTheMirrorImageOfItselfAndFlippingBackRestoresIt)
 {
     const auto wordArt = [this] { return WordArt(RectF(100, 40, 140, 70)); };
@@ -460,9 +492,11 @@ TEST_F(FlipTest, AFlippedObjectIsTheMirrorImageOfItselfAndFlippingBackRestoresIt
     { return Combined(Triangle(RectF(100, 40, 80, 70)), WordArt(RectF(170, 60, 70, 40)), 3); };
     const auto compound = [this]
     { return Combined(Triangle(RectF(100, 40, 80, 70)), Triangle(RectF(160, 70, 80, 40)), 0); };
-    const std::pair<const char*, std::function<CRendImage*()>> kinds[] = {
-        {"word art", wordArt}, {"vector shape", shape}, {"comic", comic}, {"group", group},
-        {"compound shape", compound}};
+    const std::pair<const char*, std::function<CRendImage*()>> kinds[] = {{"word art", wordArt},
+                                                                          {"vector shape", shape},
+                                                                          {"comic", comic},
+                                                                          {"group", group},
+                                                                          {"compound shape", compound}};
 
     for (const auto& [kind, make] : kinds)
         for (const bool vertical : {false, true})
@@ -474,37 +508,48 @@ TEST_F(FlipTest, AFlippedObjectIsTheMirrorImageOfItselfAndFlippingBackRestoresIt
             Canvas->FocusIndex = -1;
             CRendImage* object = make();
             ASSERT_TRUE(object);
-            const QImage before = Page();
+            const std::vector<QImage> before = Drawings();
             const QRectF frame = ZoomedFrame(*object);
+            // The record as the screen leaves it (an output render pads a comic's empty texts with
+            // styles, the screen's hint takes them away again), which is how undo leaves it too.
+            Canvas->RedrawPage(FALSE, TRUE, FALSE);
             const std::vector<BYTE> record = RecordOf(*object);
-            const QImage expected = MirroredAbout(before, frame, vertical);
-            const int inked = Inked(before);
-            ASSERT_GT(inked, 500);
-            // The object is not its own mirror image, or the comparison would prove nothing.
-            ASSERT_GT(Unmatched(expected, before), inked / 10);
+            const auto flip = [&] { vertical ? Canvas->FlipVertical() : Canvas->FlipHorizontal(); };
 
-            vertical ? Canvas->FlipVertical() : Canvas->FlipHorizontal();
+            flip();
             EXPECT_LT(vertical ? object->Frame.Height : object->Frame.Width, 0.0f) << "stored mirrored";
-            const QImage flipped = Page();
-            if (getenv("FLIPDUMP"))
+            const std::vector<QImage> flipped = Drawings();
+            for (size_t i = 0; i < before.size(); ++i)
             {
-                before.save(QString::fromLatin1("/tmp/flip-%1-%2-before.png").arg(QString::fromUtf8(kind)).arg(vertical));
-                flipped.save(QString::fromLatin1("/tmp/flip-%1-%2-after.png").arg(QString::fromUtf8(kind)).arg(vertical));
-                expected.save(QString::fromLatin1("/tmp/flip-%1-%2-expected.png").arg(QString::fromUtf8(kind)).arg(vertical));
+                SCOPED_TRACE(i == 0 ? "screen" : "output");
+                const QImage expected = MirroredAbout(before[i], frame, vertical);
+                const int inked = Inked(before[i]);
+                ASSERT_GT(inked, 500);
+                // The object is not its own mirror image, or the comparison would prove nothing.
+                ASSERT_GT(Unmatched(expected, before[i]), inked / 10);
+                ExpectAlike(flipped[i], expected, inked);
             }
-            EXPECT_LT(Unmatched(flipped, expected), inked / 50);
-            EXPECT_LT(Unmatched(expected, flipped), inked / 50);
-            EXPECT_EQ(ZoomedFrame(*object), frame) << "the handles stay on the frame it shows";
+
+            // The selection frame and its handles stay on the frame the object is drawn in, and the
+            // size pane shows its size.
+            EXPECT_EQ(ZoomedFrame(*object), frame);
+            Canvas->RefreshView(FALSE);
+            EXPECT_LE(Distance(RedBounds(Canvas->ViewImage), frame), 1.0);
+            Canvas->ToolMode = TOOL_SELECT;
+            Canvas->OnMouseMove(0, Client(static_cast<float>(frame.center().x() / Canvas->ZoomFactor()),
+                                          static_cast<float>(frame.center().y() / Canvas->ZoomFactor())));
+            const float scale = Canvas->PageParams.GetPageScale();
+            EXPECT_FLOAT_EQ(Panes.Size.Width, std::fabs(object->Frame.Width) * scale);
+            EXPECT_FLOAT_EQ(Panes.Size.Height, std::fabs(object->Frame.Height) * scale);
 
             Canvas->Undo();
             object = Canvas->Elements[Canvas->FocusIndex];
             EXPECT_EQ(RecordOf(*object), record) << "undo";
-            vertical ? Canvas->FlipVertical() : Canvas->FlipHorizontal();
-            vertical ? Canvas->FlipVertical() : Canvas->FlipHorizontal();
-            object = Canvas->Elements[Canvas->FocusIndex];
-            const QImage twice = Page();
-            EXPECT_LT(Unmatched(twice, before), inked / 50);
-            EXPECT_LT(Unmatched(before, twice), inked / 50);
+            flip();
+            flip();
+            const std::vector<QImage> twice = Drawings();
+            for (size_t i = 0; i < before.size(); ++i)
+                ExpectAlike(twice[i], before[i], Inked(before[i]));
         }
 }
 

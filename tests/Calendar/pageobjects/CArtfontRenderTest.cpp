@@ -124,6 +124,33 @@ TEST(CArtfontRenderTest, AMirroredFrameRendersTheUprightBitmapIntoTheMirroredRen
     }
 }
 
+// The frame that takes the text's bounds after outline editing keeps the mirror of a mirrored frame: it is
+// the upright word art's new frame mirrored about the old frame's centre.
+TEST(CArtfontRenderTest, ARefitKeepsAMirroredFrameMirrored)
+{
+    // Text of its natural size in a frame too small for it.
+    const RectF f(10, 10, 30, 20);
+    auto upright = StyledArt("Fg");
+    upright->Frame = f;
+    auto mirrored = StyledArt("Fg");
+    mirrored->Frame = RectF(f.X + f.Width, f.Y + f.Height, -f.Width, -f.Height);
+    for (CArtfont* art : {upright.get(), mirrored.get()})
+    {
+        art->FitToFrame = FALSE;
+        art->RefitPending = TRUE;
+        ASSERT_NE(art->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 0), nullptr);
+        EXPECT_FALSE(art->RefitPending);
+    }
+    const RectF u = upright->Frame;
+    ASSERT_NE(u, f) << "the refit changes the frame";
+    const RectF m = mirrored->Frame;
+    const float cx = f.X + f.Width / 2, cy = f.Y + f.Height / 2;
+    EXPECT_NEAR(m.X, 2 * cx - u.X, 0.01f);
+    EXPECT_NEAR(m.Y, 2 * cy - u.Y, 0.01f);
+    EXPECT_NEAR(m.Width, -u.Width, 0.01f);
+    EXPECT_NEAR(m.Height, -u.Height, 0.01f);
+}
+
 TEST(CArtfontRenderTest, LastAlignmentCodeIsRecordedForEveryLine)
 {
     auto art = StyledArt("ab\r\ncd\r\nef");
