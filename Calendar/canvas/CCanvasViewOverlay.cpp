@@ -337,11 +337,13 @@ void CCanvasView::DrawEditOverlay(Gdiplus::Graphics& g, int ox, int oy, BOOL tra
                                    comic->Parts[comic->EditPart];
             if (comicText)
             {
+                // The box is mirrored with a mirrored frame, its size too: it then extends from its
+                // mirrored corner back towards the frame's origin, where the comic draws its text.
                 const RectF& box = comic->Parts[comic->EditPart]->TextBox;
                 const float signX = element->Frame.Width < 0.0f ? -1.0f : 1.0f;
                 const float signY = element->Frame.Height < 0.0f ? -1.0f : 1.0f;
                 shown = RectF(fox + (own.X + signX * box.X) * z, foy + (own.Y + signY * box.Y) * z,
-                              box.Width * z, box.Height * z);
+                              signX * box.Width * z, signY * box.Height * z);
             }
             const RectF r = Normalized(shown);
             const bool thin =
