@@ -29,6 +29,7 @@
 class QMimeData;
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CArtfont;
@@ -448,8 +449,22 @@ private:
     void RepairAppliedPage();
 
     CanvasHosts m_hosts;
-    // PaintView composed ViewImage outside a paint; the next paint shows it as it is.
-    bool m_viewComposed = false;
+    // What a composition of the view was made for: the window's client size, the page's place in it and
+    // the content of the page bitmap.
+    struct ViewState
+    {
+        int ClientWidth = 0;
+        int ClientHeight = 0;
+        int PageLeft = 0;
+        int PageTop = 0;
+        qint64 PageContent = 0;
+        bool operator==(const ViewState&) const = default;
+    };
+    ViewState CurrentViewState() const;
+    // PaintView composed ViewImage outside a paint for this state. The next paint shows it as it is while
+    // the state still holds; once the window is resized, the page moved or its bitmap rebuilt, the paint
+    // composes the view again.
+    std::optional<ViewState> m_viewComposedFor;
     bool m_inPaint = false;
     // WM_DOCUMENTLOADED went out for the current load.
     bool m_documentLoadedPosted = false;
