@@ -100,14 +100,13 @@ double ProcessorTimeOf(const std::function<void()>& call)
     return ProcessorSeconds() - start;
 }
 
-// The designer's document and main view with an album of the pages, the view shown at 1600 x 900, and what
-// the main view does for a page switch, a save and a print.
-class Designer
+// The run's folder, and the settings the designer reads and writes kept in it; made before the document,
+// whose picture storage goes into the private folder.
+class SessionFolder
 {
 public:
-    explicit Designer(int pages)
+    SessionFolder()
     {
-        // The settings the view reads and writes stay in the run's folder.
         const QString root = Folder.path();
         ::setenv("VELMO_TEMP_DIR", (root + QStringLiteral("/private")).toUtf8().constData(), 1);
         ::setenv("VELMO_REGISTRY_FILE", (root + QStringLiteral("/registry.ini")).toUtf8().constData(), 1);
@@ -119,6 +118,18 @@ public:
         theEnvParam.ShowGrid = 0;
         theEnvParam.ViewClientRect = RECT{0, 0, 1600, 900};
         theEnvParam.SetCalendarDefaults();
+    }
+
+    QTemporaryDir Folder;
+};
+
+// The designer's document and main view with an album of the pages, the view shown at 1600 x 900, and what
+// the main view does for a page switch, a save and a print.
+class Designer
+{
+public:
+    explicit Designer(int pages)
+    {
         CAlbumData& album = *Document.Album;
         album.PageWidth = 290.0f;
         album.PageHeight = 210.0f;
@@ -132,7 +143,7 @@ public:
         Pump();
         View->TakePendingDocument();
         Pump();
-        SavePath = FromQString(Folder.filePath(QStringLiteral("session.cal")));
+        SavePath = FromQString(Run.Folder.filePath(QStringLiteral("session.cal")));
     }
     ~Designer() { View.reset(); }
 
@@ -193,7 +204,7 @@ public:
         C().RedrawPage(FALSE, TRUE, TRUE);
     }
 
-    QTemporaryDir Folder;
+    SessionFolder Run;
     RecordingMessageBox Boxes;
     CGlimmarkDoc Document;
     std::unique_ptr<CGlimmarkView> View;
