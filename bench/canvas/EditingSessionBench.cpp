@@ -107,13 +107,6 @@ class Session
 public:
     Session()
     {
-        ::setenv("VELMO_TEMP_DIR", (Folder.path() + QStringLiteral("/private")).toUtf8().constData(), 1);
-        theEnvParam.TempFolder = GetTempFolder();
-        theEnvParam.UndoLevels = 100;
-        theEnvParam.ShowRulers = 0;
-        theEnvParam.ShowGrid = 0;
-        theEnvParam.ViewClientRect = RECT{0, 0, 1600, 900};
-        theEnvParam.SetCalendarDefaults();
         Document.Album = MakeAlbumData();
         CAlbumData& album = *Document.Album;
         album.PageWidth = 290.0f;
@@ -125,7 +118,7 @@ public:
         CanvasHosts hosts{&Hosts, nullptr, &Window, &Hosts, &Hosts, nullptr, nullptr, &Hosts, &Hosts};
         Canvas = std::make_unique<CCanvasView>(hosts);
         Canvas->OnInitialUpdate();
-        SavePath = Folder.filePath(QStringLiteral("session.cal")).toLocal8Bit().constData();
+        SavePath = Run.Folder.filePath(QStringLiteral("session.cal")).toLocal8Bit().constData();
     }
     ~Session()
     {
@@ -187,7 +180,7 @@ public:
         Canvas->RedrawPage(FALSE, TRUE, TRUE);
     }
 
-    QTemporaryDir Folder;
+    SessionFolder Run;
     DesignerDocument Document;
     SessionWindow Window;
     SessionHosts Hosts;

@@ -43,14 +43,12 @@
 #include "Calendar/shell/CGlimmarkView.h"
 #include "bench/canvas/SessionSupport.h"
 #include "platform/graphics/Bitmap.h"
-#include "platform/system/Folders.h"
 #include "platform/system/RecordingMessageBox.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <array>
@@ -99,29 +97,6 @@ double ProcessorTimeOf(const std::function<void()>& call)
     call();
     return ProcessorSeconds() - start;
 }
-
-// The run's folder, and the settings the designer reads and writes kept in it; made before the document,
-// whose picture storage goes into the private folder.
-class SessionFolder
-{
-public:
-    SessionFolder()
-    {
-        const QString root = Folder.path();
-        ::setenv("VELMO_TEMP_DIR", (root + QStringLiteral("/private")).toUtf8().constData(), 1);
-        ::setenv("VELMO_REGISTRY_FILE", (root + QStringLiteral("/registry.ini")).toUtf8().constData(), 1);
-        ::setenv("VELMO_PROFILE_FILE", (root + QStringLiteral("/profile.ini")).toUtf8().constData(), 1);
-        theEnvParam.ProgramFolder = FromQString(root) + "/";
-        theEnvParam.TempFolder = GetTempFolder();
-        theEnvParam.UndoLevels = UndoLevels;
-        theEnvParam.ShowRulers = 0;
-        theEnvParam.ShowGrid = 0;
-        theEnvParam.ViewClientRect = RECT{0, 0, 1600, 900};
-        theEnvParam.SetCalendarDefaults();
-    }
-
-    QTemporaryDir Folder;
-};
 
 // The designer's document and main view with an album of the pages, the view shown at 1600 x 900, and what
 // the main view does for a page switch, a save and a print.

@@ -9,6 +9,7 @@
 #include "Calendar/settings/GeometryHelpers.h"
 #include "platform/storage/CompoundStorage.h"
 #include "platform/storage/StorageStream.h"
+#include "platform/system/Folders.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,6 +43,21 @@ QByteArray Jpeg(const QImage& image)
     return bytes;
 }
 } // namespace
+
+SessionFolder::SessionFolder()
+{
+    const QString root = Folder.path();
+    ::setenv("VELMO_TEMP_DIR", (root + QStringLiteral("/private")).toUtf8().constData(), 1);
+    ::setenv("VELMO_REGISTRY_FILE", (root + QStringLiteral("/registry.ini")).toUtf8().constData(), 1);
+    ::setenv("VELMO_PROFILE_FILE", (root + QStringLiteral("/profile.ini")).toUtf8().constData(), 1);
+    theEnvParam.ProgramFolder = FromQString(root) + "/";
+    theEnvParam.TempFolder = GetTempFolder();
+    theEnvParam.UndoLevels = 100;
+    theEnvParam.ShowRulers = 0;
+    theEnvParam.ShowGrid = 0;
+    theEnvParam.ViewClientRect = RECT{0, 0, 1600, 900};
+    theEnvParam.SetCalendarDefaults();
+}
 
 int OperationsOr(int fallback)
 {

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
@@ -20,6 +21,17 @@ class DesignerDocument;
 namespace session
 {
 constexpr double MiB = 1024.0 * 1024.0;
+
+// The run's folder, and the settings the designer reads and writes kept in it, with an undo ring of 100
+// levels, no rulers or grid, a 1600 x 900 main view and the default calendar settings. Made before the
+// document, whose picture storage goes into the private folder.
+class SessionFolder
+{
+public:
+    SessionFolder();
+
+    QTemporaryDir Folder;
+};
 
 // The operations a long session runs: --operations=N, else the session's own default.
 int OperationsOr(int fallback);
