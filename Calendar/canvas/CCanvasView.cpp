@@ -345,9 +345,11 @@ void CCanvasView::OnDraw(float dpiX, float dpiY)
     else
     {
         m_documentLoadedPosted = false;
-        if (m_viewComposed)
-            m_viewComposed = false;
-        else
+        // Renders refused for want of memory are drawn once the renders alive leave room for them.
+        const bool redrawn = RedrawRefusedRenders();
+        const bool composed = m_viewComposed && !redrawn;
+        m_viewComposed = false;
+        if (!composed)
             RefreshView(0);
     }
     m_inPaint = false;

@@ -117,6 +117,9 @@ public:
     std::unique_ptr<Gdiplus::Bitmap> RenderPageBitmap(int width, int height, BOOL marks, BOOL albumSize);
     // Ends in-place text editing: an emptied word art is deleted, the page redrawn.
     void EndTextEdit();
+    // Redraws the page when renders refused for want of memory now have room (RedrawPage marks those
+    // objects Dirty then); TRUE when it did. Called at each paint.
+    bool RedrawRefusedRenders();
 
     // The composed view. RefreshView shows the running drag's preview while the mouse is captured and
     // the focus object's handles otherwise; PaintView composes the visible part of the window (page,
@@ -500,6 +503,16 @@ public:
     CaretPosition CaretAnchor;
 
 private:
+    // Screen renders refused for want of render memory: the objects (compared with Elements only, never
+    // read through) and the smallest bitmap refused, made again once that many pixels are free.
+    void NoteRefusedRender(const CRendImage& element);
+    bool HasRoomForRefusedRenders() const;
+    void MarkRefusedRendersDirty();
+    std::vector<const CRendImage*> m_refusedRenders;
+    double m_refusedRenderPixels = 0.0;
+    // The selection choice of the last RedrawPage, which a redraw at paint time keeps.
+    BOOL m_lastRedrawWithSelection = TRUE;
+
     // The cursor for the hover kind at the pointer over the element hit there.
     void ChooseCursor(int hover, int hit);
     void SetCursorShape(int cursor);
