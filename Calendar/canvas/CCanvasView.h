@@ -112,8 +112,9 @@ public:
     void NotifySelection(BOOL notify);
     // The whole page in its output form (page fill, background, templates, objects) at width x height
     // pixels or, with albumSize, at the album's resolution fitted into width x height; with marks, the
-    // spread marks. Every object rendered is left Dirty. Null for a size of 0, one beyond the render
-    // limit or one that cannot be allocated.
+    // spread marks. Every object rendered is left Dirty, without a rendering. Null for a size of 0, one
+    // beyond the render limit or one that cannot be allocated, and when an object's bitmap could not be
+    // had (the page would have a hole).
     std::unique_ptr<Gdiplus::Bitmap> RenderPageBitmap(int width, int height, BOOL marks, BOOL albumSize);
     // Ends in-place text editing: an emptied word art is deleted, the page redrawn.
     void EndTextEdit();
