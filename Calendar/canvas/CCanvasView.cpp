@@ -347,8 +347,10 @@ void CCanvasView::OnDraw(float dpiX, float dpiY)
         m_documentLoadedPosted = false;
         // A composition made for another window size, page place or page bitmap would show a stale part
         // of the window: a page opened before the window was first shown, then laid out for its real
-        // size at the show, or any resize since the composition.
-        const bool composedStillFits = m_viewComposedFor == CurrentViewState();
+        // size at the show, or any resize since the composition. Renders refused for want of memory are
+        // drawn once the renders alive leave room for them.
+        const bool redrawn = RedrawRefusedRenders();
+        const bool composedStillFits = m_viewComposedFor == CurrentViewState() && !redrawn;
         m_viewComposedFor.reset();
         if (!composedStillFits)
             RefreshView(0);

@@ -113,11 +113,15 @@ public:
     void NotifySelection(BOOL notify);
     // The whole page in its output form (page fill, background, templates, objects) at width x height
     // pixels or, with albumSize, at the album's resolution fitted into width x height; with marks, the
-    // spread marks. Every object rendered is left Dirty. Null for a size of 0, one beyond the render
-    // limit or one that cannot be allocated.
+    // spread marks. Every object rendered is left Dirty, without a rendering. Null for a size of 0, one
+    // beyond the render limit or one that cannot be allocated, and when an object's bitmap could not be
+    // had (the page would have a hole).
     std::unique_ptr<Gdiplus::Bitmap> RenderPageBitmap(int width, int height, BOOL marks, BOOL albumSize);
     // Ends in-place text editing: an emptied word art is deleted, the page redrawn.
     void EndTextEdit();
+    // Redraws the page when renders refused for want of memory now have room (RedrawPage marks those
+    // objects Dirty then); TRUE when it did. Called at each paint.
+    bool RedrawRefusedRenders();
 
     // The composed view. RefreshView shows the running drag's preview while the mouse is captured and
     // the focus object's handles otherwise; PaintView composes the visible part of the window (page,
@@ -515,6 +519,16 @@ public:
     CaretPosition CaretAnchor;
 
 private:
+    // Screen renders refused for want of render memory: the objects (compared with Elements only, never
+    // read through) and the smallest bitmap refused, made again once that many pixels are free.
+    void NoteRefusedRender(const CRendImage& element);
+    bool HasRoomForRefusedRenders() const;
+    void MarkRefusedRendersDirty();
+    std::vector<const CRendImage*> m_refusedRenders;
+    double m_refusedRenderPixels = 0.0;
+    // The selection choice of the last RedrawPage, which a redraw at paint time keeps.
+    BOOL m_lastRedrawWithSelection = TRUE;
+
     // The cursor for the hover kind at the pointer over the element hit there.
     void ChooseCursor(int hover, int hit);
     void SetCursorShape(int cursor);
