@@ -3,6 +3,7 @@
 #include "Calendar/settings/StyleChanges.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "StyleBytes.h"
+#include "StyleFixtures.h"
 #include "platform/core/CFile.h"
 
 #include <gtest/gtest.h>
@@ -12,47 +13,10 @@
 namespace
 {
 
-std::vector<std::uint8_t> Stored(CFontstyle& style)
-{
-    CMemFile file;
-    CArchive ar(&file, CArchive::store);
-    style.Serialize(ar);
-    ar.Close();
-    return file.Bytes();
-}
-
-// A current style that differs from a default style in every part a change can carry.
-void MakeDifferent(CFontstyle& c)
-{
-    c.CharSpacing = 77;
-    c.LogFont.lfWeight = 700;
-    c.LogFont.lfItalic = 1;
-    c.SetFaceName("黑体");
-    c.LogFont.lfHeight = -48;
-    c.FillType = 3;
-    c.FillColor = 0x0000FF;
-    c.FillColor2 = 0x00FF00;
-    c.FillTransparency = 30;
-    c.FillTransparencyEnd = 60;
-    c.GradientStyle = 4;
-    c.HatchStyle = 9;
-    c.Texture.Name = "wood.png";
-    c.LineStyle = 2;
-    c.LineWidth = 6.5f;
-    c.LineColor = 0xABCDEF;
-    c.ShadowType = 3;
-    c.ShadowTransparency = 10;
-    c.ShadowColor = 0x112233;
-    c.ShadowOffsetX = -9.0f;
-    c.ShadowOffsetY = 11.0f;
-    c.ShadowFade = 2;
-    c.SameHeight = 1;
-}
-
 TEST(StyleChangesTest, EachFlagCarriesItsPartToItsStyle)
 {
     CFontstyle current;
-    MakeDifferent(current);
+    MakeEveryPartDifferent(current);
     using Change = std::function<void(CFontstyle & characters, CFontstyle & effects, const CFontstyle& c)>;
     struct Row
     {
@@ -133,13 +97,13 @@ TEST(StyleChangesTest, EachFlagCarriesItsPartToItsStyle)
         }
         row.Expected(expectedCharacters, expectedEffects, current);
         ApplyStyleChanges(changes, current, characters, effects);
-        EXPECT_EQ(Stored(characters), Stored(expectedCharacters));
-        EXPECT_EQ(Stored(effects), Stored(expectedEffects));
+        EXPECT_EQ(StoredStyle(characters), StoredStyle(expectedCharacters));
+        EXPECT_EQ(StoredStyle(effects), StoredStyle(expectedEffects));
 
         CFontstyle both, expectedBoth;
         row.Expected(expectedBoth, expectedBoth, current);
         ApplyStyleChanges(changes, current, both, both);
-        EXPECT_EQ(Stored(both), Stored(expectedBoth));
+        EXPECT_EQ(StoredStyle(both), StoredStyle(expectedBoth));
     }
 }
 
