@@ -3,6 +3,7 @@
 #include "Calendar/settings/CFontstyle.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "StyleBytes.h"
+#include "StyleFixtures.h"
 #include "platform/core/CFile.h"
 #include "platform/system/RecordingMessageBox.h"
 
@@ -13,15 +14,6 @@
 
 namespace
 {
-
-std::vector<std::uint8_t> Stored(CFontstyle& style)
-{
-    CMemFile file;
-    CArchive ar(&file, CArchive::store);
-    style.Serialize(ar);
-    ar.Close();
-    return file.Bytes();
-}
 
 // A glyph outline: polygon A (start, a line record of two points, a record of an unknown type with one
 // point, a quadratic record of two points), polygon B (start, a line record of one point).
@@ -86,10 +78,10 @@ TEST(CFontstyleTest, RecordRoundTripsByteForByte)
     values.glyphSize = static_cast<std::int32_t>(values.glyph.size());
     CFontstyle style;
     SetGlyph(style, values.glyph);
-    EXPECT_EQ(Stored(style), DefaultStyleRecord(values).Bytes());
+    EXPECT_EQ(StoredStyle(style), DefaultStyleRecord(values).Bytes());
 
     CFontstyle plain;
-    EXPECT_EQ(Stored(plain), DefaultStyleRecord().Bytes());
+    EXPECT_EQ(StoredStyle(plain), DefaultStyleRecord().Bytes());
 
     // Every stored field comes back.
     CFontstyle full;
@@ -130,12 +122,12 @@ TEST(CFontstyleTest, RecordRoundTripsByteForByte)
     full.TextMetrics.tmDescent = 6;
     full.SameHeight = 1;
 
-    const std::vector<std::uint8_t> bytes = Stored(full);
+    const std::vector<std::uint8_t> bytes = StoredStyle(full);
     CMemFile file(bytes);
     CArchive ar(&file, CArchive::load);
     CFontstyle read;
     read.Serialize(ar);
-    EXPECT_EQ(Stored(read), bytes);
+    EXPECT_EQ(StoredStyle(read), bytes);
     EXPECT_STREQ(read.LogFont.lfFaceName, "黑体");
     EXPECT_EQ(read.GradientPreset, 23);
     EXPECT_EQ(read.GlyphMetrics, full.GlyphMetrics);
@@ -323,14 +315,14 @@ TEST(CFontstyleTest, FacesReadInStepAndWhatIsWrittenReadsBack)
         EXPECT_EQ(CString(style.LogFont.lfFaceName), c.expected);
         EXPECT_EQ(style.SameHeight, 1);
 
-        const std::vector<std::uint8_t> written = Stored(style);
+        const std::vector<std::uint8_t> written = StoredStyle(style);
         CFontstyle again;
         CMemFile againFile(written);
         CArchive againAr(&againFile, CArchive::load);
         again.Serialize(againAr);
         EXPECT_EQ(againAr.BytesRemaining(), 0u);
         EXPECT_EQ(CString(again.LogFont.lfFaceName), c.expected);
-        EXPECT_EQ(Stored(again), written);
+        EXPECT_EQ(StoredStyle(again), written);
     }
 }
 
@@ -362,7 +354,7 @@ TEST(CFontstyleTest, FaceSetDirectlyIsWrittenAsAReaderKeepsIt)
         CFontstyle style;
         std::memset(style.LogFont.lfFaceName, 0, sizeof style.LogFont.lfFaceName);
         std::memcpy(style.LogFont.lfFaceName, c.field.data(), c.field.size());
-        const std::vector<std::uint8_t> written = Stored(style);
+        const std::vector<std::uint8_t> written = StoredStyle(style);
         StyleRecordValues v;
         v.face = c.written;
         v.version = "";
@@ -374,7 +366,7 @@ TEST(CFontstyleTest, FaceSetDirectlyIsWrittenAsAReaderKeepsIt)
         CArchive ar(&file, CArchive::load);
         read.Serialize(ar);
         EXPECT_EQ(ar.BytesRemaining(), 0u);
-        EXPECT_EQ(Stored(read), written);
+        EXPECT_EQ(StoredStyle(read), written);
     }
 }
 
@@ -405,7 +397,7 @@ TEST(CFontstyleTest, CopyCloneAndCopyFill)
     ASSERT_EQ(copy.GlyphBufferSize, source.GlyphBufferSize);
     EXPECT_NE(copy.GlyphBuffer.get(), source.GlyphBuffer.get());
     EXPECT_EQ(std::memcmp(copy.GlyphBuffer.get(), source.GlyphBuffer.get(), size_t(copy.GlyphBufferSize)), 0);
-    EXPECT_EQ(Stored(copy), Stored(source));
+    EXPECT_EQ(StoredStyle(copy), StoredStyle(source));
 
     CFontstyle withoutGlyph;
     copy.Copy(withoutGlyph);
@@ -414,7 +406,7 @@ TEST(CFontstyleTest, CopyCloneAndCopyFill)
 
     const std::unique_ptr<CFontstyle> clone = source.Clone();
     EXPECT_EQ(clone->GlyphAxesSwapped, 1);
-    EXPECT_EQ(Stored(*clone), Stored(source));
+    EXPECT_EQ(StoredStyle(*clone), StoredStyle(source));
 
     CFontstyle target;
     target.LineColor = 99;
