@@ -4,13 +4,13 @@
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/DesignerView.h"
 #include "Calendar/settings/GeometryHelpers.h"
+#include "Calendar/settings/StyleChanges.h"
 #include "platform/core/CArchive.h"
 #include "platform/fonts/FontDatabase.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Matrix.h"
 
 #include <algorithm>
-#include <cstring>
 #include <numeric>
 
 IMPLEMENT_RUNTIME_CLASS(CCalendarImage, CRendImage, VERSIONABLE_SCHEMA | 8)
@@ -767,45 +767,11 @@ void CCalendarImage::ApplyFormat(BOOL rebuildOutline)
     CEnvParam& e = theEnvParam;
     if (current != nullptr)
     {
-        if (e.SpacingChanged)
-            style->CharSpacing = current->CharSpacing;
-        if (e.BoldChanged)
-            style->LogFont.lfWeight = current->LogFont.lfWeight;
-        if (e.ItalicChanged)
-            style->LogFont.lfItalic = current->LogFont.lfItalic;
-        if (e.FaceChanged)
-            std::memcpy(style->LogFont.lfFaceName, current->LogFont.lfFaceName,
-                        sizeof style->LogFont.lfFaceName);
-        if (e.SizeChanged)
-            style->LogFont.lfHeight = current->LogFont.lfHeight;
-        if (e.FillChanged)
-            current->CopyFillTo(style);
-        if (e.LineColorChanged)
-        {
-            style->LineColor = current->LineColor;
-            if (style->LineStyle == 5)
-                style->LineStyle = 0;
-        }
-        if (e.LineStyleChanged)
-            style->LineStyle = current->LineStyle;
-        if (e.LineWidthChanged)
-            style->LineWidth = current->LineWidth;
-        if (e.TransparencyChanged)
-            style->FillTransparency = current->FillTransparency;
-        if (e.ShadowColorChanged)
-        {
-            style->ShadowColor = current->ShadowColor;
-            if (style->ShadowType == 0)
-                style->ShadowType = 1;
-        }
-        if (e.ShadowTypeChanged)
-            style->ShadowType = current->ShadowType;
-        if (e.ShadowOffsetXChanged)
-            style->ShadowOffsetX = current->ShadowOffsetX;
-        if (e.ShadowOffsetYChanged)
-            style->ShadowOffsetY = current->ShadowOffsetY;
-        if (e.ShadowTransparencyChanged)
-            style->ShadowTransparency = current->ShadowTransparency;
+        // The block's format has no shadow fade and no equal height.
+        StyleChanges changes = RaisedStyleChanges(e);
+        changes.ShadowFade = false;
+        changes.SameHeight = false;
+        ApplyStyleChanges(changes, *current, *style, *style);
     }
     e.SetStyleChangeFlags(0);
     Dirty = TRUE;

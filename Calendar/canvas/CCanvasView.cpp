@@ -345,9 +345,14 @@ void CCanvasView::OnDraw(float dpiX, float dpiY)
     else
     {
         m_documentLoadedPosted = false;
-        if (m_viewComposed)
-            m_viewComposed = false;
-        else
+        // A composition made for another window size, page place or page bitmap would show a stale part
+        // of the window: a page opened before the window was first shown, then laid out for its real
+        // size at the show, or any resize since the composition. Renders refused for want of memory are
+        // drawn once the renders alive leave room for them.
+        const bool redrawn = RedrawRefusedRenders();
+        const bool composedStillFits = m_viewComposedFor == CurrentViewState() && !redrawn;
+        m_viewComposedFor.reset();
+        if (!composedStillFits)
             RefreshView(0);
     }
     m_inPaint = false;

@@ -29,6 +29,7 @@
 class QMimeData;
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CArtfont;
@@ -112,11 +113,15 @@ public:
     void NotifySelection(BOOL notify);
     // The whole page in its output form (page fill, background, templates, objects) at width x height
     // pixels or, with albumSize, at the album's resolution fitted into width x height; with marks, the
-    // spread marks. Every object rendered is left Dirty. Null for a size of 0, one beyond the render
-    // limit or one that cannot be allocated.
+    // spread marks. Every object rendered is left Dirty, without a rendering. Null for a size of 0, one
+    // beyond the render limit or one that cannot be allocated, and when an object's bitmap could not be
+    // had (the page would have a hole).
     std::unique_ptr<Gdiplus::Bitmap> RenderPageBitmap(int width, int height, BOOL marks, BOOL albumSize);
     // Ends in-place text editing: an emptied word art is deleted, the page redrawn.
     void EndTextEdit();
+    // Redraws the page when renders refused for want of memory now have room (RedrawPage marks those
+    // objects Dirty then); TRUE when it did. Called at each paint.
+    bool RedrawRefusedRenders();
 
     // The composed view. RefreshView shows the running drag's preview while the mouse is captured and
     // the focus object's handles otherwise; PaintView composes the visible part of the window (page,
@@ -448,8 +453,22 @@ private:
     void RepairAppliedPage();
 
     CanvasHosts m_hosts;
-    // PaintView composed ViewImage outside a paint; the next paint shows it as it is.
-    bool m_viewComposed = false;
+    // What a composition of the view was made for: the window's client size, the page's place in it and
+    // the content of the page bitmap.
+    struct ViewState
+    {
+        int ClientWidth = 0;
+        int ClientHeight = 0;
+        int PageLeft = 0;
+        int PageTop = 0;
+        qint64 PageContent = 0;
+        bool operator==(const ViewState&) const = default;
+    };
+    ViewState CurrentViewState() const;
+    // PaintView composed ViewImage outside a paint for this state. The next paint shows it as it is while
+    // the state still holds; once the window is resized, the page moved or its bitmap rebuilt, the paint
+    // composes the view again.
+    std::optional<ViewState> m_viewComposedFor;
     bool m_inPaint = false;
     // WM_DOCUMENTLOADED went out for the current load.
     bool m_documentLoadedPosted = false;
@@ -500,6 +519,16 @@ public:
     CaretPosition CaretAnchor;
 
 private:
+    // Screen renders refused for want of render memory: the objects (compared with Elements only, never
+    // read through) and the smallest bitmap refused, made again once that many pixels are free.
+    void NoteRefusedRender(const CRendImage& element);
+    bool HasRoomForRefusedRenders() const;
+    void MarkRefusedRendersDirty();
+    std::vector<const CRendImage*> m_refusedRenders;
+    double m_refusedRenderPixels = 0.0;
+    // The selection choice of the last RedrawPage, which a redraw at paint time keeps.
+    BOOL m_lastRedrawWithSelection = TRUE;
+
     // The cursor for the hover kind at the pointer over the element hit there.
     void ChooseCursor(int hover, int hit);
     void SetCursorShape(int cursor);

@@ -454,8 +454,10 @@ void CCanvasView::ShowShapeSize(float w, float h, BOOL show)
 {
     if (!m_hosts.Panes)
         return;
+    // A size has no sign: a negative width or height is how a mirrored object or a frame dragged out
+    // leftwards or upwards is stored.
     const float scale = PageParams.GetPageScale();
-    m_hosts.Panes->SetShapeSizeText(w * scale, h * scale, show);
+    m_hosts.Panes->SetShapeSizeText(std::fabs(w * scale), std::fabs(h * scale), show);
 }
 
 void CCanvasView::SetTransformDrag(float x, float y, float w, float h, double scale, double angle, int labelX,

@@ -192,13 +192,22 @@ void CCanvasView::PaintView(BOOL showAngle, BOOL transformPreview, BOOL showCare
             painter.drawText(QRectF(at, QSizeF(200.0, 40.0)), Qt::AlignLeft | Qt::AlignTop, label);
         }
     }
-    // Outside a paint the composition is shown as it is now, whatever the fields are set to afterwards.
+    // Outside a paint the composition is shown as it is now, whatever the fields are set to afterwards,
+    // as long as it still fits the window and the page.
     if (!m_inPaint)
     {
-        m_viewComposed = true;
+        m_viewComposedFor = CurrentViewState();
         if (m_hosts.Window)
             m_hosts.Window->Invalidate();
     }
+}
+
+CCanvasView::ViewState CCanvasView::CurrentViewState() const
+{
+    const RECT client = m_hosts.Window ? m_hosts.Window->GetClientRect() : RECT{};
+    const RECT& page = PageParams.PageRect;
+    return ViewState{client.Width(), client.Height(), page.left - ScrollPosX, page.top - ScrollPosY,
+                     PageBitmap ? PageBitmap->Image().cacheKey() : 0};
 }
 
 void CCanvasView::ExcludeObjects(Gdiplus::Graphics& g, int first, int ox, int oy, BOOL transformPreview)
@@ -337,11 +346,13 @@ void CCanvasView::DrawEditOverlay(Gdiplus::Graphics& g, int ox, int oy, BOOL tra
                                    comic->Parts[comic->EditPart];
             if (comicText)
             {
+                // The box is mirrored with a mirrored frame, its size too: it then extends from its
+                // mirrored corner back towards the frame's origin, where the comic draws its text.
                 const RectF& box = comic->Parts[comic->EditPart]->TextBox;
                 const float signX = element->Frame.Width < 0.0f ? -1.0f : 1.0f;
                 const float signY = element->Frame.Height < 0.0f ? -1.0f : 1.0f;
                 shown = RectF(fox + (own.X + signX * box.X) * z, foy + (own.Y + signY * box.Y) * z,
-                              box.Width * z, box.Height * z);
+                              signX * box.Width * z, signY * box.Height * z);
             }
             const RectF r = Normalized(shown);
             const bool thin =

@@ -110,6 +110,11 @@ void CCanvasView::RedrawPage(BOOL repaint, BOOL withSelection, BOOL notify)
     if (TextEditState != 0 && EditElement != FocusIndex)
         EndTextEdit();
 
+    // Renders refused earlier for want of memory are made again once there is room for them.
+    if (HasRoomForRefusedRenders())
+        MarkRefusedRendersDirty();
+    m_lastRedrawWithSelection = withSelection;
+
     const float z = ZoomFactor();
     const double width = std::trunc(static_cast<double>(page.Width()) * z);
     const double height = std::trunc(static_cast<double>(page.Height()) * z);
@@ -169,7 +174,10 @@ void CCanvasView::RenderElement(int index, Gdiplus::Graphics* g, BOOL withSelect
 
     const int option = index == EditElement && KeepsTextEditOption(element->Kind) ? TextEditState : 0;
     const bool morph = index == FocusIndex && element->Kind == KIND_ARTFONT && MorphFlag;
+    const long long refusedBefore = RefusedRenderBitmaps();
     Gdiplus::Bitmap* bitmap = element->GetBitmap(0, 0, width, height, z, nullptr, option);
+    if (RefusedRenderBitmaps() != refusedBefore)
+        NoteRefusedRender(*element);
     if (bitmap)
     {
         // Text being edited or reshaped is shown upright in its frame: a skew would move the caret and the
@@ -278,9 +286,11 @@ std::unique_ptr<Gdiplus::Bitmap> CCanvasView::RenderPageBitmap(int width, int he
     if (!page1)
         return nullptr;
 
-    theEnvParam.RenderingOutput = 1;
-    // The objects render at the output scale while this page is made.
-    const double screenTarget = SetRenderTargetPixels(double(iw) * double(ih));
+    // The objects render their output form at the output scale while this page is made; each object's
+    // output rendering is let go once it is drawn, so that the page needs no more than one object's
+    // renders at a time besides the screen's.
+    const OutputRenderScope output(double(iw) * double(ih));
+    const long long failedBefore = FailedRenderBitmaps();
     const float k = W / static_cast<float>(page.Width());
     static constexpr float TileDivisors[4] = {400.0f, 300.0f, 200.0f, 150.0f};
     const float q = PageParams.PageSizeX > 0.0f ? W * 50.8f / PageParams.PageSizeX /
@@ -349,6 +359,7 @@ std::unique_ptr<Gdiplus::Bitmap> CCanvasView::RenderPageBitmap(int width, int he
                 Gdiplus::Graphics layer(templateLayer.get());
                 object->Draw(&layer, k, nullptr, TRUE);
             }
+            object->CacheBitmap.reset();
         }
         g.Restore(unclipped);
 
@@ -382,12 +393,16 @@ std::unique_ptr<Gdiplus::Bitmap> CCanvasView::RenderPageBitmap(int width, int he
             if (Gdiplus::Bitmap* bitmap = element->GetBitmap(0, 0, 0, 0, k, templateLayer.get(), 0))
                 DrawElementBitmap(g, *element, bitmap, k, element->Angle - element->SkewBase,
                                   IsSkewed(*element));
-            // The cache now holds the output form at the output scale; the screen renders anew.
+            // The output form at the output scale is of no use to the screen, which renders anew.
+            element->CacheBitmap.reset();
             element->Dirty = TRUE;
             g.Restore(state);
         }
     }
     templateLayer.reset();
+    // An object whose bitmap could not be had would leave a hole: no page rather than an incomplete one.
+    if (FailedRenderBitmaps() != failedBefore)
+        return nullptr;
 
     std::unique_ptr<Gdiplus::Bitmap> result;
     if (static_cast<qint64>(w) == iw && static_cast<qint64>(h) == ih)
@@ -431,8 +446,37 @@ std::unique_ptr<Gdiplus::Bitmap> CCanvasView::RenderPageBitmap(int width, int he
             }
         }
     }
-    theEnvParam.RenderingOutput = 0;
-    SetRenderTargetPixels(std::max(
-        screenTarget, PageBitmap ? double(PageBitmap->GetWidth()) * double(PageBitmap->GetHeight()) : 0.0));
     return result;
+}
+
+void CCanvasView::NoteRefusedRender(const CRendImage& element)
+{
+    const double pixels = LastRefusedRenderPixels();
+    m_refusedRenderPixels = m_refusedRenders.empty() ? pixels : std::min(m_refusedRenderPixels, pixels);
+    m_refusedRenders.push_back(&element);
+}
+
+bool CCanvasView::HasRoomForRefusedRenders() const
+{
+    // Only screen renders are retried: output renders are counted apart and never refused for them.
+    return !m_refusedRenders.empty() && theEnvParam.RenderingOutput == 0 &&
+           FreeRenderPixels() >= m_refusedRenderPixels;
+}
+
+void CCanvasView::MarkRefusedRendersDirty()
+{
+    // The list is only compared with the elements, never read through: an element may have gone since.
+    for (const auto& element : Elements)
+        if (element && std::find(m_refusedRenders.begin(), m_refusedRenders.end(), element.get()) !=
+                           m_refusedRenders.end())
+            element->Dirty = TRUE;
+    m_refusedRenders.clear();
+}
+
+bool CCanvasView::RedrawRefusedRenders()
+{
+    if (!HasRoomForRefusedRenders())
+        return false;
+    RedrawPage(FALSE, m_lastRedrawWithSelection, FALSE);
+    return true;
 }

@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleHints>
@@ -381,11 +382,13 @@ bool CCanvasWidget::event(QEvent* event)
 void CCanvasWidget::paintEvent(QPaintEvent* event)
 {
     m_view.OnDraw(static_cast<float>(logicalDpiX()), static_cast<float>(logicalDpiY()));
+    // The viewport paints opaquely: whatever the composed view does not cover (nothing composed yet, or
+    // a composition of a smaller window while the document is being handed over) gets the background.
     QPainter painter(viewport());
-    if (m_view.ViewImage.isNull())
-        painter.fillRect(viewport()->rect(), palette().window());
-    else
-        painter.drawImage(QPoint(0, 0), m_view.ViewImage);
+    const QRect composed(QPoint(0, 0), m_view.ViewImage.size());
+    painter.drawImage(composed.topLeft(), m_view.ViewImage);
+    for (const QRect& uncovered : QRegion(viewport()->rect()) - composed)
+        painter.fillRect(uncovered, palette().window());
     // The caret moves only with a repaint; the input method places its window by it.
     if (hasFocus())
         QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);

@@ -5,6 +5,7 @@
 #include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/settings/GeometryHelpers.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/system/MessageBox.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -101,9 +102,17 @@ void CAlbumPrev::paintEvent(QPaintEvent*)
     if (PageIndex >= 0 && PageIndex <= LastPage)
     {
         auto& slot = PageCache[static_cast<size_t>(PageIndex)];
-        if (!slot)
+        if (!slot && !m_renderFailed && ClientRect.right > 0 && ClientRect.bottom > 0)
+        {
             slot = RenderPreviewPage(m_document, m_canvas, PageIndex, ClientRect.left, ClientRect.top,
                                      ClientRect.right, ClientRect.bottom);
+            // Told after the paint: a message box inside it would paint over it.
+            m_renderFailed = !slot;
+            if (m_renderFailed)
+                QMetaObject::invokeMethod(
+                    this, [] { ShowMessageBox("无法生成页面图片，无法预览。", MB_OK | MB_ICONERROR); },
+                    Qt::QueuedConnection);
+        }
         page = slot.get();
     }
     QPainter painter(this);

@@ -60,4 +60,6 @@ protected:
 private:
     DesignerDocument& m_document;
     CCanvasView& m_canvas;
+    // The page could not be rendered: it is told once and not tried again at every paint.
+    bool m_renderFailed = false;
 };

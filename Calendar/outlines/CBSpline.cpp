@@ -185,27 +185,13 @@ void CBSpline::AddToPath(Gdiplus::GraphicsPath* path, float x, float y, float w,
 
 PointF CBSpline::GetPointAtLength(float distance, PointF* normal)
 {
-    const OutlinePiece piece = FindOutlinePiece(SegmentLengths, Samples.GetSize() - 1, distance, 1e-10f);
-    if (piece.Index < 0)
-        return Samples.IsEmpty() ? (ThroughPoints.IsEmpty() ? PointF(0, 0) : ThroughPoints[0]) : Samples[0];
-    const PointF a = Samples[piece.Index];
-    const PointF b = Samples[piece.Index + 1];
-    if (normal)
-    {
-        if (std::fabs(b.Y - a.Y) < 1e-7f)
-            *normal = a.X < b.X ? PointF(0, 1) : PointF(0, -1);
-        else
-        {
-            const float dx = b.X - a.X;
-            const float dy = b.Y - a.Y;
-            const float len = std::sqrt(dx * dx + dy * dy);
-            PointF n((a.Y - b.Y) / len, (b.X - a.X) / len);
-            if (Side == 2)
-                n = PointF(-n.X, -n.Y);
-            *normal = n;
-        }
-    }
-    return PointF(a.X + (b.X - a.X) * piece.Fraction, a.Y + (b.Y - a.Y) * piece.Fraction);
+    if (Samples.IsEmpty())
+        return ThroughPoints.IsEmpty() ? PointF(0, 0) : ThroughPoints[0];
+    const OutlinePlace place = OutlinePlaceAtLength(Samples, SegmentLengths, distance);
+    // A level piece keeps its normal whatever the side.
+    if (place.Found && normal)
+        *normal = Side == 2 && !place.Level ? PointF(-place.Normal.X, -place.Normal.Y) : place.Normal;
+    return place.Point;
 }
 
 BOOL CBSpline::GetAdjustHandles(CPointFArray& handles, CPointFArray& trackStarts, CPointFArray& trackEnds,

@@ -131,24 +131,10 @@ void CFontBezier::ComputeSegmentLengths()
 
 PointF CFontBezier::GetPointAtLength(float distance, PointF* normal)
 {
-    const OutlinePiece piece = FindOutlinePiece(SegmentLengths, Samples.GetSize() - 1, distance, 1e-7f);
-    if (piece.Index < 0)
-        return Samples.IsEmpty() ? PointF(0, 0) : Samples[0];
-    const PointF a = Samples[piece.Index];
-    const PointF b = Samples[piece.Index + 1];
-    if (normal)
-    {
-        if (std::fabs(b.Y - a.Y) < 1e-7f)
-            *normal = a.X < b.X ? PointF(0, 1) : PointF(0, -1);
-        else
-        {
-            const float dx = b.X - a.X;
-            const float dy = b.Y - a.Y;
-            const float len = std::sqrt(dx * dx + dy * dy);
-            *normal = PointF((a.Y - b.Y) / len, (b.X - a.X) / len);
-        }
-    }
-    return PointF(a.X + (b.X - a.X) * piece.Fraction, a.Y + (b.Y - a.Y) * piece.Fraction);
+    const OutlinePlace place = OutlinePlaceAtLength(Samples, SegmentLengths, distance);
+    if (place.Found && normal)
+        *normal = place.Normal;
+    return place.Point;
 }
 
 BOOL CFontBezier::GetAdjustHandles(CPointFArray& handles, CPointFArray& trackStarts, CPointFArray& trackEnds,

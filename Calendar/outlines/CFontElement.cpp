@@ -8,6 +8,7 @@
 #include "platform/graphics/Matrix.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 IMPLEMENT_RUNTIME_CLASS(CFontElement, CObject, VERSIONABLE_SCHEMA | 6)
@@ -201,34 +202,55 @@ void CFontElement::CopyBaseFieldsTo(CFontElement& copy, bool withSide, bool with
         copy.FigureMode = FigureMode;
 }
 
-OutlinePiece FindOutlinePiece(const CFloatArray& lengths, int pieceCount, float d, float threshold,
-                              float skipBelow)
+OutlinePlace OutlinePlaceAtLength(const CPointFArray& points, const CFloatArray& lengths, float d)
 {
-    OutlinePiece piece;
-    pieceCount = std::min(pieceCount, lengths.GetSize());
+    OutlinePlace place;
+    if (!points.IsEmpty())
+        place.Point = points[0];
+    const int pieceCount = std::min(points.GetSize() - 1, lengths.GetSize());
     if (pieceCount <= 0)
-        return piece;
+        return place;
+
+    int chosen = -1;
+    int lastWalked = -1;
     float sum = 0.0f;
     for (int i = 0; i < pieceCount; ++i)
     {
         const float length = lengths[i];
-        if (length < skipBelow)
+        if (length < OUTLINE_PIECE_THRESHOLD)
             continue;
+        lastWalked = i;
         sum += length;
-        if (sum - d > threshold)
+        if (sum - d > OUTLINE_PIECE_THRESHOLD)
         {
-            piece.Index = i;
+            chosen = i;
             break;
         }
     }
-    if (piece.Index < 0)
+    float fraction = 0.0f;
+    if (chosen < 0 && lastWalked < 0)
+        chosen = 0; // no piece has a length: the start of the first one
+    else
     {
-        piece.Index = pieceCount - 1;
-        if (lengths[piece.Index] < skipBelow)
-            piece.Index = 0;
+        if (chosen < 0)
+            chosen = lastWalked;
+        const float length = lengths[chosen];
+        fraction = (length - (sum - d)) / length;
     }
-    const float length = lengths[piece.Index];
-    // A piece of no length has no direction to walk along: answer its start.
-    piece.Fraction = length != 0.0f ? (length - (sum - d)) / length : 0.0f;
-    return piece;
+
+    const PointF a = points[chosen];
+    const PointF b = points[chosen + 1];
+    place.Found = true;
+    place.Point = PointF(a.X + (b.X - a.X) * fraction, a.Y + (b.Y - a.Y) * fraction);
+    place.Level = std::fabs(b.Y - a.Y) < 1e-7f;
+    if (place.Level)
+        place.Normal = a.X < b.X ? PointF(0, 1) : PointF(0, -1);
+    else
+    {
+        const float dx = b.X - a.X;
+        const float dy = b.Y - a.Y;
+        const float len = std::sqrt(dx * dx + dy * dy);
+        place.Normal = PointF((a.Y - b.Y) / len, (b.X - a.X) / len);
+    }
+    return place;
 }

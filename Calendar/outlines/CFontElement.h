@@ -187,14 +187,26 @@ protected:
     static void CheckStoredCount(CArchive& ar, int count, ULONGLONG elementSize);
 };
 
-// The piece of a flattened outline at arc length d: pieces are walked adding their lengths in float,
-// and the first piece whose running sum exceeds d by more than threshold is chosen (else the last one).
-// Pieces shorter than skipBelow take no part. Returns the piece index (-1 when there is none) and the
-// fraction along it.
-struct OutlinePiece
+// Pieces of a flattened outline shorter than this take no part in a walk along it, and a running sum of
+// piece lengths must pass a length by more than this to end on that piece.
+constexpr float OUTLINE_PIECE_THRESHOLD = 1e-7f;
+
+// The point and normal at an arc length along a flattened outline: points joined by straight pieces whose
+// lengths are given (the lengths are used as they are).
+struct OutlinePlace
 {
-    int Index = -1;
-    float Fraction = 0.0f;
+    // False when there is no piece to walk: Point is then the first point, or (0, 0) without one.
+    bool Found = false;
+    PointF Point;
+    // The unit normal a quarter turn from the direction of travel, ((a.y - b.y) / len, (b.x - a.x) / len)
+    // for the piece from a to b. A level piece (|b.y - a.y| below 1e-7) gives exactly (0, 1) when it
+    // runs towards +x and (0, -1) otherwise; Level tells the callers that choose their own level normal.
+    PointF Normal;
+    bool Level = false;
 };
-OutlinePiece FindOutlinePiece(const CFloatArray& lengths, int pieceCount, float d, float threshold,
-                              float skipBelow = 0.0f);
+
+// The place at arc length d. Pieces are walked adding their lengths in float; the first one whose
+// running sum passes d by more than OUTLINE_PIECE_THRESHOLD is chosen, else the last one, so that a
+// length beyond either end continues along the first or the last piece. Pieces shorter than the
+// threshold are never chosen; an outline made only of such pieces answers the start of its first piece.
+OutlinePlace OutlinePlaceAtLength(const CPointFArray& points, const CFloatArray& lengths, float d);

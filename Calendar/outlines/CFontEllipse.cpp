@@ -140,29 +140,18 @@ void CFontEllipse::DrawGuides(Gdiplus::Graphics* graphics, float x, float y, flo
 
 PointF CFontEllipse::GetPointAtLength(float distance, PointF* normal)
 {
-    // Pieces shorter than 1e-7 (the repeated first sample among them) take no part in the walk.
-    const OutlinePiece piece =
-        FindOutlinePiece(SegmentLengths, Samples.GetSize() - 1, distance, 1e-7f, 1e-7f);
-    if (piece.Index < 0)
-        return Samples.IsEmpty() ? PointF(CenterX, CenterY) : Samples[0];
-    const PointF a = Samples[piece.Index];
-    const PointF b = Samples[piece.Index + 1];
-    if (normal)
+    if (Samples.IsEmpty())
+        return PointF(CenterX, CenterY);
+    // The repeated first sample is a piece without length: the walk steps over it.
+    const OutlinePlace place = OutlinePlaceAtLength(Samples, SegmentLengths, distance);
+    if (place.Found && normal)
     {
-        if (std::fabs(b.Y - a.Y) < 1e-7f)
+        if (place.Level)
             *normal = Side == 1 ? PointF(0, -1) : PointF(0, 1);
         else
-        {
-            const float dx = b.X - a.X;
-            const float dy = b.Y - a.Y;
-            const float len = std::sqrt(dx * dx + dy * dy);
-            PointF n(dy / len, (a.X - b.X) / len);
-            if (Side == 2)
-                n = PointF(-n.X, -n.Y);
-            *normal = n;
-        }
+            *normal = Side == 2 ? place.Normal : PointF(-place.Normal.X, -place.Normal.Y);
     }
-    return PointF(a.X + (b.X - a.X) * piece.Fraction, a.Y + (b.Y - a.Y) * piece.Fraction);
+    return place.Point;
 }
 
 BOOL CFontEllipse::GetAdjustHandles(CPointFArray& handles, CPointFArray& trackStarts, CPointFArray& trackEnds,

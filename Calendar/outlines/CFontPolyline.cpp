@@ -95,28 +95,21 @@ void CFontPolyline::ComputeSegmentLengths()
 
 PointF CFontPolyline::GetPointAtLength(float distance, PointF* normal)
 {
-    const OutlinePiece piece = FindOutlinePiece(SegmentLengths, Points.GetSize() - 1, distance, 1e-6f);
-    if (piece.Index < 0)
-        return Points.IsEmpty() ? PointF(0, 0) : Points[0];
-    const PointF a = Points[piece.Index];
-    const PointF b = Points[piece.Index + 1];
-    if (normal)
+    const OutlinePlace place = OutlinePlaceAtLength(Points, SegmentLengths, distance);
+    if (place.Found && normal)
     {
-        if (std::fabs(b.Y - a.Y) < 1e-7f)
+        if (place.Level)
             *normal = Side == 1 ? PointF(0, -1) : PointF(0, 1);
         else
         {
-            const float dx = b.X - a.X;
-            const float dy = b.Y - a.Y;
-            const float len = std::sqrt(dx * dx + dy * dy);
-            PointF n(dy / len, (a.X - b.X) / len);
             // Side 1 keeps the normal from pointing down the page, side 2 from pointing up.
+            PointF n(-place.Normal.X, -place.Normal.Y);
             if ((Side == 1 && n.Y > 0) || (Side != 1 && n.Y < 0))
                 n = PointF(-n.X, -n.Y);
             *normal = n;
         }
     }
-    return PointF(a.X + (b.X - a.X) * piece.Fraction, a.Y + (b.Y - a.Y) * piece.Fraction);
+    return place.Point;
 }
 
 BOOL CFontPolyline::GetAdjustHandles(CPointFArray& handles, CPointFArray& trackStarts,

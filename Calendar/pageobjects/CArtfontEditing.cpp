@@ -6,6 +6,7 @@
 #include "Calendar/pageobjects/ArtfontText.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/GeometryHelpers.h"
+#include "Calendar/settings/StyleChanges.h"
 #include "platform/core/Exceptions.h"
 #include "platform/fonts/FontDatabase.h"
 #include "platform/graphics/CRgn.h"
@@ -362,6 +363,9 @@ void CArtfont::ApplyFormat(BOOL rebuildOutline)
     SnapSelection(lines);
     const CFontstyle* current = env.CurrentStyle.get();
     const bool userFace = current != nullptr && FaceOf(*current) == UserFontFace;
+    // Word art has no shadow fade of its own.
+    StyleChanges changes = RaisedStyleChanges(env);
+    changes.ShadowFade = false;
     for (int i = 0; current != nullptr && i < lines.GetSize(); ++i)
     {
         const int start = LineStartIndex(lines, i);
@@ -370,56 +374,12 @@ void CArtfont::ApplyFormat(BOOL rebuildOutline)
             if (IsCharSelected(j, i) == -1)
                 continue;
             CFontstyle& s = *StyleAtIndex(start + j, true);
-            const CFontstyle& c = *current;
             // Fill, line and shadow go to the characters or to the text box behind them.
-            CFontstyle& t = env.StyleTarget == 1 ? s : BackgroundStyle;
-            if (env.SpacingChanged)
-                s.CharSpacing = c.CharSpacing;
-            if (env.BoldChanged)
-                s.LogFont.lfWeight = c.LogFont.lfWeight;
-            if (env.ItalicChanged)
-                s.LogFont.lfItalic = c.LogFont.lfItalic;
-            if (env.FaceChanged && !(userFace && lines[i][j] == ' '))
-                CopyFace(c, s);
-            if (env.SizeChanged)
-            {
-                // A character drawn from its stored glyph keeps its look at the new size. Heights
-                // compare by size: a negative height is an em height, not a mirror.
-                const LONG oldHeight = std::abs(s.LogFont.lfHeight);
-                if (!FaceInstalled(s) && c.LogFont.lfHeight > 0 && oldHeight != 0)
-                    s.ScaleGlyph(static_cast<float>(c.LogFont.lfHeight) / static_cast<float>(oldHeight));
-                s.LogFont.lfHeight = c.LogFont.lfHeight;
-            }
-            if (env.FillChanged)
-                c.CopyFillTo(&t);
-            if (env.LineColorChanged)
-            {
-                t.LineColor = c.LineColor;
-                if (t.LineStyle == 5)
-                    t.LineStyle = 0;
-            }
-            if (env.LineStyleChanged)
-                t.LineStyle = c.LineStyle;
-            if (env.LineWidthChanged)
-                t.LineWidth = c.LineWidth;
-            if (env.TransparencyChanged)
-                t.FillTransparency = c.FillTransparency;
-            if (env.ShadowColorChanged)
-            {
-                t.ShadowColor = c.ShadowColor;
-                if (t.ShadowType == 0)
-                    t.ShadowType = 1;
-            }
-            if (env.ShadowTypeChanged)
-                t.ShadowType = c.ShadowType;
-            if (env.ShadowOffsetXChanged)
-                t.ShadowOffsetX = c.ShadowOffsetX;
-            if (env.ShadowOffsetYChanged)
-                t.ShadowOffsetY = c.ShadowOffsetY;
-            if (env.ShadowTransparencyChanged)
-                t.ShadowTransparency = c.ShadowTransparency;
-            if (env.SameHeightChanged)
-                s.SameHeight = c.SameHeight;
+            CFontstyle& effects = env.StyleTarget == 1 ? s : BackgroundStyle;
+            // A space keeps its face when the user font is chosen.
+            StyleChanges charChanges = changes;
+            charChanges.Face = changes.Face && !(userFace && lines[i][j] == ' ');
+            ApplyStyleChanges(charChanges, *current, s, effects, StoredGlyphOnResize::ScaleWhenFaceMissing);
         }
     }
     env.SetStyleChangeFlags(0);

@@ -152,9 +152,9 @@ void CArtfont::RenderBitmap(int option)
     RenderRect = RectF(placed.X + sx * left, placed.Y + sy * top, placed.Width + sx * (right - left),
                        placed.Height + sy * (bottom - top));
     // The frame in the bitmap's coordinates: its origin is the offset of the frame inside the render
-    // rectangle (a mirrored frame starts from its far edge).
-    Frame = RectF(-left + (sx < 0 ? std::fabs(placed.Width) : 0.0f),
-                  -top + (sy < 0 ? std::fabs(placed.Height) : 0.0f), placed.Width, placed.Height);
+    // rectangle. The text is drawn upright there: a mirrored frame is mirrored where the bitmap is placed
+    // into its render rectangle, whose size keeps the frame's sign.
+    Frame = RectF(-left, -top, std::fabs(placed.Width), std::fabs(placed.Height));
 
     if (std::unique_ptr<Bitmap> bitmap = NewRenderBitmap(std::fabs(double(RenderScale) * RenderRect.Width),
                                                          std::fabs(double(RenderScale) * RenderRect.Height)))
@@ -648,8 +648,13 @@ void CArtfont::FitOutlineMatrix(const RenderPass& pass)
             dx = laidOut.X - normal.X * kx;
             dy = laidOut.Y - normal.Y * ky;
         }
-        Frame = RotateRectAboutPivot(laidOut.X, laidOut.Y, laidOut.Width, laidOut.Height, oldCentre.X,
-                                     oldCentre.Y);
+        // The frame takes the text's bounds in its own direction: a mirrored word art stays mirrored.
+        RectF refit = laidOut;
+        if (Frame.Width < 0.0f)
+            refit = RectF(refit.X + refit.Width, refit.Y, -refit.Width, refit.Height);
+        if (Frame.Height < 0.0f)
+            refit = RectF(refit.X, refit.Y + refit.Height, refit.Width, -refit.Height);
+        Frame = RotateRectAboutPivot(refit.X, refit.Y, refit.Width, refit.Height, oldCentre.X, oldCentre.Y);
     }
     else if (laidOut.Width != 0.0f && laidOut.Height != 0.0f)
     {

@@ -7,6 +7,7 @@
 #include "Calendar/settings/DocumentStreams.h"
 #include "Calendar/settings/GeometryHelpers.h"
 #include "Calendar/settings/RecordErrors.h"
+#include "Calendar/settings/StyleChanges.h"
 #include "platform/core/CTime.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/CRgn.h"
@@ -436,56 +437,13 @@ void CRendImage::ApplyFormat(BOOL rebuildOutline)
     const CFontstyle& current = *theEnvParam.CurrentStyle;
     CEnvParam& env = theEnvParam;
 
-    if (env.SpacingChanged)
-        target.CharSpacing = current.CharSpacing;
-    if (env.BoldChanged)
-        target.LogFont.lfWeight = current.LogFont.lfWeight;
-    if (env.ItalicChanged)
-        target.LogFont.lfItalic = current.LogFont.lfItalic;
-    if (env.FaceChanged)
-        std::copy(std::begin(current.LogFont.lfFaceName), std::end(current.LogFont.lfFaceName),
-                  std::begin(target.LogFont.lfFaceName));
-    if (env.SizeChanged)
-        target.LogFont.lfHeight = current.LogFont.lfHeight;
-    if (env.FillChanged)
-        current.CopyFillTo(&target);
-    if (env.LineColorChanged)
-    {
-        // Choosing a line colour for an object without an outline gives it a solid one.
-        if (target.LineStyle == 5)
-            target.LineStyle = 0;
-        target.LineColor = current.LineColor;
-    }
-    if (env.LineStyleChanged)
-        target.LineStyle = current.LineStyle;
-    if (env.LineWidthChanged)
-        target.LineWidth = current.LineWidth;
-    if (env.TransparencyChanged)
-        target.FillTransparency = current.FillTransparency;
-    if (env.ShadowColorChanged)
-    {
-        target.ShadowColor = current.ShadowColor;
-        if (target.ShadowType == 0)
-            target.ShadowType = 1;
-    }
-    if (env.ShadowTypeChanged)
-        target.ShadowType = current.ShadowType;
-    if (env.ShadowOffsetXChanged)
-        target.ShadowOffsetX = current.ShadowOffsetX;
-    if (env.ShadowOffsetYChanged)
-        target.ShadowOffsetY = current.ShadowOffsetY;
-    if (env.ShadowTransparencyChanged)
-        target.ShadowTransparency = current.ShadowTransparency;
-    if (env.ShadowFadeChanged)
-        target.ShadowFade = current.ShadowFade;
+    ApplyStyleChanges(RaisedStyleChanges(env), current, target, target);
     if (env.StyleFlagChanged)
     {
         StyleFlag = env.CurrentStyleFlag;
         PictureName = OriginalName;
         Transparency = 0;
     }
-    if (env.SameHeightChanged)
-        target.SameHeight = current.SameHeight;
 
     env.SetStyleChangeFlags(0);
     ShapeId = env.CurrentShapeId;

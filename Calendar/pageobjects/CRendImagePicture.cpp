@@ -326,12 +326,17 @@ void DrawBackdrop(Graphics& cache, const CRendImage& object, const Bitmap& backd
     cache.ResetTransform();
 }
 
-// The pixel size of the cache at the scale; 0 where it would exceed what a render may allocate.
+// The pixel size of the cache at the scale; 0 for a side that is no number.
 QSize CacheSize(const CRendImage& object, float scale)
 {
     const double width = std::trunc(std::fabs(double(scale) * object.RenderRect.Width)) + 1.0;
     const double height = std::trunc(std::fabs(double(scale) * object.RenderRect.Height)) + 1.0;
-    return width <= MaxRenderSide && height <= MaxRenderSide ? QSize(int(width), int(height)) : QSize(0, 0);
+    // A side beyond the render limit stays one pixel past it, so that the bitmap is refused as too large
+    // (a failure an output reports) rather than taken for a picture too small to show.
+    const auto side = [](double pixels) {
+        return pixels <= MaxRenderSide ? int(pixels) : pixels > MaxRenderSide ? int(MaxRenderSide) + 1 : 0;
+    };
+    return QSize(side(width), side(height));
 }
 
 // The cache is at the scale when it has the size the scale gives: the cache carries its scale that way,

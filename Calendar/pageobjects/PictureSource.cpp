@@ -12,17 +12,15 @@
 #include "platform/system/MessageBox.h"
 
 #include <QBuffer>
-#include <QByteArrayView>
 #include <QColorSpace>
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QImageReader>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
 CompoundStorage* DocumentStorage()
@@ -78,95 +76,41 @@ PictureHeader ReadHeader(QByteArray& bytes)
     return {size, reader.format() == "jpeg" && reader.supportsOption(QImageIOHandler::ScaledSize)};
 }
 
-// A digest of the first bytes of a source: a file or stream replaced under its name changes them.
-quint64 HeadDigest(const QByteArray& head)
+qint64 Nanoseconds(const struct timespec& time)
 {
-    return qHash(QByteArrayView(head));
+    return qint64(time.tv_sec) * 1000000000 + qint64(time.tv_nsec);
 }
 
-// What the streams of the document's storage were found to be, by location, with the storage's content
-// version at the time: while the version stays, a stream is what it was, and a render need not open it.
-class StreamIdentities
-{
-public:
-    bool Find(const std::string& location, unsigned long long version, PictureSourceData::Identity& identity)
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        const auto found = m_known.find(location);
-        if (found == m_known.end() || found->second.Version != version)
-            return false;
-        identity = found->second.Identity;
-        return true;
-    }
-    void Keep(const PictureSourceData::Identity& identity, unsigned long long version)
-    {
-        constexpr size_t MaxKnown = 4096;
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_known.size() >= MaxKnown)
-            m_known.clear();
-        m_known[identity.Location] = {version, identity};
-    }
-    void Clear()
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_known.clear();
-    }
-
-private:
-    struct Known
-    {
-        unsigned long long Version = 0;
-        PictureSourceData::Identity Identity;
-    };
-    std::mutex m_mutex;
-    std::unordered_map<std::string, Known> m_known;
-};
-
-StreamIdentities& TheStreamIdentities()
-{
-    static StreamIdentities identities;
-    return identities;
-}
-
-// Where the source lies and what it holds now: a file by its path, size, time of change and first
-// bytes; a stream by its storage, name, size and first bytes, read again only once the storage has
-// changed. No location when the source is not there.
+// Where the source lies and what it is now, without reading it: a regular file by its path and status, a
+// stream by its storage, name and write generation. No location when the source is not there.
 PictureSourceData::Identity IdentifySource(const CString& name, int store)
 {
-    constexpr qint64 HeadBytes = 4096;
     PictureSourceData::Identity identity;
     if (name.IsEmpty())
         return identity;
     if (store == STORE_FILE)
     {
-        const QString path = QString::fromStdString(CFile::LocalPath(name));
-        const QFileInfo info(path);
-        QFile file(path);
-        if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        const std::string path = CFile::LocalPath(name);
+        struct stat status
+        {
+        };
+        if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
             return identity;
-        identity.Location = "file:" + path.toStdString();
-        identity.Size = info.size();
-        identity.Stamp = HeadDigest(file.read(HeadBytes)) ^ quint64(info.lastModified().toMSecsSinceEpoch());
+        identity.Location = "file:" + path;
+        identity.Device = quint64(status.st_dev);
+        identity.Inode = quint64(status.st_ino);
+        identity.Size = qint64(status.st_size);
+        identity.ModifiedNanoseconds = Nanoseconds(status.st_mtim);
+        identity.StatusChangedNanoseconds = Nanoseconds(status.st_ctim);
         return identity;
     }
     CompoundStorage* storage = store == STORE_STREAM ? DocumentStorage() : nullptr;
-    if (!storage)
+    const unsigned long long generation = storage ? storage->WriteGeneration(name) : 0;
+    if (generation == 0)
         return identity;
-    const std::string location =
-        "stream:" + std::string(storage->GetPath().GetString()) + "|" + name.GetString();
-    const unsigned long long version = storage->ContentVersion();
-    if (TheStreamIdentities().Find(location, version, identity))
-        return identity;
-    std::unique_ptr<StorageStream> stream = storage->OpenStream(name);
-    if (!stream)
-        return identity;
-    QByteArray head(qsizetype(std::min<ULONGLONG>(stream->GetSize(), ULONGLONG(HeadBytes))),
-                    Qt::Uninitialized);
-    head.resize(qsizetype(stream->Read(head.data(), ULONG(head.size()))));
-    identity.Location = location;
-    identity.Size = qint64(stream->GetSize());
-    identity.Stamp = HeadDigest(head);
-    TheStreamIdentities().Keep(identity, version);
+    identity.Location = "stream:" + std::string(storage->GetPath().GetString()) + "|" +
+                        ToQString(name).toUpper().toStdString();
+    identity.Generation = generation;
     return identity;
 }
 
@@ -381,7 +325,6 @@ size_t DecodedPictureBytes()
 void ReleaseDecodedPictures()
 {
     TheDecodedPictures().Clear();
-    TheStreamIdentities().Clear();
 }
 
 BOOL CanReadPictureSource(const CString& name, int store)

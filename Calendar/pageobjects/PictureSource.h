@@ -46,8 +46,15 @@ public:
     struct Identity
     {
         std::string Location;
+        // A file: its device, inode, size, and times of last modification and status change in
+        // nanoseconds; a rewrite in place, a replacement or a move onto the path changes one of them.
+        quint64 Device = 0;
+        quint64 Inode = 0;
         qint64 Size = -1;
-        quint64 Stamp = 0;
+        qint64 ModifiedNanoseconds = 0;
+        qint64 StatusChangedNanoseconds = 0;
+        // A stream: its write generation in the document storage.
+        unsigned long long Generation = 0;
         bool operator==(const Identity&) const = default;
     };
 

@@ -31,14 +31,18 @@ bool IsStoredExtent(double value);
 // The live bitmaps of object renders together hold at most RenderPixelFactor times the pixels of the
 // bitmap the objects are drawn into (SetRenderTargetPixels), and never less than RenderPixelFloor: a
 // damaged page of many huge objects then costs no more memory than a sound page in the same view.
+// Screen renders and output renders (made while an OutputRenderScope lives) are counted apart, each
+// against its own target: the screen renderings of the page never take the room an output page needs.
 constexpr double RenderPixelFloor = 33554432.0;
 constexpr double RenderPixelFactor = 8.0;
 
 // Declares the pixels of the largest bitmap that object renders are drawn into (the canvas's page bitmap,
-// an output page); returns the previous value.
+// an output page) for the renders made now (screen or output); returns the previous value.
 double SetRenderTargetPixels(double pixels);
-// The pixels held by the render bitmaps alive now.
+// The pixels held by the render bitmaps alive now, screen and output renders together.
 double LiveRenderPixels();
+// How many more pixels the renders made now may allocate before their allowance refuses a bitmap.
+double FreeRenderPixels();
 
 // A new 32-bit ARGB bitmap of trunc(width) x trunc(height) pixels cleared to transparent white; null below
 // one pixel a side, beyond the render limit, or when the render bitmaps alive would then hold more pixels
@@ -46,6 +50,11 @@ double LiveRenderPixels();
 std::unique_ptr<Gdiplus::Bitmap> NewRenderBitmap(double width, double height);
 // How many render bitmaps were refused so far because the render bitmaps alive held their allowance.
 long long RefusedRenderBitmaps();
+// The pixels of the last bitmap refused for the allowance.
+double LastRefusedRenderPixels();
+// How many render bitmaps could not be had so far: refused for the allowance, beyond the render limit or
+// not allocated. A request below one pixel a side is no failure (the object is too small to show).
+long long FailedRenderBitmaps();
 
 // The combine mode of a ClipMode word: 0 keeps the inside of the outline, 4 the outside; values that are
 // no combine mode keep the inside.
@@ -66,4 +75,22 @@ public:
 
 private:
     BOOL& m_flag;
+};
+
+// Makes the renders of its lifetime output renders: CEnvParam::RenderingOutput is 1 (objects render their
+// output form) and the render bitmaps are counted as output renders against the output page of the given
+// pixels. Everything is put back when it ends, also by an exception, so that later screen renders never
+// run in output mode or against the output's target.
+class OutputRenderScope
+{
+public:
+    explicit OutputRenderScope(double outputPixels);
+    ~OutputRenderScope();
+    OutputRenderScope(const OutputRenderScope&) = delete;
+    OutputRenderScope& operator=(const OutputRenderScope&) = delete;
+
+private:
+    int m_renderingOutput;
+    bool m_wasOutput;
+    double m_outputTarget;
 };

@@ -65,7 +65,7 @@ std::unique_ptr<Gdiplus::Bitmap> AppDocumentHost::RenderPage(int width, int heig
 {
     if (m_app.View() == nullptr)
         return nullptr;
-    return m_app.View()->RenderPageBitmap(width, height, FALSE, FALSE);
+    return m_app.View()->RenderThumbnail(width, height);
 }
 
 void AppDocumentHost::HandToCanvas()

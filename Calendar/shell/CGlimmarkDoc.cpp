@@ -72,6 +72,6 @@ BOOL CGlimmarkDoc::OnSaveDocument(const CString& path)
                        {
                            if (!view)
                                return nullptr;
-                           return view->RenderPageBitmap(width, height, FALSE, FALSE);
+                           return view->RenderThumbnail(width, height);
                        });
 }

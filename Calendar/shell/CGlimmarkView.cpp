@@ -410,6 +410,16 @@ std::unique_ptr<Gdiplus::Bitmap> CGlimmarkView::RenderPageBitmap(int width, int 
     return m_canvas->RenderPageBitmap(width, height, marks, albumSize);
 }
 
+std::unique_ptr<Gdiplus::Bitmap> CGlimmarkView::RenderThumbnail(int width, int height)
+{
+    std::unique_ptr<Gdiplus::Bitmap> page = RenderPageBitmap(width, height, FALSE, FALSE);
+    // A view never shown has no page laid out to render; that is no failure of the page.
+    if (!page && m_canvas && m_canvas->PageParams.PageRect.Width() > 0 &&
+        m_canvas->PageParams.PageRect.Height() > 0)
+        ShowMessageBox("无法生成页面缩略图，文件中的缩略图将为空白。", MB_OK | MB_ICONWARNING);
+    return page;
+}
+
 BOOL CGlimmarkView::OnPrint(QPaintDevice& device)
 {
     const QSizeF printable(device.widthMM(), device.heightMM());

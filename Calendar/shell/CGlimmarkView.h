@@ -95,6 +95,9 @@ public:
     // The current page in its output form at width x height pixels (CCanvasView::RenderPageBitmap);
     // null without a canvas or when the page cannot be rendered.
     std::unique_ptr<Gdiplus::Bitmap> RenderPageBitmap(int width, int height, BOOL marks, BOOL albumSize);
+    // The document thumbnail written with a save: the current page at width x height pixels. A shown
+    // page that cannot be rendered is told (the file then gets a blank thumbnail; the save goes on).
+    std::unique_ptr<Gdiplus::Bitmap> RenderThumbnail(int width, int height);
 
 protected:
     bool event(QEvent* event) override;

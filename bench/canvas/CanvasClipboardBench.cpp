@@ -58,8 +58,7 @@ void CopyAndPastePhoto(benchmark::State& state)
 {
     Photo& photo = ThePhoto();
     MemoryClipboard clipboard;
-    CCanvasView canvas(
-        CanvasHosts{.Transfer = &clipboard});
+    CCanvasView canvas(CanvasHosts{.Transfer = &clipboard});
     canvas.PageParams.PageRect = RECT{0, 0, 400, 200};
     auto picture = std::make_unique<CRendImage>();
     picture->Frame = RectF(20, 20, 300, 200);

@@ -14,21 +14,19 @@
 // A second benchmark times the release of one resize drag on a 24-megapixel photo, on the clock and in
 // processor time, against decoding that photo at full size in the same run.
 //
-// Run: bench_editing_session [--operations=N] (2000 by default; shorter runs for development).
+// Run: bench_editing_session --benchmark_filter=EditingSession [--operations=N] (2000 by default; shorter
+// runs for development).
 
 #include "Calendar/calendar/CCalendarImage.h"
 #include "Calendar/canvas/CCanvasView.h"
-#include "Calendar/outlines/ShapeFactory.h"
 #include "Calendar/pageobjects/CArtfont.h"
-#include "Calendar/pageobjects/CCartoonElement.h"
-#include "Calendar/pageobjects/CCartoonImage.h"
 #include "Calendar/pageobjects/CShapeImage.h"
 #include "Calendar/pageobjects/PictureSource.h"
 #include "Calendar/pageobjects/RenderHelpers.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/DesignerDocument.h"
-#include "Calendar/settings/GeometryHelpers.h"
 #include "Calendar/shell/CalDocumentFile.h"
+#include "bench/canvas/SessionSupport.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/storage/CompoundStorage.h"
 #include "platform/storage/StorageStream.h"
@@ -37,78 +35,24 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QBuffer>
-#include <QGuiApplication>
-#include <QImage>
 #include <QMimeData>
 #include <QTemporaryDir>
-
-#include <malloc.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace
 {
-constexpr double Pi = 3.14159265359;
+using namespace session;
+
 constexpr int PhotoWidth = 6000;
 constexpr int PhotoHeight = 4000;
-constexpr int PhotoCount = 10;
 constexpr int BlockSize = 250;
 constexpr int SaveEvery = 500;
-constexpr double MiB = 1024.0 * 1024.0;
-
-int g_operations = 2000;
-
-// ---------------------------------------------------------------------------------------------------
-// Memory figures of the process
-
-double ResidentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    long total = 0, resident = 0;
-    statm >> total >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
-}
-
-// Processor time of the process: on a shared machine the wall clock also counts other programs' turns.
-double ProcessorSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double HeapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<double>(info.uordblks + info.hblkhd);
-}
-
-// The kernel's high-water mark of the resident size starts again from the current size.
-void ResetPeakResident()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double PeakResidentBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atof(line.c_str() + 6) * 1024.0;
-    return 0.0;
-}
 
 // ---------------------------------------------------------------------------------------------------
 // Hosts of the canvas as the main view gives them, doing nothing a headless run could show
@@ -156,23 +100,6 @@ public:
     bool Shift = false;
 };
 
-// A photo of the size, JPEG-encoded, different for each seed.
-QByteArray MakePhoto(int seed, int width, int height)
-{
-    QImage photo(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-    {
-        auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            line[x] = qRgb((x / 7 + seed * 23) & 0xFF, (y / 5 + seed * 41) & 0xFF, ((x + y) / 11) & 0xFF);
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    photo.save(&buffer, "JPEG", 85);
-    return bytes;
-}
-
 // The open document with its album of two pages, the canvas in a 1600 x 900 main view, and the main
 // view's part of page switches and saves.
 class Session
@@ -180,13 +107,6 @@ class Session
 public:
     Session()
     {
-        ::setenv("VELMO_TEMP_DIR", (Folder.path() + QStringLiteral("/private")).toUtf8().constData(), 1);
-        theEnvParam.TempFolder = GetTempFolder();
-        theEnvParam.UndoLevels = 100;
-        theEnvParam.ShowRulers = 0;
-        theEnvParam.ShowGrid = 0;
-        theEnvParam.ViewClientRect = RECT{0, 0, 1600, 900};
-        theEnvParam.SetCalendarDefaults();
         Document.Album = MakeAlbumData();
         CAlbumData& album = *Document.Album;
         album.PageWidth = 290.0f;
@@ -198,7 +118,7 @@ public:
         CanvasHosts hosts{&Hosts, nullptr, &Window, &Hosts, &Hosts, nullptr, nullptr, &Hosts, &Hosts};
         Canvas = std::make_unique<CCanvasView>(hosts);
         Canvas->OnInitialUpdate();
-        SavePath = Folder.filePath(QStringLiteral("session.cal")).toLocal8Bit().constData();
+        SavePath = Run.Folder.filePath(QStringLiteral("session.cal")).toLocal8Bit().constData();
     }
     ~Session()
     {
@@ -209,24 +129,9 @@ public:
     CCanvasView& C() { return *Canvas; }
     CAlbumData& Album() { return *Document.Album; }
 
-    void AddPhotoStream(const CString& name, const QByteArray& bytes)
-    {
-        Document.TempStorage->CreateStream(name)->Write(bytes.constData(), static_cast<ULONG>(bytes.size()));
-    }
-
-    // A photo of the document's storage in the frame, fitted whole as an opened album holds it.
     CRendImage* AddPhoto(const CString& name, RectF frame, int width, int height)
     {
-        auto photo = std::make_unique<CRendImage>();
-        photo->Frame = frame;
-        photo->PictureName = name;
-        photo->PicStore = STORE_STREAM;
-        photo->SourceWidth = static_cast<float>(width);
-        photo->SourceHeight = static_cast<float>(height);
-        photo->CropRect = RectF(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
-        photo->CropBase = photo->CropRect;
-        photo->Styles.Add(std::make_unique<CFontstyle>());
-        photo->Dirty = TRUE;
+        std::unique_ptr<CRendImage> photo = NewPhoto(name, frame, width, height);
         CRendImage* raw = photo.get();
         Canvas->AddElementOnTop(std::move(photo));
         return raw;
@@ -234,29 +139,12 @@ public:
 
     // Page units to the canvas window and back.
     POINT Client(PointF p) const { return Canvas->CanvasToClient(p.X, p.Y); }
-    float PageW() const { return static_cast<float>(Canvas->PageParams.PageRect.Width()); }
-    float PageH() const { return static_cast<float>(Canvas->PageParams.PageRect.Height()); }
+    float PageW() const { return session::PageW(*Canvas); }
+    float PageH() const { return session::PageH(*Canvas); }
 
-    // A click at a page point: press and release without moving.
-    void Click(PointF p, UINT flags = 0)
-    {
-        const POINT c = Client(p);
-        Canvas->OnLButtonDown(flags, c);
-        Canvas->OnLButtonUp(flags, c);
-    }
-    void Drag(PointF from, PointF to)
-    {
-        const POINT a = Client(from), b = Client(to);
-        Canvas->OnLButtonDown(0, a);
-        Canvas->OnMouseMove(MK_LBUTTON, POINT{(a.x + b.x) / 2, (a.y + b.y) / 2});
-        Canvas->OnMouseMove(MK_LBUTTON, b);
-        Canvas->OnLButtonUp(0, b);
-    }
-    void Type(const char* text)
-    {
-        for (const char* c = text; *c; ++c)
-            Canvas->OnChar(static_cast<unsigned char>(*c), 1, 0);
-    }
+    void Click(PointF p, UINT flags = 0) { session::Click(*Canvas, p, flags); }
+    void Drag(PointF from, PointF to) { session::Drag(*Canvas, from, to); }
+    void Type(const char* text) { session::Type(*Canvas, text); }
 
     // The main view's page switch: the page goes to the album with its history, the other one comes.
     void StorePage()
@@ -292,7 +180,7 @@ public:
         Canvas->RedrawPage(FALSE, TRUE, TRUE);
     }
 
-    QTemporaryDir Folder;
+    SessionFolder Run;
     DesignerDocument Document;
     SessionWindow Window;
     SessionHosts Hosts;
@@ -301,118 +189,22 @@ public:
     CString SavePath;
 };
 
-// The live objects of a kind, in element order.
-std::vector<int> LiveOfKind(CCanvasView& canvas, int kind)
-{
-    std::vector<int> found;
-    for (int i = 0; i < canvas.Elements.GetSize(); ++i)
-    {
-        const CRendImage* e = canvas.Elements[i];
-        if (e && !e->Deleted && e->Kind == kind)
-            found.push_back(i);
-    }
-    return found;
-}
-
-PointF Centre(const CRendImage& e)
-{
-    return PointF(e.Frame.X + e.Frame.Width / 2.0f, e.Frame.Y + e.Frame.Height / 2.0f);
-}
-
-// A point inside the object off its centre (a picture's centre marker starts another drag), turned with
-// the object.
-PointF InsidePoint(const CRendImage& e)
-{
-    const PointF c = Centre(e);
-    return RotatePointF(c.X, c.Y, e.Angle * Pi / 180.0,
-                        PointF(e.Frame.X + e.Frame.Width * 0.3f, e.Frame.Y + e.Frame.Height * 0.35f));
-}
-
-PointF CornerBottomRight(const CRendImage& e)
-{
-    const PointF c = Centre(e);
-    return RotatePointF(c.X, c.Y, e.Angle * Pi / 180.0,
-                        PointF(e.Frame.X + e.Frame.Width, e.Frame.Y + e.Frame.Height));
-}
-
 // The page of the session: page 1 with a little on it, page 0 with the 18 objects.
 void BuildPages(Session& s, int photoWidth, int photoHeight)
 {
     CCanvasView& c = s.C();
-    for (int i = 0; i < PhotoCount; ++i)
-    {
-        CString name;
-        name.Format("photo%02d.jpg", i);
-        s.AddPhotoStream(name, MakePhoto(i, photoWidth, photoHeight));
-    }
+    AddSessionPhotos(s.Document, photoWidth, photoHeight);
 
     s.ShowPage(1);
     {
         const float w = s.PageW(), h = s.PageH();
-        c.ToolMode = TOOL_TEXT;
-        s.Click(PointF(w * 0.1f, h * 0.1f));
-        s.Type("Page two");
-        c.OnChar(VK_ESCAPE, 1, 0);
-        theEnvParam.CurrentShapeId = CShapeImage::SHAPE_FIRST_PRESET + 3;
-        c.ToolMode = TOOL_SHAPE;
-        s.Drag(PointF(w * 0.5f, h * 0.5f), PointF(w * 0.7f, h * 0.7f));
+        AddWordArt(c, PointF(w * 0.1f, h * 0.1f), "Page two");
+        AddShape(c, CShapeImage::SHAPE_FIRST_PRESET + 3, PointF(w * 0.5f, h * 0.5f),
+                 PointF(w * 0.7f, h * 0.7f));
     }
     s.SwitchPage(0);
 
-    const float w = s.PageW(), h = s.PageH();
-    const float pw = w * 0.17f, ph = pw * static_cast<float>(photoHeight) / static_cast<float>(photoWidth);
-    for (int i = 0; i < PhotoCount; ++i)
-    {
-        CString name;
-        name.Format("photo%02d.jpg", i);
-        const float x = w * (0.02f + 0.195f * static_cast<float>(i % 5));
-        const float y = h * (0.03f + 0.27f * static_cast<float>(i / 5));
-        s.AddPhoto(name, RectF(x, y, pw, ph), photoWidth, photoHeight);
-    }
-    c.ToolMode = TOOL_CALENDAR;
-    const POINT calendarAt = s.Client(PointF(w * 0.02f, h * 0.58f));
-    c.OnLButtonDown(0, calendarAt);
-    c.OnLButtonUp(0, calendarAt);
-    c.ToolMode = TOOL_SELECT;
-
-    const char* texts[2] = {"Velmo 2024", "Summer"};
-    for (int i = 0; i < 2; ++i)
-    {
-        c.ToolMode = TOOL_TEXT;
-        s.Click(PointF(w * 0.45f, h * (0.6f + 0.1f * static_cast<float>(i))));
-        s.Type(texts[i]);
-        c.OnChar(VK_ESCAPE, 1, 0);
-    }
-    for (int i = 0; i < 5; ++i)
-    {
-        theEnvParam.CurrentShapeId = CShapeImage::SHAPE_FIRST_PRESET + i;
-        c.ToolMode = TOOL_SHAPE;
-        const float x = w * (0.62f + 0.07f * static_cast<float>(i));
-        s.Drag(PointF(x, h * 0.6f), PointF(x + w * 0.05f, h * 0.6f + h * 0.08f));
-    }
-
-    auto comic = std::make_unique<CCartoonImage>();
-    comic->Frame = RectF(w * 0.45f, h * 0.82f, w * 0.15f, h * 0.12f);
-    comic->CropRect = RectF(0.0f, 0.0f, comic->Frame.Width, comic->Frame.Height);
-    comic->CropBase = comic->CropRect;
-    comic->SourceWidth = comic->Frame.Width;
-    comic->SourceHeight = comic->Frame.Height;
-    comic->Styles.Add(std::make_unique<CFontstyle>());
-    auto part = std::make_unique<CCartoonElement>();
-    part->Shape = CreateShapeByType(453, OWNER_KIND_CARTOON);
-    part->TextBox = RectF(4.0f, 4.0f, comic->Frame.Width - 8.0f, comic->Frame.Height - 8.0f);
-    part->Text->Text = "Hello!";
-    comic->Parts.Add(std::move(part));
-    comic->Dirty = TRUE;
-    c.AddElementOnTop(std::move(comic));
-
-    // The group: the last two shapes, picked by a click and a shift-click.
-    const std::vector<int> shapes = LiveOfKind(c, KIND_SHAPEIMAGE);
-    const int a = shapes[shapes.size() - 2], b = shapes[shapes.size() - 1];
-    s.Click(InsidePoint(*c.Elements[a]));
-    s.Click(InsidePoint(*c.Elements[b]), MK_SHIFT);
-    c.GroupSelection(3);
-    c.RedrawPage(FALSE, TRUE, TRUE);
+    BuildPhotoPage(c, photoWidth, photoHeight, TRUE);
 }
 
 // One operation of the mix; returns what it was, for the log.
@@ -608,6 +400,7 @@ void EditingSession(benchmark::State& state)
         BuildPages(session, PhotoWidth, PhotoHeight);
         SessionDriver driver(session);
         ResetPeakResident();
+        const int operations = OperationsOr(2000);
 
         std::vector<double> seconds, processor, processorWithoutSave, resident, heap;
         double peakSampled = ResidentBytes();
@@ -618,7 +411,7 @@ void EditingSession(benchmark::State& state)
         double processorStart = ProcessorSeconds();
         std::printf("%10s %12s %10s %10s %10s %12s %12s %8s %8s\n", "operations", "resident_MB", "heap_MB",
                     "decoded_MB", "block_s", "block_cpu_s", "no_save_cpu", "objects", "refused");
-        for (int n = 0; n < g_operations; ++n)
+        for (int n = 0; n < operations; ++n)
         {
             driver.Run(n);
             if ((n + 1) % SaveEvery == 0)
@@ -680,7 +473,7 @@ void ResizeReleaseOfLargePhoto(benchmark::State& state)
 {
     Session session;
     const QByteArray bytes = MakePhoto(0, PhotoWidth, PhotoHeight);
-    session.AddPhotoStream("photo.jpg", bytes);
+    AddPhotoStream(session.Document, "photo.jpg", bytes);
     session.ShowPage(0);
     CCanvasView& c = session.C();
     const float w = session.PageW();
@@ -731,22 +524,3 @@ void ResizeReleaseOfLargePhoto(benchmark::State& state)
 }
 BENCHMARK(ResizeReleaseOfLargePhoto)->Unit(benchmark::kMillisecond)->Iterations(20);
 } // namespace
-
-int main(int argc, char** argv)
-{
-    // --operations=N is ours; the rest goes to the benchmark library.
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i)
-    {
-        if (std::strncmp(argv[i], "--operations=", 13) == 0)
-            g_operations = std::max(1, std::atoi(argv[i] + 13));
-        else
-            rest.push_back(argv[i]);
-    }
-    int restCount = static_cast<int>(rest.size());
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&restCount, rest.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

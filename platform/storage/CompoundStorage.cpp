@@ -168,7 +168,7 @@ std::unique_ptr<StorageStream> CompoundStorage::CreateStream(const CString& name
         return nullptr;
     const long long rowId = sqlite3_last_insert_rowid(m_file->Db);
     m_file->OpenKeys.insert(key);
-    m_file->Changed();
+    m_file->StreamChanged(key);
     return std::unique_ptr<StorageStream>(new StorageStream(m_file, rowId, name, 0));
 }
 
@@ -227,7 +227,7 @@ BOOL CompoundStorage::DestroyElement(const CString& name)
         m_file->RollBack();
         return FALSE;
     }
-    m_file->Changed();
+    m_file->Generations.erase(key);
     m_takenCounters.clear();
     return TRUE;
 }
@@ -250,14 +250,25 @@ BOOL CompoundStorage::RenameElement(const CString& oldName, const CString& newNa
     rename.BindText(3, oldKey);
     if (rename.Step() != SQLITE_DONE || sqlite3_changes(m_file->Db) == 0)
         return FALSE;
-    m_file->Changed();
+    m_file->Generations.erase(oldKey);
+    m_file->StreamChanged(newKey);
     m_takenCounters.clear();
     return TRUE;
 }
 
-unsigned long long CompoundStorage::ContentVersion() const
+unsigned long long CompoundStorage::WriteGeneration(const CString& name) const
 {
-    return m_file->Version;
+    if (!IsValidName(name))
+        return 0;
+    const QString key = StorageFile::Key(name);
+    const auto known = m_file->Generations.find(key);
+    if (known != m_file->Generations.end())
+        return known->second;
+    // A stream kept unchanged since the file was opened.
+    if (!HasElement(name))
+        return 0;
+    m_file->StreamChanged(key);
+    return m_file->Generations[key];
 }
 
 std::vector<CString> CompoundStorage::EnumElements() const

@@ -62,9 +62,11 @@ public:
 
     static bool IsValidName(const CString& name);
 
-    // A number that changes whenever a stream is created, written, resized, renamed or removed, and that
-    // no other storage of the process ever has: while it stays the same, every stream holds what it held.
-    unsigned long long ContentVersion() const;
+    // The stream's write generation: a number that changes whenever the stream of that name is created,
+    // replaced, written, resized or renamed onto the name (also when a removed stream's name is used
+    // again), and that no other stream of any storage of the process has ever had. While it stays the
+    // same, the stream holds what it held. 0 when there is no stream of that name.
+    unsigned long long WriteGeneration(const CString& name) const;
 
     // Whether the latest failure of the storage or of one of its streams came from the file system that
     // holds the storage being full. Creating a stream, writing and sizing one start with it cleared.

@@ -36,8 +36,10 @@ StorageFile::~StorageFile()
         ::close(LockFd);
 }
 
-unsigned long long StorageFile::NewVersion()
+unsigned long long StorageFile::NewGeneration()
 {
+    // One counter for the whole process: a storage file made again at a path used before, or a stream
+    // name used again, can never bring back a generation that a reader has already seen.
     static std::atomic<unsigned long long> last{0};
     return ++last;
 }

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -52,11 +53,12 @@ struct StorageFile
     std::set<QString> OpenKeys;
     // Whether the latest operation that failed did so because the file system holding the file is full.
     bool LastFailureDiskFull = false;
-    // Changes with every change of the streams (created, written, resized, renamed, removed); never the
-    // same for two files of the process, so a version seen once tells a file and its content apart.
-    unsigned long long Version = NewVersion();
-    void Changed() { Version = NewVersion(); }
-    static unsigned long long NewVersion();
+    // The write generation of each stream by key (see CompoundStorage::WriteGeneration). A stream that
+    // has not changed since the file was opened gets its generation when it is first asked for.
+    std::map<QString, unsigned long long> Generations;
+    // The stream of the key has changed: it gets a generation no stream of the process has had.
+    void StreamChanged(const QString& key) { Generations[key] = NewGeneration(); }
+    static unsigned long long NewGeneration();
 
 private:
     std::unordered_map<std::string, std::unique_ptr<SqlStatement>> m_prepared;

@@ -141,7 +141,7 @@ ULONG StorageStream::Read(void* buffer, ULONG count)
 BOOL StorageStream::Write(const void* data, ULONG count)
 {
     m_file->LastFailureDiskFull = false;
-    m_file->Changed();
+    m_file->StreamChanged(StorageFile::Key(m_name));
     if (m_position + count > MaxSize())
         return FALSE;
     const char* in = static_cast<const char*>(data);
@@ -213,7 +213,7 @@ BOOL StorageStream::Seek(LONGLONG offset, SeekOrigin origin, ULONGLONG* newPosit
 BOOL StorageStream::SetSize(ULONGLONG size)
 {
     m_file->LastFailureDiskFull = false;
-    m_file->Changed();
+    m_file->StreamChanged(StorageFile::Key(m_name));
     if (size > MaxSize())
         return FALSE;
     if (size < m_size)

@@ -15,23 +15,6 @@
 
 namespace
 {
-class FakePanes : public CanvasStatusPanes
-{
-public:
-    void SetCursorPosText(float x, float y) override { Position = PointF(x, y), ++Writes; }
-    void SetShapeSizeText(float w, float h, BOOL show) override
-    {
-        Size = SizeF(w, h);
-        SizeShown = show;
-        ++Writes;
-    }
-    void SetPromptText(const CString& prompt) override { ++Writes; }
-    std::optional<PointF> Position;
-    SizeF Size;
-    std::optional<BOOL> SizeShown;
-    int Writes = 0;
-};
-
 class FakeCursors : public CanvasCursors
 {
 public:
@@ -65,7 +48,12 @@ protected:
         // Word art measures its text and the rotation label is drawn with a font.
         App();
         CanvasInputFixture::SetUp();
-        Canvas->SetHosts(CanvasHosts{.Parent = &Parent, .Document = &Doc, .Window = &Window, .Cursors = &Cursors, .Input = &Input, .Panes = &Panes});
+        Canvas->SetHosts(CanvasHosts{.Parent = &Parent,
+                                     .Document = &Doc,
+                                     .Window = &Window,
+                                     .Cursors = &Cursors,
+                                     .Input = &Input,
+                                     .Panes = &Panes});
     }
     void Move(float x, float y, UINT flags = 0) { Canvas->OnMouseMove(flags, Client(x, y)); }
     // Ends a gesture without committing it.
@@ -107,9 +95,10 @@ TEST_F(CanvasDragTest, PanesShowMillimetresAndTheFocusSize)
     EXPECT_FLOAT_EQ(Panes.Size.Width, 40.0f);
     EXPECT_FLOAT_EQ(Panes.Size.Height, 20.0f);
 
+    // A mirrored frame shows its size without the sign.
     picture->Frame = RectF(100.0f, 20.0f, -80.0f, 40.0f);
     Move(50.0f, 100.0f);
-    EXPECT_FLOAT_EQ(Panes.Size.Width, -40.0f);
+    EXPECT_FLOAT_EQ(Panes.Size.Width, 40.0f);
 
     // Over the ruler corner only the arrow shows; without rulers the corner is part of the view.
     theEnvParam.ShowRulers = 1;
@@ -404,7 +393,7 @@ TEST_F(CanvasDragTest, NewObjectsKeepSixUnitsOrTheShiftSquare)
     Move(120.0f, 50.0f);
     EXPECT_EQ(Canvas->TextEditState, 2);
     ExpectFrame(Canvas->DragFrame, RectF(50.0f, 50.0f, 70.0f, -6.0f));
-    EXPECT_FLOAT_EQ(Panes.Size.Height, -3.0f);
+    EXPECT_FLOAT_EQ(Panes.Size.Height, 3.0f);
     ExpectFrame(text->Frame, made);
     Drop();
 

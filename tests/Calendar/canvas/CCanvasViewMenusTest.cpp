@@ -3,20 +3,28 @@
 // and a right click on the real widget answered by a scripted chooser.
 
 #include "CanvasInputSupport.h"
+#include "RenderTestSupport.h"
 
 #include "Calendar/canvas/CCanvasWidget.h"
 #include "Calendar/outlines/CBSpline.h"
+#include "Calendar/outlines/CPolyShape.h"
 #include "Calendar/pageobjects/CCartoonElement.h"
 #include "Calendar/pageobjects/CCartoonImage.h"
 #include "Calendar/pageobjects/CShapeBlock.h"
 #include "Calendar/pageobjects/PageObjectKinds.h"
 #include "Calendar/settings/GeometryHelpers.h"
+#include "platform/core/CArchive.h"
+#include "platform/core/CFile.h"
+#include "platform/graphics/Bitmap.h"
 
 #include <QApplication>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string>
 
 namespace
 {
@@ -302,6 +310,247 @@ TEST_F(MenusTest, DoubleFlipsRestore)
     Canvas->FlipHorizontal();
     EXPECT_EQ(shape->Frame.Width, 40);
     EXPECT_EQ(shape->Frame.X, 100);
+}
+
+// The flips on every kind they mirror, looked at in the page the canvas draws: a flipped object is the
+// mirror image of itself about its frame's axis, its handles and its size stay those of the frame it
+// shows, and undo gives back its record as it was.
+class FlipTest : public MenusTest
+{
+protected:
+    void SetUp() override
+    {
+        App(); // word art measures its glyphs
+        MenusTest::SetUp();
+        Canvas->SetHosts(CanvasHosts{.Parent = &Parent,
+                                     .Document = &Doc,
+                                     .Window = &Window,
+                                     .Input = &Input,
+                                     .Menus = &Chooser,
+                                     .Panes = &Panes});
+        Zoom(2.0f);
+        Window.Client = RECT{0, 0, 820, 420}; // the whole zoomed page is in view
+    }
+
+    // A closed triangle with its right angle at the frame's top-left corner, entered as a user enters
+    // a polyline; it becomes the focus.
+    CRendImage* Triangle(RectF frame)
+    {
+        theEnvParam.CurrentShapeId = CShapeImage::SHAPE_POLYLINE;
+        Canvas->ToolMode = TOOL_POLYLINE;
+        theEnvParam.InputPoints.RemoveAll();
+        theEnvParam.InputPointKinds.RemoveAll();
+        for (const PointF p : {PointF(frame.X, frame.Y), PointF(frame.X + frame.Width, frame.Y),
+                               PointF(frame.X, frame.Y + frame.Height)})
+        {
+            theEnvParam.InputPoints.Add(p);
+            theEnvParam.InputPointKinds.Add(CPolyShape::SEGMENT_LINE);
+        }
+        theEnvParam.NextPointKind = CPolyShape::SEGMENT_LINE;
+        Canvas->OnCloseSpline();
+        CRendImage* shape = Canvas->Elements[Canvas->FocusIndex];
+        shape->Styles[0]->FillType = 1;
+        shape->Styles[0]->FillColor = 0x00C08040;
+        shape->Styles[0]->LineColor = 0x00202020;
+        shape->Dirty = TRUE;
+        return shape;
+    }
+    CRendImage* WordArt(RectF frame)
+    {
+        auto* art = Add(std::make_unique<CArtfont>(), frame);
+        art->Text = "Fg";
+        Focus(art);
+        return art;
+    }
+    // Both objects selected, the first the focus, combined by the canvas.
+    CRendImage* Combined(CRendImage* first, CRendImage* second, int fillMode)
+    {
+        Focus(first);
+        Canvas->SelectElement(IndexOf(second), TRUE);
+        Canvas->GroupSelection(fillMode);
+        return Canvas->Elements[Canvas->FocusIndex];
+    }
+
+    // The page as the screen shows it and as it is output, both at the scale of the zoom.
+    std::vector<QImage> Drawings()
+    {
+        Canvas->RedrawPage(FALSE, TRUE, FALSE);
+        const QImage screen = Canvas->PageBitmap->Image().convertToFormat(QImage::Format_RGB32);
+        const auto output = Canvas->RenderPageBitmap(screen.width(), screen.height(), FALSE, FALSE);
+        return {screen, output ? output->Image().convertToFormat(QImage::Format_RGB32) : QImage()};
+    }
+    QRectF ZoomedFrame(const CRendImage& object) const
+    {
+        RectF f = object.Frame;
+        NormalizeRectF(f);
+        const float z = Canvas->ZoomFactor();
+        return QRectF(f.X * z, f.Y * z, f.Width * z, f.Height * z);
+    }
+
+    static std::vector<BYTE> RecordOf(CRendImage& object)
+    {
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            ar.WriteObject(&object);
+            ar.Close();
+        }
+        return file.Bytes();
+    }
+
+    FakePanes Panes;
+};
+
+// The page mirrored about the frame's vertical (or horizontal) centre line.
+QImage MirroredAbout(const QImage& page, const QRectF& frame, bool vertical)
+{
+    QImage mirrored(page.size(), page.format());
+    mirrored.fill(Qt::white);
+    const double axis = vertical ? frame.center().y() : frame.center().x();
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+        {
+            const int from = static_cast<int>(std::lround(2.0 * axis - (vertical ? y : x) - 1.0));
+            const int fx = vertical ? x : from, fy = vertical ? from : y;
+            if (page.rect().contains(fx, fy))
+                mirrored.setPixel(x, y, page.pixel(fx, fy));
+        }
+    return mirrored;
+}
+
+int ChannelDistance(QRgb a, QRgb b)
+{
+    return std::max(
+        {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+// Pixels of a that no pixel of b within one pixel comes close to: edges that anti-aliasing and the
+// half-pixel rounding of an axis move by a pixel are not counted.
+int Unmatched(const QImage& a, const QImage& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+        {
+            bool matched = false;
+            for (int dy = -1; dy <= 1 && !matched; ++dy)
+                for (int dx = -1; dx <= 1 && !matched; ++dx)
+                    matched = b.rect().contains(x + dx, y + dy) &&
+                              ChannelDistance(a.pixel(x, y), b.pixel(x + dx, y + dy)) < 40;
+            count += !matched;
+        }
+    return count;
+}
+
+int Inked(const QImage& page)
+{
+    int count = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            count += ChannelDistance(page.pixel(x, y), qRgb(255, 255, 255)) >= 40;
+    return count;
+}
+
+// Two drawings show the same within anti-aliasing: few pixels of either lack a close match in the other.
+void ExpectAlike(const QImage& a, const QImage& b, int inked)
+{
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_LT(Unmatched(a, b), inked / 50);
+    EXPECT_LT(Unmatched(b, a), inked / 50);
+}
+
+// The bounds of the pure red pixels: the selection frame, where the object's own outline does not cover it.
+QRectF RedBounds(const QImage& view)
+{
+    QRect bounds;
+    for (int y = 0; y < view.height(); ++y)
+        for (int x = 0; x < view.width(); ++x)
+            if (Rgb(view, x, y) == Red)
+                bounds |= QRect(x, y, 1, 1);
+    // A one-pixel line at an edge fills the pixel after that edge's coordinate.
+    return QRectF(bounds.x(), bounds.y(), bounds.width() - 1, bounds.height() - 1);
+}
+
+// The largest distance between corresponding edges.
+double Distance(const QRectF& a, const QRectF& b)
+{
+    return std::max({std::abs(a.left() - b.left()), std::abs(a.top() - b.top()),
+                     std::abs(a.right() - b.right()), std::abs(a.bottom() - b.bottom())});
+}
+
+TEST_F(FlipTest, AFlippedObjectIsTheMirrorImageOfItselfAndFlippingBackRestoresIt)
+{
+    const auto wordArt = [this] { return WordArt(RectF(100, 40, 140, 70)); };
+    const auto shape = [this] { return Triangle(RectF(100, 40, 140, 70)); };
+    const auto comic = [this]
+    {
+        Triangle(RectF(100, 40, 140, 60));
+        Canvas->OnConvertToCartoon();
+        return Canvas->Elements[Canvas->FocusIndex];
+    };
+    const auto group = [this]
+    { return Combined(Triangle(RectF(100, 40, 80, 70)), WordArt(RectF(170, 60, 70, 40)), 3); };
+    const auto compound = [this]
+    { return Combined(Triangle(RectF(100, 40, 80, 70)), Triangle(RectF(160, 70, 80, 40)), 0); };
+    const std::pair<const char*, std::function<CRendImage*()>> kinds[] = {{"word art", wordArt},
+                                                                          {"vector shape", shape},
+                                                                          {"comic", comic},
+                                                                          {"group", group},
+                                                                          {"compound shape", compound}};
+
+    for (const auto& [kind, make] : kinds)
+        for (const bool vertical : {false, true})
+        {
+            SCOPED_TRACE(std::string(kind) + (vertical ? " vertically" : " horizontally"));
+            Canvas->Elements.RemoveAll();
+            Canvas->ZOrder.RemoveAll();
+            Canvas->SelectElement(-1, FALSE);
+            Canvas->FocusIndex = -1;
+            CRendImage* object = make();
+            ASSERT_TRUE(object);
+            const std::vector<QImage> before = Drawings();
+            const QRectF frame = ZoomedFrame(*object);
+            // The record as the screen leaves it (an output render pads a comic's empty texts with
+            // styles, the screen's hint takes them away again), which is how undo leaves it too.
+            Canvas->RedrawPage(FALSE, TRUE, FALSE);
+            const std::vector<BYTE> record = RecordOf(*object);
+            const auto flip = [&] { vertical ? Canvas->FlipVertical() : Canvas->FlipHorizontal(); };
+
+            flip();
+            EXPECT_LT(vertical ? object->Frame.Height : object->Frame.Width, 0.0f) << "stored mirrored";
+            const std::vector<QImage> flipped = Drawings();
+            for (size_t i = 0; i < before.size(); ++i)
+            {
+                SCOPED_TRACE(i == 0 ? "screen" : "output");
+                const QImage expected = MirroredAbout(before[i], frame, vertical);
+                const int inked = Inked(before[i]);
+                ASSERT_GT(inked, 500);
+                // The object is not its own mirror image, or the comparison would prove nothing.
+                ASSERT_GT(Unmatched(expected, before[i]), inked / 10);
+                ExpectAlike(flipped[i], expected, inked);
+            }
+
+            // The selection frame and its handles stay on the frame the object is drawn in, and the
+            // size pane shows its size.
+            EXPECT_EQ(ZoomedFrame(*object), frame);
+            Canvas->RefreshView(FALSE);
+            EXPECT_LE(Distance(RedBounds(Canvas->ViewImage), frame), 1.0);
+            Canvas->ToolMode = TOOL_SELECT;
+            Canvas->OnMouseMove(0, Client(static_cast<float>(frame.center().x() / Canvas->ZoomFactor()),
+                                          static_cast<float>(frame.center().y() / Canvas->ZoomFactor())));
+            const float scale = Canvas->PageParams.GetPageScale();
+            EXPECT_FLOAT_EQ(Panes.Size.Width, std::fabs(object->Frame.Width) * scale);
+            EXPECT_FLOAT_EQ(Panes.Size.Height, std::fabs(object->Frame.Height) * scale);
+
+            Canvas->Undo();
+            object = Canvas->Elements[Canvas->FocusIndex];
+            EXPECT_EQ(RecordOf(*object), record) << "undo";
+            flip();
+            flip();
+            const std::vector<QImage> twice = Drawings();
+            for (size_t i = 0; i < before.size(); ++i)
+                ExpectAlike(twice[i], before[i], Inked(before[i]));
+        }
 }
 
 TEST_F(MenusTest, CropInversionAndCombineModesAreUndoable)

@@ -56,20 +56,42 @@ TEST_F(CanvasOverlayTest, ASelectionShowsFrameKnobAndHandlesInTheComplementColou
 
 TEST_F(CanvasOverlayTest, EditingAComicPartsTextFramesItsTextBoxInGreen)
 {
-    auto comic = std::make_unique<CCartoonImage>();
-    comic->Frame = RectF(100, 60, 80, 60);
-    comic->Styles.Add(std::make_unique<CFontstyle>());
-    comic->Parts.Add(std::make_unique<CCartoonElement>());
-    comic->Parts[0]->TextBox = RectF(10, 10, 40, 20);
-    comic->EditMode = CCartoonImage::EDIT_TEXT;
-    comic->EditPart = 0;
-    Canvas->ZOrder.Add(static_cast<UINT>(Canvas->Elements.Add(std::move(comic))));
-    Select(0);
-    const QImage& view = Paint();
-    EXPECT_EQ(Rgb(view, 110, 75), Green) << "text box edge";
-    EXPECT_EQ(Rgb(view, 120, 60), Rgb(PageImage(), 120, 60)) << "no red frame";
-    EXPECT_EQ(CountColour(view, Around(140, 40), Green), 0) << "no knob";
-    EXPECT_GT(CountColour(view, Around(150, 90), Green), 3) << "green handle at the box's bottom-right";
+    // The part's text box (10, 10, 40, 20) in the frame 100, 60, 80 x 60, upright and mirrored: a mirrored
+    // frame mirrors the box within it.
+    struct Case
+    {
+        RectF Frame;
+        QRect Box; // in view pixels
+    } cases[] = {{RectF(100, 60, 80, 60), QRect(QPoint(110, 70), QPoint(150, 90))},
+                 {RectF(180, 60, -80, 60), QRect(QPoint(130, 70), QPoint(170, 90))},
+                 {RectF(100, 120, 80, -60), QRect(QPoint(110, 90), QPoint(150, 110))}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Frame.Width * 1000 + c.Frame.Height);
+        Canvas->Elements.RemoveAll();
+        Canvas->ZOrder.RemoveAll();
+        Canvas->Selection.RemoveAll();
+        auto comic = std::make_unique<CCartoonImage>();
+        comic->Frame = c.Frame;
+        comic->Styles.Add(std::make_unique<CFontstyle>());
+        comic->Parts.Add(std::make_unique<CCartoonElement>());
+        comic->Parts[0]->TextBox = RectF(10, 10, 40, 20);
+        comic->EditMode = CCartoonImage::EDIT_TEXT;
+        comic->EditPart = 0;
+        Canvas->ZOrder.Add(static_cast<UINT>(Canvas->Elements.Add(std::move(comic))));
+        Select(0);
+        const QImage& view = Paint();
+        const QRect& box = c.Box;
+        EXPECT_EQ(Rgb(view, box.left() + 10, box.top()), Green) << "text box top edge";
+        EXPECT_EQ(Rgb(view, box.left() + 10, box.bottom()), Green) << "text box bottom edge";
+        EXPECT_EQ(Rgb(view, box.left() + 10, box.top() - 4),
+                  Rgb(PageImage(), box.left() + 10, box.top() - 4));
+        EXPECT_EQ(Rgb(view, box.left() + 10, box.bottom() + 4),
+                  Rgb(PageImage(), box.left() + 10, box.bottom() + 4));
+        EXPECT_EQ(Rgb(view, 120, 60), Rgb(PageImage(), 120, 60)) << "no red frame";
+        EXPECT_EQ(CountColour(view, Around(140, 40), Green), 0) << "no knob";
+        EXPECT_GT(CountColour(view, Around(box.right(), box.bottom()), Green), 3) << "green handle";
+    }
 }
 
 TEST_F(CanvasOverlayTest, AThinShapeShowsOnlyItsEndHandles)

@@ -4,8 +4,14 @@
 #include "RenderTestSupport.h"
 
 #include "Calendar/pageobjects/CArtfont.h"
+#include "Calendar/pageobjects/RenderHelpers.h"
+#include "platform/storage/CompoundStorage.h"
+#include "platform/storage/StorageStream.h"
 
+#include <QBuffer>
 #include <QTemporaryDir>
+
+#include <stdexcept>
 
 namespace
 {
@@ -310,5 +316,202 @@ TEST_F(CanvasRenderTest, EndingTextEditDeletesEmptiedWordArt)
     EXPECT_EQ(Canvas->TextEditState, 0);
     EXPECT_EQ(Canvas->MorphFlag, 0);
     EXPECT_TRUE(Canvas->Elements[0]->Deleted);
+}
+
+// A collage of ten overlapping photos, each of half the page's area, of distinct colours, on a page laid
+// out in a large view, so that the screen renderings at the highest zoom levels take most of the render
+// memory a page may hold. Photo i lies at (24 i, 12 i) page units of the 840 x 420 page and shows a strip
+// 24 units wide that no later photo covers.
+class CollageFixture : public CanvasFixture
+{
+protected:
+    static constexpr int PhotoCount = 10;
+    static constexpr QRgb Colours[PhotoCount] = {0xC01010, 0x10C010, 0x1010C0, 0xC0C010, 0xC010C0,
+                                                 0x10C0C0, 0x804000, 0x408000, 0x004080, 0x800040};
+
+    void SetUp() override
+    {
+        App();
+        CanvasFixture::SetUp();
+        theEnvParam.ViewClientRect = RECT{0, 0, 840, 600};
+        Album().DpiX = Album().DpiY = 300.0f;
+        Layout();
+        ASSERT_EQ(Canvas->PageParams.PageRect.Width(), 840);
+        for (int i = 0; i < PhotoCount; ++i)
+            AddPhoto(Colours[i], RectF(24.0f * i, 12.0f * i, 594.0f, 297.0f));
+    }
+
+    void AddPhoto(QRgb colour, RectF frame)
+    {
+        QImage image(64, 32, QImage::Format_RGB32);
+        image.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        const CString name = CString("photo") + CString(std::to_string(colour).c_str()) + ".png";
+        Document->TempStorage->CreateStream(name)->Write(bytes.constData(), ULONG(bytes.size()));
+
+        auto photo = std::make_unique<CRendImage>();
+        photo->PictureName = name;
+        photo->PicStore = STORE_STREAM;
+        photo->Frame = frame;
+        photo->SourceWidth = photo->BitmapWidth = 64.0f;
+        photo->SourceHeight = photo->BitmapHeight = 32.0f;
+        photo->CropRect = RectF(0.0f, 0.0f, 64.0f, 32.0f);
+        photo->CropBase = photo->CropRect;
+        auto style = std::make_unique<CFontstyle>();
+        style->FillType = -1;
+        style->LineStyle = 5;
+        style->ShadowType = 0;
+        photo->Styles.Add(std::move(style));
+        photo->Dirty = TRUE;
+        Canvas->ZOrder.Add(static_cast<UINT>(Canvas->Elements.Add(std::move(photo))));
+    }
+
+    // Shows the page at the zoom level as the zoom commands do.
+    void ShowAtZoom(int level)
+    {
+        Canvas->ZoomLevel = level;
+        Canvas->LayoutPage(&Album(), 0, TRUE);
+        Canvas->RedrawPage(FALSE, TRUE, FALSE);
+    }
+
+    // The page exported at the album's resolution, as the PNG export asks for it.
+    std::unique_ptr<Gdiplus::Bitmap> Output()
+    {
+        return Canvas->RenderPageBitmap(100000, 100000, FALSE, TRUE);
+    }
+
+    static bool Near(QRgb a, QRgb b)
+    {
+        return std::abs(qRed(a) - qRed(b)) <= 3 && std::abs(qGreen(a) - qGreen(b)) <= 3 &&
+               std::abs(qBlue(a) - qBlue(b)) <= 3;
+    }
+
+    // The photos whose colour is missing from the middle of their uncovered strip.
+    static std::vector<int> MissingPhotos(const QImage& image, float scale)
+    {
+        std::vector<int> missing;
+        for (int i = 0; i < PhotoCount; ++i)
+            if (!Near(image.pixel(int((24.0f * i + 12.0f) * scale), int((12.0f * i + 148.0f) * scale)),
+                      Colours[i]))
+                missing.push_back(i);
+        return missing;
+    }
+
+    float OutputScale(const Gdiplus::Bitmap& page) const
+    {
+        return float(page.GetWidth()) / float(Canvas->PageParams.PageRect.Width());
+    }
+
+    // Render bitmaps of screen renders that are not the page's, taking every pixel the render allowance
+    // leaves, until the vector is cleared.
+    static std::vector<std::unique_ptr<Gdiplus::Bitmap>> TakeAllRenderMemory()
+    {
+        std::vector<std::unique_ptr<Gdiplus::Bitmap>> held;
+        constexpr double Row = 4096.0;
+        while (FreeRenderPixels() >= Row)
+        {
+            std::unique_ptr<Gdiplus::Bitmap> bitmap =
+                NewRenderBitmap(Row, std::min(1024.0, std::floor(FreeRenderPixels() / Row)));
+            if (!bitmap)
+                break;
+            held.push_back(std::move(bitmap));
+        }
+        return held;
+    }
+};
+
+TEST_F(CollageFixture, TheOutputPageIsTheSameWhateverZoomThePageWasShownAt)
+{
+    ShowAtZoom(1);
+    const std::unique_ptr<Gdiplus::Bitmap> reference = Output();
+    ASSERT_TRUE(reference);
+    ASSERT_EQ(reference->GetWidth(), 2362u);
+    ASSERT_EQ(MissingPhotos(reference->Image(), OutputScale(*reference)), std::vector<int>{});
+
+    for (int level = 1; level <= 6; ++level)
+    {
+        SCOPED_TRACE(level);
+        ShowAtZoom(level);
+        const float z = theEnvParam.ZoomFactors[level];
+        EXPECT_EQ(MissingPhotos(Canvas->PageBitmap->Image(), z), std::vector<int>{}) << "on screen";
+        const std::unique_ptr<Gdiplus::Bitmap> page = Output();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(MissingPhotos(page->Image(), OutputScale(*page)), std::vector<int>{});
+        EXPECT_TRUE(page->Image() == reference->Image());
+        // The screen renders anew after the output and shows every photo at the zoom again.
+        Canvas->RedrawPage(FALSE, TRUE, FALSE);
+        EXPECT_EQ(MissingPhotos(Canvas->PageBitmap->Image(), z), std::vector<int>{}) << "after the output";
+        EXPECT_EQ(theEnvParam.RenderingOutput, 0);
+    }
+}
+
+TEST_F(CollageFixture, AnOutputWhileOtherRendersHoldTheAllowanceHasEveryPhoto)
+{
+    ShowAtZoom(1);
+    const std::unique_ptr<Gdiplus::Bitmap> reference = Output();
+    ASSERT_TRUE(reference);
+    Canvas->RedrawPage(FALSE, TRUE, FALSE);
+
+    std::vector<std::unique_ptr<Gdiplus::Bitmap>> held = TakeAllRenderMemory();
+    ASSERT_FALSE(held.empty());
+    ASSERT_FALSE(NewRenderBitmap(420.0, 210.0)) << "the screen renders may hold no more";
+    const std::unique_ptr<Gdiplus::Bitmap> page = Output();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(MissingPhotos(page->Image(), OutputScale(*page)), std::vector<int>{});
+    EXPECT_TRUE(page->Image() == reference->Image());
+    // Each photo's output rendering went once it was drawn: the output keeps no render memory.
+    EXPECT_LE(LiveRenderPixels(), RenderPixelFloor);
+}
+
+TEST_F(CollageFixture, AScreenRenderRefusedForWantOfMemoryIsDrawnOnceMemoryIsFree)
+{
+    std::vector<std::unique_ptr<Gdiplus::Bitmap>> held = TakeAllRenderMemory();
+    ASSERT_FALSE(held.empty());
+    Canvas->RedrawPage(FALSE, TRUE, FALSE);
+    EXPECT_EQ(MissingPhotos(Canvas->PageBitmap->Image(), 1.0f).size(), size_t(PhotoCount));
+
+    // A paint while the memory is still taken tries nothing again.
+    const long long refused = RefusedRenderBitmaps();
+    Canvas->OnDraw(96.0f, 96.0f);
+    EXPECT_EQ(RefusedRenderBitmaps(), refused);
+
+    held.clear();
+    Canvas->OnDraw(96.0f, 96.0f);
+    EXPECT_EQ(MissingPhotos(Canvas->PageBitmap->Image(), 1.0f), std::vector<int>{});
+}
+
+// An object whose output render throws, as an allocation that fails inside a renderer does.
+class ThrowingOutputObject : public SolidObject
+{
+public:
+    using SolidObject::SolidObject;
+    Gdiplus::Bitmap* GetBitmap(int left, int top, int right, int bottom, float scale,
+                               Gdiplus::Bitmap* picture, int option) override
+    {
+        if (theEnvParam.RenderingOutput != 0)
+            throw std::runtime_error("render failed");
+        ScreenFreePixels = FreeRenderPixels();
+        return SolidObject::GetBitmap(left, top, right, bottom, scale, picture, option);
+    }
+    double ScreenFreePixels = 0.0;
+};
+
+TEST_F(CanvasRenderTest, AnExceptionInsideAnOutputRenderLeavesTheCanvasInScreenMode)
+{
+    auto object = std::make_unique<ThrowingOutputObject>(Red, RectF(10, 10, 40, 20));
+    ThrowingOutputObject* thrower = object.get();
+    Canvas->ZOrder.Add(static_cast<UINT>(Canvas->Elements.Add(std::move(object))));
+
+    // An output page whose allowance is far above the screen's.
+    EXPECT_THROW(Canvas->RenderPageBitmap(8000, 4000, FALSE, FALSE), std::runtime_error);
+    EXPECT_EQ(theEnvParam.RenderingOutput, 0);
+
+    Canvas->RedrawPage(FALSE, TRUE, FALSE);
+    EXPECT_EQ(Rgb(PageImage(), 30, 20), Red);
+    // The screen render ran against the screen page's allowance (the floor, for 400 x 200 pixels).
+    EXPECT_LE(thrower->ScreenFreePixels, RenderPixelFloor);
 }
 } // namespace

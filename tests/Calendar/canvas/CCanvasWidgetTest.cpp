@@ -140,3 +140,41 @@ TEST_F(CanvasWidgetTest, APaintShowsThePageWhereTheCanvasPutsIt)
     EXPECT_EQ(Parent.Of(WM_DOCUMENTLOADED).size(), 1u);
 }
 } // namespace
+
+namespace
+{
+// A paint shows a composition made outside it only while it fits the window: once the window is resized
+// the page is composed again over the whole window; a paint that composes nothing (a document being
+// handed over) fills what the last composition does not cover. No part of the window is left unpainted.
+TEST_F(CanvasWidgetTest, APaintCoversTheWholeWindowAfterAResize)
+{
+    const struct
+    {
+        const char* What;
+        int Origin;
+        QColor Outside;
+    } cases[] = {
+        {"the page shown: the canvas's background beside it", -1, QColor(0xAB, 0xAB, 0xAB)},
+        {"a document being handed over: the window's background", 1, Widget->palette().window().color()},
+    };
+    const RECT page = Recording->PageParams.PageRect;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        Doc.Origin = -1;
+        Widget->MoveWindow(Recording->PageParams.PageRect2, TRUE);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Widget->viewport()->width() == page.Width(); }));
+        // Composed outside a paint for the window as it is now.
+        Recording->RedrawPage(TRUE, TRUE, TRUE);
+        ASSERT_EQ(Recording->ViewImage.size(), Widget->viewport()->size());
+        Doc.Origin = c.Origin;
+        Widget->resize(Widget->width() + 200, Widget->height() + 150);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Widget->viewport()->width() == page.Width() + 200; }));
+        const QImage shot = Widget->viewport()->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(page.left + 5, page.top + 5).name(), QColor(Qt::white).name());
+        for (const QPoint at : {QPoint(page.right + 100, 5), QPoint(5, page.bottom + 70),
+                                QPoint(shot.width() - 2, shot.height() - 2)})
+            EXPECT_EQ(shot.pixelColor(at).name(), c.Outside.name()) << at.x() << "," << at.y();
+    }
+}
+} // namespace

@@ -9,6 +9,7 @@
 #include "Calendar/pageobjects/CShapeImage.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 // A picture whose outline has one adjust handle at (60, 30), counting its applies.
@@ -47,6 +48,24 @@ public:
     std::vector<UINT> Killed;
     bool Shift = false;
     std::vector<std::string> Prompts;
+};
+
+// The status panes, recording the last position and size they were given.
+class FakePanes : public CanvasStatusPanes
+{
+public:
+    void SetCursorPosText(float x, float y) override { Position = PointF(x, y), ++Writes; }
+    void SetShapeSizeText(float w, float h, BOOL show) override
+    {
+        Size = SizeF(w, h);
+        SizeShown = show;
+        ++Writes;
+    }
+    void SetPromptText(const CString& prompt) override { ++Writes; }
+    std::optional<PointF> Position;
+    SizeF Size;
+    std::optional<BOOL> SizeShown;
+    int Writes = 0;
 };
 
 class CanvasInputFixture : public CanvasFixture

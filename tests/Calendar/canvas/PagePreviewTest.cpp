@@ -4,6 +4,7 @@
 
 #include "Calendar/canvas/CCanvasWidget.h"
 #include "Calendar/canvas/PagePreview.h"
+#include "platform/system/RecordingMessageBox.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -82,6 +83,37 @@ TEST_F(PagePreviewTest, TheDialogRendersItsPageOnceAndClosesOnAClick)
     preview.show();
     QTest::mouseClick(&preview, Qt::LeftButton);
     EXPECT_EQ(preview.result(), QDialog::Accepted);
+}
+
+// A page holding an object that no bitmap can hold at the preview's scale (a frame of a damaged document,
+// far wider than the page) shows black and is told once, after the paint, without being tried again at
+// every paint.
+TEST_F(PagePreviewTest, APageThatCannotBeRenderedIsToldOnceAfterThePaint)
+{
+    RecordingMessageBox boxes;
+    auto wide = std::make_unique<CRendImage>();
+    wide->Frame = RectF(0.0f, 0.0f, 400000.0f, 50.0f);
+    wide->CropRect = wide->Frame;
+    wide->CropBase = wide->Frame;
+    wide->SourceWidth = wide->Frame.Width;
+    wide->SourceHeight = wide->Frame.Height;
+    wide->Styles.Add(std::make_unique<CFontstyle>());
+    Canvas->ZOrder.Add(static_cast<UINT>(Canvas->Elements.Add(std::move(wide))));
+
+    CAlbumPrev preview(*Document, *Canvas);
+    preview.resize(640, 480);
+    const QImage shown = preview.grab().toImage();
+    EXPECT_FALSE(preview.PageCache[0]);
+    EXPECT_EQ(shown.pixel(320, 240) & 0xFFFFFF, 0u);
+    EXPECT_TRUE(boxes.Texts().empty()) << "not inside the paint";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.Texts().empty(); }));
+    EXPECT_EQ(boxes.Texts(), std::vector<CString>{"无法生成页面图片，无法预览。"});
+
+    const int renders = SolidObject::Renders()[Red];
+    preview.grab();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(SolidObject::Renders()[Red], renders);
+    EXPECT_EQ(boxes.Texts().size(), 1u);
 }
 
 // The full-screen command runs the preview modally through the canvas widget's host; the preview shows

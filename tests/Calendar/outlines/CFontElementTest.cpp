@@ -249,4 +249,142 @@ TEST_F(CFontElementTest, PathLengthRecomputesStaleLengthsAndSumsThem)
     EXPECT_FLOAT_EQ(line.GetPathLength(), 61.0f);
 }
 
+// The lengths of the pieces between consecutive points, as the elements compute them.
+CFloatArray PieceLengths(const CPointFArray& points)
+{
+    CFloatArray lengths;
+    for (int i = 1; i < points.GetSize(); ++i)
+    {
+        const float dx = points[i].X - points[i - 1].X;
+        const float dy = points[i].Y - points[i - 1].Y;
+        lengths.Add(std::sqrt(dx * dx + dy * dy));
+    }
+    return lengths;
+}
+
+CPointFArray QuarterCircle(float radius, int pieces)
+{
+    CPointFArray points;
+    for (int i = 0; i <= pieces; ++i)
+    {
+        const double angle = OUTLINE_PI / 2 * i / pieces;
+        points.Add(PointF(static_cast<float>(radius * std::cos(angle)),
+                          static_cast<float>(radius * std::sin(angle))));
+    }
+    return points;
+}
+
+TEST(OutlinePlaceAtLengthTest, PointAndNormalAlongAFlattenedOutline)
+{
+    const float r = std::sqrt(0.5f);
+    struct Row
+    {
+        const char* Name;
+        CPointFArray Points;
+        float Distance;
+        bool Found;
+        PointF Point;
+        PointF Normal;
+        bool Level;
+        float Tolerance;
+    };
+    const Row rows[] = {
+        {"level piece to the right", {PointF(0, 0), PointF(10, 0)}, 4, true, {4, 0}, {0, 1}, true, 1e-6f},
+        {"level piece to the left", {PointF(10, 0), PointF(0, 0)}, 4, true, {6, 0}, {0, -1}, true, 1e-6f},
+        {"slanted piece", {PointF(0, 0), PointF(3, 4)}, 2.5f, true, {1.5f, 2}, {-0.8f, 0.6f}, false, 1e-6f},
+        {"before a corner",
+         {PointF(0, 0), PointF(10, 0), PointF(10, 10)},
+         9,
+         true,
+         {9, 0},
+         {0, 1},
+         true,
+         1e-6f},
+        {"on a corner: the next piece",
+         {PointF(0, 0), PointF(10, 0), PointF(10, 10)},
+         10,
+         true,
+         {10, 0},
+         {-1, 0},
+         false,
+         1e-6f},
+        {"within the threshold of a corner: the next piece",
+         {PointF(0, 0), PointF(0.5f, 0), PointF(0.5f, 0.5f)},
+         0.5f - 5e-8f,
+         true,
+         {0.5f, 0},
+         {-1, 0},
+         false,
+         1e-6f},
+        {"past the threshold before a corner",
+         {PointF(0, 0), PointF(0.5f, 0), PointF(0.5f, 0.5f)},
+         0.5f - 5e-7f,
+         true,
+         {0.5f, 0},
+         {0, 1},
+         true,
+         1e-5f},
+        {"half way round a curve",
+         QuarterCircle(10, 90),
+         static_cast<float>(OUTLINE_PI * 10 / 4),
+         true,
+         {10 * r, 10 * r},
+         {-r, -r},
+         false,
+         1e-2f},
+        {"before the start",
+         {PointF(0, 0), PointF(10, 0), PointF(10, 10)},
+         -5,
+         true,
+         {-5, 0},
+         {0, 1},
+         true,
+         1e-5f},
+        {"beyond the end",
+         {PointF(0, 0), PointF(10, 0), PointF(10, 10)},
+         25,
+         true,
+         {10, 15},
+         {-1, 0},
+         false,
+         1e-5f},
+        {"beyond an end that repeats its last point",
+         {PointF(0, 0), PointF(10, 0), PointF(10, 0)},
+         12,
+         true,
+         {12, 0},
+         {0, 1},
+         true,
+         1e-5f},
+        {"over a piece without length",
+         {PointF(0, 0), PointF(5, 0), PointF(5, 0), PointF(5, 5)},
+         7,
+         true,
+         {5, 2},
+         {-1, 0},
+         false,
+         1e-6f},
+        {"start on a repeated first point",
+         {PointF(0, 0), PointF(0, 0), PointF(0, 10)},
+         0,
+         true,
+         {0, 0},
+         {-1, 0},
+         false,
+         1e-6f},
+        {"only pieces without length", {PointF(3, 3), PointF(3, 3)}, 5, true, {3, 3}, {0, -1}, true, 0},
+        {"one point", {PointF(3, 3)}, 5, false, {3, 3}, {0, 0}, false, 0},
+        {"no point", {}, 5, false, {0, 0}, {0, 0}, false, 0},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.Name);
+        const OutlinePlace place = OutlinePlaceAtLength(row.Points, PieceLengths(row.Points), row.Distance);
+        EXPECT_EQ(place.Found, row.Found);
+        EXPECT_TRUE(Near(place.Point, row.Point, row.Tolerance));
+        EXPECT_TRUE(Near(place.Normal, row.Normal, row.Tolerance));
+        EXPECT_EQ(place.Level, row.Level);
+    }
+}
+
 } // namespace

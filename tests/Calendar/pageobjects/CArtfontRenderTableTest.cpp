@@ -246,8 +246,8 @@ const RenderCase Cases[] = {
          a.Styles[0]->ShadowType = 1;
      },
      1.0f, 0,
-     "162x75 f7d4692c7aa1ebee frame(170.00 80.00 -160.00 -70.00) render(171.00 82.08 -162.00 -75.02) "
-     "natural(52.00 31.00) sel(7.40 9.28 146.47 64.88)"},
+     "162x75 4bc68e2bb91e329a frame(170.00 80.00 -160.00 -70.00) render(171.00 82.08 -162.00 -75.02) "
+     "natural(52.00 31.00) sel(2.32 -0.92 47.60 28.73)"},
     {"DoubleScale", "Zoom", Arial30, [](CArtfont& a) { a.Styles[0]->LineWidth = 1.5f; }, 2.0f, 0,
      "325x146 3dedcc21972fb6d4 frame(10.00 10.00 160.00 70.00) render(8.50 8.50 162.50 73.00) natural(71.00 "
      "32.00) sel(2.37 9.44 65.74 16.88)"},

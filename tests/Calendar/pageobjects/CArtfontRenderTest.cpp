@@ -92,6 +92,65 @@ TEST(CArtfontRenderTest, CacheSurvivesSmallScaleChanges)
     EXPECT_EQ(art->GetBitmap(0, 0, 0, 0, 2.0f, nullptr, 0), nullptr);
 }
 
+// A mirrored frame (negative width, height or both) renders the upright text into the same bitmap: the
+// mirror comes from placing the bitmap into the render rectangle, which is the upright one mirrored about
+// the frame's centre. A shadow makes the margins one-sided, so the sides must be taken the right way round.
+TEST(CArtfontRenderTest, AMirroredFrameRendersTheUprightBitmapIntoTheMirroredRenderRectangle)
+{
+    auto upright = StyledArt("Fg");
+    upright->Styles[0]->ShadowType = 1;
+    upright->Styles[1]->ShadowType = 1;
+    ASSERT_NE(upright->GetBitmap(0, 0, 0, 0, 1.5f, nullptr, 0), nullptr);
+    const RectF f = upright->Frame;
+    const RectF r = upright->RenderRect;
+    ASSERT_GT(std::fabs((r.X + r.Width - (f.X + f.Width)) - (f.X - r.X)), 1.0f) << "one-sided margins";
+
+    for (const auto [mirrorX, mirrorY] : {std::pair{true, false}, {false, true}, {true, true}})
+    {
+        auto mirrored = StyledArt("Fg");
+        mirrored->Styles[0]->ShadowType = 1;
+        mirrored->Styles[1]->ShadowType = 1;
+        mirrored->Frame = RectF(mirrorX ? f.X + f.Width : f.X, mirrorY ? f.Y + f.Height : f.Y,
+                                mirrorX ? -f.Width : f.Width, mirrorY ? -f.Height : f.Height);
+        const Gdiplus::Bitmap* bitmap = mirrored->GetBitmap(0, 0, 0, 0, 1.5f, nullptr, 0);
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(bitmap->Image(), upright->CacheBitmap->Image()) << mirrorX << mirrorY;
+        const RectF m = mirrored->RenderRect;
+        const float cx = f.X + f.Width / 2, cy = f.Y + f.Height / 2;
+        EXPECT_NEAR(m.X, mirrorX ? 2 * cx - r.X : r.X, 1e-3f);
+        EXPECT_NEAR(m.Width, mirrorX ? -r.Width : r.Width, 1e-3f);
+        EXPECT_NEAR(m.Y, mirrorY ? 2 * cy - r.Y : r.Y, 1e-3f);
+        EXPECT_NEAR(m.Height, mirrorY ? -r.Height : r.Height, 1e-3f);
+    }
+}
+
+// The frame that takes the text's bounds after outline editing keeps the mirror of a mirrored frame: it is
+// the upright word art's new frame mirrored about the old frame's centre.
+TEST(CArtfontRenderTest, ARefitKeepsAMirroredFrameMirrored)
+{
+    // Text of its natural size in a frame too small for it.
+    const RectF f(10, 10, 30, 20);
+    auto upright = StyledArt("Fg");
+    upright->Frame = f;
+    auto mirrored = StyledArt("Fg");
+    mirrored->Frame = RectF(f.X + f.Width, f.Y + f.Height, -f.Width, -f.Height);
+    for (CArtfont* art : {upright.get(), mirrored.get()})
+    {
+        art->FitToFrame = FALSE;
+        art->RefitPending = TRUE;
+        ASSERT_NE(art->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 0), nullptr);
+        EXPECT_FALSE(art->RefitPending);
+    }
+    const RectF u = upright->Frame;
+    ASSERT_NE(u, f) << "the refit changes the frame";
+    const RectF m = mirrored->Frame;
+    const float cx = f.X + f.Width / 2, cy = f.Y + f.Height / 2;
+    EXPECT_NEAR(m.X, 2 * cx - u.X, 0.01f);
+    EXPECT_NEAR(m.Y, 2 * cy - u.Y, 0.01f);
+    EXPECT_NEAR(m.Width, -u.Width, 0.01f);
+    EXPECT_NEAR(m.Height, -u.Height, 0.01f);
+}
+
 TEST(CArtfontRenderTest, LastAlignmentCodeIsRecordedForEveryLine)
 {
     auto art = StyledArt("ab\r\ncd\r\nef");

@@ -6,6 +6,7 @@
 #include "Calendar/pageobjects/CRendImage.h"
 #include "Calendar/pageobjects/PictureSource.h"
 #include "Calendar/pageobjects/ShadowUnit.h"
+#include "Calendar/settings/DocumentStreams.h"
 #include "Calendar/settings/GeometryHelpers.h"
 #include "platform/core/CArchive.h"
 #include "platform/core/CFile.h"
@@ -23,6 +24,10 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using Gdiplus::ARGB;
 
@@ -516,6 +521,111 @@ TEST_F(PictureRenderTest, DecodedPicturesFollowTheirSourceStayInTheBudgetAndGoWi
     // An album that closes gives the decoded pictures back.
     MakeAlbumData().reset();
     EXPECT_EQ(DecodedPictureBytes(), 0u);
+}
+
+// An uncompressed 64 x 64 BMP whose top half has the colour over a white bottom half. BMP rows run from
+// the bottom up, so two of them agree in size and in their first 4 KB (header and white rows) and differ
+// only further in.
+std::vector<std::uint8_t> WhiteBottomBmp(QRgb top)
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter(&image).fillRect(0, 0, 64, 32, QColor::fromRgb(top));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return {bytes.begin(), bytes.end()};
+}
+
+void WriteFileInPlace(const QString& path, const std::vector<std::uint8_t>& bytes, long modifiedNanoseconds)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_EQ(file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())),
+              qint64(bytes.size()));
+    file.close();
+    // The same second each time, told apart only by its nanoseconds.
+    const struct timespec times[2] = {{1700000000, 0}, {1700000000, modifiedNanoseconds}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+// A source replaced by a picture of the same byte size that agrees in its first 4 KB shows the new
+// pixels, however it was replaced: a name of the document storage that is used again, or a file rewritten
+// in the same second.
+TEST_F(PictureRenderTest, APictureReplacedUnderItsNameShowsItsNewPixels)
+{
+    const std::vector<std::uint8_t> redBmp = WhiteBottomBmp(Red), blueBmp = WhiteBottomBmp(Blue);
+    ASSERT_EQ(redBmp.size(), blueBmp.size());
+    ASSERT_TRUE(std::equal(redBmp.begin(), redBmp.begin() + 4096, blueBmp.begin()));
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("photo.bmp"));
+    const CString name = "photo.bmp";
+    struct Case
+    {
+        const char* What;
+        int Store;
+        std::function<void(const std::vector<std::uint8_t>&)> Put;
+    };
+    const Case cases[] = {
+        {"stream replaced under its name", STORE_STREAM,
+         [&](const std::vector<std::uint8_t>& bytes) { PutStream(name, bytes); }},
+        {"stream removed and its free name used again", STORE_STREAM,
+         [&](const std::vector<std::uint8_t>& bytes)
+         {
+             Storage()->DestroyElement(name);
+             const CString reused = MakeUniqueStreamName(Storage(), name);
+             ASSERT_EQ(reused, name);
+             PutStream(reused, bytes);
+         }},
+        {"stream renamed onto the name", STORE_STREAM,
+         [&](const std::vector<std::uint8_t>& bytes)
+         {
+             PutStream("incoming.bmp", bytes);
+             Storage()->DestroyElement(name);
+             ASSERT_TRUE(Storage()->RenameElement("incoming.bmp", name));
+         }},
+        {"stream rewritten past its first 4 KB", STORE_STREAM,
+         [&](const std::vector<std::uint8_t>& bytes)
+         {
+             std::unique_ptr<StorageStream> stream = Storage()->OpenStream(name);
+             ASSERT_TRUE(stream);
+             ASSERT_TRUE(stream->Seek(4096, StorageStream::begin));
+             ASSERT_TRUE(stream->Write(bytes.data() + 4096, ULONG(bytes.size() - 4096)));
+         }},
+        {"file rewritten in place in the same second", STORE_FILE,
+         [&, stamp = 100L](const std::vector<std::uint8_t>& bytes) mutable
+         { WriteFileInPlace(path, bytes, stamp += 100); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        ReleaseDecodedPictures();
+        auto object = StreamPicture(Filled(64, 64, Red), RectF(0, 0, 64, 64), name);
+        object->PicStore = c.Store;
+        if (c.Store == STORE_FILE)
+        {
+            object->PictureName = CString(FromQString(path));
+            WriteFileInPlace(path, redBmp, 100);
+        }
+        else
+            PutStream(name, redBmp);
+        const auto showsPicture = [&](QRgb colour)
+        {
+            object->Dirty = TRUE;
+            ASSERT_NE(object->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 0), nullptr);
+            EXPECT_FALSE(object->SourceUnreadable);
+            EXPECT_TRUE(ColourNear(PageProbe(*object, 1.0f, 32, 16), colour));
+            EXPECT_TRUE(ColourNear(PageProbe(*object, 1.0f, 32, 48), 0xFFFFFFFF));
+        };
+        showsPicture(Red);
+        for (const QRgb colour : {Blue, Red})
+        {
+            c.Put(colour == Red ? redBmp : blueBmp);
+            showsPicture(colour);
+        }
+    }
 }
 
 TEST_F(PictureRenderTest, UnreadableSourceDrawsAnEmptyFrameAndStaysUnchanged)

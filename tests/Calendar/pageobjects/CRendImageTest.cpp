@@ -9,6 +9,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/GraphicsPath.h"
 #include "platform/graphics/Matrix.h"
+#include "tests/Calendar/settings/StyleFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -318,29 +319,7 @@ TEST_F(CRendImageTest, ApplyFormatCopiesOnlyTheFlaggedPartOfTheCurrentStyle)
 {
     // The current style differs from the object's in every field.
     CFontstyle& current = *theEnvParam.CurrentStyle;
-    current.CharSpacing = 77;
-    current.LogFont.lfWeight = 700;
-    current.LogFont.lfItalic = 1;
-    current.SetFaceName("黑体");
-    current.LogFont.lfHeight = -48;
-    current.FillType = 3;
-    current.FillColor = 0x0000FF;
-    current.FillColor2 = 0x00FF00;
-    current.FillTransparency = 30;
-    current.FillTransparencyEnd = 60;
-    current.GradientStyle = 4;
-    current.HatchStyle = 9;
-    current.Texture.Name = "wood.png";
-    current.LineStyle = 2;
-    current.LineWidth = 6.5f;
-    current.LineColor = 0xABCDEF;
-    current.ShadowType = 3;
-    current.ShadowTransparency = 10;
-    current.ShadowColor = 0x112233;
-    current.ShadowOffsetX = -9.0f;
-    current.ShadowOffsetY = 11.0f;
-    current.ShadowFade = 2;
-    current.SameHeight = 1;
+    MakeEveryPartDifferent(current);
     theEnvParam.CurrentStyleFlag = 6;
     theEnvParam.CurrentShapeId = 712;
 

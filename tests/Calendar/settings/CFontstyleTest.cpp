@@ -3,6 +3,7 @@
 #include "Calendar/settings/CFontstyle.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "StyleBytes.h"
+#include "StyleFixtures.h"
 #include "platform/core/CFile.h"
 #include "platform/system/RecordingMessageBox.h"
 
@@ -13,15 +14,6 @@
 
 namespace
 {
-
-std::vector<std::uint8_t> Stored(CFontstyle& style)
-{
-    CMemFile file;
-    CArchive ar(&file, CArchive::store);
-    style.Serialize(ar);
-    ar.Close();
-    return file.Bytes();
-}
 
 // A glyph outline: polygon A (start, a line record of two points, a record of an unknown type with one
 // point, a quadratic record of two points), polygon B (start, a line record of one point).
@@ -86,10 +78,10 @@ TEST(CFontstyleTest, RecordRoundTripsByteForByte)
     values.glyphSize = static_cast<std::int32_t>(values.glyph.size());
     CFontstyle style;
     SetGlyph(style, values.glyph);
-    EXPECT_EQ(Stored(style), DefaultStyleRecord(values).Bytes());
+    EXPECT_EQ(StoredStyle(style), DefaultStyleRecord(values).Bytes());
 
     CFontstyle plain;
-    EXPECT_EQ(Stored(plain), DefaultStyleRecord().Bytes());
+    EXPECT_EQ(StoredStyle(plain), DefaultStyleRecord().Bytes());
 
     // Every stored field comes back.
     CFontstyle full;
@@ -130,12 +122,12 @@ TEST(CFontstyleTest, RecordRoundTripsByteForByte)
     full.TextMetrics.tmDescent = 6;
     full.SameHeight = 1;
 
-    const std::vector<std::uint8_t> bytes = Stored(full);
+    const std::vector<std::uint8_t> bytes = StoredStyle(full);
     CMemFile file(bytes);
     CArchive ar(&file, CArchive::load);
     CFontstyle read;
     read.Serialize(ar);
-    EXPECT_EQ(Stored(read), bytes);
+    EXPECT_EQ(StoredStyle(read), bytes);
     EXPECT_STREQ(read.LogFont.lfFaceName, "黑体");
     EXPECT_EQ(read.GradientPreset, 23);
     EXPECT_EQ(read.GlyphMetrics, full.GlyphMetrics);
@@ -323,14 +315,14 @@ TEST(CFontstyleTest, FacesReadInStepAndWhatIsWrittenReadsBack)
         EXPECT_EQ(CString(style.LogFont.lfFaceName), c.expected);
         EXPECT_EQ(style.SameHeight, 1);
 
-        const std::vector<std::uint8_t> written = Stored(style);
+        const std::vector<std::uint8_t> written = StoredStyle(style);
         CFontstyle again;
         CMemFile againFile(written);
         CArchive againAr(&againFile, CArchive::load);
         again.Serialize(againAr);
         EXPECT_EQ(againAr.BytesRemaining(), 0u);
         EXPECT_EQ(CString(again.LogFont.lfFaceName), c.expected);
-        EXPECT_EQ(Stored(again), written);
+        EXPECT_EQ(StoredStyle(again), written);
     }
 }
 
@@ -362,7 +354,7 @@ TEST(CFontstyleTest, FaceSetDirectlyIsWrittenAsAReaderKeepsIt)
         CFontstyle style;
         std::memset(style.LogFont.lfFaceName, 0, sizeof style.LogFont.lfFaceName);
         std::memcpy(style.LogFont.lfFaceName, c.field.data(), c.field.size());
-        const std::vector<std::uint8_t> written = Stored(style);
+        const std::vector<std::uint8_t> written = StoredStyle(style);
         StyleRecordValues v;
         v.face = c.written;
         v.version = "";
@@ -374,7 +366,7 @@ TEST(CFontstyleTest, FaceSetDirectlyIsWrittenAsAReaderKeepsIt)
         CArchive ar(&file, CArchive::load);
         read.Serialize(ar);
         EXPECT_EQ(ar.BytesRemaining(), 0u);
-        EXPECT_EQ(Stored(read), written);
+        EXPECT_EQ(StoredStyle(read), written);
     }
 }
 
@@ -403,17 +395,17 @@ TEST(CFontstyleTest, CopyCloneAndCopyFill)
     EXPECT_EQ(copy.SelectedGlyphPoint, 4);
     EXPECT_EQ(copy.GlyphAxesSwapped, 0);
     ASSERT_EQ(copy.GlyphBufferSize, source.GlyphBufferSize);
-    EXPECT_EQ(Stored(copy), Stored(source));
+    EXPECT_EQ(StoredStyle(copy), StoredStyle(source));
     // The copy shares the outline's bytes until one of the two changes its outline.
     EXPECT_EQ(copy.GlyphBuffer.get(), source.GlyphBuffer.get());
-    const std::vector<std::uint8_t> sourceBytes = Stored(source);
+    const std::vector<BYTE> sourceBytes = StoredStyle(source);
     copy.MoveGlyphPoint(TRUE, 3.0f, 2.0f);
     EXPECT_NE(copy.GlyphBuffer.get(), source.GlyphBuffer.get());
-    EXPECT_NE(Stored(copy), sourceBytes);
-    EXPECT_EQ(Stored(source), sourceBytes);
+    EXPECT_NE(StoredStyle(copy), sourceBytes);
+    EXPECT_EQ(StoredStyle(source), sourceBytes);
     const std::unique_ptr<CFontstyle> scaled = source.Clone();
     scaled->ScaleGlyph(2.0f);
-    EXPECT_EQ(Stored(source), sourceBytes);
+    EXPECT_EQ(StoredStyle(source), sourceBytes);
     copy.Copy(source);
 
     CFontstyle withoutGlyph;
@@ -423,7 +415,7 @@ TEST(CFontstyleTest, CopyCloneAndCopyFill)
 
     const std::unique_ptr<CFontstyle> clone = source.Clone();
     EXPECT_EQ(clone->GlyphAxesSwapped, 1);
-    EXPECT_EQ(Stored(*clone), Stored(source));
+    EXPECT_EQ(StoredStyle(*clone), StoredStyle(source));
 
     CFontstyle target;
     target.LineColor = 99;

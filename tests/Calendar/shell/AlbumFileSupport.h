@@ -15,6 +15,7 @@
 #include "Calendar/shell/CalDocumentFile.h"
 #include "tests/Calendar/shell/DocumentTestSupport.h"
 
+#include <QColor>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,6 +30,12 @@ inline constexpr COLORREF ShapeColour = 0xFF0000; // blue: red is the low byte
 inline constexpr int CalendarYear = 2015;
 inline constexpr int CalendarMonth = 2;
 } // namespace SampleAlbum
+
+// The colour a COLORREF names, as Qt shows it.
+inline QColor ColourOf(COLORREF colour)
+{
+    return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+}
 
 // A shape of the gallery's first preset (a rectangle) filled with one colour, without shadow.
 inline std::unique_ptr<CShapeImage> SolidShape(RectF frame, COLORREF colour)

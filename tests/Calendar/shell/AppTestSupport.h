@@ -177,11 +177,11 @@ protected:
     }
     // Settings are saved into the test's folder when the view closes.
     void UseProgramFolder() { theEnvParam.ProgramFolder = FromQString(m_dir.path()) + "/"; }
-    // Starts the designer with a new document, waits until the view has taken it and keeps the designer's
-    // main frame, view and canvas.
-    void StartDesigner()
+    // Starts the designer with the command line given (a new document without one), waits until the view
+    // has taken the document and keeps the designer's main frame, view and canvas.
+    void StartDesigner(const QStringList& arguments = {})
     {
-        ASSERT_TRUE(m_app->InitInstance({}));
+        ASSERT_TRUE(m_app->InitInstance(arguments));
         UseProgramFolder();
         ASSERT_TRUE(WaitFor([&] { return m_app->Document()->LoadOrigin() == -1; }));
         m_frame = m_app->MainFrame();

@@ -8,14 +8,20 @@
 #include "Calendar/shell/CMainFrame.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/RecentFileList.h"
+#include "tests/Calendar/shell/AlbumFileSupport.h"
 #include "tests/Calendar/shell/AppTestSupport.h"
 #include "tests/Calendar/shell/ScriptedFileDialogs.h"
 
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QScreen>
 #include <QTest>
 #include <QUrl>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
 
 TEST_F(AppTest, OfflineStartShowsTheSplashThenTheWindowWithTheCanvas)
 {
@@ -254,4 +260,143 @@ TEST_F(AppTest, WindowShowsTheRibbonAndThePageOnTheViewBackground)
     EXPECT_EQ(QColor(image.pixel(2, 2)), QColor(212, 220, 235));
     const QRect canvas = view->CanvasWindow()->geometry();
     EXPECT_EQ(QColor(image.pixel(canvas.center())), QColor(Qt::white));
+}
+
+namespace
+{
+// A square page of 100 x 100 mm in one colour, with a square of its own colour in each corner and one in
+// the centre, each a fifth of the page wide.
+struct ProbePage
+{
+    static constexpr float Side = 200.0f; // page units of the stored page
+    static constexpr COLORREF Ground = 0x60C0E0;
+    static constexpr COLORREF Corners[4] = {0x0000FF, 0x00FF00, 0xFF0000, 0xFF00FF}; // TL, TR, BL, BR
+    static constexpr COLORREF Centre = 0xFFFF00;
+
+    // The colour the page shows at a point given as fractions of its width and height.
+    static COLORREF ColourAt(double fx, double fy)
+    {
+        const bool left = fx<0.2, right = fx> 0.8, top = fy<0.2, bottom = fy> 0.8;
+        if ((left || right) && (top || bottom))
+            return Corners[(bottom ? 2 : 0) + (right ? 1 : 0)];
+        if (fx > 0.4 && fx < 0.6 && fy > 0.4 && fy < 0.6)
+            return Centre;
+        return Ground;
+    }
+
+    static void Write(const QString& path)
+    {
+        const CString storageName = theEnvParam.TempStorageName;
+        {
+            DesignerDocument doc;
+            doc.Album = MakeAlbumData();
+            CAlbumData& album = *doc.Album;
+            album.PageWidth = 100.0f;
+            album.PageHeight = 100.0f;
+            album.DpiX = album.DpiY = 100.0f;
+            album.PageCount = 1;
+            album.ResetPages();
+            std::vector<std::unique_ptr<CRendImage>> objects;
+            const float part = Side / 5.0f;
+            objects.push_back(SolidShape(RectF(0.0f, 0.0f, Side, Side), Ground));
+            for (int corner = 0; corner < 4; ++corner)
+                objects.push_back(SolidShape(
+                    RectF(corner % 2 ? Side - part : 0.0f, corner / 2 ? Side - part : 0.0f, part, part),
+                    Corners[corner]));
+            objects.push_back(SolidShape(RectF(2 * part, 2 * part, part, part), Centre));
+            std::unique_ptr<CCanvasUndo> page = PageRecord(std::move(objects), -1);
+            page->PageRect = page->PageRect2 = RECT{0, 0, static_cast<int>(Side), static_cast<int>(Side)};
+            page->PageSizeX = page->PageSizeY = 100.0f;
+            std::unique_ptr<PageHistory> history = MakeEmptyHistory();
+            history->SetAt(history->GetUpperBound(), std::move(page));
+            album.SetPageHistory(0, std::move(history));
+            int number = 0;
+            ASSERT_TRUE(SaveCalFile(FromQString(path), doc, number, [](int, int) { return nullptr; }));
+        }
+        theEnvParam.TempStorageName = storageName;
+    }
+};
+
+// What the main window shows on the screen now (not a fresh rendering of its widgets).
+QImage OnScreen(QWidget* window)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
+}
+
+// The points of the page, and beside it, whose colour differs from what the window should show; empty
+// when the whole page is drawn as it was designed and the view's background lies around it.
+QStringList WrongPixels(CGlimmarkView* view)
+{
+    QWidget* window = view->window();
+    const QImage screen = OnScreen(window);
+    QStringList wrong;
+    const auto check = [&](QPoint at, QColor expected, const QString& where)
+    {
+        const QColor shown = screen.rect().contains(at) ? screen.pixelColor(at) : QColor();
+        if (shown != expected)
+            wrong << u"%1 at (%2, %3): %4 instead of %5"_s.arg(where).arg(at.x()).arg(at.y()).arg(
+                shown.name(), expected.name());
+    };
+    const QRect page(view->CanvasWindow()->mapTo(window, QPoint(0, 0)), view->CanvasWindow()->size());
+    constexpr int Steps = 10;
+    for (int i = 0; i < Steps; ++i)
+        for (int j = 0; j < Steps; ++j)
+        {
+            const double fx = (i + 0.5) / Steps, fy = (j + 0.5) / Steps;
+            const QPoint at(page.left() + static_cast<int>(fx * page.width()),
+                            page.top() + static_cast<int>(fy * page.height()));
+            check(at, ColourOf(ProbePage::ColourAt(fx, fy)), u"page"_s);
+        }
+    // The view's background on both sides of the page.
+    const QRect viewRect(view->mapTo(window, QPoint(0, 0)), view->size());
+    const int middle = page.center().y();
+    check(QPoint((viewRect.left() + page.left()) / 2, middle), QColor(212, 220, 235), u"left of the page"_s);
+    check(QPoint((page.right() + viewRect.right()) / 2, middle), QColor(212, 220, 235),
+          u"right of the page"_s);
+    return wrong;
+}
+} // namespace
+
+// A document given on the command line is drawn whole, on the view's background, at the first show, and
+// again after the window is resized while it is shown or while it is hidden.
+TEST_F(AppTest, PathOnTheCommandLineIsDrawnWholeAtTheFirstShowAndAfterAResize)
+{
+    const QString path = m_dir.filePath(u"probe.cal"_s);
+    ASSERT_NO_FATAL_FAILURE(ProbePage::Write(path));
+    ASSERT_NO_FATAL_FAILURE(StartDesigner({path}));
+    ASSERT_EQ(m_canvas->Elements.GetSize(), 6);
+    const struct
+    {
+        const char* What;
+        std::function<void()> Act;
+    } steps[] = {
+        {"the first show", [] {}},
+        {"a resize while shown", [&] { m_frame->resize(m_frame->width() - 260, m_frame->height() + 90); }},
+        {"a resize while hidden",
+         [&]
+         {
+             m_frame->hide();
+             m_frame->resize(m_frame->width() + 400, m_frame->height() - 150);
+             m_frame->show();
+         }},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.What);
+        step.Act();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
+        // The view lays the page out for the size it is shown at before anything is checked.
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                const RECT& client = theEnvParam.ViewClientRect;
+                const RECT& laidOut = m_canvas->PageParams.PageRect2;
+                return client.Width() == m_view->width() && client.Height() == m_view->height() &&
+                       m_view->CanvasWindow()->geometry() ==
+                           QRect(laidOut.left, laidOut.top, laidOut.Width(), laidOut.Height());
+            }));
+        QStringList wrong;
+        WaitFor([&] { return (wrong = WrongPixels(m_view)).isEmpty(); });
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
+    }
 }

@@ -26,11 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace
 {
-QColor ColourOf(COLORREF colour)
-{
-    return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
-}
-
 class ViewDocumentTest : public AppTest
 {
 protected:

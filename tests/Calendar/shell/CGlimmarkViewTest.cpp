@@ -12,6 +12,7 @@
 #include "tests/Calendar/shell/AppTestSupport.h"
 #include "tests/Calendar/shell/ScriptedFileDialogs.h"
 
+#include <QFile>
 #include <QPainter>
 
 #include <cstdint>
@@ -234,4 +235,44 @@ TEST_F(ViewTest, PrintThumbnailAndExportRenderTheOutputForm)
     EXPECT_NEAR(picture.dotsPerMeterX(), 10000, 1);
     EXPECT_TRUE(Near(picture.pixel(500, 250), green, 0));
     EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
+// A page holding an object that no bitmap can hold at an output's scale (a frame of a damaged document,
+// far wider than the page) gives no output page with a hole in it: printing and the export stop with
+// their messages, and a save tells that the thumbnail stays blank and still writes the document.
+TEST_F(ViewTest, AnObjectThatCannotBeRenderedStopsTheOutputWithAMessage)
+{
+    auto wide = std::make_unique<CRendImage>();
+    wide->Frame = RectF(0.0f, 0.0f, 400000.0f, 50.0f);
+    wide->CropRect = wide->Frame;
+    wide->CropBase = wide->Frame;
+    wide->SourceWidth = wide->Frame.Width;
+    wide->SourceHeight = wide->Frame.Height;
+    wide->Styles.Add(std::make_unique<CFontstyle>());
+    m_canvas->Elements.Add(std::move(wide));
+    m_canvas->ZOrder.Add(static_cast<UINT>(m_canvas->Elements.GetSize() - 1));
+    m_canvas->RedrawPage(FALSE, TRUE, FALSE);
+
+    QImage printer(750, 500, QImage::Format_ARGB32);
+    printer.setDotsPerMeterX(5000);
+    printer.setDotsPerMeterY(5000);
+    EXPECT_FALSE(m_view->OnPrint(printer));
+    EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{"无法生成页面图片，打印已取消。"});
+
+    m_boxes.Clear();
+    const QString saved = m_dir.filePath(QStringLiteral("album.cal"));
+    ASSERT_TRUE(m_app->Document()->OnSaveDocument(FromQString(saved)));
+    EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{"无法生成页面缩略图，文件中的缩略图将为空白。"});
+    const QImage thumbnail = ThumbnailOf(saved);
+    ASSERT_EQ(thumbnail.size(), QSize(200, 200));
+    EXPECT_TRUE(Near(thumbnail.pixel(100, 100), Qt::black));
+
+    m_boxes.Clear();
+    const QString exported = m_dir.filePath(QStringLiteral("page.png"));
+    ScriptedFileDialogs dialogs;
+    dialogs.Answers.push_back(FromQString(exported));
+    m_app->MainFrame()->Router().Execute(
+        CommandEvent{IDD_SAVEAS_PNG, CommandCode::Command, CommandSource::Code});
+    EXPECT_FALSE(QFile::exists(exported));
+    EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{"保存图片失败：" + FromQString(exported)});
 }

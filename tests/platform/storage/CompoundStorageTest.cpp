@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <set>
 
 namespace
 {
@@ -223,17 +224,20 @@ TEST(CompoundStorageTest, AnOpenStreamIsExclusive)
     EXPECT_TRUE(storage->RenameElement("a.jpg", "b.jpg"));
 }
 
-// The content version moves with every change of a stream and with nothing else, and no two storages share
-// one: a reader that saw a version knows the streams are unchanged while it stays.
-TEST(CompoundStorageTest, TheContentVersionChangesWithEveryChangeOfTheStreams)
+// A stream's write generation moves with every change of that stream and with nothing else, and a value
+// once handed out never comes back, for that name, another name or another storage: a reader that saw a
+// generation knows the stream still holds what it held while the generation stays.
+TEST(CompoundStorageTest, TheWriteGenerationChangesWithEveryChangeOfItsStream)
 {
     StorageTestFolder folder;
     auto storage = CompoundStorage::CreateTemporary();
-    ASSERT_NE(storage, nullptr);
-    WriteStream(*storage, "a.jpg", "0123456789");
     auto other = CompoundStorage::CreateTemporary();
+    ASSERT_NE(storage, nullptr);
     ASSERT_NE(other, nullptr);
-    EXPECT_NE(other->ContentVersion(), storage->ContentVersion());
+    WriteStream(*storage, "a.jpg", "0123456789");
+    WriteStream(*storage, "b.jpg", "b");
+    WriteStream(*other, "a.jpg", "0123456789");
+    EXPECT_EQ(storage->WriteGeneration("missing.jpg"), 0u);
 
     struct Case
     {
@@ -250,22 +254,82 @@ TEST(CompoundStorageTest, TheContentVersionChangesWithEveryChangeOfTheStreams)
              (void)s.EnumElements();
          }},
         {"open and release", false, [](CompoundStorage& s) { s.OpenStream("a.jpg"); }},
-        {"write", true, [](CompoundStorage& s) { s.OpenStream("a.jpg")->Write("x", 1); }},
-        {"resize", true, [](CompoundStorage& s) { s.OpenStream("a.jpg")->SetSize(4); }},
-        {"create", true, [](CompoundStorage& s) { s.CreateStream("b.jpg"); }},
-        {"replace", true, [](CompoundStorage& s) { s.CreateStream("a.jpg"); }},
-        {"rename", true, [](CompoundStorage& s) { s.RenameElement("b.jpg", "c.jpg"); }},
-        {"remove", true, [](CompoundStorage& s) { s.DestroyElement("c.jpg"); }},
+        {"write another stream", false, [](CompoundStorage& s) { s.OpenStream("b.jpg")->Write("x", 1); }},
         {"refused remove", false, [](CompoundStorage& s) { s.DestroyElement("missing.jpg"); }},
+        {"refused rename onto the name", false,
+         [](CompoundStorage& s) { s.RenameElement("b.jpg", "a.jpg"); }},
+        {"write", true, [](CompoundStorage& s) { s.OpenStream("a.jpg")->Write("x", 1); }},
+        {"write past the start", true,
+         [](CompoundStorage& s)
+         {
+             auto stream = s.OpenStream("a.jpg");
+             stream->Seek(5, StorageStream::begin);
+             stream->Write("5", 1);
+         }},
+        {"resize", true, [](CompoundStorage& s) { s.OpenStream("a.jpg")->SetSize(4); }},
+        {"resize to the same size", true, [](CompoundStorage& s) { s.OpenStream("a.jpg")->SetSize(4); }},
+        {"replace", true, [](CompoundStorage& s) { WriteStream(s, "A.JPG", "0123456789"); }},
+        {"remove and create again", true,
+         [](CompoundStorage& s)
+         {
+             s.DestroyElement("a.jpg");
+             WriteStream(s, "a.jpg", "0123456789");
+         }},
+        {"rename onto the name", true,
+         [](CompoundStorage& s)
+         {
+             WriteStream(s, "c.jpg", "0123456789");
+             s.DestroyElement("a.jpg");
+             s.RenameElement("c.jpg", "a.jpg");
+         }},
+        {"rename to another spelling", true, [](CompoundStorage& s) { s.RenameElement("a.jpg", "A.jpg"); }},
     };
+    std::set<unsigned long long> seen = {storage->WriteGeneration("b.jpg"), other->WriteGeneration("a.jpg")};
     for (const Case& c : cases)
     {
-        const unsigned long long before = storage->ContentVersion();
-        const unsigned long long otherBefore = other->ContentVersion();
+        const unsigned long long before = storage->WriteGeneration("a.jpg");
+        const unsigned long long otherBefore = other->WriteGeneration("a.jpg");
+        ASSERT_NE(before, 0u) << c.What;
+        seen.insert(before);
         c.Step(*storage);
-        EXPECT_EQ(storage->ContentVersion() != before, c.Changes) << c.What;
-        EXPECT_EQ(other->ContentVersion(), otherBefore) << c.What;
-        EXPECT_NE(other->ContentVersion(), storage->ContentVersion()) << c.What;
+        const unsigned long long after = storage->WriteGeneration("a.jpg");
+        EXPECT_EQ(after != before, c.Changes) << c.What;
+        if (c.Changes)
+        {
+            EXPECT_EQ(seen.count(after), 0u) << c.What << ": a generation came back";
+        }
+        EXPECT_EQ(other->WriteGeneration("a.jpg"), otherBefore) << c.What;
+    }
+
+    // A removed stream has none; the name used again gets a new one.
+    const unsigned long long last = storage->WriteGeneration("a.jpg");
+    ASSERT_TRUE(storage->DestroyElement("a.jpg"));
+    EXPECT_EQ(storage->WriteGeneration("a.jpg"), 0u);
+    WriteStream(*storage, "a.jpg", "0123456789");
+    EXPECT_NE(storage->WriteGeneration("a.jpg"), last);
+    EXPECT_NE(storage->WriteGeneration("a.jpg"), 0u);
+    // A stream renamed away leaves no generation behind at its old name.
+    ASSERT_TRUE(storage->RenameElement("a.jpg", "d.jpg"));
+    EXPECT_EQ(storage->WriteGeneration("a.jpg"), 0u);
+}
+
+// A storage made again at the same path, or opened again, never gives its streams a generation seen
+// before: a reader that remembers generations with the path cannot take the new content for the old.
+TEST(CompoundStorageTest, AStorageAtAPathUsedBeforeHandsOutNewGenerations)
+{
+    StorageTestFolder folder;
+    const CString path = FromQString(folder.Path()) + "/album.stg";
+    std::set<unsigned long long> seen;
+    for (const bool reopen : {false, false, true, true})
+    {
+        auto storage = reopen ? CompoundStorage::Open(path) : CompoundStorage::Create(path);
+        ASSERT_NE(storage, nullptr);
+        if (!reopen)
+            WriteStream(*storage, "a.jpg", "0123456789");
+        const unsigned long long generation = storage->WriteGeneration("a.jpg");
+        EXPECT_NE(generation, 0u);
+        EXPECT_EQ(storage->WriteGeneration("A.JPG"), generation);
+        EXPECT_TRUE(seen.insert(generation).second) << "reopened " << reopen;
     }
 }
 
