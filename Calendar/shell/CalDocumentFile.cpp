@@ -278,30 +278,34 @@ bool ReadContainerFields(CArchive& ar, DesignerDocument& doc, int& formatNumber)
         ar.ReadExact(thumbnail.data(), thumbnail.size());
 
         doc.Album->Serialize(ar);
+        // A read that stopped inside the album (a file cut short, a damaged header or page) has shown its
+        // message; the resource list lies somewhere after the unread rest of the album and cannot be
+        // found, so nothing of the file is taken.
+        if (!doc.Album->ReadToEnd())
+            return false;
 
+        // The pictures are read after an album whose pages flagged damage too: a partial album keeps them.
+        std::int32_t count = 0;
+        ar >> count;
+        // An entry holds at least an empty name, its kind and its length.
+        if (count < 0)
+            ThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+        ar.CheckAvailable(static_cast<ULONGLONG>(count), 1 + 4 + 4);
         CStringArray oldNames;
         CStringArray newNames;
-        if (!theEnvParam.LoadError)
+        for (std::int32_t i = 0; i < count; ++i)
         {
-            std::int32_t count = 0;
-            ar >> count;
-            // An entry holds at least an empty name, its kind and its length.
-            if (count < 0)
-                ThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
-            ar.CheckAvailable(static_cast<ULONGLONG>(count), 1 + 4 + 4);
-            for (std::int32_t i = 0; i < count; ++i)
-            {
-                CString name;
-                std::int32_t kind = 0;
-                ar >> name >> kind;
-                const CString streamName =
-                    MakeUniqueStreamName(doc.TempStorage.get(), LoadedStreamName(name, kind));
-                ReadArchiveToStream(streamName, doc.TempStorage.get(), ar);
-                oldNames.Add(name);
-                newNames.Add(streamName == name ? CString() : streamName);
-            }
-            doc.Album->RenameResources(oldNames, newNames);
+            CString name;
+            std::int32_t kind = 0;
+            ar >> name >> kind;
+            const CString streamName =
+                MakeUniqueStreamName(doc.TempStorage.get(), LoadedStreamName(name, kind));
+            // The byte count is checked against what remains of the file before the stream is made.
+            ReadArchiveToStream(streamName, doc.TempStorage.get(), ar);
+            oldNames.Add(name);
+            newNames.Add(streamName == name ? CString() : streamName);
         }
+        doc.Album->RenameResources(oldNames, newNames);
 
         if (doc.TempStorage)
             if (std::unique_ptr<StorageStream> stream =
@@ -395,14 +399,12 @@ CalLoadResult ReadCalContainer(CArchive& ar, DesignerDocument& doc, int& formatN
     theEnvParam.ClearStreamRenames();
     if (!ReadContainerFields(ar, doc, formatNumber))
         return CalLoadResult::Failed;
-    // A partial album has told of its damage already, and its pictures were never read.
-    if (theEnvParam.LoadError)
-        return CalLoadResult::Partial;
     // Pictures whose file or stream cannot be read are told about once here, with the load; painting
     // them later only shows their empty frames.
     const std::vector<CRendImage*> objects = AlbumObjects(*doc.Album);
     ReportUnreadablePictures(objects.data(), static_cast<int>(objects.size()));
-    return CalLoadResult::Loaded;
+    // An album read to its end whose pages flagged damage: what was read is open, with its pictures.
+    return theEnvParam.LoadError ? CalLoadResult::Partial : CalLoadResult::Loaded;
 }
 
 BOOL SaveCalFile(const CString& path, DesignerDocument& doc, int& formatNumber, const PageRenderer& render)

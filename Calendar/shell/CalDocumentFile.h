@@ -41,10 +41,12 @@ enum class CalLoadResult
 {
     // Everything was read.
     Loaded,
-    // A page record failed after its own message: what was read before it is open, but the document
-    // must not stay bound to the file, so that saving never overwrites it with a partial album.
+    // The whole file was read, but records of the album flagged damage: the album and its pictures are
+    // open, but the document must not stay bound to the file, so that saving never overwrites it with a
+    // partial album.
     Partial,
-    // Nothing of the file was taken; the document is as it was.
+    // Nothing of the file was taken; the document is as it was. A file cut short anywhere, a damaged
+    // album header, a page whose reader had to stop and a damaged resource list all end here.
     Failed
 };
 
