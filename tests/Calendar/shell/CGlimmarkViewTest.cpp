@@ -218,14 +218,18 @@ TEST_F(ViewTest, PrintThumbnailAndExportRenderTheOutputForm)
     EXPECT_TRUE(Near(printer.pixel(495, 245), green));
     EXPECT_EQ(QColor(printer.pixel(505, 255)), QColor(Qt::black));
 
+    // The new document has no file yet: File > Save asks for its name.
     const QString saved = m_dir.filePath(QStringLiteral("album.cal"));
-    ASSERT_TRUE(m_app->Document()->OnSaveDocument(FromQString(saved)));
+    ScriptedFileDialogs dialogs;
+    dialogs.Answers.push_back(FromQString(saved));
+    m_app->MainFrame()->Router().Execute(
+        CommandEvent{IDD_FILE_SAVE, CommandCode::Command, CommandSource::Click});
+    ASSERT_EQ(m_app->Document()->GetPathName(), FromQString(saved));
     const QImage thumbnail = ThumbnailOf(saved);
     ASSERT_EQ(thumbnail.size(), QSize(200, 200));
     EXPECT_TRUE(Near(thumbnail.pixel(100, 50), green));
 
     const QString exported = m_dir.filePath(QStringLiteral("page.png"));
-    ScriptedFileDialogs dialogs;
     dialogs.Answers.push_back(FromQString(exported));
     m_app->MainFrame()->Router().Execute(
         CommandEvent{IDD_SAVEAS_PNG, CommandCode::Command, CommandSource::Code});
