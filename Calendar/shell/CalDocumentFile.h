@@ -57,7 +57,8 @@ enum class CalLoadResult
 CalLoadResult ReadCalContainer(CArchive& ar, DesignerDocument& doc, int& formatNumber);
 
 // Saves the document to path through a temporary file in the same folder, renamed over the old file
-// (whose permissions it keeps) once complete; a symbolic link is saved through and stays. A read-only
+// (whose permissions it keeps) once complete; a new file gets the permissions the umask and the folder
+// give new files. A symbolic link is saved through and stays. A read-only
 // file is not replaced. When pictures could not be read the user is asked whether to save without them.
 // Shows the message of a failure and returns FALSE; the old file is then untouched and no temporary
 // file is left.

@@ -1,15 +1,18 @@
 // Opening and saving ".cal" files in the running designer where a picture or the save target gives
-// trouble: pictures the document storage cannot take, pictures a save cannot read, read-only targets
-// and symbolic links. Each test clicks through the commands a user would.
+// trouble: pictures the document storage cannot take, a private folder that cannot hold the storage,
+// pictures a save cannot read, read-only targets, symbolic links and the permissions of saved files. Each
+// test clicks through the commands a user would.
 
 #include "Calendar/canvas/CCanvasWidget.h"
 #include "Calendar/shell/CGlimmarkDoc.h"
 #include "Calendar/shell/CommandIds.h"
 #include "platform/storage/CompoundStorage.h"
+#include "platform/system/Folders.h"
 #include "tests/Calendar/shell/AlbumFileSupport.h"
 #include "tests/Calendar/shell/AppTestSupport.h"
 #include "tests/Calendar/shell/DocumentTestSupport.h"
 #include "tests/Calendar/shell/ScriptedFileDialogs.h"
+#include "tests/platform/core/ScopedUmask.h"
 #include "tests/platform/storage/StorageFaults.h"
 
 #include <QDir>
@@ -23,6 +26,7 @@ using namespace Qt::StringLiterals;
 #include <cstring>
 #include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -506,5 +510,145 @@ TEST_F(DesignerFileTest, SaveTargets)
         EXPECT_EQ(StreamBytes(reread, "photo2.png"), StreamBytes(*doc, "photo2.png"));
     }
 }
+
+// A saved file gets the permissions any new file of the user gets (the umask acts); a file saved over
+// keeps its own, every bit of them.
+TEST_F(DesignerFileTest, SavedFilesGetTheUmaskOrKeepTheirMode)
+{
+    constexpr mode_t NoFile = 0;
+    const struct
+    {
+        const char* name;
+        mode_t umask;
+        mode_t existing;
+        mode_t expected;
+    } cases[] = {
+        {"new-027.cal", 027, NoFile, 0640},
+        {"new-077.cal", 077, NoFile, 0600},
+        {"existing-0604.cal", 027, 0604, 0604},
+        {"existing-02660.cal", 077, 02660, 02660},
+    };
+    StartDesigner();
+    OpenAlbumAndSave();
+    const QString folder = m_dir.filePath(QStringLiteral("modes"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    std::vector<std::string> expectedFiles;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const QString target = folder + u"/"_s + QString::fromLatin1(c.name);
+        if (c.existing != NoFile)
+        {
+            WriteBytes(target, Bytes{'o', 'l', 'd'});
+            ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), c.existing), 0);
+        }
+        {
+            ScopedUmask mask(c.umask);
+            m_boxes.Clear();
+            m_dialogs.Answers.push_back(FromQString(target));
+            Click(IDD_FILE_SAVE_AS);
+        }
+        EXPECT_TRUE(m_boxes.Texts().empty());
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.expected) << std::oct << (st.st_mode & 07777);
+        expectedFiles.push_back(c.name);
+        std::sort(expectedFiles.begin(), expectedFiles.end());
+        EXPECT_EQ(Listing(folder), expectedFiles) << "no temporary file is left";
+        DesignerDocument reread;
+        int number = 0;
+        EXPECT_EQ(OpenCalFile(FromQString(target), reread, number), CalLoadResult::Loaded);
+    }
+}
+
+// A private temporary folder that cannot be used is named at start-up, and the designer goes on without
+// document storage; an open that needs the storage names the folder again and leaves the open document
+// as it was.
+struct UnusableFolder
+{
+    const char* what;
+    // Makes the folder at path unusable; false when this process cannot.
+    bool (*make)(const QByteArray& path);
+};
+
+class UnusableTempFolderTest : public DesignerFileTest, public ::testing::WithParamInterface<UnusableFolder>
+{
+protected:
+    void SetUp() override
+    {
+        // The album with pictures is written while the suite's own folder is still in use.
+        DesignerFileTest::SetUp();
+        m_savedTempFolder = qgetenv("VELMO_TEMP_DIR");
+        const QByteArray folder = QFile::encodeName(m_dir.filePath(QStringLiteral("private")));
+        if (!GetParam().make(folder))
+            GTEST_SKIP() << "this process cannot make " << GetParam().what;
+        qputenv("VELMO_TEMP_DIR", folder);
+    }
+    void TearDown() override
+    {
+        DesignerFileTest::TearDown();
+        qputenv("VELMO_TEMP_DIR", m_savedTempFolder);
+    }
+
+    QByteArray m_savedTempFolder;
+};
+
+TEST_P(UnusableTempFolderTest, StartNamesTheFolderAndSoDoesAnOpenThatNeedsIt)
+{
+    const CString refusal = TempFolderRefusal();
+    ASSERT_FALSE(refusal.IsEmpty());
+    ASSERT_GE(refusal.Find(FromQString(m_dir.filePath(QStringLiteral("private")))), 0);
+
+    StartDesigner();
+    EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{refusal});
+    EXPECT_TRUE(m_frame->isVisible()) << "the designer goes on";
+    CGlimmarkDoc* doc = m_app->Document();
+    EXPECT_EQ(doc->TempStorage, nullptr);
+    const CString pathName = doc->GetPathName();
+    const CString title = doc->GetTitle();
+    const CString filePath = m_view->FilePath;
+
+    m_boxes.Clear();
+    OpenThroughDialog(m_album);
+    EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{refusal});
+    EXPECT_EQ(doc->GetPathName(), pathName);
+    EXPECT_EQ(doc->GetTitle(), title);
+    EXPECT_EQ(m_view->FilePath, filePath);
+    EXPECT_EQ(doc->LoadOrigin(), -1);
+    EXPECT_EQ(m_canvas->Elements.GetSize(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, UnusableTempFolderTest,
+                         ::testing::Values(UnusableFolder{"OpenToOthers",
+                                                          [](const QByteArray& path) {
+                                                              return ::mkdir(path.constData(), 0700) == 0 &&
+                                                                     ::chmod(path.constData(), 0755) == 0;
+                                                          }},
+                                           UnusableFolder{"NotAFolder",
+                                                          [](const QByteArray& path)
+                                                          {
+                                                              QFile file(QFile::decodeName(path));
+                                                              return file.open(QIODevice::WriteOnly);
+                                                          }},
+                                           UnusableFolder{"ALink",
+                                                          [](const QByteArray& path)
+                                                          {
+                                                              const QByteArray real = path + "-real";
+                                                              return ::mkdir(real.constData(), 0700) == 0 &&
+                                                                     ::symlink(real.constData(),
+                                                                               path.constData()) == 0;
+                                                          }},
+                                           // Only a privileged process can give a folder away.
+                                           UnusableFolder{"AnotherOwner",
+                                                          [](const QByteArray& path)
+                                                          {
+                                                              return ::geteuid() == 0 &&
+                                                                     ::mkdir(path.constData(), 0700) == 0 &&
+                                                                     ::chown(path.constData(), 65534,
+                                                                             65534) == 0;
+                                                          }}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace
