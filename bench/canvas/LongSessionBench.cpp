@@ -142,7 +142,7 @@ public:
     {
         // As the Save command saves: the page stored, then the file written with the page's thumbnail.
         View->StorePage();
-        if (!SaveCalFile(SavePath, Document, FormatNumber,
+        if (!SaveCalFile(SavePath, Document, Document.FormatNumber,
                          [this](int width, int height) { return View->RenderThumbnail(width, height); }))
             std::fprintf(stderr, "the save failed\n");
     }
@@ -187,7 +187,6 @@ public:
     CGlimmarkDoc Document;
     std::unique_ptr<CGlimmarkView> View;
     CString SavePath;
-    int FormatNumber = 0;
 };
 
 // Whether each probe point (fractions of the page) shows its colour on screen (the canvas's page bitmap)
