@@ -3,6 +3,7 @@
 #include "platform/core/CArchive.h"
 #include "platform/core/CFile.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/FileReplacement.h"
 #include "platform/system/MessageBox.h"
 
 #include <QString>
@@ -341,8 +342,7 @@ CString PackExtraction::ExtractPackEntry(CArchive& archive)
     if (folder >= 0 && EnsureStaging())
     {
         stagedName = std::to_string(m_staged.size() + 1);
-        out = ::openat(m_stagingFd, stagedName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                       0666);
+        out = CreateReplacementFile(m_stagingFd, stagedName);
     }
     if (folder >= 0)
         ::close(folder);
@@ -451,9 +451,9 @@ bool PackExtraction::Commit()
             {
             };
             const bool exists = ::fstatat(folder, leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
-            // A replaced file keeps its permissions (an updated program stays executable).
-            if (exists && S_ISREG(existing.st_mode))
-                ::fchmodat(m_stagingFd, file.StagedName.c_str(), existing.st_mode & 0777, 0);
+            // A replaced file keeps its permissions (an updated program stays executable), taken before
+            // the old file may be moved aside.
+            const std::optional<mode_t> keptMode = ReplacedFileMode(folder, leaf);
             std::string backupName;
             bool movedAside = false;
             bool ready = !(exists && S_ISDIR(existing.st_mode));
@@ -471,7 +471,12 @@ bool PackExtraction::Commit()
             }
             // The rename replaces a file or a link at the name itself, never what a link points to.
             if (ready)
-                placed = ::renameat(m_stagingFd, file.StagedName.c_str(), folder, leaf.c_str()) == 0;
+            {
+                const int staged =
+                    ::openat(m_stagingFd, file.StagedName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+                placed = staged >= 0 &&
+                         ReplaceFileKeepingMode(staged, m_stagingFd, file.StagedName, folder, leaf, keptMode);
+            }
             if (placed)
                 placedFiles.push_back({&file, backupName});
             else if (movedAside)

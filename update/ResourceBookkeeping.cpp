@@ -1,9 +1,11 @@
 #include "ResourceBookkeeping.h"
 
 #include "platform/core/CFile.h"
+#include "platform/core/FileReplacement.h"
 #include "platform/system/MessageBox.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -136,9 +138,12 @@ void UpdateResourceIni(const tagRESPARAM& resource, CEnvParam& env)
     CFile source;
     if (!OpenResourceIni(source, path))
         return;
-    CFile target;
-    if (!target.Open(temporary, CFile::modeCreate | CFile::modeWrite))
+    const std::string temporaryPath = CFile::LocalPath(temporary);
+    const int fd = CreateReplacementFile(AT_FDCWD, temporaryPath);
+    if (fd < 0)
         return;
+    CFile target;
+    target.AttachDescriptor(fd, temporary);
     try
     {
         const CString newLine = FormatResourceIniLine(resource);
@@ -162,19 +167,15 @@ void UpdateResourceIni(const tagRESPARAM& resource, CEnvParam& env)
         source.Close();
         target.Write(text.GetString(), static_cast<UINT>(text.GetLength()));
         target.Flush();
-        target.Close();
         // The record keeps the permissions it had.
-        struct stat st
-        {
-        };
-        if (::stat(CFile::LocalPath(path).c_str(), &st) == 0)
-            ::chmod(CFile::LocalPath(temporary).c_str(), st.st_mode & 07777);
-        CFile::Rename(temporary, path);
+        if (!ReplaceFileKeepingMode(target.DetachDescriptor(), AT_FDCWD, temporaryPath, AT_FDCWD,
+                                    CFile::LocalPath(path)))
+            ThrowFileException(CFileException::CauseFromErrno(errno), errno, path);
     }
     catch (const CFileException&)
     {
         target.Abort();
-        ::unlink(CFile::LocalPath(temporary).c_str());
+        ::unlink(temporaryPath.c_str());
         ShowMessageBox("文件读写错误!");
     }
 }

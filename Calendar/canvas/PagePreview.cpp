@@ -1,6 +1,7 @@
 #include "Calendar/canvas/PagePreview.h"
 
 #include "Calendar/canvas/CCanvasView.h"
+#include "Calendar/pageobjects/CAlbumData.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/settings/GeometryHelpers.h"
@@ -9,6 +10,9 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -53,7 +57,8 @@ std::unique_ptr<Gdiplus::Bitmap> RenderPreviewPage(DesignerDocument& document, C
     const float pw = size.Width * theEnvParam.ScreenDpiX / 25.4f;
     const float ph = size.Height * theEnvParam.ScreenDpiY / 25.4f;
     std::unique_ptr<Gdiplus::Bitmap> bitmap;
-    if (pw > 0.0f && ph > 0.0f)
+    // An infinite or undefined size would make the fitted rectangle undefined, and its pixel size with it.
+    if (std::isfinite(pw) && std::isfinite(ph) && pw > 0.0f && ph > 0.0f)
     {
         const RectF fitted = FitRectFKeepAspect(0.0f, 0.0f, static_cast<float>(right - left),
                                                 static_cast<float>(bottom - top), 0.0f, 0.0f, pw, ph);
@@ -90,7 +95,10 @@ CAlbumPrev::~CAlbumPrev() = default;
 void CAlbumPrev::OnInitDialog()
 {
     PageIndex = m_document.CurrentPage;
-    LastPage = m_document.Album ? m_document.Album->LastSlot() : -1;
+    const CAlbumData* album = m_document.Album.get();
+    // No more pages than the album holds slots for: a page count that its slot list does not match
+    // would only make cache slots for pages that cannot be shown.
+    LastPage = album ? std::min(album->LastSlot(), static_cast<int>(album->PageHistories.size()) - 1) : -1;
     PageCache.clear();
     PageCache.resize(static_cast<size_t>(std::max(LastPage + 1, 0)));
 }

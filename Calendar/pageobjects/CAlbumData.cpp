@@ -40,6 +40,86 @@ CString OldHeaderVersion(const CString& versionText)
     return version;
 }
 
+// The album fields the record's header carries. A header is read whole into one of these and checked
+// before the album takes any of it: a damaged header never leaves its values in an album.
+struct AlbumHeader
+{
+    // Older headers lack the layout fields: those keep the album's values.
+    explicit AlbumHeader(const CAlbumData& album)
+        : SplitSpreads(album.SplitSpreads), SinglePage(album.SinglePage), LayoutMode(album.LayoutMode)
+    {
+    }
+    void ApplyTo(CAlbumData& album) const
+    {
+        album.PageWidth = PageWidth;
+        album.PageHeight = PageHeight;
+        album.Origin = Origin;
+        album.CoverMargin = CoverMargin;
+        album.CoverMarginAlt = CoverMarginAlt;
+        album.SpineWidth = SpineWidth;
+        album.PageCount = PageCount;
+        album.DpiX = DpiX;
+        album.DpiY = DpiY;
+        album.Title = Title;
+        album.Option = Option;
+        album.AlbumKind = AlbumKind;
+        album.Text1 = Text1;
+        album.Text2 = Text2;
+        album.SplitSpreads = SplitSpreads;
+        album.SinglePage = SinglePage;
+        album.LayoutMode = LayoutMode;
+    }
+
+    float PageWidth = 0.0f;
+    float PageHeight = 0.0f;
+    POINT Origin;
+    int CoverMargin = 0;
+    int CoverMarginAlt = 0;
+    int SpineWidth = 0;
+    int PageCount = 0;
+    float DpiX = 0.0f;
+    float DpiY = 0.0f;
+    CString Title;
+    int Option = 0;
+    CString AlbumKind;
+    CString Text1;
+    CString Text2;
+    BOOL SplitSpreads;
+    BOOL SinglePage;
+    int LayoutMode;
+};
+
+// The canvas size of a page in millimetres, from the geometry fields of an album or of a header read.
+template <typename Geometry> SizeF PageCanvasSize(const Geometry& g, int page)
+{
+    const float factor = g.SinglePage ? 1.0f : 2.0f;
+    if (page == 0 && g.LayoutMode != 6)
+    {
+        // In floating point: twice a margin need not fit an int.
+        const float margins =
+            2.0f *
+            static_cast<float>(g.LayoutMode == 1 || g.LayoutMode == 2 ? g.CoverMarginAlt : g.CoverMargin);
+        return SizeF(g.PageWidth * factor + static_cast<float>(g.SpineWidth) + margins,
+                     g.PageHeight + margins);
+    }
+    return SizeF(g.PageWidth * factor, g.PageHeight);
+}
+
+// TRUE for a header whose page count, sizes, margins and resolution an album can work with: they become
+// the slot list and the pixels of every page shown and output.
+bool IsSoundHeader(const AlbumHeader& h)
+{
+    if (h.PageCount < 0 || h.PageCount > MaxPageCount)
+        return false;
+    for (const double value :
+         {double(h.PageWidth), double(h.PageHeight), double(h.CoverMargin), double(h.CoverMarginAlt),
+          double(h.SpineWidth), double(h.DpiX), double(h.DpiY)})
+        if (!IsStoredExtent(value))
+            return false;
+    const SizeF cover = PageCanvasSize(h, 0);
+    return IsStoredExtent(cover.Width) && IsStoredExtent(cover.Height) && IsStoredExtent(2.0 * h.PageWidth);
+}
+
 // The current page of a slot that is stored: the history has its full length and a current page.
 CCanvasUndo* StoredPage(const PageHistory* history)
 {
@@ -111,6 +191,7 @@ void CAlbumData::SetPageHistory(int slot, std::unique_ptr<PageHistory> history)
 
 void CAlbumData::Serialize(CArchive& ar)
 {
+    m_readToEnd = false;
     try
     {
         if (ar.IsStoring())
@@ -169,45 +250,39 @@ void CAlbumData::Load(CArchive& ar)
 
     const bool current = versionText.Find("CfVersion1") >= 0;
     const CString oldVersion = OldHeaderVersion(versionText);
+    AlbumHeader h(*this);
     if (current || oldVersion >= CString("1.091"))
     {
-        ar >> PageWidth >> PageHeight >> Origin;
-        ar >> CoverMargin >> CoverMarginAlt >> SpineWidth >> PageCount;
+        ar >> h.PageWidth >> h.PageHeight >> h.Origin;
+        ar >> h.CoverMargin >> h.CoverMarginAlt >> h.SpineWidth >> h.PageCount;
     }
     else
     {
         char dropped[16];
         ar.ReadExact(dropped, sizeof dropped);
-        ar >> PageWidth >> PageHeight >> Origin;
-        ar >> CoverMargin >> CoverMarginAlt >> SpineWidth;
+        ar >> h.PageWidth >> h.PageHeight >> h.Origin;
+        ar >> h.CoverMargin >> h.CoverMarginAlt >> h.SpineWidth;
         if (oldVersion < CString("1.06"))
         {
             int droppedNumber = 0;
             CString droppedText;
             ar >> droppedNumber >> droppedText;
         }
-        ar >> PageCount;
+        ar >> h.PageCount;
     }
-    ar >> DpiX >> DpiY >> Title >> Option;
-    ar >> AlbumKind >> Text1 >> Text2;
+    ar >> h.DpiX >> h.DpiY >> h.Title >> h.Option;
+    ar >> h.AlbumKind >> h.Text1 >> h.Text2;
     if (current || oldVersion >= CString("2.1"))
-        ar >> SplitSpreads >> SinglePage >> LayoutMode;
-    if (PageCount < 0 || PageCount > MaxPageCount)
+        ar >> h.SplitSpreads >> h.SinglePage >> h.LayoutMode;
+    if (!IsSoundHeader(h))
         ThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
-    // Page size, margins and resolution become the pixels of every page shown and output.
-    for (const double value : {double(PageWidth), double(PageHeight), double(CoverMargin),
-                               double(CoverMarginAlt), double(SpineWidth), double(DpiX), double(DpiY)})
-        if (!IsStoredExtent(value))
-            ThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
-    const SizeF cover = GetPageCanvasSize(0);
-    if (!IsStoredExtent(cover.Width) || !IsStoredExtent(cover.Height) || !IsStoredExtent(2.0 * PageWidth))
-        ThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
+    h.ApplyTo(*this);
 
     ResetPages();
     LoadPages(ar, !current);
 }
 
-void CAlbumData::LoadPages(CArchive& ar, bool reportProgress)
+void CAlbumData::LoadPages(CArchive& ar, bool oldLayout)
 {
     int count = 0;
     ar >> count;
@@ -222,16 +297,19 @@ void CAlbumData::LoadPages(CArchive& ar, bool reportProgress)
         ar >> slot;
         auto page = std::make_unique<CCanvasUndo>();
         page->Serialize(ar);
-        // A page that failed is dropped with everything after it: the pages read before it stay.
-        if (theEnvParam.LoadError)
-            return;
+        // A page that comes back flagged was read to its end: the current layout reads on, so that the
+        // album and the pictures after it are read whole. The older layout stops at it, dropping it with
+        // everything after it; what follows it is then unread, a format error of the record.
+        if (oldLayout && theEnvParam.LoadError)
+            ThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
         page->MakeLibraryNamesRelative(theEnvParam.ProgramFolder);
         auto history = MakeEmptyHistory();
         history->SetAt(lastEntry, std::move(page));
         SetPageHistory(slot, std::move(history));
-        if (reportProgress)
+        if (oldLayout)
             theEnvParam.Progress = static_cast<int>((k + 1LL) * 200 / count);
     }
+    m_readToEnd = true;
 }
 
 void CAlbumData::CollectResources(CStringArray& names, CUIntArray& storeKinds) const
@@ -254,13 +332,5 @@ SizeF CAlbumData::GetPageCanvasSize(int page) const
 {
     if (page == -1)
         page = theEnvParam.CurrentDocument ? theEnvParam.CurrentDocument->CurrentPage : 0;
-    const float factor = SinglePage ? 1.0f : 2.0f;
-    if (page == 0 && LayoutMode != 6)
-    {
-        // In floating point: twice a margin need not fit an int.
-        const float margins =
-            2.0f * static_cast<float>(LayoutMode == 1 || LayoutMode == 2 ? CoverMarginAlt : CoverMargin);
-        return SizeF(PageWidth * factor + static_cast<float>(SpineWidth) + margins, PageHeight + margins);
-    }
-    return SizeF(PageWidth * factor, PageHeight);
+    return PageCanvasSize(*this, page);
 }

@@ -34,9 +34,14 @@ public:
     // Frees every history and empties the slot list.
     void FreePages();
     // The album record with the current page of every slot, both directions. Reads the current header
-    // and the older ones (1.05 and up). Nothing escapes: a failure shows its message once and sets
-    // theEnvParam.LoadError; the pages read completely before it stay.
+    // and the older ones (1.05 and up); a header that stops short or holds values no album has is a
+    // format error, and the album keeps none of it. Nothing escapes: a failure shows its message once
+    // and sets theEnvParam.LoadError; the pages read completely before it stay.
     void Serialize(CArchive& ar) override;
+    // Whether the last read reached the end of the record. A read that stopped inside it (a short or
+    // damaged header or page) leaves the archive somewhere in the record, and nothing after the record
+    // can be read. A record read to its end may still hold pages whose readers flagged damage.
+    bool ReadToEnd() const { return m_readToEnd; }
     // The slot takes the history (the album owns it from now); a slot past the last page discards it.
     // A negative slot, or one beyond the slot list, raises CArchiveException(badIndex).
     void SetPageHistory(int slot, std::unique_ptr<PageHistory> history);
@@ -83,7 +88,9 @@ private:
     void Load(CArchive& ar);
     // Reads the pages that follow the header, each into its slot; pages of the older layout also report
     // progress.
-    void LoadPages(CArchive& ar, bool reportProgress);
+    void LoadPages(CArchive& ar, bool oldLayout);
+
+    bool m_readToEnd = false;
 };
 
 // A history of theEnvParam.UndoLevels + 1 empty entries.

@@ -1,6 +1,7 @@
 #include "Calendar/settings/DocumentStreams.h"
 
 #include "Calendar/settings/CEnvParam.h"
+#include "Calendar/settings/RecordErrors.h"
 #include "Calendar/settings/SettingsFile.h"
 #include "Calendar/settings/StreamName.h"
 #include "platform/core/CArray.h"
@@ -9,6 +10,7 @@
 #include "platform/graphics/ImageCodec.h"
 #include "platform/storage/CompoundStorage.h"
 #include "platform/storage/StorageStream.h"
+#include "platform/system/Folders.h"
 #include "platform/system/MessageBox.h"
 
 #include <algorithm>
@@ -34,10 +36,14 @@ void WriteZeros(CArchive& ar, ULONGLONG count)
 }
 
 // Ends a block that the storage could not take: the stream made so far is removed and a file error
-// raised whose cause says whether the disk is full.
+// raised whose cause says whether the disk is full. A document without storage because its private
+// folder cannot be used ends the load with the folder's own message instead, which says what to mend.
 [[noreturn]] void ThrowStorageFailure(CompoundStorage* storage, std::unique_ptr<StorageStream>& stream,
                                       const CString& streamName, const CString& fileName)
 {
+    if (!storage)
+        if (const CString refusal = TempFolderRefusal(); !refusal.IsEmpty())
+            EndLoadAfterMessage(refusal);
     const int cause = storage && storage->LastFailureWasDiskFull() ? CFileException::diskFull
                                                                    : CFileException::genericException;
     if (stream)

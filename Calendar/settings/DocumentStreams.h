@@ -26,7 +26,8 @@ CString MakeUniqueStreamName(CompoundStorage* storage, const CString& name);
 // block that the archive cannot hold whole raises the archive's end-of-file error before anything is
 // created. A block that the storage cannot take (no storage, a name it refuses, a full disk, a write
 // that fails) raises CFileException, with the cause diskFull when the disk is full, and leaves no stream
-// of that name.
+// of that name; when there is no storage because the private temporary folder cannot be used, the
+// folder's message is shown and the load ends as a nested record's does (RecordErrors.h).
 void ReadArchiveToStream(const CString& streamName, CompoundStorage* storage, CArchive& ar);
 
 // Writes the file as one data block: 1 on success. A file that cannot be opened gives a block of length

@@ -123,7 +123,10 @@ CGlimmarkApp::~CGlimmarkApp()
 
 QString CGlimmarkApp::ShellOpenSocketPath()
 {
-    return ToQString(GetTempFolder()) + QStringLiteral("Calendar.socket");
+    // Without the private folder there is no place for the socket: a bare name would be looked up in the
+    // shared temporary folder, where anyone may listen.
+    const CString folder = GetTempFolder();
+    return folder.IsEmpty() ? QString() : ToQString(folder) + QStringLiteral("Calendar.socket");
 }
 
 BOOL CGlimmarkApp::InitInstance(const QStringList& arguments)
@@ -144,6 +147,11 @@ BOOL CGlimmarkApp::InitInstance(const QStringList& arguments)
     ReadServerInfo();
     DestroySplash();
 
+    // Without its private temporary folder the designer has no document storage: the built-in textures
+    // stay blank and no picture can be opened or pasted. The user is told why, and the designer goes on.
+    if (const CString refusal = TempFolderRefusal(); !refusal.IsEmpty())
+        ShowMessageBox(refusal, MB_OK | MB_ICONERROR);
+
     m_profile = std::make_unique<AppProfile>(AppProfile::DefaultFilePath(QStringLiteral("Calendar")));
     Profile = m_profile.get();
     m_recent = std::make_unique<RecentFileList>(m_profile.get(), RecentFileCount);
@@ -155,12 +163,9 @@ BOOL CGlimmarkApp::InitInstance(const QStringList& arguments)
     if (command.Action == ShellCommand::FilePrint)
     {
         // Printed once on the default printer, without a dialog; the program then ends.
-        if (m_document->OnOpenDocument(command.Path))
-        {
-            m_view->OnDocumentLoaded();
+        if (OpenDocumentFile(command.Path))
             if (std::unique_ptr<QPrinter> printer = CreateDefaultPrinter())
                 m_view->PrintDirect(*printer);
-        }
         return FALSE;
     }
     if (command.Action == ShellCommand::FileOpen && !OpenDocumentFile(command.Path))
@@ -361,8 +366,11 @@ bool CGlimmarkApp::eventFilter(QObject* watched, QEvent* event)
 
 bool CGlimmarkApp::HandOverToRunningInstance(const ShellCommand& command)
 {
+    const QString path = ShellOpenSocketPath();
+    if (path.isEmpty())
+        return false;
     QLocalSocket socket;
-    socket.connectToServer(ShellOpenSocketPath());
+    socket.connectToServer(path);
     if (!socket.waitForConnected(HandOverTimeoutMs))
         return false;
     const QString absolute = QFileInfo(ToQString(command.Path)).absoluteFilePath();
@@ -376,6 +384,8 @@ bool CGlimmarkApp::HandOverToRunningInstance(const ShellCommand& command)
 void CGlimmarkApp::ListenForShellOpen()
 {
     const QString path = ShellOpenSocketPath();
+    if (path.isEmpty())
+        return;
     // The lock is ours, so a socket file left there belongs to an instance that has ended.
     QLocalServer::removeServer(path);
     m_shellOpenServer = new QLocalServer(this);

@@ -1,8 +1,8 @@
 #pragma once
 // CGlimmarkDoc: the designer's one document: the album with its temporary picture storage (from
 // DesignerDocument), the file path and title, the modified flag and how the canvas is to take the
-// document at its next paint (LoadOrigin: 1 new, 2 opened, -1 taken). Reading and writing the ".cal"
-// container happen behind OnOpenDocument and OnSaveDocument.
+// document at its next paint (LoadOrigin: 1 new, 2 opened, -1 taken). The document commands
+// (DocumentCommands) read and write the ".cal" container.
 
 #include "Calendar/canvas/CanvasHosts.h"
 #include "Calendar/settings/DesignerDocument.h"
@@ -18,11 +18,6 @@ public:
 
     // A fresh album of the default page size; the canvas takes it as a new document. TRUE on success.
     virtual BOOL OnNewDocument();
-    // Reads the file into the album; the canvas takes it as an opened document. FALSE (after the
-    // file's message) leaves the open document as it was.
-    virtual BOOL OnOpenDocument(const CString& path);
-    // Writes the album to the file; FALSE when nothing was written.
-    virtual BOOL OnSaveDocument(const CString& path);
 
     const CString& GetPathName() const { return m_pathName; }
     // Sets the path and the title (the file name without its folder and extension).

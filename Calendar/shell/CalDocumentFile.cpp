@@ -10,6 +10,7 @@
 #include "platform/core/CArchive.h"
 #include "platform/core/CFile.h"
 #include "platform/core/CTime.h"
+#include "platform/core/FileReplacement.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/storage/CompoundStorage.h"
 #include "platform/storage/StorageStream.h"
@@ -194,16 +195,6 @@ std::string ResolveTarget(const CString& path)
     return std::string();
 }
 
-// Makes a completed rename last: the folder that holds the new name is written to the disk.
-void SyncFolder(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // The page readers and writers find the document through the settings object while it is read or
 // written.
 class CurrentDocumentScope
@@ -278,30 +269,34 @@ bool ReadContainerFields(CArchive& ar, DesignerDocument& doc, int& formatNumber)
         ar.ReadExact(thumbnail.data(), thumbnail.size());
 
         doc.Album->Serialize(ar);
+        // A read that stopped inside the album (a file cut short, a damaged header or page) has shown its
+        // message; the resource list lies somewhere after the unread rest of the album and cannot be
+        // found, so nothing of the file is taken.
+        if (!doc.Album->ReadToEnd())
+            return false;
 
+        // The pictures are read after an album whose pages flagged damage too: a partial album keeps them.
+        std::int32_t count = 0;
+        ar >> count;
+        // An entry holds at least an empty name, its kind and its length.
+        if (count < 0)
+            ThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+        ar.CheckAvailable(static_cast<ULONGLONG>(count), 1 + 4 + 4);
         CStringArray oldNames;
         CStringArray newNames;
-        if (!theEnvParam.LoadError)
+        for (std::int32_t i = 0; i < count; ++i)
         {
-            std::int32_t count = 0;
-            ar >> count;
-            // An entry holds at least an empty name, its kind and its length.
-            if (count < 0)
-                ThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
-            ar.CheckAvailable(static_cast<ULONGLONG>(count), 1 + 4 + 4);
-            for (std::int32_t i = 0; i < count; ++i)
-            {
-                CString name;
-                std::int32_t kind = 0;
-                ar >> name >> kind;
-                const CString streamName =
-                    MakeUniqueStreamName(doc.TempStorage.get(), LoadedStreamName(name, kind));
-                ReadArchiveToStream(streamName, doc.TempStorage.get(), ar);
-                oldNames.Add(name);
-                newNames.Add(streamName == name ? CString() : streamName);
-            }
-            doc.Album->RenameResources(oldNames, newNames);
+            CString name;
+            std::int32_t kind = 0;
+            ar >> name >> kind;
+            const CString streamName =
+                MakeUniqueStreamName(doc.TempStorage.get(), LoadedStreamName(name, kind));
+            // The byte count is checked against what remains of the file before the stream is made.
+            ReadArchiveToStream(streamName, doc.TempStorage.get(), ar);
+            oldNames.Add(name);
+            newNames.Add(streamName == name ? CString() : streamName);
         }
+        doc.Album->RenameResources(oldNames, newNames);
 
         if (doc.TempStorage)
             if (std::unique_ptr<StorageStream> stream =
@@ -323,13 +318,6 @@ bool ReadContainerFields(CArchive& ar, DesignerDocument& doc, int& formatNumber)
         ShowMessageBox(FileErrorText, MB_OK | MB_ICONERROR);
     }
     return false;
-}
-
-mode_t CurrentUmask()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
 }
 
 } // namespace
@@ -395,14 +383,12 @@ CalLoadResult ReadCalContainer(CArchive& ar, DesignerDocument& doc, int& formatN
     theEnvParam.ClearStreamRenames();
     if (!ReadContainerFields(ar, doc, formatNumber))
         return CalLoadResult::Failed;
-    // A partial album has told of its damage already, and its pictures were never read.
-    if (theEnvParam.LoadError)
-        return CalLoadResult::Partial;
     // Pictures whose file or stream cannot be read are told about once here, with the load; painting
     // them later only shows their empty frames.
     const std::vector<CRendImage*> objects = AlbumObjects(*doc.Album);
     ReportUnreadablePictures(objects.data(), static_cast<int>(objects.size()));
-    return CalLoadResult::Loaded;
+    // An album read to its end whose pages flagged damage: what was read is open, with its pictures.
+    return theEnvParam.LoadError ? CalLoadResult::Partial : CalLoadResult::Loaded;
 }
 
 BOOL SaveCalFile(const CString& path, DesignerDocument& doc, int& formatNumber, const PageRenderer& render)
@@ -420,7 +406,6 @@ BOOL SaveCalFile(const CString& path, DesignerDocument& doc, int& formatNumber, 
         return FALSE;
     }
     const std::string::size_type slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
 
     // A file without write permission for its owner is read-only and is never replaced, not even by a
@@ -433,8 +418,10 @@ BOOL SaveCalFile(const CString& path, DesignerDocument& doc, int& formatNumber, 
         return FALSE;
     }
 
-    std::string temporary = folder + "." + name + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    // Hidden beside the target, so that the rename stays on one file system.
+    std::string temporary;
+    const int fd = CreateUniqueReplacementFile(
+        AT_FDCWD, target.substr(0, slash == std::string::npos ? 0 : slash + 1) + "." + name + ".", temporary);
     if (fd < 0)
     {
         ShowFormatted(CannotSaveText, path);
@@ -444,16 +431,15 @@ BOOL SaveCalFile(const CString& path, DesignerDocument& doc, int& formatNumber, 
     int savedNumber = formatNumber;
     bool written = false;
     int unreadable = 0;
+    CFile file;
+    file.AttachDescriptor(fd, path);
     try
     {
-        CFile file;
-        file.AttachDescriptor(fd, path);
         CArchive ar(&file, CArchive::store);
         ar.m_strFileName = path;
         unreadable = WriteCalContainer(ar, doc, savedNumber, render);
         ar.Close();
         file.Flush();
-        file.Close();
         written = true;
     }
     catch (const CException& e)
@@ -472,19 +458,17 @@ BOOL SaveCalFile(const CString& path, DesignerDocument& doc, int& formatNumber, 
         question.Format(LostPicturesText, unreadable);
         if (ShowMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
         {
+            file.Abort();
             ::unlink(temporary.c_str());
             return FALSE;
         }
     }
-    // The new file gets the old one's permissions, or those a newly created file would have; only once
-    // it is written, as they may forbid writing.
-    const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
-    if (written && ::chmod(temporary.c_str(), mode) == 0 && ::rename(temporary.c_str(), target.c_str()) == 0)
+    if (written && ReplaceFileKeepingMode(file.DetachDescriptor(), AT_FDCWD, temporary, AT_FDCWD, target))
     {
-        SyncFolder(folder);
         formatNumber = savedNumber;
         return TRUE;
     }
+    file.Abort();
     ::unlink(temporary.c_str());
     if (written)
         ShowFormatted(CannotSaveText, path);

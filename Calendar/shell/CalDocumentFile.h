@@ -41,10 +41,12 @@ enum class CalLoadResult
 {
     // Everything was read.
     Loaded,
-    // A page record failed after its own message: what was read before it is open, but the document
-    // must not stay bound to the file, so that saving never overwrites it with a partial album.
+    // The whole file was read, but records of the album flagged damage: the album and its pictures are
+    // open, but the document must not stay bound to the file, so that saving never overwrites it with a
+    // partial album.
     Partial,
-    // Nothing of the file was taken; the document is as it was.
+    // Nothing of the file was taken; the document is as it was. A file cut short anywhere, a damaged
+    // album header, a page whose reader had to stop and a damaged resource list all end here.
     Failed
 };
 
@@ -55,7 +57,8 @@ enum class CalLoadResult
 CalLoadResult ReadCalContainer(CArchive& ar, DesignerDocument& doc, int& formatNumber);
 
 // Saves the document to path through a temporary file in the same folder, renamed over the old file
-// (whose permissions it keeps) once complete; a symbolic link is saved through and stays. A read-only
+// (whose permissions it keeps) once complete; a new file gets the permissions the umask and the folder
+// give new files. A symbolic link is saved through and stays. A read-only
 // file is not replaced. When pictures could not be read the user is asked whether to save without them.
 // Shows the message of a failure and returns FALSE; the old file is then untouched and no temporary
 // file is left.

@@ -41,6 +41,7 @@
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/shell/CGlimmarkDoc.h"
 #include "Calendar/shell/CGlimmarkView.h"
+#include "Calendar/shell/CalDocumentFile.h"
 #include "bench/canvas/SessionSupport.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/system/RecordingMessageBox.h"
@@ -139,8 +140,10 @@ public:
     }
     void Save()
     {
+        // As the Save command saves: the page stored, then the file written with the page's thumbnail.
         View->StorePage();
-        if (!Document.OnSaveDocument(SavePath))
+        if (!SaveCalFile(SavePath, Document, Document.FormatNumber,
+                         [this](int width, int height) { return View->RenderThumbnail(width, height); }))
             std::fprintf(stderr, "the save failed\n");
     }
     // The page printed at the resolution on a device of the page's size.

@@ -192,6 +192,13 @@ void CFile::AttachDescriptor(int fd, const CString& fileName)
     m_path = fileName;
 }
 
+int CFile::DetachDescriptor()
+{
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+}
+
 CString CFile::GetFileName() const
 {
     CString name = m_path;

@@ -55,6 +55,8 @@ public:
     // Takes over a descriptor open for reading or writing, closed with the file; fileName is what errors
     // and GetFilePath tell.
     void AttachDescriptor(int fd, const CString& fileName);
+    // Gives up the descriptor without closing it; the file is closed afterwards. -1 when none was open.
+    int DetachDescriptor();
     virtual bool IsOpen() const { return m_fd >= 0; }
 
     void SeekToBegin() { Seek(0, begin); }

@@ -1,6 +1,7 @@
 #include "shared/UpdatePack.h"
 
 #include "platform/system/RecordingMessageBox.h"
+#include "tests/platform/core/ScopedUmask.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <sched.h>
 #include <string>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -329,19 +331,48 @@ TEST(UpdatePack, MissingPackFailsWithoutMessage)
     EXPECT_TRUE(boxes.Texts().empty());
 }
 
+// A replaced file keeps every permission bit it had (an updated program stays executable, a setgid or
+// sticky file stays so); a new file gets what the umask gives any new file.
 TEST(UpdatePack, ReplacedFileKeepsItsPermissions)
 {
-    QTemporaryDir base;
-    WriteFile(base.filePath(u"target/update"_s), "old program");
-    QFile::setPermissions(base.filePath(u"target/update"_s), QFile::ReadOwner | QFile::WriteOwner |
-                                                                 QFile::ExeOwner | QFile::ReadGroup |
-                                                                 QFile::ExeGroup);
-    WriteFile(base.filePath(u"pack.pak"_s), PackWriter().Count(1).Entry("update", "new program").Bytes());
-    RecordingMessageBox boxes;
-    ASSERT_EQ(ExtractPack(FromQString(base.filePath(u"pack.pak"_s)), FromQString(base.filePath(u"target"_s)),
-                          PackBuild::Installer),
-              TRUE);
-    EXPECT_TRUE(QFileInfo(base.filePath(u"target/update"_s)).isExecutable());
+    constexpr mode_t NoFile = 0;
+    const struct
+    {
+        mode_t existing;
+        mode_t expected;
+    } cases[] = {{0750, 0750}, {04755, 04755}, {02755, 02755}, {01644, 01644}, {0600, 0600}, {NoFile, 0640}};
+    ScopedUmask mask(027);
+    for (const PackBuild build : Builds)
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(testing::Message()
+                         << "build " << static_cast<int>(build) << ", mode " << std::oct << c.existing);
+            QTemporaryDir base;
+            QDir().mkpath(base.filePath(u"target"_s));
+            const QByteArray program = QFile::encodeName(base.filePath(u"target/update"_s));
+            if (c.existing != NoFile)
+            {
+                WriteFile(base.filePath(u"target/update"_s), "old program");
+                ASSERT_EQ(::chmod(program.constData(), c.existing), 0);
+            }
+            WriteFile(base.filePath(u"pack.pak"_s),
+                      PackWriter().Count(1).Entry("update", "new program").Bytes());
+            RecordingMessageBox boxes;
+            ASSERT_EQ(ExtractPack(FromQString(base.filePath(u"pack.pak"_s)),
+                                  FromQString(base.filePath(u"target"_s)), build),
+                      TRUE);
+            QFile file(base.filePath(u"target/update"_s));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("new program"));
+            struct stat st
+            {
+            };
+            ASSERT_EQ(::stat(program.constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, c.expected) << std::oct << (st.st_mode & 07777);
+            EXPECT_EQ(QDir(base.filePath(u"target"_s))
+                          .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList{u"update"_s});
+        }
 }
 
 // Runs body in a child process with a mount namespace of its own, in which a small tmpfs is mounted on

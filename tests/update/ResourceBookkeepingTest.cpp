@@ -2,12 +2,15 @@
 #include "update/CEnvParam.h"
 
 #include "platform/system/RecordingMessageBox.h"
+#include "tests/platform/core/ScopedUmask.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -140,6 +143,40 @@ TEST_F(ResourceIniTest, FileErrorLeavesTheRecordAsItWas)
     EXPECT_EQ(QFileInfo(IniPath()).size(), 64 * 1024 * 1024);
     EXPECT_FALSE(QFile::exists(m_folder.filePath(QStringLiteral("~tmpres.tmp"))));
     EXPECT_FALSE(IsResourceInstalled(Resource("背景", "spring", "2011/01/01"), m_env));
+}
+
+// The rewritten record keeps the permissions it had, every bit of them, and a link left at the name of
+// the temporary copy is replaced, never written through.
+TEST_F(ResourceIniTest, RewriteKeepsTheModeAndNeverWritesThroughALink)
+{
+    const QString victim = m_folder.filePath(QStringLiteral("victim.txt"));
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("victim");
+    }
+    ScopedUmask mask(077);
+    for (const mode_t mode : {mode_t(0640), mode_t(0604), mode_t(02664)})
+    {
+        SCOPED_TRACE(testing::Message() << std::oct << mode);
+        WriteIni("menu背景=春节,spring,2011/01/01\r\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(IniPath()).constData(), mode), 0);
+        QFile::remove(m_folder.filePath(QStringLiteral("~tmpres.tmp")));
+        ASSERT_TRUE(QFile::link(victim, m_folder.filePath(QStringLiteral("~tmpres.tmp"))));
+        RecordingMessageBox boxes;
+        UpdateResourceIni(Resource("背景", "spring", "2011/12/26"), m_env);
+        EXPECT_TRUE(boxes.Texts().empty());
+        EXPECT_EQ(ReadIni(), "menu背景=春节,spring,2011/12/26\r\n");
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(IniPath()).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_FALSE(QFileInfo::exists(m_folder.filePath(QStringLiteral("~tmpres.tmp"))));
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("victim"));
+    }
 }
 
 TEST(ResourceIniFormatTest, DatesAndLines)

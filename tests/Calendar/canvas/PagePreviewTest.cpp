@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <limits>
+
 namespace
 {
 
@@ -114,6 +116,48 @@ TEST_F(PagePreviewTest, APageThatCannotBeRenderedIsToldOnceAfterThePaint)
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(SolidObject::Renders()[Red], renders);
     EXPECT_EQ(boxes.Texts().size(), 1u);
+}
+
+// An album whose geometry no page can be shown at (as a faulty reader or a stray write would leave it)
+// gives the preview nothing to render and no more cache slots than the album has pages: the dialog shows
+// black, and the canvas keeps its page.
+TEST_F(PagePreviewTest, GeometryThatCannotBeShownGivesABlackPreview)
+{
+    const size_t slotCount = Album().PageHistories.size();
+    const float width = Album().PageWidth;
+    const float height = Album().PageHeight;
+    const int count = Album().PageCount;
+    const struct
+    {
+        const char* what;
+        float pageWidth;
+        float pageHeight;
+        int pageCount;
+    } cases[] = {
+        {"page width 1e37", 1e37f, height, count},
+        {"infinite page height", width, std::numeric_limits<float>::infinity(), count},
+        {"undefined page width", std::numeric_limits<float>::quiet_NaN(), height, count},
+        {"page count 0x7FFFFFFF", width, height, 0x7FFFFFFF},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Album().PageWidth = c.pageWidth;
+        Album().PageHeight = c.pageHeight;
+        Album().PageCount = c.pageCount;
+        CAlbumPrev preview(*Document, *Canvas);
+        EXPECT_LE(preview.PageCache.size(), slotCount);
+        EXPECT_EQ(preview.LastPage + 1, static_cast<int>(preview.PageCache.size()));
+        if (c.pageCount == count)
+        {
+            EXPECT_FALSE(RenderPreviewPage(*Document, *Canvas, 1, 0, 0, 800, 600));
+            preview.resize(320, 240);
+            const QImage shown = preview.grab().toImage();
+            EXPECT_EQ(shown.pixel(160, 120) & 0xFFFFFF, 0u);
+        }
+        EXPECT_EQ(Document->CurrentPage, 0);
+        EXPECT_EQ(Canvas->Elements.GetSize(), 2);
+    }
 }
 
 // The full-screen command runs the preview modally through the canvas widget's host; the preview shows

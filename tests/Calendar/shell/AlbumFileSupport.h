@@ -13,11 +13,13 @@
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/shell/CalDocumentFile.h"
+#include "tests/Calendar/pageobjects/PageObjectRecordBytes.h"
 #include "tests/Calendar/shell/DocumentTestSupport.h"
 
 #include <QColor>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -218,4 +220,51 @@ inline size_t ObjectCount(const PageObjectList& pages)
     for (const auto& page : pages)
         count += page.size();
     return count;
+}
+
+// A picture reference to a file that never exists: its object's record is the one WithFlaggedRecord
+// replaces.
+inline constexpr char FlaggedObjectName[] = "flagged-object-placeholder.png";
+
+// A document of one page holding a red picture stream "photo1.png" and a second picture object.
+inline std::unique_ptr<DesignerDocument> FlaggedRecordDocument()
+{
+    auto doc = std::make_unique<DesignerDocument>();
+    doc->Album = MakeAlbumData();
+    PutStream(*doc, "photo1.png", EncodedPicture(Qt::red, "PNG"));
+    FillAlbum(*doc->Album, {{{"photo1.png", STORE_STREAM}, {FlaggedObjectName, STORE_FILE}}});
+    return doc;
+}
+
+// The file of FlaggedRecordDocument with its second object written as an old record (version 4) under a
+// class schema no writer used: its reader flags it and reads on, so the album is read to its end with
+// the flag set. The schema travels with the first tag of the class, which the current record of the
+// first picture ignores.
+inline Bytes WithFlaggedRecord(const Bytes& file)
+{
+    const Bytes placeholder =
+        PageObjectTest::Store([](CArchive& ar) { Picture(FlaggedObjectName, STORE_FILE)->Serialize(ar); });
+    PageObjectTest::RecordFields fields;
+    fields.ResName1 = "";
+    fields.PictureName = "";
+    // A deleted picture: it is never shown, so its missing source is no one's concern.
+    fields.Kind = KIND_PICTURE;
+    fields.Deleted = 1;
+    const Bytes old = PageObjectTest::BuildRecord(4, 9, fields).Bytes();
+
+    Bytes bytes = file;
+    const auto at = std::search(bytes.begin(), bytes.end(), placeholder.begin(), placeholder.end());
+    EXPECT_NE(at, bytes.end()) << "the second object's record is in the file";
+    if (at == bytes.end())
+        return bytes;
+    bytes.insert(bytes.erase(at, at + static_cast<std::ptrdiff_t>(placeholder.size())), old.begin(),
+                 old.end());
+
+    // The tag of a new class: 0xFFFF, the schema word, the name length word and the name.
+    const std::string className = std::string("\x0A\0", 2) + "CRendImage";
+    const auto tag = std::search(bytes.begin(), bytes.end(), className.begin(), className.end());
+    EXPECT_NE(tag, bytes.end()) << "the class tag is in the file";
+    if (tag != bytes.end())
+        *(tag - 2) = 9;
+    return bytes;
 }

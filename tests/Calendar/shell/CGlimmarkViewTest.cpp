@@ -219,14 +219,18 @@ TEST_F(ViewTest, PrintThumbnailAndExportRenderTheOutputForm)
     EXPECT_TRUE(Near(printer.pixel(495, 245), green));
     EXPECT_EQ(QColor(printer.pixel(505, 255)), QColor(Qt::black));
 
+    // The new document has no file yet: File > Save asks for its name.
     const QString saved = m_dir.filePath(QStringLiteral("album.cal"));
-    ASSERT_TRUE(m_app->Document()->OnSaveDocument(FromQString(saved)));
+    ScriptedFileDialogs dialogs;
+    dialogs.Answers.push_back(FromQString(saved));
+    m_app->MainFrame()->Router().Execute(
+        CommandEvent{IDD_FILE_SAVE, CommandCode::Command, CommandSource::Click});
+    ASSERT_EQ(m_app->Document()->GetPathName(), FromQString(saved));
     const QImage thumbnail = ThumbnailOf(saved);
     ASSERT_EQ(thumbnail.size(), QSize(200, 200));
     EXPECT_TRUE(Near(thumbnail.pixel(100, 50), green));
 
     const QString exported = m_dir.filePath(QStringLiteral("page.png"));
-    ScriptedFileDialogs dialogs;
     dialogs.Answers.push_back(FromQString(exported));
     m_app->MainFrame()->Router().Execute(
         CommandEvent{IDD_SAVEAS_PNG, CommandCode::Command, CommandSource::Code});
@@ -261,7 +265,13 @@ TEST_F(ViewTest, AnObjectThatCannotBeRenderedStopsTheOutputWithAMessage)
 
     m_boxes.Clear();
     const QString saved = m_dir.filePath(QStringLiteral("album.cal"));
-    ASSERT_TRUE(m_app->Document()->OnSaveDocument(FromQString(saved)));
+    {
+        ScriptedFileDialogs saveDialogs;
+        saveDialogs.Answers.push_back(FromQString(saved));
+        m_app->MainFrame()->Router().Execute(
+            CommandEvent{IDD_FILE_SAVE_AS, CommandCode::Command, CommandSource::Code});
+    }
+    ASSERT_TRUE(QFile::exists(saved));
     EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{"无法生成页面缩略图，文件中的缩略图将为空白。"});
     const QImage thumbnail = ThumbnailOf(saved);
     ASSERT_EQ(thumbnail.size(), QSize(200, 200));

@@ -21,6 +21,7 @@
 #include "platform/ui/RibbonGallery.h"
 #include "platform/ui/RibbonSlider.h"
 #include "platform/ui/WindowMessage.h"
+#include "tests/Calendar/shell/AlbumFileSupport.h"
 #include "tests/Calendar/shell/AppTestSupport.h"
 #include "tests/Calendar/shell/ScriptedFileDialogs.h"
 
@@ -1061,27 +1062,25 @@ TEST_F(RibbonCommandTest, WindowTitleNamesTheDocument)
     Click(IDD_FILE_NEW);
     EXPECT_EQ(m_frame->windowTitle(), titled(u"我的日历"_s));
 
-    // The saved file cut inside its shape's record opens partly, unbound to its file, under its own name.
+    // The saved file cut inside its shape's record fails to open: the title stays. A file read to its end
+    // whose record was flagged opens partly, unbound to its file, under its own name.
     QFile saved(summer);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QByteArray bytes = saved.readAll();
     saved.close();
     const QString cut = m_dir.filePath(u"cut.cal"_s);
-    bool partial = false;
-    // The page's last object record ends just before the resource count that closes the file.
-    for (qsizetype length = bytes.size() - 1; length > bytes.size() - 64 && !partial; --length)
-    {
-        QFile file(cut);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes.left(length));
-        file.close();
-        if (!m_app->OpenDocumentFile(FromQString(cut)))
-            continue;
-        partial = m_app->Document()->GetPathName().Find("无标题") >= 0;
-        ASSERT_TRUE(partial) << "a cut file is never read whole";
-    }
-    ASSERT_TRUE(partial);
-    EXPECT_EQ(m_frame->windowTitle(), titled(u"cut"_s));
+    WriteBytes(cut, Bytes(bytes.begin(), bytes.end() - 8));
+    EXPECT_FALSE(m_app->OpenDocumentFile(FromQString(cut)));
+    EXPECT_EQ(m_frame->windowTitle(), titled(u"我的日历"_s));
+
+    const QString flagged = m_dir.filePath(u"flagged.cal"_s);
+    int number = 0;
+    ASSERT_EQ(SaveCalFile(FromQString(flagged), *FlaggedRecordDocument(), number, nullptr), TRUE);
+    const QString partial = m_dir.filePath(u"partial.cal"_s);
+    WriteBytes(partial, WithFlaggedRecord(ReadBytes(flagged)));
+    ASSERT_TRUE(m_app->OpenDocumentFile(FromQString(partial)));
+    EXPECT_GE(m_app->Document()->GetPathName().Find("无标题"), 0);
+    EXPECT_EQ(m_frame->windowTitle(), titled(u"partial"_s));
 }
 
 // A ribbon button used and left draws at rest again: the shape gallery after a pick, a menu button after

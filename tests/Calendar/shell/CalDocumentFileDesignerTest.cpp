@@ -1,24 +1,32 @@
 // Opening and saving ".cal" files in the running designer where a picture or the save target gives
-// trouble: pictures the document storage cannot take, pictures a save cannot read, read-only targets
-// and symbolic links. Each test clicks through the commands a user would.
+// trouble: pictures the document storage cannot take, a private folder that cannot hold the storage,
+// pictures a save cannot read, read-only targets, symbolic links and the permissions of saved files. Each
+// test clicks through the commands a user would.
 
 #include "Calendar/canvas/CCanvasWidget.h"
 #include "Calendar/shell/CGlimmarkDoc.h"
 #include "Calendar/shell/CommandIds.h"
 #include "platform/storage/CompoundStorage.h"
+#include "platform/system/Folders.h"
+#include "tests/Calendar/shell/AlbumFileSupport.h"
 #include "tests/Calendar/shell/AppTestSupport.h"
 #include "tests/Calendar/shell/DocumentTestSupport.h"
 #include "tests/Calendar/shell/ScriptedFileDialogs.h"
+#include "tests/platform/core/ScopedUmask.h"
 #include "tests/platform/storage/StorageFaults.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -202,6 +210,172 @@ INSTANTIATE_TEST_SUITE_P(Faults, StorageFaultTest,
                                                         "文件格式出错，请确认后再试。"}),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// Where the structures of a ".cal" file written by the designer begin, found from the format.
+struct CalLayout
+{
+    size_t thumbnailLength = 0;
+    size_t album = 0;
+    size_t pageWidth = 0;
+    size_t pageHeight = 0;
+    size_t pageCount = 0;
+    std::vector<size_t> pages;
+    size_t resources = 0;
+};
+
+size_t SkipShortString(const Bytes& bytes, size_t at)
+{
+    return at + 1 + bytes.at(at);
+}
+
+// pictureBytes: the byte counts of the resource list's pictures, in file order.
+CalLayout LayoutOf(const Bytes& bytes, const std::vector<size_t>& pictureBytes,
+                   const std::vector<std::string>& pictureNames)
+{
+    CalLayout l;
+    size_t at = SkipShortString(bytes, 0) + 4;
+    for (int i = 0; i < 7; ++i)
+        at = SkipShortString(bytes, at);
+    l.thumbnailLength = at;
+    std::uint32_t thumbnail = 0;
+    std::memcpy(&thumbnail, bytes.data() + at, 4);
+    l.album = at + 4 + thumbnail;
+    l.pageWidth = SkipShortString(bytes, l.album + 4);
+    l.pageHeight = l.pageWidth + 4;
+    l.pageCount = l.pageWidth + 28;
+    // Resolution, title, option, three strings, three flags and the number of pages stored.
+    at = SkipShortString(bytes, l.pageCount + 12) + 4;
+    for (int i = 0; i < 3; ++i)
+        at = SkipShortString(bytes, at);
+    const std::string pageSignature("\x04$$V3", 5);
+    for (auto p = bytes.begin() + static_cast<std::ptrdiff_t>(at + 12);
+         (p = std::search(p, bytes.end(), pageSignature.begin(), pageSignature.end())) != bytes.end(); ++p)
+        l.pages.push_back(static_cast<size_t>(p - bytes.begin()));
+    l.resources = bytes.size() - 4;
+    for (size_t i = 0; i < pictureBytes.size(); ++i)
+        l.resources -= 1 + pictureNames[i].size() + 4 + 4 + pictureBytes[i];
+    return l;
+}
+
+// A file cut short anywhere, or whose album header holds values no album has, fails File > Open with
+// one message; the open album stays as it was, bound to its file, and Ctrl+S writes that file again
+// unchanged.
+TEST_F(DesignerFileTest, CutOrDamagedFilesFailTheOpenAndKeepTheOpenAlbum)
+{
+    const QString sample = m_dir.filePath(u"sample.cal"_s);
+    WriteSampleAlbum(sample);
+    const Bytes good = ReadBytes(sample);
+    const std::vector<std::string> names = {"photo1.png", "photo2.jpg"};
+    const CalLayout l = LayoutOf(
+        good, {EncodedPicture(Qt::red, "PNG", 32).size(), EncodedPicture(Qt::green, "JPG", 40).size()},
+        names);
+    ASSERT_EQ(l.pages.size(), 3u) << "one record per page";
+    ASSERT_EQ(good[l.resources], 2) << "two pictures in the resource list";
+    ASSERT_EQ(std::string(good.begin() + static_cast<std::ptrdiff_t>(l.resources + 5),
+                          good.begin() + static_cast<std::ptrdiff_t>(l.resources + 5 + names[0].size())),
+              names[0])
+        << "the resource list starts with the first picture";
+
+    const auto cut = [&](size_t length)
+    { return Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length)); };
+    const auto patched = [&](size_t offset, auto value)
+    {
+        Bytes b = good;
+        std::memcpy(b.data() + offset, &value, sizeof value);
+        return b;
+    };
+    std::vector<std::pair<std::string, Bytes>> cases = {
+        {"cut in the format id", cut(10)},
+        {"cut in the header strings", cut(l.thumbnailLength - 1)},
+        {"cut in the thumbnail length", cut(l.thumbnailLength + 2)},
+        {"cut in the thumbnail", cut((l.thumbnailLength + l.album) / 2)},
+        {"cut in the album header", cut(l.pageWidth + 6)},
+        {"cut after the page count", cut(l.pageCount + 4)},
+        {"cut in the resource count", cut(l.resources + 2)},
+        {"cut in the first picture's name", cut(l.resources + 4 + 5)},
+        {"cut in the first picture", cut(l.resources + 4 + 1 + names[0].size() + 8 + 10)},
+        {"cut in the last picture", cut(good.size() - 100)},
+        {"cut before the last byte", cut(good.size() - 1)},
+        {"page count INT_MIN", patched(l.pageCount, std::numeric_limits<std::int32_t>::min())},
+        {"page count 0x7FFFFFFF", patched(l.pageCount, std::int32_t(0x7FFFFFFF))},
+        {"page width 1e37", patched(l.pageWidth, 1e37f)},
+        {"infinite page height", patched(l.pageHeight, std::numeric_limits<float>::infinity())},
+    };
+    for (size_t i = 0; i < l.pages.size(); ++i)
+    {
+        cases.emplace_back("cut in page " + std::to_string(i), cut(l.pages[i] + 30));
+        cases.emplace_back("cut at the end of page " + std::to_string(i),
+                           cut((i + 1 < l.pages.size() ? l.pages[i + 1] - 4 : l.resources) - 1));
+    }
+
+    StartDesigner();
+    OpenAlbumAndSave();
+    CGlimmarkDoc* doc = m_app->Document();
+    const CAlbumData* album = doc->Album.get();
+    const Bytes albumBytes = AlbumBytes(*doc);
+    const std::vector<CString> streams = Storage().EnumElements();
+    const CString title = doc->GetTitle();
+    const int objects = m_canvas->Elements.GetSize();
+    const QString damaged = m_dir.filePath(u"damaged.cal"_s);
+    for (const auto& [what, bytes] : cases)
+    {
+        SCOPED_TRACE(what);
+        WriteBytes(damaged, bytes);
+        m_boxes.Clear();
+        OpenThroughDialog(damaged);
+        EXPECT_EQ(m_boxes.Texts().size(), 1u) << "the reader's message, once";
+        EXPECT_EQ(doc->Album.get(), album);
+        EXPECT_EQ(AlbumBytes(*doc), albumBytes);
+        EXPECT_EQ(Storage().EnumElements(), streams);
+        EXPECT_EQ(doc->GetPathName(), FromQString(m_album));
+        EXPECT_EQ(doc->GetTitle(), title);
+        EXPECT_EQ(m_view->FilePath, FromQString(m_album));
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(m_canvas->Elements.GetSize(), objects);
+    }
+
+    m_boxes.Clear();
+    const size_t dialogs = m_dialogs.Requests.size();
+    QApplication::setActiveWindow(m_frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
+    QTest::keyClick(m_frame, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(m_boxes.Texts().empty());
+    EXPECT_EQ(m_dialogs.Requests.size(), dialogs) << "the save asked for no name";
+    EXPECT_EQ(ReadBytes(m_album), m_saved);
+}
+
+// A file read to its end whose album holds a record its reader flagged opens through File > Open with
+// its pictures, under its own title but bound to no file: Ctrl+S asks for a name.
+TEST_F(DesignerFileTest, PartialAlbumOpensWithItsPicturesUnbound)
+{
+    const QString flagged = m_dir.filePath(u"flagged.cal"_s);
+    int number = 0;
+    ASSERT_EQ(SaveCalFile(FromQString(flagged), *FlaggedRecordDocument(), number, nullptr), TRUE);
+    const QString partial = m_dir.filePath(u"partial.cal"_s);
+    WriteBytes(partial, WithFlaggedRecord(ReadBytes(flagged)));
+
+    StartDesigner();
+    OpenAlbumAndSave();
+    CGlimmarkDoc* doc = m_app->Document();
+    OpenThroughDialog(partial);
+    m_view->CanvasWindow()->viewport()->update();
+    ASSERT_TRUE(WaitFor([&] { return doc->LoadOrigin() == -1; }));
+    EXPECT_TRUE(m_boxes.Texts().empty());
+    EXPECT_EQ(doc->GetTitle(), "partial");
+    EXPECT_GE(m_view->FilePath.Find("无标题"), 0);
+    EXPECT_GE(doc->GetPathName().Find("无标题"), 0);
+    ASSERT_EQ(m_canvas->Elements.GetSize(), 2);
+    const CString shown = m_canvas->Elements[0]->PictureName;
+    EXPECT_EQ(StreamBytes(*doc, shown), EncodedPicture(Qt::red, "PNG"));
+
+    const size_t dialogs = m_dialogs.Requests.size();
+    QApplication::setActiveWindow(m_frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
+    QTest::keyClick(m_frame, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(m_dialogs.Requests.size(), dialogs + 1) << "the save asks for a name";
+    EXPECT_FALSE(m_dialogs.Requests.back().Open);
+    EXPECT_EQ(ReadBytes(partial), WithFlaggedRecord(ReadBytes(flagged))) << "the file is untouched";
+}
+
 // A picture that a save cannot read is written empty only when the user agrees; otherwise nothing
 // changes on disk and the document stays modified.
 TEST_F(DesignerFileTest, SaveAsksBeforeWritingPicturesItCannotRead)
@@ -336,5 +510,145 @@ TEST_F(DesignerFileTest, SaveTargets)
         EXPECT_EQ(StreamBytes(reread, "photo2.png"), StreamBytes(*doc, "photo2.png"));
     }
 }
+
+// A saved file gets the permissions any new file of the user gets (the umask acts); a file saved over
+// keeps its own, every bit of them.
+TEST_F(DesignerFileTest, SavedFilesGetTheUmaskOrKeepTheirMode)
+{
+    constexpr mode_t NoFile = 0;
+    const struct
+    {
+        const char* name;
+        mode_t umask;
+        mode_t existing;
+        mode_t expected;
+    } cases[] = {
+        {"new-027.cal", 027, NoFile, 0640},
+        {"new-077.cal", 077, NoFile, 0600},
+        {"existing-0604.cal", 027, 0604, 0604},
+        {"existing-02660.cal", 077, 02660, 02660},
+    };
+    StartDesigner();
+    OpenAlbumAndSave();
+    const QString folder = m_dir.filePath(QStringLiteral("modes"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    std::vector<std::string> expectedFiles;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const QString target = folder + u"/"_s + QString::fromLatin1(c.name);
+        if (c.existing != NoFile)
+        {
+            WriteBytes(target, Bytes{'o', 'l', 'd'});
+            ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), c.existing), 0);
+        }
+        {
+            ScopedUmask mask(c.umask);
+            m_boxes.Clear();
+            m_dialogs.Answers.push_back(FromQString(target));
+            Click(IDD_FILE_SAVE_AS);
+        }
+        EXPECT_TRUE(m_boxes.Texts().empty());
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.expected) << std::oct << (st.st_mode & 07777);
+        expectedFiles.push_back(c.name);
+        std::sort(expectedFiles.begin(), expectedFiles.end());
+        EXPECT_EQ(Listing(folder), expectedFiles) << "no temporary file is left";
+        DesignerDocument reread;
+        int number = 0;
+        EXPECT_EQ(OpenCalFile(FromQString(target), reread, number), CalLoadResult::Loaded);
+    }
+}
+
+// A private temporary folder that cannot be used is named at start-up, and the designer goes on without
+// document storage; an open that needs the storage names the folder again and leaves the open document
+// as it was.
+struct UnusableFolder
+{
+    const char* what;
+    // Makes the folder at path unusable; false when this process cannot.
+    bool (*make)(const QByteArray& path);
+};
+
+class UnusableTempFolderTest : public DesignerFileTest, public ::testing::WithParamInterface<UnusableFolder>
+{
+protected:
+    void SetUp() override
+    {
+        // The album with pictures is written while the suite's own folder is still in use.
+        DesignerFileTest::SetUp();
+        m_savedTempFolder = qgetenv("VELMO_TEMP_DIR");
+        const QByteArray folder = QFile::encodeName(m_dir.filePath(QStringLiteral("private")));
+        if (!GetParam().make(folder))
+            GTEST_SKIP() << "this process cannot make " << GetParam().what;
+        qputenv("VELMO_TEMP_DIR", folder);
+    }
+    void TearDown() override
+    {
+        DesignerFileTest::TearDown();
+        qputenv("VELMO_TEMP_DIR", m_savedTempFolder);
+    }
+
+    QByteArray m_savedTempFolder;
+};
+
+TEST_P(UnusableTempFolderTest, StartNamesTheFolderAndSoDoesAnOpenThatNeedsIt)
+{
+    const CString refusal = TempFolderRefusal();
+    ASSERT_FALSE(refusal.IsEmpty());
+    ASSERT_GE(refusal.Find(FromQString(m_dir.filePath(QStringLiteral("private")))), 0);
+
+    StartDesigner();
+    EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{refusal});
+    EXPECT_TRUE(m_frame->isVisible()) << "the designer goes on";
+    CGlimmarkDoc* doc = m_app->Document();
+    EXPECT_EQ(doc->TempStorage, nullptr);
+    const CString pathName = doc->GetPathName();
+    const CString title = doc->GetTitle();
+    const CString filePath = m_view->FilePath;
+
+    m_boxes.Clear();
+    OpenThroughDialog(m_album);
+    EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{refusal});
+    EXPECT_EQ(doc->GetPathName(), pathName);
+    EXPECT_EQ(doc->GetTitle(), title);
+    EXPECT_EQ(m_view->FilePath, filePath);
+    EXPECT_EQ(doc->LoadOrigin(), -1);
+    EXPECT_EQ(m_canvas->Elements.GetSize(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, UnusableTempFolderTest,
+                         ::testing::Values(UnusableFolder{"OpenToOthers",
+                                                          [](const QByteArray& path) {
+                                                              return ::mkdir(path.constData(), 0700) == 0 &&
+                                                                     ::chmod(path.constData(), 0755) == 0;
+                                                          }},
+                                           UnusableFolder{"NotAFolder",
+                                                          [](const QByteArray& path)
+                                                          {
+                                                              QFile file(QFile::decodeName(path));
+                                                              return file.open(QIODevice::WriteOnly);
+                                                          }},
+                                           UnusableFolder{"ALink",
+                                                          [](const QByteArray& path)
+                                                          {
+                                                              const QByteArray real = path + "-real";
+                                                              return ::mkdir(real.constData(), 0700) == 0 &&
+                                                                     ::symlink(real.constData(),
+                                                                               path.constData()) == 0;
+                                                          }},
+                                           // Only a privileged process can give a folder away.
+                                           UnusableFolder{"AnotherOwner",
+                                                          [](const QByteArray& path)
+                                                          {
+                                                              return ::geteuid() == 0 &&
+                                                                     ::mkdir(path.constData(), 0700) == 0 &&
+                                                                     ::chown(path.constData(), 65534,
+                                                                             65534) == 0;
+                                                          }}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace

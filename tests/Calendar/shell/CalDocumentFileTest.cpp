@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <limits>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -366,6 +367,50 @@ TEST_F(CalDocumentFileTest, DamagedFilesLeaveTheDocumentAlone)
     cases.push_back({"negative count", patched(c.offsets[5], -1), {formatError}});
     const size_t firstLength = c.offsets[6] + 1 + c.entries[0].name.GetLength() + 4;
     cases.push_back({"huge resource length", patched(firstLength, -16), {formatError}});
+    cases.push_back({"resource longer than the rest of the file",
+                     patched(firstLength, static_cast<std::int32_t>(good.size() - firstLength - 4 + 1)),
+                     {formatError}});
+
+    // The album: cut in its format number, in its header, after the header's page count, in each page
+    // record and at its last byte; a header whose values no album has. Each is told once, by the reader
+    // that met it, and nothing of the file is taken.
+    const size_t versionLength = good[albumStart + 4];
+    const size_t header = albumStart + 4 + 1 + versionLength;
+    const size_t pageWidth = header;
+    const size_t pageHeight = header + 4;
+    const size_t pageCount = header + 28;
+    FieldReader albumFields(c.album);
+    albumFields.Int();
+    albumFields.Str();
+    albumFields.Block(40);
+    albumFields.Str();
+    albumFields.Int();
+    for (int i = 0; i < 3; ++i)
+        albumFields.Str();
+    albumFields.Block(4 * 4);
+    // The first page record: after its slot index.
+    const size_t firstPage = albumStart + albumFields.Position() + 4;
+    const CString pageError = "页面格式错误!";
+    const auto cut = [&](size_t length)
+    { return Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length)); };
+    cases.push_back({"album cut in its format number", cut(albumStart + 2), {formatError}});
+    cases.push_back({"album cut in its header", cut(pageWidth + 6), {formatError}});
+    cases.push_back({"album cut after the page count", cut(pageCount + 4), {formatError}});
+    cases.push_back({"album cut in the first page", cut(firstPage + 20), {pageError}});
+    cases.push_back({"album cut at its last byte", cut(albumEnd - 1), {pageError}});
+    const auto patchedFloat = [&](size_t offset, float value)
+    {
+        Bytes b = good;
+        std::memcpy(b.data() + offset, &value, 4);
+        return b;
+    };
+    cases.push_back(
+        {"page count INT_MIN", patched(pageCount, std::numeric_limits<std::int32_t>::min()), {formatError}});
+    cases.push_back({"page count 0x7FFFFFFF", patched(pageCount, 0x7FFFFFFF), {formatError}});
+    cases.push_back({"page width 1e37", patchedFloat(pageWidth, 1e37f), {formatError}});
+    cases.push_back({"infinite page height",
+                     patchedFloat(pageHeight, std::numeric_limits<float>::infinity()),
+                     {formatError}});
 
     auto doc = StreamDocument();
     doc->DocumentStrings[3] = "我的";
@@ -396,18 +441,22 @@ TEST_F(CalDocumentFileTest, DamagedFilesLeaveTheDocumentAlone)
     EXPECT_EQ(doc->Album.get(), album);
 }
 
-// A file cut inside its album opens what was read, marked partial, so that the caller leaves it unbound.
-TEST_F(CalDocumentFileTest, CutInsideTheAlbumOpensPartly)
+// A file read to its end whose album holds a record its reader flagged (an old object record of a class
+// schema no writer used, read on in step) opens partly: the pages and the pictures of the resource list
+// are there, and the result tells the caller to leave the document unbound.
+TEST_F(CalDocumentFileTest, PartialAlbumKeepsItsPictures)
 {
-    auto source = StreamDocument();
-    const Bytes good = Save(*source, "good.cal");
-    const Container c = Parse(good, AlbumBytes(*source).size());
-    WriteBytes(PathOf("cut.cal"),
-               Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(c.offsets[5] - 2)));
+    const Bytes good = Save(*FlaggedRecordDocument(), "good.cal");
+    WriteBytes(PathOf("flagged.cal"), WithFlaggedRecord(good));
     auto doc = NewDocument();
     int number = 0;
-    EXPECT_EQ(OpenCalFile(FromQString(PathOf("cut.cal")), *doc, number), CalLoadResult::Partial);
-    EXPECT_EQ(Boxes.Texts().size(), 1u) << "the page reader's own message only";
+    EXPECT_EQ(OpenCalFile(FromQString(PathOf("flagged.cal")), *doc, number), CalLoadResult::Partial);
+    EXPECT_TRUE(Boxes.Texts().empty());
+    EXPECT_EQ(number, 3);
+    const auto pictures = PicturesOf(*doc->Album, 0);
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_EQ(pictures[0], (std::pair<CString, int>("photo1.png", STORE_STREAM)));
+    EXPECT_EQ(StreamBytes(*doc, "photo1.png"), EncodedPicture(Qt::red, "PNG"));
 }
 
 // Runs body in a child process; with mount set, in a mount namespace of its own with a tmpfs of the

@@ -2,6 +2,7 @@
 // Open, and what a failed open leaves of the window's path, title, modified state and page.
 
 #include "Calendar/shell/DocumentCommands.h"
+#include "tests/Calendar/shell/AlbumFileSupport.h"
 #include "tests/Calendar/shell/DocumentTestSupport.h"
 #include "tests/Calendar/shell/ScriptedFileDialogs.h"
 
@@ -160,6 +161,8 @@ TEST_F(DocumentCommandsTest, OpenBindsAndFailuresLeaveTheWindowAlone)
     int number = 0;
     ASSERT_EQ(SaveCalFile(good, *Doc, number, nullptr), TRUE);
     const Bytes bytes = ReadBytes(PathOf("good.cal"));
+    ASSERT_EQ(SaveCalFile(FromQString(PathOf("flagged.cal")), *FlaggedRecordDocument(), number, nullptr),
+              TRUE);
 
     auto doc = NewDocument();
     FakeHost host(*doc);
@@ -191,14 +194,27 @@ TEST_F(DocumentCommandsTest, OpenBindsAndFailuresLeaveTheWindowAlone)
     EXPECT_EQ(host.Loaded, 1);
     EXPECT_EQ(AlbumBytes(*doc), AlbumBytes(*Doc));
 
-    // Cut inside the album record.
+    // Cut inside the album record: a failed open that leaves the window bound to its file.
     const size_t cut = bytes.size() / 2;
-    WriteBytes(PathOf("part.cal"), Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
+    WriteBytes(PathOf("cut.cal"), Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
     host.Modified = TRUE;
     Boxes.Clear();
+    EXPECT_EQ(commands.OpenPath(FromQString(PathOf("cut.cal"))), FALSE);
+    EXPECT_EQ(Boxes.Texts().size(), 1u);
+    EXPECT_EQ(host.Path, good);
+    EXPECT_EQ(host.PathName, good);
+    EXPECT_EQ(host.Title, "good");
+    EXPECT_EQ(host.Modified, TRUE);
+    EXPECT_EQ(host.Loaded, 1);
+
+    // Read to its end with a record its reader flagged: open, but bound to no file.
+    WriteBytes(PathOf("part.cal"), WithFlaggedRecord(ReadBytes(PathOf("flagged.cal"))));
+    Boxes.Clear();
     EXPECT_EQ(commands.OpenPath(FromQString(PathOf("part.cal"))), TRUE);
+    EXPECT_TRUE(Boxes.Texts().empty());
     EXPECT_EQ(host.Path, "") << "the next save asks for a name";
     EXPECT_EQ(host.Title, "part");
+    EXPECT_EQ(host.Modified, FALSE);
     EXPECT_EQ(host.Recent.size(), 1u);
 }
 
