@@ -536,11 +536,13 @@ TEST_F(CCanvasUndoTest, CloneSharesThePageObjectsAndCopiesTheRest)
     // A record that changes a shared object changes a copy of its own.
     page->Elements[2]->PictureName = "a.jpg";
     const std::vector<std::uint8_t> before = StoreBytes(*page);
+    const std::unique_ptr<CCanvasUndo> renamed = page->Clone();
+    ASSERT_EQ(renamed->Elements[2], page->Elements[2]);
     CStringArray oldNames{"a.jpg"};
     CStringArray newNames{"b.jpg"};
-    copy->RenameResources(oldNames, newNames);
-    EXPECT_EQ(copy->Elements[2]->PictureName, "b.jpg");
-    EXPECT_EQ(page->Elements[2]->PictureName, "a.jpg");
+    renamed->RenameResources(oldNames, newNames);
+    EXPECT_EQ(renamed->Elements[2]->PictureName, CString("b.jpg"));
+    EXPECT_EQ(page->Elements[2]->PictureName, CString("a.jpg"));
     EXPECT_EQ(StoreBytes(*page), before);
 }
 
