@@ -28,8 +28,10 @@
 
 class QMimeData;
 
+#include <deque>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class CArtfont;
@@ -522,10 +524,19 @@ private:
     // Screen renders refused for want of render memory: the objects (compared with Elements only, never
     // read through) and the smallest bitmap refused, made again once that many pixels are free.
     void NoteRefusedRender(const CRendImage& element);
+    // Keeps the live objects of the page being left for a page switch back (m_parkedPages).
+    void ParkLiveObjects();
+    // A parked live object in the state of the frozen copy, taken out of the parked pages; null when none.
+    std::unique_ptr<CRendImage> TakeParkedObject(const CRendImage* version);
     bool HasRoomForRefusedRenders() const;
     void MarkRefusedRendersDirty();
     std::vector<const CRendImage*> m_refusedRenders;
     double m_refusedRenderPixels = 0.0;
+    // The live objects of the pages shown last, newest first, each under the frozen copy whose state it
+    // is in: a page shown again takes them back with their renderings instead of rendering anew. They
+    // give way whenever the page shown needs their room.
+    std::deque<std::unordered_map<const CRendImage*, std::unique_ptr<CRendImage>>> m_parkedPages;
+    const CAlbumData* m_parkedAlbum = nullptr;
     // The selection choice of the last RedrawPage, which a redraw at paint time keeps.
     BOOL m_lastRedrawWithSelection = TRUE;
 

@@ -174,8 +174,16 @@ void CCanvasView::RenderElement(int index, Gdiplus::Graphics* g, BOOL withSelect
 
     const int option = index == EditElement && KeepsTextEditOption(element->Kind) ? TextEditState : 0;
     const bool morph = index == FocusIndex && element->Kind == KIND_ARTFONT && MorphFlag;
-    const long long refusedBefore = RefusedRenderBitmaps();
+    long long refusedBefore = RefusedRenderBitmaps();
     Gdiplus::Bitmap* bitmap = element->GetBitmap(0, 0, width, height, z, nullptr, option);
+    if (RefusedRenderBitmaps() != refusedBefore && !m_parkedPages.empty())
+    {
+        // Renderings kept for pages shown before give way to the page shown.
+        m_parkedPages.clear();
+        element->Dirty = TRUE;
+        refusedBefore = RefusedRenderBitmaps();
+        bitmap = element->GetBitmap(0, 0, width, height, z, nullptr, option);
+    }
     if (RefusedRenderBitmaps() != refusedBefore)
         NoteRefusedRender(*element);
     if (bitmap)

@@ -139,7 +139,8 @@ void CCanvasView::ApplySnapshot(const CCanvasUndo* snapshot, bool liveStatesFroz
             versions.insert(version.get());
         const auto keep = [&](std::unique_ptr<CRendImage> live)
         {
-            if (!live || live->Deleted || !live->SnapshotVersion || !versions.count(live->SnapshotVersion.get()))
+            if (!live || live->Deleted || !live->SnapshotVersion ||
+                !versions.count(live->SnapshotVersion.get()))
                 return;
             if (!liveStatesFrozen && !(DigestOfState(*live) == live->SnapshotDigest))
                 return;
@@ -150,11 +151,14 @@ void CCanvasView::ApplySnapshot(const CCanvasUndo* snapshot, bool liveStatesFroz
         for (int slot = 0; slot < TemplateObjects.GetSize(); ++slot)
             keep(TemplateObjects.Release(slot));
     }
-    const auto liveObjectOf = [&unchanged](const std::shared_ptr<CRendImage>& version)
+    const auto liveObjectOf = [this, &unchanged](const std::shared_ptr<CRendImage>& version)
     {
         const auto found = version ? unchanged.find(version.get()) : unchanged.end();
         if (found == unchanged.end() || found->second.empty())
-            return ThawVersion(version);
+        {
+            std::unique_ptr<CRendImage> parked = TakeParkedObject(version.get());
+            return parked ? std::move(parked) : ThawVersion(version);
+        }
         std::unique_ptr<CRendImage> live = std::move(found->second.back());
         found->second.pop_back();
         return live;
@@ -354,9 +358,50 @@ std::unique_ptr<PageHistory> CCanvasView::SaveUndoHistory(int* undoIndex)
     return history;
 }
 
+void CCanvasView::ParkLiveObjects()
+{
+    // Pages of another album are never shown again from here.
+    const CAlbumData* album = DocumentAlbum();
+    if (album != m_parkedAlbum)
+        m_parkedPages.clear();
+    m_parkedAlbum = album;
+    constexpr size_t ParkedPageCount = 3;
+    std::unordered_map<const CRendImage*, std::unique_ptr<CRendImage>> parked;
+    const auto park = [&parked](std::unique_ptr<CRendImage> live)
+    {
+        if (live && !live->Deleted && live->SnapshotVersion && live->CacheBitmap &&
+            DigestOfState(*live) == live->SnapshotDigest)
+            parked.emplace(live->SnapshotVersion.get(), std::move(live));
+    };
+    for (int i = 0; i < Elements.GetSize(); ++i)
+        park(Elements.Release(i));
+    for (int slot = 0; slot < TemplateObjects.GetSize(); ++slot)
+        park(TemplateObjects.Release(slot));
+    if (parked.empty())
+        return;
+    m_parkedPages.push_front(std::move(parked));
+    while (m_parkedPages.size() > ParkedPageCount)
+        m_parkedPages.pop_back();
+}
+
+std::unique_ptr<CRendImage> CCanvasView::TakeParkedObject(const CRendImage* version)
+{
+    if (!version || DocumentAlbum() != m_parkedAlbum)
+        return nullptr;
+    for (auto& page : m_parkedPages)
+        if (const auto found = page.find(version); found != page.end())
+        {
+            std::unique_ptr<CRendImage> live = std::move(found->second);
+            page.erase(found);
+            return live;
+        }
+    return nullptr;
+}
+
 void CCanvasView::LoadUndoHistory(const PageHistory* history, int undoIndex)
 {
     const int levels = UndoLevels();
+    ParkLiveObjects();
     UndoRing.RemoveAll();
     SizeUndoRing();
     UndoIndex = 0;

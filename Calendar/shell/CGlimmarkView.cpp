@@ -274,7 +274,9 @@ LRESULT CGlimmarkView::OnDocumentLoaded()
                 m_canvas->LoadUndoHistory(album->PageHistories[page].get(),
                                           static_cast<int>(album->PageFlags[page]));
             SelectLoadedFocus();
-            RelayoutCanvas();
+            // Objects the canvas kept from an earlier visit of the page are in the state the page holds,
+            // with renderings made for it; the others have none and render anyway.
+            RelayoutCanvas(FALSE);
             m_canvas->RedrawPage(TRUE, TRUE, TRUE);
             m_canvasWindow->setFocus();
         }
@@ -350,11 +352,11 @@ void CGlimmarkView::LayoutNewDocument()
     StorePage();
 }
 
-void CGlimmarkView::RelayoutCanvas()
+void CGlimmarkView::RelayoutCanvas(BOOL markDirty)
 {
     if (!m_canvas)
         return;
-    const RECT rect = m_canvas->LayoutPage(m_document.Album.get(), m_document.CurrentPage, TRUE);
+    const RECT rect = m_canvas->LayoutPage(m_document.Album.get(), m_document.CurrentPage, markDirty);
     if (rect.Width() <= 0 || rect.Height() <= 0)
         return;
     m_canvas->RedrawPage(FALSE, TRUE, TRUE);

@@ -63,7 +63,7 @@ public:
     // Runs the handler of a message; 0 for messages without one.
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
-    void RelayoutCanvas();
+    void RelayoutCanvas(BOOL markDirty = TRUE);
     void StorePage();
     void LayoutNewDocument();
 

@@ -208,7 +208,10 @@ public:
         m_items.push_back(std::move(item));
         return GetSize() - 1;
     }
-    void SetAt(int index, std::shared_ptr<T> item) { m_items.at(static_cast<size_t>(index)) = std::move(item); }
+    void SetAt(int index, std::shared_ptr<T> item)
+    {
+        m_items.at(static_cast<size_t>(index)) = std::move(item);
+    }
     // Takes the object at index out of the array, leaving a null slot.
     std::shared_ptr<T> Release(int index) { return std::move(m_items.at(static_cast<size_t>(index))); }
     void RemoveAt(int index)

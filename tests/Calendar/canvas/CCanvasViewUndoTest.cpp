@@ -25,10 +25,10 @@
 #include <QImage>
 
 #include <algorithm>
-#include <malloc.h>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <malloc.h>
 #include <set>
 #include <sstream>
 #include <string>
@@ -834,6 +834,45 @@ TEST_F(CanvasUndoRingTest, UndoAndRedoKeepTheRenderingsOfObjectsTheyDoNotChange)
     }
 }
 
+TEST_F(CanvasUndoRingTest, APageShownAgainKeepsTheRenderingsOfObjectsLeftAlone)
+{
+    AddObjectOfKind(KIND_CALENDAR);
+    AddObjectOfKind(KIND_SHAPEIMAGE);
+    Canvas->SetZoom(3);
+    Canvas->RedrawPage(FALSE, TRUE, FALSE);
+    CRendImage* calendar = Canvas->Elements[0];
+    ASSERT_NE(calendar->CacheBitmap, nullptr);
+    const qint64 rendering = calendar->CacheBitmap->Image().cacheKey();
+    const PageState before = State();
+
+    // As the main view switches pages: the page stored, the other one loaded, then laid out.
+    const auto showPage = [this](int page)
+    {
+        Canvas->LoadUndoHistory(Album().PageHistories[static_cast<size_t>(page)].get(),
+                                static_cast<int>(Album().PageFlags[page]));
+        Canvas->LayoutPage(&Album(), page, FALSE);
+        Canvas->RedrawPage(FALSE, TRUE, FALSE);
+    };
+    int index = 0;
+    Album().SetPageHistory(0, Canvas->SaveUndoHistory(&index));
+    Album().PageFlags[0] = static_cast<UINT>(index);
+    showPage(1);
+    showPage(0);
+    EXPECT_EQ(Canvas->Elements[0], calendar);
+    ASSERT_NE(calendar->CacheBitmap, nullptr);
+    EXPECT_EQ(calendar->CacheBitmap->Image().cacheKey(), rendering);
+    EXPECT_EQ(Difference(State(), before), "");
+    ExpectRingKeepsOnlyThePagesPixels();
+
+    // An object changed after its page was stored is not taken back: the stored state is.
+    Canvas->Elements[1]->Frame.X += 30.0f;
+    Canvas->Elements[1]->Dirty = TRUE;
+    showPage(1);
+    showPage(0);
+    EXPECT_EQ(Difference(State(), before), "");
+    Canvas->SetZoom(1);
+}
+
 TEST_F(CanvasUndoRingTest, AFullRingOfAYearPageHoldsEachUnchangedCalendarOnce)
 {
     theEnvParam.UndoLevels = 100;
@@ -842,7 +881,8 @@ TEST_F(CanvasUndoRingTest, AFullRingOfAYearPageHoldsEachUnchangedCalendarOnce)
     Layout();
     for (int month = 0; month < 12; ++month)
     {
-        const POINT at = Canvas->CanvasToClient(5.0f + 16.0f * float(month % 4), 5.0f + 30.0f * float(month / 4));
+        const POINT at =
+            Canvas->CanvasToClient(5.0f + 16.0f * float(month % 4), 5.0f + 30.0f * float(month / 4));
         Canvas->InsertCalendarAt(at.x, at.y);
     }
     AddObjectOfKind(KIND_SHAPEIMAGE);
