@@ -377,6 +377,10 @@ void CCanvasView::ParkLiveObjects()
         park(Elements.Release(i));
     for (int slot = 0; slot < TemplateObjects.GetSize(); ++slot)
         park(TemplateObjects.Release(slot));
+    // Pages whose objects were all taken back hold nothing worth a place.
+    m_parkedPages.erase(std::remove_if(m_parkedPages.begin(), m_parkedPages.end(),
+                                       [](const auto& page) { return page.empty(); }),
+                        m_parkedPages.end());
     if (parked.empty())
         return;
     m_parkedPages.push_front(std::move(parked));
