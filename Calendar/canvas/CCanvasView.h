@@ -537,6 +537,8 @@ private:
     // give way whenever the page shown needs their room.
     std::deque<std::unordered_map<const CRendImage*, std::unique_ptr<CRendImage>>> m_parkedPages;
     const CAlbumData* m_parkedAlbum = nullptr;
+    // The album whose page the canvas shows, as LoadUndoHistory loaded it.
+    const CAlbumData* m_liveAlbum = nullptr;
     // The selection choice of the last RedrawPage, which a redraw at paint time keeps.
     BOOL m_lastRedrawWithSelection = TRUE;
 

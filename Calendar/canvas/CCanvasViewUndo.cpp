@@ -360,11 +360,14 @@ std::unique_ptr<PageHistory> CCanvasView::SaveUndoHistory(int* undoIndex)
 
 void CCanvasView::ParkLiveObjects()
 {
-    // Pages of another album are never shown again from here.
+    // Pages of another album are never shown again from here, and a page that belongs to another album
+    // than the open one (a document opened or made since it was loaded) is not kept.
     const CAlbumData* album = DocumentAlbum();
     if (album != m_parkedAlbum)
         m_parkedPages.clear();
     m_parkedAlbum = album;
+    if (m_liveAlbum != album)
+        return;
     constexpr size_t ParkedPageCount = 3;
     std::unordered_map<const CRendImage*, std::unique_ptr<CRendImage>> parked;
     const auto park = [&parked](std::unique_ptr<CRendImage> live)
@@ -424,6 +427,7 @@ void CCanvasView::LoadUndoHistory(const PageHistory* history, int undoIndex)
     // goes back to the system, so that page after page the process keeps only what the pages it holds
     // need.
     malloc_trim(0);
+    m_liveAlbum = DocumentAlbum();
     // The ribbon's undo and redo follow the history now in the ring, not the one it replaced.
     PostUndoState(UndoAvailability(), static_cast<LPARAM>(ZoomLevel) * 65536 + 100);
 }

@@ -836,6 +836,8 @@ TEST_F(CanvasUndoRingTest, UndoAndRedoKeepTheRenderingsOfObjectsTheyDoNotChange)
 
 TEST_F(CanvasUndoRingTest, APageShownAgainKeepsTheRenderingsOfObjectsLeftAlone)
 {
+    Canvas->LoadUndoHistory(nullptr, 0);
+    Layout();
     AddObjectOfKind(KIND_CALENDAR);
     AddObjectOfKind(KIND_SHAPEIMAGE);
     Canvas->SetZoom(3);
@@ -858,7 +860,7 @@ TEST_F(CanvasUndoRingTest, APageShownAgainKeepsTheRenderingsOfObjectsLeftAlone)
     Album().PageFlags[0] = static_cast<UINT>(index);
     showPage(1);
     showPage(0);
-    EXPECT_EQ(Canvas->Elements[0], calendar);
+    ASSERT_EQ(Canvas->Elements[0], calendar);
     ASSERT_NE(calendar->CacheBitmap, nullptr);
     EXPECT_EQ(calendar->CacheBitmap->Image().cacheKey(), rendering);
     EXPECT_EQ(Difference(State(), before), "");
