@@ -875,6 +875,59 @@ TEST_F(CanvasUndoRingTest, APageShownAgainKeepsTheRenderingsOfObjectsLeftAlone)
     Canvas->SetZoom(1);
 }
 
+TEST_F(CanvasUndoRingTest, EveryPagesPhotoIsDrawnOnScreenAndInOutputAfterThePagesWereShown)
+{
+    // Pages of one photo over the whole page, stored and shown again in turn at each zoom level, as the
+    // main view switches pages: each page shows its photo, and its output page holds it.
+    const int pages = Album().LastSlot() + 1;
+    ASSERT_GE(pages, 4);
+    const auto photoDrawnIn = [](const QImage& image)
+    {
+        const QRgb centre = image.pixel(image.width() / 2, image.height() / 2);
+        return qAlpha(centre) == 255 && !(qRed(centre) > 250 && qGreen(centre) > 250 && qBlue(centre) > 250);
+    };
+    const auto show = [this](int page)
+    {
+        Document->CurrentPage = page;
+        Canvas->LoadUndoHistory(Album().PageHistories[static_cast<size_t>(page)].get(),
+                                static_cast<int>(Album().PageFlags[page]));
+        Canvas->LayoutPage(&Album(), page, FALSE);
+        Canvas->RedrawPage(FALSE, TRUE, FALSE);
+    };
+    const auto store = [this](int page)
+    {
+        int index = 0;
+        Album().SetPageHistory(page, Canvas->SaveUndoHistory(&index));
+        Album().PageFlags[page] = static_cast<UINT>(index);
+    };
+    Canvas->LoadUndoHistory(nullptr, 0);
+    for (int page = 0; page < pages; ++page)
+    {
+        show(page);
+        const RECT rect = Canvas->PageParams.PageRect;
+        AddPhoto(RectF(0.0f, 0.0f, float(rect.right - rect.left), float(rect.bottom - rect.top)));
+        Canvas->SaveUndoState(TRUE);
+        store(page);
+    }
+    for (const unsigned zoom : {1u, 4u, 6u})
+        for (int round = 0; round < 2; ++round)
+            for (int page = 0; page < pages; ++page)
+            {
+                SCOPED_TRACE(testing::Message() << "zoom " << zoom << ", page " << page);
+                show(page);
+                Canvas->SetZoom(zoom);
+                Canvas->RedrawPage(FALSE, TRUE, FALSE);
+                ASSERT_NE(Canvas->PageBitmap, nullptr);
+                EXPECT_TRUE(photoDrawnIn(Canvas->PageBitmap->Image()));
+                const std::unique_ptr<Gdiplus::Bitmap> output =
+                    Canvas->RenderPageBitmap(600, 300, FALSE, FALSE);
+                ASSERT_NE(output, nullptr);
+                EXPECT_TRUE(photoDrawnIn(output->Image()));
+                store(page);
+            }
+    ExpectRingKeepsOnlyThePagesPixels();
+}
+
 TEST_F(CanvasUndoRingTest, AFullRingOfAYearPageHoldsEachUnchangedCalendarOnce)
 {
     theEnvParam.UndoLevels = 100;
