@@ -118,15 +118,12 @@ public:
     }
 };
 
-// An array that owns its objects. Stored as the count and each object tagged by class; reading accepts
-// only objects of T's class or classes derived from it.
-template <typename T> class COwnedObArray
+// An array of objects held through Pointer (std::unique_ptr: the array owns them; std::shared_ptr: copies
+// of the array share them). Stored as the count and each object tagged by class; reading accepts only
+// objects of T's class or classes derived from it.
+template <typename T, typename Pointer> class CObjectPointerArray
 {
 public:
-    COwnedObArray() = default;
-    COwnedObArray(COwnedObArray&&) noexcept = default;
-    COwnedObArray& operator=(COwnedObArray&&) noexcept = default;
-
     int GetSize() const { return static_cast<int>(m_items.size()); }
     int GetCount() const { return GetSize(); }
     int GetUpperBound() const { return GetSize() - 1; }
@@ -134,24 +131,21 @@ public:
     T* GetAt(int index) const { return m_items.at(static_cast<size_t>(index)).get(); }
     T* operator[](int index) const { return GetAt(index); }
 
-    int Add(std::unique_ptr<T> item)
+    int Add(Pointer item)
     {
         m_items.push_back(std::move(item));
         return GetSize() - 1;
     }
-    void InsertAt(int index, std::unique_ptr<T> item)
+    void InsertAt(int index, Pointer item)
     {
         index = std::clamp(index, 0, GetSize());
         m_items.insert(m_items.begin() + index, std::move(item));
     }
-    // Replaces (and deletes) the object at index.
-    void SetAt(int index, std::unique_ptr<T> item)
-    {
-        m_items.at(static_cast<size_t>(index)) = std::move(item);
-    }
+    // Replaces (and lets go of) the object at index.
+    void SetAt(int index, Pointer item) { m_items.at(static_cast<size_t>(index)) = std::move(item); }
     // Takes the object at index out of the array, leaving a null slot.
-    std::unique_ptr<T> Release(int index) { return std::move(m_items.at(static_cast<size_t>(index))); }
-    // Removes the slot at index and deletes its object.
+    Pointer Release(int index) { return std::move(m_items.at(static_cast<size_t>(index))); }
+    // Removes the slot at index and lets go of its object.
     void RemoveAt(int index)
     {
         if (index >= 0 && index < GetSize())
@@ -182,68 +176,20 @@ public:
         }
     }
 
-private:
-    std::vector<std::unique_ptr<T>> m_items;
+protected:
+    std::vector<Pointer> m_items;
+};
+
+// An array that owns its objects.
+template <typename T> class COwnedObArray : public CObjectPointerArray<T, std::unique_ptr<T>>
+{
 };
 
 // An array of shared objects: copies of the array refer to the same objects. Holders treat a shared
-// object as frozen; whoever must change one replaces it in its own array by a copy first. Stored and
-// read as COwnedObArray is.
-template <typename T> class CSharedObArray
+// object as frozen; whoever must change one replaces it in its own array by a copy first.
+template <typename T> class CSharedObArray : public CObjectPointerArray<T, std::shared_ptr<T>>
 {
 public:
-    CSharedObArray() = default;
-
-    int GetSize() const { return static_cast<int>(m_items.size()); }
-    int GetCount() const { return GetSize(); }
-    int GetUpperBound() const { return GetSize() - 1; }
-    bool IsEmpty() const { return m_items.empty(); }
-    T* GetAt(int index) const { return m_items.at(static_cast<size_t>(index)).get(); }
-    T* operator[](int index) const { return GetAt(index); }
     // The object at index, shared with the caller.
-    const std::shared_ptr<T>& Share(int index) const { return m_items.at(static_cast<size_t>(index)); }
-
-    int Add(std::shared_ptr<T> item)
-    {
-        m_items.push_back(std::move(item));
-        return GetSize() - 1;
-    }
-    void SetAt(int index, std::shared_ptr<T> item)
-    {
-        m_items.at(static_cast<size_t>(index)) = std::move(item);
-    }
-    // Takes the object at index out of the array, leaving a null slot.
-    std::shared_ptr<T> Release(int index) { return std::move(m_items.at(static_cast<size_t>(index))); }
-    void RemoveAt(int index)
-    {
-        if (index >= 0 && index < GetSize())
-            m_items.erase(m_items.begin() + index);
-    }
-    void RemoveAll() { m_items.clear(); }
-
-    auto begin() { return m_items.begin(); }
-    auto end() { return m_items.end(); }
-    auto begin() const { return m_items.begin(); }
-    auto end() const { return m_items.end(); }
-
-    void Serialize(CArchive& ar)
-    {
-        if (ar.IsStoring())
-        {
-            ar.WriteCount(m_items.size());
-            for (const auto& item : m_items)
-                ar.WriteObject(item.get());
-        }
-        else
-        {
-            // Every object takes at least its two-byte tag.
-            const ULONGLONG count = ar.ReadCount(2);
-            RemoveAll();
-            for (ULONGLONG i = 0; i < count; ++i)
-                m_items.push_back(ar.ReadObjectOf<T>());
-        }
-    }
-
-private:
-    std::vector<std::shared_ptr<T>> m_items;
+    const std::shared_ptr<T>& Share(int index) const { return this->m_items.at(static_cast<size_t>(index)); }
 };

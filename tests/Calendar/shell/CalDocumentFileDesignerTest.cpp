@@ -112,6 +112,34 @@ protected:
     }
     CompoundStorage& Storage() { return *m_app->Document()->TempStorage; }
 
+    // What a failed open must leave of the open document: its album, storage, binding and page.
+    struct OpenDocument
+    {
+        const CAlbumData* Album = nullptr;
+        Bytes AlbumRecord;
+        std::vector<CString> Streams;
+        CString Title;
+        int Objects = 0;
+    };
+    OpenDocument RememberOpenDocument()
+    {
+        CGlimmarkDoc* doc = m_app->Document();
+        return {doc->Album.get(), AlbumBytes(*doc), Storage().EnumElements(), doc->GetTitle(),
+                m_canvas->Elements.GetSize()};
+    }
+    void ExpectOpenDocumentUnchanged(const OpenDocument& before)
+    {
+        CGlimmarkDoc* doc = m_app->Document();
+        EXPECT_EQ(doc->Album.get(), before.Album);
+        EXPECT_EQ(AlbumBytes(*doc), before.AlbumRecord);
+        EXPECT_EQ(Storage().EnumElements(), before.Streams) << "no picture of the failed open is left";
+        EXPECT_EQ(doc->GetPathName(), FromQString(m_album));
+        EXPECT_EQ(doc->GetTitle(), before.Title);
+        EXPECT_EQ(m_view->FilePath, FromQString(m_album));
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(m_canvas->Elements.GetSize(), before.Objects);
+    }
+
     ScriptedFileDialogs m_dialogs;
     QString m_album;
     Bytes m_saved;
@@ -164,12 +192,8 @@ TEST_P(StorageFaultTest, OpenFailsAndTheOpenAlbumStays)
     StartDesigner();
     OpenAlbumAndSave();
     CGlimmarkDoc* doc = m_app->Document();
-    const CAlbumData* album = doc->Album.get();
-    const Bytes albumBytes = AlbumBytes(*doc);
-    const std::vector<CString> streams = Storage().EnumElements();
-    const CString title = doc->GetTitle();
-    const int objects = m_canvas->Elements.GetSize();
-    ASSERT_EQ(objects, 2);
+    const OpenDocument before = RememberOpenDocument();
+    ASSERT_EQ(before.Objects, 2);
 
     {
         // Where no file system of its own can be mounted, the storage's file may grow by a few pictures
@@ -187,15 +211,8 @@ TEST_P(StorageFaultTest, OpenFailsAndTheOpenAlbumStays)
         OpenThroughDialog(m_tenPictures);
     }
     EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{GetParam().message});
-    EXPECT_EQ(doc->Album.get(), album);
-    EXPECT_EQ(AlbumBytes(*doc), albumBytes);
-    EXPECT_EQ(Storage().EnumElements(), streams) << "no picture of the failed open is left";
-    EXPECT_EQ(doc->GetPathName(), FromQString(m_album));
-    EXPECT_EQ(doc->GetTitle(), title);
-    EXPECT_EQ(m_view->FilePath, FromQString(m_album));
-    EXPECT_FALSE(doc->IsModified());
+    ExpectOpenDocumentUnchanged(before);
     EXPECT_EQ(doc->LoadOrigin(), -1);
-    EXPECT_EQ(m_canvas->Elements.GetSize(), objects);
 
     m_boxes.Clear();
     Click(IDD_FILE_SAVE);
@@ -309,12 +326,7 @@ TEST_F(DesignerFileTest, CutOrDamagedFilesFailTheOpenAndKeepTheOpenAlbum)
 
     StartDesigner();
     OpenAlbumAndSave();
-    CGlimmarkDoc* doc = m_app->Document();
-    const CAlbumData* album = doc->Album.get();
-    const Bytes albumBytes = AlbumBytes(*doc);
-    const std::vector<CString> streams = Storage().EnumElements();
-    const CString title = doc->GetTitle();
-    const int objects = m_canvas->Elements.GetSize();
+    const OpenDocument before = RememberOpenDocument();
     const QString damaged = m_dir.filePath(u"damaged.cal"_s);
     for (const auto& [what, bytes] : cases)
     {
@@ -323,14 +335,7 @@ TEST_F(DesignerFileTest, CutOrDamagedFilesFailTheOpenAndKeepTheOpenAlbum)
         m_boxes.Clear();
         OpenThroughDialog(damaged);
         EXPECT_EQ(m_boxes.Texts().size(), 1u) << "the reader's message, once";
-        EXPECT_EQ(doc->Album.get(), album);
-        EXPECT_EQ(AlbumBytes(*doc), albumBytes);
-        EXPECT_EQ(Storage().EnumElements(), streams);
-        EXPECT_EQ(doc->GetPathName(), FromQString(m_album));
-        EXPECT_EQ(doc->GetTitle(), title);
-        EXPECT_EQ(m_view->FilePath, FromQString(m_album));
-        EXPECT_FALSE(doc->IsModified());
-        EXPECT_EQ(m_canvas->Elements.GetSize(), objects);
+        ExpectOpenDocumentUnchanged(before);
     }
 
     m_boxes.Clear();
