@@ -233,6 +233,11 @@ BOOL StartInstallerAtExit(InstallerPackDownload* download, CEnvParam& env)
 {
     if (download)
         download->Finish();
+    // The installer finds its pack and its list of leftover files only in the private temporary folder.
+    // Without a usable one it could do nothing but repeat the refusal the designer told at start-up, and
+    // wait for a click after the designer has gone: it is not started.
+    if (GetTempFolder().IsEmpty())
+        return FALSE;
     const CString installer = InstallerProgramFile(env);
     if (!ProgramFileExists(installer))
         return FALSE;

@@ -90,5 +90,6 @@ enum class UpdateCheckResult
 UpdateCheckResult CheckForUpdates(InstallerPackDownload& download, CEnvParam& env = theEnvParam);
 
 // The installer start at exit: finishes a running download, then starts the installer ("sorvane.exe",
-// user data folder first) with "10,<server update date>" when it exists. TRUE when it was started.
+// user data folder first) with "10,<server update date>" when it exists and the private temporary folder,
+// where its pack lies, can be used. TRUE when it was started.
 BOOL StartInstallerAtExit(InstallerPackDownload* download, CEnvParam& env = theEnvParam);
