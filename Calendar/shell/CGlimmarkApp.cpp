@@ -179,7 +179,7 @@ BOOL CGlimmarkApp::InitInstance(const QStringList& arguments)
 
     // Without its private temporary folder the designer has no document storage: the built-in textures
     // stay blank and no picture can be opened or pasted. The user is told why, and the designer goes on;
-    // the exit then starts no installer, which would only say it again.
+    // the updater and the installer are then not started, as they would only say it again.
     if (const CString refusal = TempFolderRefusal(); !refusal.IsEmpty())
         ShowMessageBox(refusal, MB_OK | MB_ICONERROR);
 

@@ -222,6 +222,10 @@ UpdateCheckResult CheckForUpdates(InstallerPackDownload& download, CEnvParam& en
     const CString updater = AppendSeparator(env.ProgramFolder) + UpdaterName;
     if (!ProgramFileExists(updater) || record.Waiting != 0)
         return UpdateCheckResult::Nothing;
+    // The updater keeps its lock and its downloads in the private temporary folder. Without a usable one
+    // it could only repeat the refusal the designer has told at start-up: it is not started.
+    if (GetTempFolder().IsEmpty())
+        return UpdateCheckResult::Nothing;
     // The updater reads the settings file: it is written first when there is none yet.
     if (!FileExists(ReadableProgramFile(env.ProgramFolder, SettingsName)))
         env.SaveSettings();

@@ -86,7 +86,8 @@ enum class UpdateCheckResult
     UpdaterStarted
 };
 
-// The check itself (the main view calls it once, when it is created).
+// The check itself (the main view calls it once, when it is created). The updater is not started while
+// the private temporary folder cannot be used.
 UpdateCheckResult CheckForUpdates(InstallerPackDownload& download, CEnvParam& env = theEnvParam);
 
 // The installer start at exit: finishes a running download, then starts the installer ("sorvane.exe",
