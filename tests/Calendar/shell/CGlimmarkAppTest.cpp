@@ -123,8 +123,12 @@ TEST_F(AppTest, CommandLineOpensItsFileAndNamesAMissingOne)
     const QString album = MakeCalFile(u"album.cal"_s);
     const QString dashed = MakeCalFile(u"-dashed.cal"_s);
     const QString missing = m_dir.filePath(u"gone/missing.cal"_s);
-    const QString kept = QDir::currentPath();
-    // Relative paths are read from the test's folder.
+    // Relative paths are read from the test's folder; the current folder is put back however the test ends.
+    struct CurrentFolder
+    {
+        const QString Kept = QDir::currentPath();
+        ~CurrentFolder() { QDir::setCurrent(Kept); }
+    } const restore;
     ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
     const struct
     {
@@ -172,8 +176,6 @@ TEST_F(AppTest, CommandLineOpensItsFileAndNamesAMissingOne)
             EXPECT_EQ(m_app->View()->FilePath, FromQString(row.Opened));
         }
     }
-    m_app.reset();
-    QDir::setCurrent(kept);
 }
 
 TEST_F(AppTest, AcceleratorsReachTheirCommands)
