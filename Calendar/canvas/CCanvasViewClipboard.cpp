@@ -420,7 +420,16 @@ BOOL CCanvasView::CopySelectedObjects()
     // The file is written beside its place and renamed over it only when complete, so that the data on
     // the clipboard stays whole until new data replaces it.
     const CString path = ObjectTransferPath();
-    const CString written = path.IsEmpty() ? CString() : CreateNewFileBeside(path);
+    if (path.IsEmpty())
+    {
+        // The transfer file lives in the private temporary folder: without it the folder's own message
+        // says what to mend.
+        const CString refusal = TempFolderRefusal();
+        ShowMessageBox(refusal.IsEmpty() ? CString("文件格式出错，请确认后再试。") : refusal,
+                       MB_OK | MB_ICONERROR);
+        return FALSE;
+    }
+    const CString written = CreateNewFileBeside(path);
     CFile file;
     try
     {

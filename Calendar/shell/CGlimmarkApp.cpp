@@ -54,27 +54,57 @@ CString DroppedFile(const QMimeData* data)
             return FromQString(url.toLocalFile());
     return CString();
 }
+
+enum class ShellSwitch
+{
+    None, // not a switch: a file
+    Print,
+    Other
+};
+
+// The switches the class library's command line knows, each written with "/" or "-": the shell's "p",
+// "pt" and "dde" exactly as written, the registration and automation ones in any case. Anything else,
+// an absolute path such as "/home/a.cal" included, is no switch.
+ShellSwitch SwitchOf(const QString& argument)
+{
+    if (argument.size() < 2 || (argument[0] != QLatin1Char('/') && argument[0] != QLatin1Char('-')))
+        return ShellSwitch::None;
+    const QString name = argument.mid(1);
+    if (name == QLatin1String("p"))
+        return ShellSwitch::Print;
+    if (name == QLatin1String("pt") || name == QLatin1String("dde"))
+        return ShellSwitch::Other;
+    for (const char* known :
+         {"Automation", "Embedding", "Unregister", "Unregserver", "RegServer", "Register", "nologo"})
+        if (name.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
+            return ShellSwitch::Other;
+    return ShellSwitch::None;
+}
 } // namespace
 
 ShellCommand ParseShellCommand(const QStringList& arguments)
 {
+    // The first argument that is no switch is the file; later ones (the printer of "/pt") are not read.
     ShellCommand command;
-    for (qsizetype i = 0; i < arguments.size(); ++i)
+    bool print = false;
+    for (const QString& argument : arguments)
     {
-        const QString& argument = arguments[i];
-        if ((argument == QLatin1String("/p") || argument == QLatin1String("-p")) && i + 1 < arguments.size())
+        switch (SwitchOf(argument))
         {
-            command.Action = ShellCommand::FilePrint;
-            command.Path = FromQString(arguments[++i]);
-            return command;
-        }
-        if (!argument.startsWith(QLatin1Char('/')) || QFileInfo::exists(argument))
-        {
-            command.Action = ShellCommand::FileOpen;
-            command.Path = FromQString(argument);
-            return command;
+        case ShellSwitch::Print:
+            print = true;
+            break;
+        case ShellSwitch::Other:
+            break;
+        case ShellSwitch::None:
+            if (command.Path.IsEmpty())
+                command.Path = FromQString(argument);
+            break;
         }
     }
+    // "/p" without a file has nothing to print: the designer starts with a new document.
+    if (!command.Path.IsEmpty())
+        command.Action = print ? ShellCommand::FilePrint : ShellCommand::FileOpen;
     return command;
 }
 
@@ -148,7 +178,8 @@ BOOL CGlimmarkApp::InitInstance(const QStringList& arguments)
     DestroySplash();
 
     // Without its private temporary folder the designer has no document storage: the built-in textures
-    // stay blank and no picture can be opened or pasted. The user is told why, and the designer goes on.
+    // stay blank and no picture can be opened or pasted. The user is told why, and the designer goes on;
+    // the updater and the installer are then not started, as they would only say it again.
     if (const CString refusal = TempFolderRefusal(); !refusal.IsEmpty())
         ShowMessageBox(refusal, MB_OK | MB_ICONERROR);
 

@@ -25,7 +25,10 @@ class QWidget;
 class RecentFileList;
 class SingleInstanceLock;
 
-// The start's command line: nothing, a path to open, or "/p path" to print that file and end.
+// The start's command line: nothing, a path to open, or "/p" with a path to print that file and end.
+// Only the class library's switches ("/p", "/pt", "/dde", "/Automation", "/Embedding", "/Register",
+// "/RegServer", "/Unregister", "/Unregserver", "/nologo", each also with "-") are switches; "/p" prints,
+// the others change nothing here. The first other argument is the file, whatever it starts with.
 struct ShellCommand
 {
     enum Kind

@@ -222,6 +222,10 @@ UpdateCheckResult CheckForUpdates(InstallerPackDownload& download, CEnvParam& en
     const CString updater = AppendSeparator(env.ProgramFolder) + UpdaterName;
     if (!ProgramFileExists(updater) || record.Waiting != 0)
         return UpdateCheckResult::Nothing;
+    // The updater keeps its lock and its downloads in the private temporary folder. Without a usable one
+    // it could only repeat the refusal the designer has told at start-up: it is not started.
+    if (GetTempFolder().IsEmpty())
+        return UpdateCheckResult::Nothing;
     // The updater reads the settings file: it is written first when there is none yet.
     if (!FileExists(ReadableProgramFile(env.ProgramFolder, SettingsName)))
         env.SaveSettings();
@@ -233,6 +237,11 @@ BOOL StartInstallerAtExit(InstallerPackDownload* download, CEnvParam& env)
 {
     if (download)
         download->Finish();
+    // The installer finds its pack and its list of leftover files only in the private temporary folder.
+    // Without a usable one it could do nothing but repeat the refusal the designer told at start-up, and
+    // wait for a click after the designer has gone: it is not started.
+    if (GetTempFolder().IsEmpty())
+        return FALSE;
     const CString installer = InstallerProgramFile(env);
     if (!ProgramFileExists(installer))
         return FALSE;

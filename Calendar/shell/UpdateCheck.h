@@ -86,9 +86,11 @@ enum class UpdateCheckResult
     UpdaterStarted
 };
 
-// The check itself (the main view calls it once, when it is created).
+// The check itself (the main view calls it once, when it is created). The updater is not started while
+// the private temporary folder cannot be used.
 UpdateCheckResult CheckForUpdates(InstallerPackDownload& download, CEnvParam& env = theEnvParam);
 
 // The installer start at exit: finishes a running download, then starts the installer ("sorvane.exe",
-// user data folder first) with "10,<server update date>" when it exists. TRUE when it was started.
+// user data folder first) with "10,<server update date>" when it exists and the private temporary folder,
+// where its pack lies, can be used. TRUE when it was started.
 BOOL StartInstallerAtExit(InstallerPackDownload* download, CEnvParam& env = theEnvParam);

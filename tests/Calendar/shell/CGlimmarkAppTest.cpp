@@ -2,16 +2,21 @@
 
 #include "Calendar/canvas/CCanvasWidget.h"
 #include "Calendar/pageobjects/CAlbumData.h"
+#include "Calendar/pageobjects/CShapeImage.h"
 #include "Calendar/shell/CAboutDlg.h"
 #include "Calendar/shell/CGlimmarkDoc.h"
 #include "Calendar/shell/CGlimmarkView.h"
 #include "Calendar/shell/CMainFrame.h"
+#include "Calendar/shell/CommandIds.h"
+#include "platform/system/Folders.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/RecentFileList.h"
 #include "tests/Calendar/shell/AlbumFileSupport.h"
 #include "tests/Calendar/shell/AppTestSupport.h"
 #include "tests/Calendar/shell/ScriptedFileDialogs.h"
 
+#include <QClipboard>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
@@ -20,6 +25,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -108,6 +114,68 @@ TEST_F(AppTest, PrintOnTheCommandLinePrintsOnceAndEnds)
     QFile printed(m_app->PrinterOutput);
     ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
     EXPECT_TRUE(printed.readAll().startsWith("%PDF"));
+}
+
+// Only the class library's switches are switches: every other argument is the file to open, whatever it
+// starts with, and one that is missing is named in the open's message, after which the start ends.
+TEST_F(AppTest, CommandLineOpensItsFileAndNamesAMissingOne)
+{
+    const QString album = MakeCalFile(u"album.cal"_s);
+    const QString dashed = MakeCalFile(u"-dashed.cal"_s);
+    const QString missing = m_dir.filePath(u"gone/missing.cal"_s);
+    // Relative paths are read from the test's folder; the current folder is put back however the test ends.
+    struct CurrentFolder
+    {
+        const QString Kept = QDir::currentPath();
+        ~CurrentFolder() { QDir::setCurrent(Kept); }
+    } const restore;
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    const struct
+    {
+        const char* What;
+        QStringList Arguments;
+        bool Starts; // the window is shown and the event loop runs
+        std::vector<CString> Messages;
+        QString Opened; // the document's file; empty: a new document
+    } table[] = {
+        {"a missing absolute path", {missing}, false, {FromQString(u"无法打开文件："_s + missing)}, {}},
+        {"a missing relative path", {u"missing.cal"_s}, false, {CString("无法打开文件：missing.cal")}, {}},
+        {"a switch the class library does not know", {u"/P"_s}, false, {CString("无法打开文件：/P")}, {}},
+        {"a switch alone", {u"/dde"_s}, true, {}, {}},
+        {"switches around the file",
+         {u"-nologo"_s, u"/Embedding"_s, album, u"/REGSERVER"_s},
+         true,
+         {},
+         album},
+        {"print-to with its printer",
+         {u"/pt"_s, album, u"Printer"_s, u"driver"_s, u"port"_s},
+         true,
+         {},
+         album},
+        {"a relative file that starts with a dash", {u"-dashed.cal"_s}, true, {}, u"-dashed.cal"_s},
+        {"the first of two files", {album, dashed}, true, {}, album},
+    };
+    for (const auto& row : table)
+    {
+        SCOPED_TRACE(row.What);
+        m_app = std::make_unique<TestApplication>();
+        m_boxes.Clear();
+        EXPECT_EQ(bool(m_app->InitInstance(row.Arguments)), row.Starts);
+        EXPECT_EQ(m_boxes.Texts(), row.Messages);
+        ASSERT_NE(m_app->MainFrame(), nullptr);
+        EXPECT_EQ(m_app->MainFrame()->isVisible(), row.Starts);
+        if (!row.Starts)
+            continue;
+        ASSERT_TRUE(WaitFor([&] { return m_app->Document()->LoadOrigin() == -1; }));
+        const CString pathName = m_app->Document()->GetPathName();
+        if (row.Opened.isEmpty())
+            EXPECT_GE(pathName.Find("无标题"), 0) << pathName.GetString();
+        else
+        {
+            EXPECT_EQ(pathName, FromQString(row.Opened));
+            EXPECT_EQ(m_app->View()->FilePath, FromQString(row.Opened));
+        }
+    }
 }
 
 TEST_F(AppTest, AcceleratorsReachTheirCommands)
@@ -399,4 +467,104 @@ TEST_F(AppTest, PathOnTheCommandLineIsDrawnWholeAtTheFirstShowAndAfterAResize)
         WaitFor([&] { return (wrong = WrongPixels(m_view)).isEmpty(); });
         EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
     }
+}
+
+namespace
+{
+// The designer started while its private temporary folder cannot be used (here: open to others), as a
+// program start finds it.
+class UnusablePrivateFolderTest : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        m_savedVariable = qgetenv("VELMO_TEMP_DIR");
+        m_savedFolder = theEnvParam.TempFolder;
+        m_folder = QFile::encodeName(m_dir.filePath(u"private"_s));
+        ASSERT_EQ(::mkdir(m_folder.constData(), 0700), 0);
+        ASSERT_EQ(::chmod(m_folder.constData(), 0755), 0);
+        qputenv("VELMO_TEMP_DIR", m_folder);
+        // The settings object takes the folder when the program starts.
+        theEnvParam.TempFolder = GetTempFolder();
+        m_refusal = TempFolderRefusal();
+        ASSERT_FALSE(m_refusal.IsEmpty());
+    }
+    void TearDown() override
+    {
+        AppTest::TearDown();
+        qputenv("VELMO_TEMP_DIR", m_savedVariable);
+        theEnvParam.TempFolder = m_savedFolder;
+    }
+    // An installer in the program folder that adds its command line to a record of its starts.
+    QString InstallRecordingInstaller()
+    {
+        const QString record = m_dir.filePath(u"starts.txt"_s);
+        QFile file(m_dir.filePath(u"sorvane"_s));
+        if (!file.open(QIODevice::WriteOnly))
+            return QString();
+        file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + record.toUtf8() + "\"\n");
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+        return record;
+    }
+
+    QByteArray m_savedVariable;
+    CString m_savedFolder;
+    QByteArray m_folder;
+    CString m_refusal;
+};
+} // namespace
+
+// The refusal is told once, at start-up: the exit does not start the installer, which could find neither
+// its pack nor its list there and would only say it again.
+TEST_F(UnusablePrivateFolderTest, IsToldOnceAndTheExitStartsNoInstaller)
+{
+    const QString record = InstallRecordingInstaller();
+    ASSERT_FALSE(record.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(StartDesigner());
+    EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{m_refusal});
+    theEnvParam.SystemInfo = tagSYSTEMINFO{};
+    theEnvParam.SystemInfo.PressDate = "unusable";
+    EXPECT_TRUE(m_frame->close());
+    EXPECT_EQ(m_app->ExitInstance(), 0);
+    EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{m_refusal});
+
+    // Once the folder is mended, an exit starts it; the record then holds that start alone.
+    ASSERT_EQ(::chmod(m_folder.constData(), 0700), 0);
+    theEnvParam.SystemInfo.PressDate = "usable";
+    m_app->ExitInstance();
+    QFile file(record);
+    ASSERT_TRUE(WaitFor([&] { return file.exists() && file.size() >= 9; }));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("10,usable\n"));
+    theEnvParam.SystemInfo = tagSYSTEMINFO{};
+}
+
+// Copy and cut need the folder for the transfer file: they say what is wrong with it, and the objects and
+// the clipboard stay as they were.
+TEST_F(UnusablePrivateFolderTest, CopyAndCutNameTheFolder)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDesigner());
+    auto shape = std::make_unique<CShapeImage>(700);
+    shape->Frame = RectF(10, 10, 40, 20);
+    shape->Styles.Add(std::make_unique<CFontstyle>());
+    CShapeImage* raw = shape.get();
+    m_canvas->ZOrder.Add(static_cast<UINT>(m_canvas->Elements.Add(std::move(shape))));
+    m_canvas->Selection.RemoveAll();
+    m_canvas->Selection.Add(static_cast<UINT>(m_canvas->Elements.GetSize() - 1));
+    m_canvas->FocusIndex = m_canvas->Elements.GetSize() - 1;
+    QGuiApplication::clipboard()->setText(u"kept"_s);
+    QApplication::setActiveWindow(m_frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
+
+    for (const Qt::Key key : {Qt::Key_C, Qt::Key_X})
+    {
+        SCOPED_TRACE(key == Qt::Key_C ? "copy" : "cut");
+        m_boxes.Clear();
+        QTest::keyClick(m_frame, key, Qt::ControlModifier);
+        EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{m_refusal});
+        EXPECT_FALSE(raw->Deleted);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), u"kept"_s);
+    }
+    QGuiApplication::clipboard()->clear();
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sys/stat.h>
 
 namespace
 {
@@ -227,6 +228,59 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateCheckTable, testing::ValuesIn(kCheckCases)
                                      ch = '_';
                              return name;
                          });
+
+// With the private temporary folder unusable (the designer has said so at start-up) neither the updater
+// nor the installer is started, each of which could only say it again; once the folder is mended both are.
+TEST_F(UpdateCheckFixture, UnusablePrivateFolderStartsNeitherUpdaterNorInstaller)
+{
+    const QByteArray savedFolder = qgetenv("VELMO_TEMP_DIR");
+    const QByteArray folder = QFile::encodeName(Path("private"));
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
+    qputenv("VELMO_TEMP_DIR", folder);
+    tagSYSTEMINFO info;
+    info.VersionID = "2.0";
+    info.PressDate = "2013/01/01";
+    info.Valid = 1;
+    m_env.SetSystemInfo(info);
+    {
+        QFile settings(Path("program/Calendar.env"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    }
+    // Programs that add their command line to a record of their starts.
+    for (const char* name : {"update", "sorvane"})
+    {
+        const QString program = Path("program/") + QString::fromUtf8(name);
+        QFile file(program);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + program.toUtf8() + ".log'\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    InstallerPackDownload download(m_env);
+    EXPECT_EQ(CheckForUpdates(download, m_env), UpdateCheckResult::Nothing);
+    EXPECT_FALSE(StartInstallerAtExit(&download, m_env));
+
+    ASSERT_EQ(::chmod(folder.constData(), 0700), 0);
+    info.PressDate = "2013/02/02";
+    m_env.SetSystemInfo(info);
+    EXPECT_EQ(CheckForUpdates(download, m_env), UpdateCheckResult::UpdaterStarted);
+    EXPECT_TRUE(StartInstallerAtExit(&download, m_env));
+    // Each record then holds the start of the mended folder alone.
+    for (const auto& [name, line] :
+         {std::pair{"update", QByteArray("10\n")}, std::pair{"sorvane", QByteArray("10,2013/02/02\n")}})
+    {
+        QFile record(Path("program/") + QString::fromUtf8(name) + QStringLiteral(".log"));
+        QElapsedTimer timer;
+        timer.start();
+        while (record.size() < line.size() && timer.elapsed() < 10000)
+            QThread::msleep(10);
+        ASSERT_TRUE(record.open(QIODevice::ReadOnly)) << name;
+        EXPECT_EQ(record.readAll(), line) << name;
+    }
+    qputenv("VELMO_TEMP_DIR", savedFolder);
+}
 
 // The installer pack on the test FTP server.
 class InstallerPackTest : public UpdateCheckFixture
