@@ -3,6 +3,7 @@
 #include "platform/core/CString.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/ImageCodec.h"
+#include "tests/platform/graphics/OversizedPicture.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -321,3 +322,51 @@ TEST(BitmapTest, PcxAndWmfDecodeThroughGraphicsMagick)
 }
 
 } // namespace
+
+namespace
+{
+
+// A PNG whose header is sound but whose compressed pixels are damaged.
+QByteArray DamagedPixelsPng()
+{
+    QByteArray png = BlackPng(300, 200);
+    const qsizetype data = png.indexOf("IDAT") + 4;
+    for (qsizetype i = data + 2; i < data + 12; ++i)
+        png[i] = char(0xA5);
+    return png;
+}
+
+} // namespace
+
+// A picture the decoders cannot take for its size is counted apart from bytes that are no picture or a
+// damaged one: a renderer that sees the count move knows the picture is sound but could not be drawn.
+TEST(BitmapTest, APictureTooLargeToDecodeIsCountedApartFromBadBytes)
+{
+    const QByteArray small = BlackPng(300, 200);
+    const struct
+    {
+        const char* Name;
+        QByteArray Bytes;
+        bool Decodes;
+        bool RefusedForSize;
+    } cases[] = {
+        {"oversized photo", BlackPng(OversizedPictureSide, OversizedPictureSide), false, true},
+        {"small photo", small, true, false},
+        {"damaged pixels", DamagedPixelsPng(), false, false},
+        {"truncated", small.left(40), false, false},
+        {"no picture", QByteArray("this is not a picture at all, not even close to one."), false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        const long long before = PictureDecodesRefusedForSize();
+        const QImage image = DecodePicture(c.Bytes);
+        EXPECT_EQ(!image.isNull(), c.Decodes);
+        EXPECT_EQ(PictureDecodesRefusedForSize() - before, c.RefusedForSize ? 1 : 0);
+        if (c.Decodes)
+        {
+            EXPECT_EQ(image.size(), QSize(300, 200));
+            EXPECT_EQ(image.pixel(150, 100), 0xFF000000u);
+        }
+    }
+}
