@@ -21,6 +21,8 @@ packages=(
   libnova-dev python3-lunardate
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pyftpdlib xvfb xauth
+  # pictures made by the tests without holding their pixels
+  zlib1g-dev
 )
 
 SUDO=""

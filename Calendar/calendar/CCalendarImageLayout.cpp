@@ -366,8 +366,10 @@ std::unique_ptr<Gdiplus::Bitmap> CCalendarImage::RenderBlock(std::unique_ptr<Gdi
 
     const double pixelsX = std::trunc((static_cast<double>(width) + margin) * s);
     const double pixelsY = std::trunc((static_cast<double>(height) + margin) * s);
+    // A block beyond the render limit cannot be drawn: NewRenderBitmap refuses it and counts the failure,
+    // so that an output needing the block fails rather than leaving it out.
     if (!FitsRenderLimit(pixelsX, pixelsY))
-        return nullptr;
+        return NewRenderBitmap(pixelsX, pixelsY);
     // A bitmap of the same size is drawn over again: a large one costs more to allocate than to clear.
     std::unique_ptr<Bitmap> bitmap = std::move(old);
     if (!bitmap || bitmap->GetWidth() != static_cast<UINT>(pixelsX) ||

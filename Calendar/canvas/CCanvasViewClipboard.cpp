@@ -16,6 +16,7 @@
 #include "Calendar/pageobjects/CCartoonImage.h"
 #include "Calendar/pageobjects/CSelectImage.h"
 #include "Calendar/pageobjects/PageObjectKinds.h"
+#include "Calendar/pageobjects/RenderHelpers.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/settings/DocumentStreams.h"
@@ -689,7 +690,11 @@ void CCanvasView::SaveSelectedAsImage()
         return;
     }
     object->Dirty = TRUE;
+    const long long failedBefore = FailedRenderBitmaps();
     Gdiplus::Bitmap* bitmap = object->GetBitmap(0, 0, 0, 0, scale, nullptr, 0);
+    // A part that could not be drawn would leave a hole in the picture: nothing is saved, with the message.
+    if (FailedRenderBitmaps() != failedBefore)
+        bitmap = nullptr;
     SavePictureFile(bitmap ? bitmap->Image() : QImage(), request.FileName);
 }
 

@@ -344,6 +344,8 @@ std::unique_ptr<Gdiplus::Bitmap> CCanvasView::RenderPageBitmap(int width, int he
                     Gdiplus::TextureBrush brush(tile.get());
                     g.FillRectangle(&brush, 0.0f, 0.0f, static_cast<float>(iw), static_cast<float>(ih));
                 }
+                else // Without its tile the background would be missing from the page.
+                    CountFailedRenderBitmap();
             }
             else if (PageMode == 1)
                 g.DrawImage(picture.get(), RectF((W - tw) / 2.0f, (H - th) / 2.0f, tw, th));
@@ -359,8 +361,10 @@ std::unique_ptr<Gdiplus::Bitmap> CCanvasView::RenderPageBitmap(int width, int he
         {
             if (!object)
                 continue;
+            // The layer counts against the output's allowance; one that cannot be had fails the output, as
+            // the pictures that show the page through themselves would miss it.
             if (!templateLayer)
-                templateLayer = NewBitmap(W, H, 0x00FFFFFF);
+                templateLayer = NewRenderBitmap(W, H);
             object->Draw(&g, k, nullptr, TRUE);
             if (templateLayer)
             {

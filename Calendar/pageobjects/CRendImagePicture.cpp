@@ -355,7 +355,9 @@ void RenderPicture(CRendImage& object, float scale, Bitmap* backdrop)
     std::unique_ptr<Bitmap> source =
         data.Exists() ? data.Decode(NeededSourceFraction(object, scale, data.FullSize())) : nullptr;
     // An unreadable source changes nothing of the object: it is drawn as an empty frame and saved as
-    // it was, so that the picture comes back once its file does.
+    // it was, so that the picture comes back once its file does. A sound source too large to decode now
+    // (the decoder's size limit, no memory) looks the same on the screen, but its decode is counted as a
+    // failed render: an output fails with its message rather than showing the empty frame.
     object.SourceUnreadable = source == nullptr;
     if (source)
     {

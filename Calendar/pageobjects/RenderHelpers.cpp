@@ -3,6 +3,7 @@
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/CFontstyle.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/ImageCodec.h"
 
 #include <QImage>
 
@@ -149,7 +150,12 @@ double LastRefusedRenderPixels()
 
 long long FailedRenderBitmaps()
 {
-    return FailedBitmaps.load();
+    return FailedBitmaps.load() + Gdiplus::PictureDecodesRefusedForSize();
+}
+
+void CountFailedRenderBitmap()
+{
+    ++FailedBitmaps;
 }
 
 Gdiplus::CombineMode ClipCombineMode(int clipMode)

@@ -53,8 +53,13 @@ long long RefusedRenderBitmaps();
 // The pixels of the last bitmap refused for the allowance.
 double LastRefusedRenderPixels();
 // How many render bitmaps could not be had so far: refused for the allowance, beyond the render limit or
-// not allocated. A request below one pixel a side is no failure (the object is too small to show).
+// not allocated, together with the pictures that could not be decoded for their size or want of memory
+// (Gdiplus::PictureDecodesRefusedForSize). A request below one pixel a side is no failure (the object is
+// too small to show), nor is a picture whose source is missing or no picture (it has its own look).
+// An output that sees this move while it renders makes no page rather than one with a hole in it.
 long long FailedRenderBitmaps();
+// Counts a bitmap that a render needed and could not have, allocated outside NewRenderBitmap.
+void CountFailedRenderBitmap();
 
 // The combine mode of a ClipMode word: 0 keeps the inside of the outline, 4 the outside; values that are
 // no combine mode keep the inside.

@@ -5,6 +5,8 @@
 #include <QColorSpace>
 #include <QImageReader>
 #include <QImageWriter>
+#include <atomic>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -103,6 +105,33 @@ static const char* MagickFormatOf(const QByteArray& bytes)
     return nullptr;
 }
 
+static std::atomic<long long> DecodesRefusedForSize{0};
+
+// Qt's reader did not decode the picture because of its size: its header tells a size whose pixels, in
+// the format the reader decodes into, pass the reader's allocation limit, or cannot be allocated now.
+static bool RefusedForSize(const QByteArray& bytes)
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return false;
+    QImage::Format format = reader.imageFormat();
+    if (format == QImage::Format_Invalid)
+        format = QImage::Format_ARGB32;
+    const double depth = QImage::toPixelFormat(format).bitsPerPixel();
+    const double bytesPerLine = std::ceil(double(size.width()) * depth / 32.0) * 4.0;
+    const double limit = double(QImageReader::allocationLimit()) * 1048576.0;
+    if (limit > 0.0 && bytesPerLine * double(size.height()) > limit)
+        return true;
+    // Within the limit: the decode failed for want of memory when the pixels still cannot be had, and
+    // for the bytes themselves otherwise.
+    return QImage(size, format).isNull();
+}
+
 static QImage DecodeWithMagick(const QByteArray& bytes, const char* format)
 {
     static std::once_flag once;
@@ -122,16 +151,24 @@ static QImage DecodeWithMagick(const QByteArray& bytes, const char* format)
         picture.magick(format);
         picture.read(blob);
         const size_t w = picture.columns(), h = picture.rows();
-        if (w == 0 || h == 0 || w > 30000 || h > 30000)
+        if (w == 0 || h == 0)
             return {};
-        QImage image(int(w), int(h), QImage::Format_ARGB32);
+        QImage image = w <= 30000 && h <= 30000 ? QImage(int(w), int(h), QImage::Format_ARGB32) : QImage();
         if (image.isNull())
+        {
+            ++DecodesRefusedForSize;
             return {};
+        }
         // BGRA bytes are a little-endian ARGB word per pixel.
         for (int y = 0; y < int(h); ++y)
             picture.write(0, y, w, 1, "BGRA", Magick::CharPixel, image.scanLine(y));
         // GraphicsMagick's alpha here is opacity-inverted only in its own storage; "A" is alpha.
         return image;
+    }
+    catch (const Magick::ErrorResourceLimit&)
+    {
+        ++DecodesRefusedForSize;
+        return {};
     }
     catch (const std::exception&)
     {
@@ -174,7 +211,14 @@ QImage DecodePicture(const QByteArray& bytes)
     }
     if (const char* format = MagickFormatOf(bytes))
         return DecodeWithMagick(bytes, format);
+    if (RefusedForSize(bytes))
+        ++DecodesRefusedForSize;
     return {};
+}
+
+long long PictureDecodesRefusedForSize()
+{
+    return DecodesRefusedForSize.load();
 }
 
 bool EncodePicture(const QImage& image, const ImageCodecInfo& codec, int quality, QIODevice* device)

@@ -53,6 +53,12 @@ const ImageCodecInfo* FindEncoder(const CLSID& clsid);
 // null image when nothing can decode the bytes.
 QImage DecodePicture(const QByteArray& bytes);
 
+// How many pictures DecodePicture could not decode so far for their size: the picture's header tells a
+// size whose pixels are beyond what the decoders allocate (a gigabyte for Qt's readers, the resource
+// limits for PCX and WMF) or that cannot be had now. Such a picture is sound but cannot be drawn;
+// bytes that are no picture, or a damaged one, do not count.
+long long PictureDecodesRefusedForSize();
+
 // True when the first bytes of a file (a few kilobytes are enough) begin a picture that DecodePicture
 // knows by its signature; nothing is decoded.
 bool HasPictureSignature(const QByteArray& head);

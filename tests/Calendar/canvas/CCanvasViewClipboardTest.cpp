@@ -10,6 +10,7 @@
 #include "platform/storage/StorageStream.h"
 #include "platform/system/RecordingMessageBox.h"
 #include "platform/ui/FileDialog.h"
+#include "tests/platform/graphics/OversizedPicture.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -711,4 +712,38 @@ TEST_F(CanvasClipboardTest, TheSelectionIsSavedInTheFormatItsNameAsksFor)
     dialog.Answer.Empty();
     Canvas->SaveSelectedAsImage();
     EXPECT_TRUE(Boxes.Texts().empty());
+}
+
+// A selected photo too large to decode would leave a hole in the picture: nothing is saved, with the
+// message of a failed save; alone or next to a shape that renders.
+TEST_F(CanvasClipboardTest, ASelectionWithAPhotoTooLargeToDecodeIsNotSaved)
+{
+    ScriptedFileDialog dialog;
+    const QString source = FilePath("huge.png");
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(BlackPng(OversizedPictureSide, OversizedPictureSide));
+    }
+    CRendImage* photo = AddPicture(RectF(10.0f, 10.0f, 40.0f, 40.0f));
+    photo->PictureName = FromQString(source);
+    photo->PicStore = STORE_FILE;
+    photo->SourceWidth = photo->SourceHeight = float(OversizedPictureSide);
+    photo->CropRect = photo->CropBase = RectF(0.0f, 0.0f, photo->SourceWidth, photo->SourceHeight);
+    CShapeImage* shape = Add(std::make_unique<CShapeImage>(Rectangle), RectF(70.0f, 40.0f, 40.0f, 20.0f));
+    Canvas->RedrawPage(FALSE, TRUE, FALSE);
+
+    for (const bool both : {false, true})
+    {
+        SCOPED_TRACE(both ? "with the shape" : "alone");
+        Boxes.Clear();
+        Focus(photo);
+        if (both)
+            Canvas->SelectElement(IndexOf(shape), TRUE);
+        const QString saved = FilePath(both ? "both.png" : "photo.png");
+        dialog.Answer = FromQString(saved);
+        Canvas->SaveSelectedAsImage();
+        EXPECT_FALSE(QFile::exists(saved));
+        EXPECT_EQ(Boxes.Texts(), std::vector<CString>{"保存图片失败：" + FromQString(saved)});
+    }
 }

@@ -3,12 +3,14 @@
 #include "platform/core/CString.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/ImageCodec.h"
+#include "tests/platform/graphics/OversizedPicture.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -321,3 +323,69 @@ TEST(BitmapTest, PcxAndWmfDecodeThroughGraphicsMagick)
 }
 
 } // namespace
+
+namespace
+{
+
+// A PNG whose header is sound but whose compressed pixels are damaged.
+QByteArray DamagedPixelsPng()
+{
+    QByteArray png = BlackPng(300, 200);
+    const qsizetype data = png.indexOf("IDAT") + 4;
+    for (qsizetype i = data + 2; i < data + 12; ++i)
+        png[i] = char(0xA5);
+    return png;
+}
+
+// A sound one-row PCX of the width, all black.
+QByteArray BlackPcx(int width)
+{
+    std::vector<BYTE> pcx = MakePcx();
+    pcx.resize(128);
+    pcx[8] = BYTE((width - 1) & 0xFF); // xmax
+    pcx[9] = BYTE((width - 1) >> 8);
+    pcx[10] = pcx[11] = 0;        // ymax
+    pcx[66] = BYTE(width & 0xFF); // bytes per plane line
+    pcx[67] = BYTE(width >> 8);
+    for (int plane = 0; plane < 3; ++plane)
+        for (int left = width; left > 0; left -= 63)
+        {
+            pcx.push_back(BYTE(0xC0 | std::min(left, 63)));
+            pcx.push_back(0);
+        }
+    return QByteArray(reinterpret_cast<const char*>(pcx.data()), qsizetype(pcx.size()));
+}
+
+} // namespace
+
+// A picture the decoders cannot take for its size is counted apart from bytes that are no picture or a
+// damaged one: a renderer that sees the count move knows the picture is sound but could not be drawn.
+TEST(BitmapTest, APictureTooLargeToDecodeIsCountedApartFromBadBytes)
+{
+    const QByteArray small = BlackPng(300, 200);
+    const struct
+    {
+        const char* Name;
+        QByteArray Bytes;
+        bool Decodes;
+        bool RefusedForSize;
+    } cases[] = {
+        {"oversized photo", BlackPng(OversizedPictureSide, OversizedPictureSide), false, true},
+        {"small photo", small, true, false},
+        {"damaged pixels", DamagedPixelsPng(), false, false},
+        {"PCX within the decoder's width", BlackPcx(300), true, false},
+        {"PCX past the decoder's width", BlackPcx(40000), false, true},
+        {"truncated", small.left(40), false, false},
+        {"no picture", QByteArray("this is not a picture at all, not even close to one."), false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        const long long before = PictureDecodesRefusedForSize();
+        const QImage image = DecodePicture(c.Bytes);
+        EXPECT_EQ(!image.isNull(), c.Decodes);
+        EXPECT_EQ(PictureDecodesRefusedForSize() - before, c.RefusedForSize ? 1 : 0);
+        if (c.Decodes)
+            EXPECT_EQ(image.pixel(image.width() / 2, image.height() / 2), 0xFF000000u);
+    }
+}

@@ -1,0 +1,234 @@
+// An output page is whole or not made: an object, nested member, background or layer that cannot be
+// drawn at the output's scale (past the render limit, a photo too large to decode, a bitmap the
+// output's allowance refuses) makes RenderPageBitmap give no page, and the callers show their messages.
+// A photo whose source is missing keeps its own look (the empty frame) and the page is made.
+
+#include "RenderTestSupport.h"
+
+#include "Calendar/calendar/CCalendarImage.h"
+#include "Calendar/pageobjects/CBlockImage.h"
+#include "Calendar/pageobjects/CBlockRImage.h"
+#include "Calendar/pageobjects/RenderHelpers.h"
+#include "tests/platform/graphics/OversizedPicture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace
+{
+
+constexpr QRgb Blue = 0x0000FF;
+
+// The output asked for: twice the view's 400 x 200 pixels, 4 pixels a millimetre.
+constexpr int OutputWidth = 800;
+constexpr int OutputHeight = 400;
+
+class OutputFailureFixture : public RenderFixture
+{
+protected:
+    void SetUp() override
+    {
+        RenderFixture::SetUp();
+        ASSERT_TRUE(m_folder.isValid());
+    }
+    void TearDown() override
+    {
+        m_held.clear();
+        RenderFixture::TearDown();
+    }
+
+    // A photo file made in the test's folder; name only, nothing written, for a missing one.
+    QString PhotoFile(const char* name, const QByteArray& bytes)
+    {
+        const QString path = m_folder.filePath(QString::fromLatin1(name));
+        if (!bytes.isEmpty())
+        {
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        return path;
+    }
+    QString OversizedPhoto()
+    {
+        return PhotoFile("huge.png", BlackPng(OversizedPictureSide, OversizedPictureSide));
+    }
+
+    // A photo object of the file over the frame, whose whole source is shown.
+    static std::unique_ptr<CRendImage> Photo(const QString& path, RectF frame, float sourceSide)
+    {
+        auto photo = std::make_unique<CRendImage>();
+        photo->PictureName = FromQString(path);
+        photo->PicStore = STORE_FILE;
+        photo->Frame = frame;
+        photo->RenderRect = frame;
+        photo->SourceWidth = photo->BitmapWidth = sourceSide;
+        photo->SourceHeight = photo->BitmapHeight = sourceSide;
+        photo->CropRect = RectF(0.0f, 0.0f, sourceSide, sourceSide);
+        photo->CropBase = photo->CropRect;
+        auto style = std::make_unique<CFontstyle>();
+        style->FillType = -1;
+        style->LineStyle = 5;
+        style->ShadowType = 0;
+        photo->Styles.Add(std::move(style));
+        photo->Dirty = TRUE;
+        return photo;
+    }
+
+    void Add(std::unique_ptr<CRendImage> object)
+    {
+        Canvas->ZOrder.Add(static_cast<UINT>(Canvas->Elements.Add(std::move(object))));
+    }
+
+    // A group of the objects, made as the canvas makes one.
+    static std::unique_ptr<CBlockImage> Group(std::vector<std::unique_ptr<CRendImage>> members)
+    {
+        auto group = std::make_unique<CBlockImage>();
+        for (const auto& member : members)
+            group->Members.Add(std::make_unique<CBlockRImage>(member.get()));
+        group->UpdateBounds();
+        group->CropRect = group->Frame;
+        group->Styles.Add(std::make_unique<CFontstyle>());
+        group->Dirty = TRUE;
+        return group;
+    }
+
+    // A calendar block of January 2012 over the frame.
+    static std::unique_ptr<CCalendarImage> Calendar(RectF frame)
+    {
+        theEnvParam.SetCalendarDefaults();
+        theEnvParam.CalendarParams.Year = 2012;
+        theEnvParam.CalendarParams.Month = 1;
+        theEnvParam.CalendarParams.ShowLunar = 0;
+        auto block = std::make_unique<CCalendarImage>();
+        block->BuildContent(TRUE);
+        block->Frame = frame;
+        block->CropRect = frame;
+        block->CropBase = frame;
+        return block;
+    }
+
+    // Output renders that keep all but a few pixels of an output's allowance until the test ends.
+    void HoldTheOutputAllowance()
+    {
+        const OutputRenderScope output(double(OutputWidth) * OutputHeight);
+        constexpr double Row = 4096.0;
+        while (FreeRenderPixels() >= Row)
+        {
+            std::unique_ptr<Gdiplus::Bitmap> bitmap =
+                NewRenderBitmap(Row, std::min(1024.0, std::floor(FreeRenderPixels() / Row)));
+            if (!bitmap)
+                break;
+            m_held.push_back(std::move(bitmap));
+        }
+        ASSERT_LT(FreeRenderPixels(), double(OutputWidth) * OutputHeight);
+    }
+
+    std::unique_ptr<Gdiplus::Bitmap> Output()
+    {
+        return Canvas->RenderPageBitmap(OutputWidth, OutputHeight, FALSE, FALSE);
+    }
+
+    QTemporaryDir m_folder;
+    std::vector<std::unique_ptr<Gdiplus::Bitmap>> m_held;
+};
+
+class OutputFailureTest;
+
+struct FailureCase
+{
+    const char* Name;
+    std::function<void(OutputFailureTest&)> Arrange;
+    // The output page is made.
+    bool Page;
+};
+
+class OutputFailureTest : public OutputFailureFixture, public ::testing::WithParamInterface<FailureCase>
+{
+public:
+    // For the cases, which arrange the page through the fixture.
+    using OutputFailureFixture::Add;
+    using OutputFailureFixture::Calendar;
+    using OutputFailureFixture::Group;
+    using OutputFailureFixture::HoldTheOutputAllowance;
+    using OutputFailureFixture::OversizedPhoto;
+    using OutputFailureFixture::Photo;
+    using OutputFailureFixture::PhotoFile;
+    CCanvasView& View() { return *Canvas; }
+};
+
+TEST_P(OutputFailureTest, GivesAWholePageOrNone)
+{
+    const FailureCase& c = GetParam();
+    // A red object under everything: a page that is made shows it.
+    AddSolid(0xFF0000, RectF(150.0f, 150.0f, 40.0f, 20.0f));
+    ASSERT_NO_FATAL_FAILURE(c.Arrange(*this));
+    Canvas->RedrawPage(FALSE, TRUE, FALSE);
+
+    const long long failedBefore = FailedRenderBitmaps();
+    const std::unique_ptr<Gdiplus::Bitmap> page = Output();
+    EXPECT_EQ(page != nullptr, c.Page);
+    EXPECT_EQ(FailedRenderBitmaps() == failedBefore, c.Page);
+    if (page)
+        EXPECT_EQ(Rgb(page->Image(), 340, 320), 0xFF0000u);
+    EXPECT_EQ(theEnvParam.RenderingOutput, 0);
+
+    // The screen still draws the page afterwards.
+    Canvas->RedrawPage(FALSE, TRUE, FALSE);
+    EXPECT_EQ(Rgb(PageImage(), 170, 160), 0xFF0000u);
+}
+
+using F = OutputFailureTest;
+
+const FailureCase Cases[] = {
+    {"CalendarBlockWithinTheRenderLimit",
+     [](F& t) { t.Add(F::Calendar(RectF(10.0f, 10.0f, 140.0f, 120.0f))); }, true},
+    // 20000 page units at 2 pixels each: past 32767 pixels a side.
+    {"CalendarBlockPastTheRenderLimit",
+     [](F& t) { t.Add(F::Calendar(RectF(-19000.0f, 10.0f, 20000.0f, 120.0f))); }, false},
+    // The source is missing: the photo keeps its empty frame, which is its look everywhere.
+    {"PhotoWhoseFileIsMissing",
+     [](F& t) { t.Add(F::Photo(t.PhotoFile("missing.png", {}), RectF(10.0f, 10.0f, 100.0f, 50.0f), 64.0f)); },
+     true},
+    {"PhotoTooLargeToDecode",
+     [](F& t) {
+         t.Add(F::Photo(t.OversizedPhoto(), RectF(10.0f, 10.0f, 100.0f, 50.0f), float(OversizedPictureSide)));
+     },
+     false},
+    {"PhotoTooLargeToDecodeInAGroup",
+     [](F& t)
+     {
+         std::vector<std::unique_ptr<CRendImage>> members;
+         members.push_back(
+             F::Photo(t.OversizedPhoto(), RectF(10.0f, 10.0f, 60.0f, 40.0f), float(OversizedPictureSide)));
+         members.push_back(std::make_unique<SolidObject>(Blue, RectF(80.0f, 10.0f, 40.0f, 40.0f)));
+         t.Add(F::Group(std::move(members)));
+     },
+     false},
+    {"BackgroundTooLargeToDecode",
+     [](F& t)
+     {
+         CCanvasView& view = t.View();
+         view.Background.Name = FromQString(t.OversizedPhoto());
+         view.Background.StoreKind = STORE_FILE;
+         view.Background.PathMode = 0;
+         view.PageMode = 2;
+     },
+     false},
+    // The objects' own renders need none of the held allowance here; only the template layer does.
+    {"AllowanceHeldWithoutTemplates", [](F& t) { t.HoldTheOutputAllowance(); }, true},
+    {"TemplateLayerCannotBeHad",
+     [](F& t)
+     {
+         t.View().TemplateObjects.SetAt(0, std::make_unique<SolidObject>(Blue, RectF(0, 0, 50, 50)));
+         t.HoldTheOutputAllowance();
+     },
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Outputs, OutputFailureTest, ::testing::ValuesIn(Cases),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.Name; });
+
+} // namespace
