@@ -11,6 +11,7 @@
 #include "platform/graphics/Matrix.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <numeric>
 
 IMPLEMENT_RUNTIME_CLASS(CCalendarImage, CRendImage, VERSIONABLE_SCHEMA | 8)
@@ -558,9 +559,11 @@ void CCalendarImage::WriteRuntimeState(CArchive& ar)
     ar << AdjustElement << SelectedItem << FirstWeekday;
     for (const int days : DaysInMonth)
         ar << days;
-    TitleFill.Serialize(ar);
-    WeekdayFill.Serialize(ar);
-    DateFill.Serialize(ar);
+    for (CFontstyle* fill : {&TitleFill, &WeekdayFill, &DateFill})
+    {
+        fill->Serialize(ar);
+        fill->WriteRuntimeState(ar);
+    }
     for (const auto& item : Items)
         if (item)
             item->WriteRuntimeState(ar);

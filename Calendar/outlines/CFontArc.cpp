@@ -63,6 +63,9 @@ void CFontArc::Serialize(CArchive& ar)
 
 void CFontArc::CopyArcFieldsTo(CFontArc& copy) const
 {
+    // One class stands for the arc, the three-point arc and the three-point circle: the copy keeps the
+    // type its record names.
+    copy.TypeId = TypeId;
     copy.Side = Side;
     copy.CenterX = CenterX;
     copy.CenterY = CenterY;
@@ -189,6 +192,21 @@ void CFontArc::ApplyAdjust(float x, float y, float w, float h, float curX, float
 
 CFont3parc::CFont3parc() : CFontArc(FE_3PARC) {}
 
+std::unique_ptr<CFontElement> CFont3parc::Clone() const
+{
+    auto copy = std::make_unique<CFont3parc>();
+    CopyArcFieldsTo(*copy);
+    for (int i = 0; i < 3; ++i)
+        copy->Points[i] = Points[i];
+    return copy;
+}
+
+void CFont3parc::WriteRuntimeState(CArchive& ar) const
+{
+    for (const PointF& p : Points)
+        ar << p.X << p.Y;
+}
+
 CFont3pCircle::CFont3pCircle() : CFontArc(FE_3PCIRCLE) {}
 
 CFont3pCircle::CFont3pCircle(int side, float x1, float y1, float x2, float y2, float x3, float y3,
@@ -245,6 +263,12 @@ std::unique_ptr<CFontElement> CFont3pCircle::Clone() const
         copy->DragWeights[i] = DragWeights[i];
     CopyBaseFieldsTo(*copy, true, true);
     return copy;
+}
+
+void CFont3pCircle::WriteRuntimeState(CArchive& ar) const
+{
+    for (const PointF& p : Points)
+        ar << p.X << p.Y;
 }
 
 BOOL CFont3pCircle::GetAdjustHandles(CPointFArray& handles, CPointFArray& trackStarts,

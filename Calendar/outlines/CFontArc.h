@@ -56,6 +56,9 @@ class CFont3parc : public CFontArc
 {
 public:
     CFont3parc();
+    // A three-point arc with the same fields and points.
+    std::unique_ptr<CFontElement> Clone() const override;
+    void WriteRuntimeState(CArchive& ar) const override;
 
     PointF Points[3];
 };
@@ -71,6 +74,8 @@ public:
     BOOL GetAdjustHandles(CPointFArray& handles, CPointFArray& trackStarts, CPointFArray& trackEnds, float x,
                           float y, float w, float h) override;
     std::unique_ptr<CFontElement> Clone() const override;
+    // The three points, which the record does not hold.
+    void WriteRuntimeState(CArchive& ar) const override;
     void AddAdjustedPath(Gdiplus::GraphicsPath* path, float x, float y, float w, float h, float curX,
                          float curY, float startX, float startY, int handle) override;
     void ApplyAdjust(float x, float y, float w, float h, float curX, float curY, float startX, float startY,

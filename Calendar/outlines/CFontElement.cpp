@@ -102,6 +102,8 @@ void CFontElement::ApplyAdjust(float, float, float, float, float, float, float, 
 
 void CFontElement::ComputeSegmentLengths() {}
 
+void CFontElement::WriteRuntimeState(CArchive&) const {}
+
 DesignMapping::DesignMapping(const RectF& design, float x, float y, float w, float h)
     : m_designX(design.X), m_designY(design.Y), m_x(x), m_y(y), m_sx(0), m_sy(0)
 {

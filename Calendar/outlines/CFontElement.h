@@ -107,6 +107,9 @@ public:
                              float startY, int handle);
     // Rebuilds SegmentLengths (and the class's samples) and sets LengthsValid.
     virtual void ComputeSegmentLengths();
+    // Writes what a copy of the element carries beyond its record, for the digest of the state of the
+    // object that holds it; the base writes nothing.
+    virtual void WriteRuntimeState(CArchive& ar) const;
 
     // A design point mapped into the target rectangle.
     PointF MapPoint(float px, float py, float x, float y, float w, float h) const;

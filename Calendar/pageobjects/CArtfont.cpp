@@ -168,6 +168,7 @@ void CArtfont::WriteRuntimeState(CArchive& ar)
     ar << OutlineLayout << NaturalWidth << NaturalHeight << MarginStart << MarginEnd << FitToFrame << ItemKind
        << TextDirection << LineSpacing << SelStartLine << SelEndLine << SelStartCol << SelEndCol
        << LayoutPending;
+    BackgroundStyle.WriteRuntimeState(ar);
 }
 
 CFontstyle* CArtfont::GetCharStyle(int line, int col)

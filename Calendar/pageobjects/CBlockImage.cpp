@@ -253,7 +253,10 @@ void CBlockImage::DropRenderings()
     CRendImage::DropRenderings();
     for (const auto& member : Members)
         if (member && member->Child)
+        {
             member->Child->DropRenderings();
+            member->ChildDirty = TRUE;
+        }
     if (ExtraObject)
         ExtraObject->DropRenderings();
 }

@@ -361,8 +361,12 @@ void CCartoonImage::WriteRuntimeState(CArchive& ar)
     CRendImage::WriteRuntimeState(ar);
     ar << EditMode << EditPart << AdjustElement;
     for (const auto& part : Parts)
+    {
+        if (part && part->Shape)
+            part->Shape->WriteRuntimeState(ar);
         if (part && part->Text)
             part->Text->WriteRuntimeState(ar);
+    }
 }
 
 void CCartoonImage::DropRenderings()

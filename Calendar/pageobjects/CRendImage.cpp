@@ -371,11 +371,26 @@ void CRendImage::WriteRuntimeState(CArchive& ar)
     ar << BOOL(OutlineMatrix != nullptr);
     for (const Gdiplus::REAL element : matrix)
         ar << element;
+    // The styles and outline elements as their clones carry them.
+    ar << Styles.GetSize();
+    for (const auto& style : Styles)
+        if (style)
+        {
+            style->WriteRuntimeState(ar);
+            ar << style->GlyphAxesSwapped;
+        }
+    ar << OutlineElements.GetSize();
+    for (const auto& element : OutlineElements)
+        if (element)
+            element->WriteRuntimeState(ar);
 }
 
 void CRendImage::DropRenderings()
 {
     CacheBitmap.reset();
+    // Whatever holds no rendering makes a new one when it is drawn: a frozen copy and the copies made of
+    // it are alike whether the object was waiting for a render or not.
+    Dirty = TRUE;
 }
 
 std::unique_ptr<CRendImage> CRendImage::Clone()

@@ -2,6 +2,7 @@
 
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/CFontstyle.h"
+#include "platform/core/CArchive.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,6 +28,15 @@ CTextImage::CTextImage()
 }
 
 CTextImage::~CTextImage() = default;
+
+void CTextImage::WriteRuntimeState(CArchive& ar)
+{
+    CRendImage::WriteRuntimeState(ar);
+    ar << Font.lfHeight << Font.lfWidth << Font.lfEscapement << Font.lfOrientation << Font.lfWeight
+       << Font.lfItalic << Font.lfUnderline << Font.lfStrikeOut << Font.lfCharSet << Font.lfOutPrecision
+       << Font.lfClipPrecision << Font.lfQuality << Font.lfPitchAndFamily;
+    ar.Write(Font.lfFaceName, sizeof Font.lfFaceName);
+}
 
 void CTextImage::Serialize(CArchive& ar)
 {

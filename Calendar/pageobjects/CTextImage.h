@@ -15,6 +15,8 @@ public:
 
     // The base record, then the text, colour, first-line code, font and direction.
     void Serialize(CArchive& ar) override;
+    // The base state and every field of the font, of which the record holds only some.
+    void WriteRuntimeState(CArchive& ar) override;
 
     CString Text;
     // Only height, weight, italic, underline, strike-out and face are stored.

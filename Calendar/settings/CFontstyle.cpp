@@ -320,6 +320,23 @@ void CFontstyle::Serialize(CArchive& ar)
     }
 }
 
+void CFontstyle::WriteRuntimeState(CArchive& ar) const
+{
+    // Field by field: the padding of the structures holds no state.
+    ar << LogFont.lfHeight << LogFont.lfWidth << LogFont.lfEscapement << LogFont.lfOrientation
+       << LogFont.lfWeight << LogFont.lfItalic << LogFont.lfUnderline << LogFont.lfStrikeOut
+       << LogFont.lfCharSet << LogFont.lfOutPrecision << LogFont.lfClipPrecision << LogFont.lfQuality
+       << LogFont.lfPitchAndFamily;
+    ar.Write(LogFont.lfFaceName, sizeof LogFont.lfFaceName);
+    const TEXTMETRIC& t = TextMetrics;
+    ar << t.tmHeight << t.tmAscent << t.tmDescent << t.tmInternalLeading << t.tmExternalLeading
+       << t.tmAveCharWidth << t.tmMaxCharWidth << t.tmWeight << t.tmOverhang << t.tmDigitizedAspectX
+       << t.tmDigitizedAspectY << t.tmFirstChar << t.tmLastChar << t.tmDefaultChar << t.tmBreakChar
+       << t.tmItalic << t.tmUnderlined << t.tmStruckOut << t.tmPitchAndFamily << t.tmCharSet;
+    ar << GlyphOffsetX << GlyphOffsetY << GlyphScaleX << GlyphScaleY << SelectedGlyphPoint
+       << GlyphPointPicked;
+}
+
 PointF CFontstyle::GlyphPointToFloat(FIXED x, FIXED y) const
 {
     const double vx = FixedToDouble(x);

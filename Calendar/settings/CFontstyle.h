@@ -34,6 +34,10 @@ public:
     // version word. A record that fails to read shows its message once, sets theEnvParam.LoadError and
     // raises CArchiveException with the cause none (see RecordErrors.h). Errors while storing pass on.
     void Serialize(CArchive& ar) override;
+    // Writes what Copy carries beyond the record: the font fields the record leaves out, the whole text
+    // metrics, the glyph's placement on its line and the picked glyph point (for the digest of the state
+    // of the object that holds the style). GlyphAxesSwapped, which only Clone carries, is not written.
+    void WriteRuntimeState(CArchive& ar) const;
 
     // A stored glyph point in page units: offset + scale x value, with x and y exchanged when
     // GlyphAxesSwapped is set.

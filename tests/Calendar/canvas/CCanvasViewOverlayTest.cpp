@@ -1,9 +1,17 @@
 // The composed view: grid, rulers, selection frames and handles, drag previews, band and caret, probed on
 // the view image the canvas composes.
 
+#include "CanvasWidgetSupport.h"
 #include "RenderTestSupport.h"
 
+#include "Calendar/pageobjects/CArtfont.h"
 #include "Calendar/pageobjects/CCartoonImage.h"
+#include "platform/storage/CompoundStorage.h"
+#include "platform/storage/StorageStream.h"
+
+#include <QBuffer>
+
+#include <vector>
 
 namespace
 {
@@ -274,5 +282,124 @@ TEST_F(CanvasOverlayTest, AZoomedPaintComposesOnlyTheWindow)
     if (inside.x >= 0 && inside.y >= 0 && inside.x < view.width() && inside.y < view.height())
         EXPECT_EQ(Rgb(view, inside.x, inside.y), Blue);
     EXPECT_EQ(Canvas->PageBitmap->GetWidth(), static_cast<UINT>(400 * z));
+}
+
+// The canvas window with a photo of the document's storage and word art typed beside it.
+class SelectionBesideWordArtTest : public CanvasWidgetFixture<CCanvasView>
+{
+protected:
+    void SetUp() override
+    {
+        CanvasWidgetFixture<CCanvasView>::SetUp();
+        QImage photo(320, 200, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x)
+                photo.setPixel(x, y, qRgb(x * 255 / 320, y * 255 / 200, 120));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "PNG");
+        Document->TempStorage->CreateStream("photo.png")->Write(bytes.constData(), ULONG(bytes.size()));
+    }
+    void PutPhoto(RectF frame)
+    {
+        auto picture = std::make_unique<CRendImage>();
+        picture->PictureName = "photo.png";
+        picture->PicStore = STORE_STREAM;
+        picture->CropRect = RectF(0.0f, 0.0f, 320.0f, 200.0f);
+        picture->CropBase = picture->CropRect;
+        picture->SourceWidth = 320.0f;
+        picture->SourceHeight = 200.0f;
+        picture->Frame = frame;
+        picture->Styles.Add(std::make_unique<CFontstyle>());
+        picture->Dirty = TRUE;
+        View->AddElementOnTop(std::move(picture));
+    }
+    // Word art as the text tool makes it, holding the text.
+    void PutWordArt(const char* text, PointF at, double angle)
+    {
+        auto art = std::make_unique<CArtfont>();
+        art->Text = text;
+        for (int i = 0; i < art->Text.GetLength(); ++i)
+            art->Styles.Add(std::make_unique<CFontstyle>());
+        const SizeF size = art->LayoutLine(0, &GetViewMeasuringContext(), art->Text);
+        art->Frame = RectF(at.X, at.Y, size.Width, size.Height);
+        art->NaturalWidth = size.Width;
+        art->NaturalHeight = size.Height;
+        art->SetShape(500);
+        art->Angle = angle;
+        art->Dirty = TRUE;
+        View->AddElementOnTop(std::move(art));
+    }
+    // The photo alone selected, the page drawn and the window grabbed.
+    QImage ShowSelectedPhoto()
+    {
+        View->Selection.RemoveAll();
+        View->SelectElement(0, FALSE);
+        View->FocusIndex = 0;
+        View->RedrawPage(FALSE, TRUE, TRUE);
+        return Widget->viewport()->grab().toImage();
+    }
+};
+
+TEST_F(SelectionBesideWordArtTest, ThePhotosHandlesAndKnobAreDrawnWholeBesideWordArt)
+{
+    // The photo's frame in page units; the word art stands clear of the frame, its handles and its knob.
+    const RectF photo(60.0f, 50.0f, 80.0f, 50.0f);
+    const struct
+    {
+        const char* What;
+        const char* Text;
+        PointF At;
+        double Angle;
+    } cases[] = {
+        {"right, level with the top edge", "Word", PointF(160.0f, 42.0f), 0.0},
+        {"right, level with the knob", "Word", PointF(150.0f, 22.0f), 0.0},
+        {"right, a long text", "Word art beside it", PointF(152.0f, 44.0f), 0.0},
+        {"upper right", "Word", PointF(150.0f, 2.0f), 0.0},
+        {"left, level with the knob", "Word", PointF(8.0f, 22.0f), 0.0},
+        {"right, turned", "Word", PointF(165.0f, 40.0f), 30.0},
+        {"below right", "Word", PointF(150.0f, 108.0f), 0.0},
+    };
+    const auto handlePoints = [&]
+    {
+        const POINT tl = View->CanvasToClient(photo.X, photo.Y);
+        const POINT br = View->CanvasToClient(photo.X + photo.Width, photo.Y + photo.Height);
+        const int midX = (tl.x + br.x) / 2;
+        const int midY = (tl.y + br.y) / 2;
+        return std::vector<QPoint>{{tl.x, tl.y},      {midX, tl.y},     {br.x, tl.y}, {br.x, midY},
+                                   {br.x, br.y},      {midX, br.y},     {tl.x, br.y}, {tl.x, midY},
+                                   {midX, tl.y - 20}, {midX, tl.y - 10}};
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        View->Elements.RemoveAll();
+        View->ZOrder.RemoveAll();
+        View->Selection.RemoveAll();
+        PutPhoto(photo);
+        const QImage alone = ShowSelectedPhoto();
+        PutWordArt(c.Text, c.At, c.Angle);
+        const QImage beside = ShowSelectedPhoto();
+        ASSERT_EQ(alone.size(), beside.size());
+        // Each handle, the knob and the knob's stem look as they do without the word art.
+        for (const QPoint& p : handlePoints())
+        {
+            SCOPED_TRACE(p.x() * 1000 + p.y());
+            int drawn = 0;
+            int differing = 0;
+            for (int dy = -4; dy <= 4; ++dy)
+                for (int dx = -4; dx <= 4; ++dx)
+                {
+                    const QPoint q = p + QPoint(dx, dy);
+                    if (!alone.rect().contains(q))
+                        continue;
+                    drawn += Rgb(alone, q.x(), q.y()) != White;
+                    differing += alone.pixel(q) != beside.pixel(q);
+                }
+            EXPECT_GT(drawn, 0) << "the handle is drawn without the word art";
+            EXPECT_EQ(differing, 0);
+        }
+    }
 }
 } // namespace
