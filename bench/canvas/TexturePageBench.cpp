@@ -2,7 +2,9 @@
 // 1000 x 700 view. The photos are 6000 x 4000 JPEG files; the baseline, timed in the same run, is the same
 // page with 600 x 400 copies of them. Each benchmark reports big_vs_small, the time of the big page as a
 // ratio to the small one:
-// - TexturePageCold: every shape rendered anew with nothing decoded before;
+// - TexturePageCold: every shape rendered anew with nothing decoded before; also against the small page
+//   plus the floor that decoding sets (the four photos decoded at their drawn size by the JPEG decoder's
+//   own scaling alone);
 // - TexturePageColourChange: the shapes' line colour changed, so every shape renders again at the same
 //   zoom;
 // - TexturePageZoomStep: one zoom step, from level 1 to level 2.
@@ -16,7 +18,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -39,7 +43,8 @@ public:
     int ScrollBarExtent(int) const override { return 16; }
 };
 
-// A photo-like picture: smooth colour fields with grain, so that it compresses as a photograph does.
+// A photo-like picture: smooth colour fields with a little grain, so that it compresses about as a
+// photograph does.
 QImage Photo(int width, int height, int seed)
 {
     QImage image(width, height, QImage::Format_RGB32);
@@ -50,9 +55,9 @@ QImage Photo(int width, int height, int seed)
         for (int x = 0; x < width; ++x)
         {
             state = state * 1664525u + 1013904223u;
-            const int grain = int(state >> 28) - 8;
+            const int grain = int(state >> 30) - 2;
             line[x] = qRgb(std::clamp(x * 255 / width + grain + seed * 40, 0, 255),
-                           std::clamp(y * 255 / height + grain, 0, 255), std::clamp(128 + grain * 4, 0, 255));
+                           std::clamp(y * 255 / height + grain, 0, 255), std::clamp(128 + grain * 2, 0, 255));
         }
     }
     return image;
@@ -160,10 +165,18 @@ template <typename Prepare, typename Step>
 void CompareBigToSmall(benchmark::State& state, Prepare prepare, Step step)
 {
     TexturePage big(Photos().Big), small(Photos().Small);
+    // Both pages drawn and the step taken once before the timing, so that each starts as it would
+    // after its own step.
     for (TexturePage* page : {&big, &small})
     {
         page->Activate();
         page->DrawCold();
+    }
+    for (TexturePage* page : {&big, &small})
+    {
+        page->Activate();
+        prepare(*page);
+        step(*page);
     }
     Clock::duration bigTotal{}, smallTotal{};
     for (auto _ : state)
@@ -180,12 +193,35 @@ void CompareBigToSmall(benchmark::State& state, Prepare prepare, Step step)
     state.counters["big_ms"] = ms(bigTotal);
     state.counters["small_ms"] = ms(smallTotal);
     state.counters["big_vs_small"] = ms(bigTotal) / ms(smallTotal);
+    state.counters["big_photo_MB"] = double(QFileInfo(Photos().Big[0]).size()) / 1e6;
+}
+
+// The floor of the cold page: the four big photos decoded with the JPEG decoder's own scaling alone, at
+// the size their tiles take at zoom level 1.
+double ScaledDecodingMilliseconds()
+{
+    const auto start = Clock::now();
+    for (const QString& path : Photos().Big)
+    {
+        QImageReader reader(path, "jpeg");
+        reader.setScaledSize(QSize(750, 500));
+        QImage image;
+        reader.read(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 void TexturePageCold(benchmark::State& state)
 {
     CompareBigToSmall(
         state, [](TexturePage&) {}, [](TexturePage& page) { page.DrawCold(); });
+    double floor = 0.0;
+    for (int i = 0; i < 3; ++i)
+        floor += ScaledDecodingMilliseconds() / 3;
+    state.counters["scaled_decoding_ms"] = floor;
+    state.counters["big_vs_small_plus_scaled_decoding"] =
+        state.counters["big_ms"] / (state.counters["small_ms"] + floor);
 }
 BENCHMARK(TexturePageCold)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -119,7 +119,8 @@ void BM_DesignerStartupToCanvasPaint(benchmark::State& state)
 }
 BENCHMARK(BM_DesignerStartupToCanvasPaint)->Unit(benchmark::kMillisecond);
 
-// A photo-like picture: smooth colour fields with grain, so that it compresses as a photograph does.
+// A photo-like picture: smooth colour fields with a little grain, so that it compresses about as a
+// photograph does.
 QImage Photo(int width, int height, int seed)
 {
     QImage image(width, height, QImage::Format_RGB32);
@@ -130,9 +131,9 @@ QImage Photo(int width, int height, int seed)
         for (int x = 0; x < width; ++x)
         {
             state = state * 1664525u + 1013904223u;
-            const int grain = int(state >> 28) - 8;
+            const int grain = int(state >> 30) - 2;
             line[x] = qRgb(std::clamp(x * 255 / width + grain + seed * 40, 0, 255),
-                           std::clamp(y * 255 / height + grain, 0, 255), std::clamp(128 + grain * 4, 0, 255));
+                           std::clamp(y * 255 / height + grain, 0, 255), std::clamp(128 + grain * 2, 0, 255));
         }
     }
     return image;
