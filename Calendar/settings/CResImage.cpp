@@ -163,35 +163,47 @@ void CResImage::MakeLibraryNameRelative(const CString& folder)
 
 std::unique_ptr<Gdiplus::Bitmap> CResImage::OpenBitmap(CompoundStorage* storage, const CString& folder)
 {
-    switch (StoreKind)
-    {
-    case STORE_FILE:
-    {
-        // A library name comes from a document: it is mapped into the resource folder and never leaves it.
-        const CString path = PathMode == 1 ? MapNameIntoFolder(folder, Name) : Name;
-        if (path.IsEmpty())
-            return nullptr;
-        std::unique_ptr<Gdiplus::Bitmap> bitmap = Gdiplus::Bitmap::FromFile(path);
-        if (bitmap && bitmap->GetFlags() == 0)
-            return nullptr;
-        return bitmap;
-    }
-    case STORE_STREAM:
-        return OpenStreamBitmap(storage, Name);
-    case STORE_RESOURCE:
+    if (StoreKind == STORE_RESOURCE)
     {
         const QImage image = LoadBuiltInBitmap(LOWORD(static_cast<DWORD>(PathMode)));
         if (image.isNull())
             return nullptr;
         return std::make_unique<Gdiplus::Bitmap>(image);
     }
+    CString location;
+    int store = 0;
+    if (!LocatePicture(storage, folder, location, store))
+        return nullptr;
+    if (store == STORE_STREAM)
+        return OpenStreamBitmap(storage, location);
+    std::unique_ptr<Gdiplus::Bitmap> bitmap = Gdiplus::Bitmap::FromFile(location);
+    if (bitmap && bitmap->GetFlags() == 0)
+        return nullptr;
+    return bitmap;
+}
+
+BOOL CResImage::LocatePicture(CompoundStorage* storage, const CString& folder, CString& location, int& store)
+{
+    switch (StoreKind)
+    {
+    case STORE_FILE:
+        // A library name comes from a document: it is mapped into the resource folder and never leaves it.
+        location = PathMode == 1 ? MapNameIntoFolder(folder, Name) : Name;
+        store = STORE_FILE;
+        return !location.IsEmpty();
+    case STORE_STREAM:
+        location = Name;
+        store = STORE_STREAM;
+        return TRUE;
     case STORE_TEXTURE:
         Name = TextureStreamName(ResType);
         if (!StreamExists(storage, Name))
             UnpackTextures(storage, folder + "texture.pak");
-        return OpenStreamBitmap(storage, Name);
+        location = Name;
+        store = STORE_STREAM;
+        return TRUE;
     default:
-        return nullptr;
+        return FALSE;
     }
 }
 

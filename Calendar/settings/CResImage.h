@@ -53,6 +53,11 @@ public:
     // A new bitmap of the picture, or null when it cannot be opened or decoded. storage is the document's
     // temporary storage, folder the resource folder (the program folder, which holds "texture.pak").
     std::unique_ptr<Gdiplus::Bitmap> OpenBitmap(CompoundStorage* storage, const CString& folder);
+    // Where the picture's bytes lie, for reading them without opening a bitmap: a file path (store
+    // STORE_FILE) or a stream of storage (store STORE_STREAM). A built-in texture takes its stream name
+    // and the pack is unpacked first when the stream is missing, as with OpenBitmap. FALSE for a bitmap
+    // built into the program, a kind not known, or a file reference without a name.
+    BOOL LocatePicture(CompoundStorage* storage, const CString& folder, CString& location, int& store);
 
     CString Name;
     int ResType = RES_MASK;

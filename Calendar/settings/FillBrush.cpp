@@ -2,8 +2,9 @@
 
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/CFontstyle.h"
-#include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/settings/ColorConversion.h"
+#include "Calendar/settings/DecodedPictures.h"
+#include "Calendar/settings/DesignerDocument.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/GraphicsPath.h"
@@ -15,6 +16,7 @@
 #include "platform/storage/CompoundStorage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 using namespace Gdiplus;
@@ -241,10 +243,12 @@ std::unique_ptr<Brush> TextureFill(const CFontstyle& style, float scale, float w
     CResImage texture = style.Texture;
     CompoundStorage* storage =
         theEnvParam.CurrentDocument ? theEnvParam.CurrentDocument->TempStorage.get() : nullptr;
-    const std::unique_ptr<Bitmap> picture = texture.OpenBitmap(storage, theEnvParam.ProgramFolder);
-    if (!picture)
+    // The picture is decoded no larger than its tile and kept for the renders that follow.
+    ReferencePicture picture(texture, storage, theEnvParam.ProgramFolder);
+    const QSize full = picture.FullSize();
+    if (full.isEmpty())
         return nullptr;
-    float pw = float(picture->GetWidth()), ph = float(picture->GetHeight());
+    float pw = float(full.width()), ph = float(full.height());
     // A texture follows the zoom down but is never enlarged by it.
     if (scale < 1.0f)
     {
@@ -262,10 +266,14 @@ std::unique_ptr<Brush> TextureFill(const CFontstyle& style, float scale, float w
     // A rectangle (or zoom) that leaves less than a pixel has no tile to fill with.
     if (!(pw >= 1.0f && ph >= 1.0f))
         return nullptr;
+    const std::unique_ptr<Bitmap> pixels =
+        picture.DecodeToCover(QSize(int(std::ceil(pw)), int(std::ceil(ph))));
+    if (!pixels)
+        return nullptr;
     Bitmap tile{int(pw), int(ph)};
     {
         Graphics g(&tile);
-        g.DrawImage(picture.get(), RectF(0.0f, 0.0f, pw, ph));
+        g.DrawImage(pixels.get(), RectF(0.0f, 0.0f, pw, ph));
     }
     return std::make_unique<TextureBrush>(&tile, WrapModeTile);
 }

@@ -1,20 +1,31 @@
 // Offline start-up of the designer up to the canvas's first paint, against an empty Qt main window shown
-// up to its first paint, in the same run.
+// up to its first paint, in the same run. BM_DesignerStartupWithTexturePhotos starts the designer with a
+// document whose page holds four rectangles filled with 6000 x 4000 JPEG photos as picture textures, and
+// reports vs_without_photos: its time as a ratio to starting with the same page of solid rectangles.
 
 #include "Calendar/canvas/CCanvasWidget.h"
+#include "Calendar/pageobjects/CAlbumData.h"
+#include "Calendar/pageobjects/CCanvasUndo.h"
+#include "Calendar/pageobjects/CShapeImage.h"
 #include "Calendar/settings/CEnvParam.h"
+#include "Calendar/settings/CResImage.h"
+#include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/shell/CGlimmarkApp.h"
 #include "Calendar/shell/CGlimmarkView.h"
+#include "Calendar/shell/CalDocumentFile.h"
 #include "platform/fonts/FontConfiguration.h"
 #include "platform/system/Folders.h"
 #include "platform/system/RecordingMessageBox.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QImage>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
 namespace
@@ -107,4 +118,130 @@ void BM_DesignerStartupToCanvasPaint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DesignerStartupToCanvasPaint)->Unit(benchmark::kMillisecond);
+
+// A photo-like picture: smooth colour fields with a little grain, so that it compresses about as a
+// photograph does.
+QImage Photo(int width, int height, int seed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 state = 2654435761u * quint32(seed + 1);
+    for (int y = 0; y < height; ++y)
+    {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+        {
+            state = state * 1664525u + 1013904223u;
+            const int grain = int(state >> 30) - 2;
+            line[x] = qRgb(std::clamp(x * 255 / width + grain + seed * 40, 0, 255),
+                           std::clamp(y * 255 / height + grain, 0, 255), std::clamp(128 + grain * 2, 0, 255));
+        }
+    }
+    return image;
+}
+
+// Saves a document of one page with four rectangles: filled with the photos as picture textures (the
+// photos then travel inside the document), or with a solid colour when there are none.
+CString SaveFourRectangles(const QString& path, const QStringList& photos)
+{
+    DesignerDocument doc;
+    doc.Album = MakeAlbumData();
+    CAlbumData& album = *doc.Album;
+    album.PageCount = 1;
+    album.ResetPages();
+    std::unique_ptr<PageHistory> history = MakeEmptyHistory();
+    auto page = std::make_unique<CCanvasUndo>();
+    for (int i = 0; i < 4; ++i)
+    {
+        auto shape = std::make_unique<CShapeImage>(CShapeImage::SHAPE_FIRST_PRESET);
+        const RectF frame(20.0f + 390.0f * float(i % 2), 20.0f + 290.0f * float(i / 2), 370.0f, 270.0f);
+        shape->Frame = frame;
+        shape->CropRect = RectF(0.0f, 0.0f, frame.Width, frame.Height);
+        shape->CropBase = shape->CropRect;
+        shape->SourceWidth = frame.Width;
+        shape->SourceHeight = frame.Height;
+        CFontstyle& style = *shape->Styles[0];
+        if (i < photos.size())
+        {
+            style.FillType = 3;
+            style.Texture.Name = FromQString(photos[i]);
+            style.Texture.StoreKind = STORE_FILE;
+            style.Texture.PathMode = 2;
+            style.Texture.ResType = 24;
+        }
+        else
+        {
+            style.FillType = 1;
+            style.FillColor = RGB(40 * i, 120, 200);
+        }
+        page->ZOrder.Add(static_cast<UINT>(page->Elements.GetSize()));
+        page->Elements.Add(std::move(shape));
+    }
+    history->SetAt(history->GetUpperBound(), std::move(page));
+    album.SetPageHistory(0, std::move(history));
+    theEnvParam.CurrentDocument = &doc;
+    const CString file = FromQString(path);
+    int number = 0;
+    SaveCalFile(file, doc, number, nullptr);
+    theEnvParam.CurrentDocument = nullptr;
+    return file;
+}
+
+struct StartupDocuments
+{
+    StartupDocuments()
+    {
+        QStringList photos;
+        for (int i = 0; i < 4; ++i)
+        {
+            photos << Folder.filePath(QStringLiteral("photo%1.jpg").arg(i));
+            Photo(6000, 4000, i).save(photos.back(), "JPEG", 90);
+        }
+        WithPhotos = SaveFourRectangles(Folder.filePath(QStringLiteral("photos.cal")), photos);
+        WithoutPhotos = SaveFourRectangles(Folder.filePath(QStringLiteral("plain.cal")), {});
+    }
+    QTemporaryDir Folder;
+    CString WithPhotos, WithoutPhotos;
+};
+
+// Seconds from the start of the designer with the document to the canvas's first paint; negative when
+// the start failed.
+double StartWithDocument(const CString& document, const CString& programFolder)
+{
+    const auto start = std::chrono::steady_clock::now();
+    auto app = std::make_unique<CGlimmarkApp>();
+    if (!app->InitInstance({ToQString(document)}))
+        return -1.0;
+    PaintWatch watch(app->View()->CanvasWindow()->viewport());
+    WaitForPaint(watch);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    theEnvParam.ProgramFolder = programFolder;
+    app.reset();
+    return seconds;
+}
+
+void BM_DesignerStartupWithTexturePhotos(benchmark::State& state)
+{
+    App();
+    RecordingMessageBox boxes;
+    const CString programFolder = FromQString(Sandbox().path()) + "/";
+    static StartupDocuments documents;
+    double withPhotos = 0.0, withoutPhotos = 0.0;
+    for (auto _ : state)
+    {
+        const double photos = StartWithDocument(documents.WithPhotos, programFolder);
+        const double plain = StartWithDocument(documents.WithoutPhotos, programFolder);
+        if (photos < 0.0 || plain < 0.0)
+        {
+            state.SkipWithError("start-up failed");
+            break;
+        }
+        withPhotos += photos;
+        withoutPhotos += plain;
+    }
+    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["with_photos_ms"] = 1000.0 * withPhotos / n;
+    state.counters["without_photos_ms"] = 1000.0 * withoutPhotos / n;
+    state.counters["vs_without_photos"] = withPhotos / std::max(withoutPhotos, 1e-9);
+}
+BENCHMARK(BM_DesignerStartupWithTexturePhotos)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace

@@ -1,7 +1,7 @@
 #include "Calendar/shell/dialogs/CFillmodeSet.h"
 
-#include "Calendar/pageobjects/PictureSource.h"
 #include "Calendar/settings/CEnvParam.h"
+#include "Calendar/settings/DecodedPictures.h"
 #include "Calendar/settings/FillBrush.h"
 #include "Calendar/shell/dialogs/DialogLayout.h"
 #include "Calendar/shell/dialogs/DialogMessages.h"
@@ -158,7 +158,9 @@ void CFillmodeSet::paintEvent(QPaintEvent*)
     const QColor fallback(236, 233, 216);
     if (WorkStyle.FillType == 3)
     {
-        const auto picture = WorkStyle.Texture.OpenBitmap(DocumentStorage(), theEnvParam.ProgramFolder);
+        // Decoded no larger than the sample it fills, through the kept decoded pictures.
+        const auto picture = ReferencePicture(WorkStyle.Texture, DocumentStorage(), theEnvParam.ProgramFolder)
+                                 .DecodeToCover(sample.size());
         if (picture)
             painter.drawImage(sample, picture->Image());
         else

@@ -1,7 +1,7 @@
 #include "Calendar/shell/dialogs/CTextureDlg.h"
 
-#include "Calendar/pageobjects/PictureSource.h"
 #include "Calendar/settings/CEnvParam.h"
+#include "Calendar/settings/DecodedPictures.h"
 #include "Calendar/settings/DocumentStreams.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphics.h"
@@ -149,7 +149,9 @@ const QImage& CTextureDlg::Thumbnail(int slot)
         m_thumbnailTried[slot] = true;
         // Opening may rewrite the reference; the slot keeps the one the texture takes over.
         CResImage reference = Slots[slot];
-        if (const auto bitmap = reference.OpenBitmap(DocumentStorage(), theEnvParam.ProgramFolder))
+        // Decoded no larger than its cell, through the kept decoded pictures.
+        if (const auto bitmap = ReferencePicture(reference, DocumentStorage(), theEnvParam.ProgramFolder)
+                                    .DecodeToCover(CellRect(0, 0).size()))
             m_thumbnails[slot] = bitmap->Image();
     }
     return m_thumbnails[slot];

@@ -4,6 +4,7 @@
 
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/CFontstyle.h"
+#include "Calendar/settings/DecodedPictures.h"
 #include "platform/core/CString.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/HatchBrush.h"
@@ -15,7 +16,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 using namespace Gdiplus;
@@ -484,6 +487,142 @@ TEST_F(TextureFillTest, MissingPictureOrEmptyTileGivesNoBrush)
     EXPECT_EQ(CreateFillBrush(TRUE, m_style, 0.001f, 0, 0, 100, 100), nullptr);
     m_style.Texture.Name = FromQString(m_dir.path() + QStringLiteral(u"/missing.png"));
     EXPECT_EQ(CreateFillBrush(TRUE, m_style, 1.0f, 0, 0, 100, 100), nullptr);
+}
+
+// A photo-like picture whose colours change slowly across it (and, with alpha, whose opacity ramps from
+// left to right), so that shrinking it by averaging and by sampling agree up to rounding.
+QImage SmoothPicture(int w, int h, bool alpha)
+{
+    constexpr double Pi = 3.14159265358979;
+    QImage image(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+    {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const double v = (y + 0.5) / h;
+        for (int x = 0; x < w; ++x)
+        {
+            const double u = (x + 0.5) / w;
+            line[x] = qRgba(int(std::lround(128 + 100 * std::sin(2 * Pi * (1.2 * u + 0.3 * v)))),
+                            int(std::lround(40 + 170 * v)),
+                            int(std::lround(128 + 90 * std::cos(2 * Pi * (0.8 * v - 0.5 * u)))),
+                            alpha ? int(std::lround(90 + 165 * u)) : 255);
+        }
+    }
+    return image;
+}
+
+// The tile as it is drawn from the picture decoded whole: the texture's size rule (the zoom shrinks it,
+// the rectangle bounds it, the aspect stays) and the whole picture stretched into it.
+QImage TileFromFullDecode(const QString& path, float scale, float w, float h)
+{
+    const std::unique_ptr<Bitmap> picture = Bitmap::FromQString(path);
+    if (!picture)
+        return {};
+    float pw = float(picture->GetWidth()), ph = float(picture->GetHeight());
+    if (scale < 1.0f)
+    {
+        pw *= scale;
+        ph *= scale;
+    }
+    float fit = 1.0f;
+    if (w < pw)
+        fit = w / pw;
+    if (h < ph && h / ph < fit)
+        fit = h / ph;
+    pw *= fit;
+    ph *= fit;
+    Bitmap tile{int(pw), int(ph)};
+    Graphics g(&tile);
+    g.DrawImage(picture.get(), RectF(0.0f, 0.0f, pw, ph));
+    return tile.Image();
+}
+
+// How far two pictures of the same size differ: the largest difference of any channel of any pixel, and
+// the mean over all channels of all pixels. A largest difference of -1 tells different sizes.
+struct Difference
+{
+    int Largest = -1;
+    double Mean = 0.0;
+};
+
+Difference Compare(const QImage& a, const QImage& b)
+{
+    Difference d;
+    if (a.size() != b.size())
+        return d;
+    d.Largest = 0;
+    double sum = 0.0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+        {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (const int channel : {std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                      std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))})
+            {
+                d.Largest = std::max(d.Largest, channel);
+                sum += channel;
+            }
+        }
+    d.Mean = sum / (4.0 * a.width() * a.height());
+    return d;
+}
+
+// A photo much larger than its tile is decoded only as large as the tile needs (a JPEG directly at a
+// fraction of its size, other formats shrunk once); the tile drawn from those pixels is the tile drawn from
+// the whole picture, up to rounding, for every format, zoom and rectangle. A photo smaller than its tile is
+// drawn as before.
+TEST(TextureFillScaledDecodeTest, TileFromTheScaledDecodeEqualsTheTileFromTheFullDecode)
+{
+    QTemporaryDir dir;
+    struct Picture
+    {
+        const char* Format;
+        int Width, Height;
+        bool Alpha;
+        // The largest difference allowed in one channel: rounding for pictures stored without loss; a
+        // JPEG's own coding error besides, which the whole picture sampled pixel by pixel shows and the
+        // picture decoded at a fraction of its size averages away.
+        int Largest;
+    };
+    const Picture pictures[] = {
+        {"JPEG", 1600, 1200, false, 6}, {"JPEG", 1203, 797, false, 6}, {"PNG", 1600, 1200, true, 3},
+        {"PNG", 1203, 797, true, 3},    {"BMP", 1000, 640, false, 3},  {"JPEG", 90, 60, false, 6},
+        {"PNG", 90, 60, true, 3},
+    };
+    struct Drawn
+    {
+        float Scale, W, H;
+    };
+    const Drawn drawings[] = {{1.0f, 200, 150},    {0.5f, 300, 300}, {1.5f, 250, 400},
+                              {0.25f, 1000, 1000}, {2.0f, 120, 500}, {1.0f, 640, 480}};
+    for (const Picture& p : pictures)
+    {
+        const QString path =
+            dir.filePath(QStringLiteral("%1x%2.%3").arg(p.Width).arg(p.Height).arg(QLatin1String(p.Format)));
+        ASSERT_TRUE(SmoothPicture(p.Width, p.Height, p.Alpha).save(path, p.Format, 95));
+        CFontstyle style;
+        style.FillType = 3;
+        style.Texture.StoreKind = STORE_FILE;
+        style.Texture.PathMode = 2;
+        style.Texture.Name = FromQString(path);
+        for (const Drawn& d : drawings)
+        {
+            SCOPED_TRACE(::testing::Message() << p.Format << " " << p.Width << "x" << p.Height << " at "
+                                              << d.Scale << " in " << d.W << "x" << d.H);
+            // Decoded afresh for this tile, not served by the pixels kept for a larger one.
+            ReleaseDecodedPictures();
+            const auto brush = CreateFillBrush(TRUE, style, d.Scale, 0, 0, d.W, d.H);
+            ASSERT_NE(brush, nullptr);
+            ASSERT_EQ(brush->GetType(), BrushTypeTextureFill);
+            const QImage& tile = static_cast<TextureBrush*>(brush.get())->TileImage();
+            const QImage expected = TileFromFullDecode(path, d.Scale, d.W, d.H);
+            ASSERT_EQ(tile.size(), expected.size());
+            const Difference difference = Compare(tile, expected);
+            EXPECT_GE(difference.Largest, 0);
+            EXPECT_LE(difference.Largest, p.Largest);
+            EXPECT_LE(difference.Mean, 1.0);
+        }
+    }
 }
 
 // Page objects can be squeezed to nothing or mirrored: every gradient still makes a brush that paints

@@ -1,0 +1,242 @@
+// A page of four rectangles, each filled with its own photo as picture texture, drawn by the canvas in a
+// 1000 x 700 view. The photos are 6000 x 4000 JPEG files; the baseline, timed in the same run, is the same
+// page with 600 x 400 copies of them. Each benchmark reports big_vs_small, the time of the big page as a
+// ratio to the small one:
+// - TexturePageCold: every shape rendered anew with nothing decoded before; also against the small page
+//   plus the floor that decoding sets (the four photos decoded at their drawn size by the JPEG decoder's
+//   own scaling alone);
+// - TexturePageColourChange: the shapes' line colour changed, so every shape renders again at the same
+//   zoom;
+// - TexturePageZoomStep: one zoom step, from level 1 to level 2.
+
+#include "Calendar/canvas/CCanvasView.h"
+#include "Calendar/pageobjects/CShapeImage.h"
+#include "Calendar/pageobjects/PictureSource.h"
+#include "Calendar/settings/CEnvParam.h"
+#include "Calendar/settings/CResImage.h"
+#include "Calendar/settings/DesignerDocument.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <memory>
+
+namespace
+{
+class BenchWindow : public CanvasWindow
+{
+public:
+    RECT GetClientRect() const override { return RECT{0, 0, 1000, 700}; }
+    void MoveWindow(const RECT&, BOOL) override {}
+    void Invalidate() override {}
+    void SetScrollSizes(SIZE, SIZE, SIZE) override {}
+    void SetScrollRange(int, int, int, BOOL) override {}
+    int SetScrollPos(int, int, BOOL) override { return 0; }
+    int GetScrollPos(int) const override { return 0; }
+    int ScrollBarExtent(int) const override { return 16; }
+};
+
+// A photo-like picture: smooth colour fields with a little grain, so that it compresses about as a
+// photograph does.
+QImage Photo(int width, int height, int seed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 state = 2654435761u * quint32(seed + 1);
+    for (int y = 0; y < height; ++y)
+    {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+        {
+            state = state * 1664525u + 1013904223u;
+            const int grain = int(state >> 30) - 2;
+            line[x] = qRgb(std::clamp(x * 255 / width + grain + seed * 40, 0, 255),
+                           std::clamp(y * 255 / height + grain, 0, 255), std::clamp(128 + grain * 2, 0, 255));
+        }
+    }
+    return image;
+}
+
+// The four big photos and their small copies, written once for every benchmark.
+struct PhotoFiles
+{
+    PhotoFiles()
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            const QImage big = Photo(6000, 4000, i);
+            Big[size_t(i)] = Folder.filePath(QStringLiteral("big%1.jpg").arg(i));
+            big.save(Big[size_t(i)], "JPEG", 90);
+            Small[size_t(i)] = Folder.filePath(QStringLiteral("small%1.jpg").arg(i));
+            big.scaled(600, 400, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .save(Small[size_t(i)], "JPEG", 90);
+        }
+    }
+    QTemporaryDir Folder;
+    std::array<QString, 4> Big, Small;
+};
+
+PhotoFiles& Photos()
+{
+    static PhotoFiles files;
+    return files;
+}
+
+// The open document and the canvas with the page of four texture-filled rectangles at zoom level 1.
+struct TexturePage
+{
+    explicit TexturePage(const std::array<QString, 4>& photos)
+    {
+        Document.Album = MakeAlbumData();
+        Document.Album->PageWidth = 800.0f;
+        Document.Album->PageHeight = 600.0f;
+        Document.Album->SinglePage = TRUE;
+        Activate();
+        Canvas = std::make_unique<CCanvasView>(CanvasHosts{nullptr, nullptr, &Window, nullptr});
+        Canvas->OnInitialUpdate();
+        Canvas->LayoutPage(Document.Album.get(), 0, TRUE);
+        for (int i = 0; i < 4; ++i)
+        {
+            // As the texture dialog's "other texture" sets it: a file of the user's.
+            auto shape = std::make_unique<CShapeImage>(CShapeImage::SHAPE_FIRST_PRESET);
+            const RectF frame(20.0f + 390.0f * float(i % 2), 20.0f + 290.0f * float(i / 2), 370.0f, 270.0f);
+            shape->Frame = frame;
+            shape->CropRect = RectF(0.0f, 0.0f, frame.Width, frame.Height);
+            shape->CropBase = shape->CropRect;
+            shape->SourceWidth = frame.Width;
+            shape->SourceHeight = frame.Height;
+            CFontstyle& style = *shape->Styles[0];
+            style.FillType = 3;
+            style.Texture.Name = CString(photos[size_t(i)].toLocal8Bit().constData());
+            style.Texture.StoreKind = STORE_FILE;
+            style.Texture.PathMode = 2;
+            style.Texture.ResType = 24;
+            style.LineWidth = 2.0f;
+            Canvas->ZOrder.Add(static_cast<UINT>(Canvas->Elements.Add(std::move(shape))));
+        }
+    }
+    ~TexturePage() { theEnvParam.CurrentDocument = nullptr; }
+
+    void Activate()
+    {
+        theEnvParam.CurrentDocument = &Document;
+        theEnvParam.ViewClientRect = RECT{0, 0, 1000, 700};
+    }
+    void MarkDirty()
+    {
+        for (const auto& element : Canvas->Elements)
+            element->Dirty = TRUE;
+    }
+    // Every shape drawn anew with nothing decoded before.
+    void DrawCold()
+    {
+        ReleaseDecodedPictures();
+        MarkDirty();
+        Canvas->RedrawPage(FALSE, TRUE, FALSE);
+    }
+    // The shapes take another line colour and are drawn again.
+    void ChangeColour()
+    {
+        m_colour = m_colour == RGB(200, 30, 30) ? RGB(30, 30, 200) : RGB(200, 30, 30);
+        for (const auto& element : Canvas->Elements)
+            element->Styles[0]->LineColor = m_colour;
+        MarkDirty();
+        Canvas->RedrawPage(FALSE, TRUE, FALSE);
+    }
+
+    DesignerDocument Document;
+    BenchWindow Window;
+    std::unique_ptr<CCanvasView> Canvas;
+
+private:
+    COLORREF m_colour = RGB(200, 30, 30);
+};
+
+using Clock = std::chrono::steady_clock;
+
+// Times one step on the big page and on the small one each iteration; prepare runs untimed before it.
+template <typename Prepare, typename Step>
+void CompareBigToSmall(benchmark::State& state, Prepare prepare, Step step)
+{
+    TexturePage big(Photos().Big), small(Photos().Small);
+    // Both pages drawn and the step taken once before the timing, so that each starts as it would
+    // after its own step.
+    for (TexturePage* page : {&big, &small})
+    {
+        page->Activate();
+        page->DrawCold();
+    }
+    for (TexturePage* page : {&big, &small})
+    {
+        page->Activate();
+        prepare(*page);
+        step(*page);
+    }
+    Clock::duration bigTotal{}, smallTotal{};
+    for (auto _ : state)
+        for (TexturePage* page : {&big, &small})
+        {
+            page->Activate();
+            prepare(*page);
+            const auto start = Clock::now();
+            step(*page);
+            (page == &big ? bigTotal : smallTotal) += Clock::now() - start;
+        }
+    const auto ms = [&](Clock::duration total)
+    { return std::chrono::duration<double, std::milli>(total).count() / double(state.iterations()); };
+    state.counters["big_ms"] = ms(bigTotal);
+    state.counters["small_ms"] = ms(smallTotal);
+    state.counters["big_vs_small"] = ms(bigTotal) / ms(smallTotal);
+    state.counters["big_photo_MB"] = double(QFileInfo(Photos().Big[0]).size()) / 1e6;
+}
+
+// The floor of the cold page: the four big photos decoded with the JPEG decoder's own scaling alone, at
+// the size their tiles take at zoom level 1.
+double ScaledDecodingMilliseconds()
+{
+    const auto start = Clock::now();
+    for (const QString& path : Photos().Big)
+    {
+        QImageReader reader(path, "jpeg");
+        reader.setScaledSize(QSize(750, 500));
+        QImage image;
+        reader.read(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void TexturePageCold(benchmark::State& state)
+{
+    CompareBigToSmall(
+        state, [](TexturePage&) {}, [](TexturePage& page) { page.DrawCold(); });
+    double floor = 0.0;
+    for (int i = 0; i < 3; ++i)
+        floor += ScaledDecodingMilliseconds() / 3;
+    state.counters["scaled_decoding_ms"] = floor;
+    state.counters["big_vs_small_plus_scaled_decoding"] =
+        state.counters["big_ms"] / (state.counters["small_ms"] + floor);
+}
+BENCHMARK(TexturePageCold)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void TexturePageColourChange(benchmark::State& state)
+{
+    CompareBigToSmall(
+        state, [](TexturePage&) {}, [](TexturePage& page) { page.ChangeColour(); });
+}
+BENCHMARK(TexturePageColourChange)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void TexturePageZoomStep(benchmark::State& state)
+{
+    CompareBigToSmall(
+        state, [](TexturePage& page) { page.Canvas->SetZoom(1); },
+        [](TexturePage& page) { page.Canvas->SetZoom(2); });
+}
+BENCHMARK(TexturePageZoomStep)->Unit(benchmark::kMillisecond)->Iterations(10);
+} // namespace

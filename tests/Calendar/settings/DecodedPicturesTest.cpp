@@ -1,0 +1,282 @@
+// Pictures used as texture fills go through the kept decoded pictures: decoded no larger than their tile
+// needs, kept for the renders that follow, decoded again whenever their file, stream or built-in texture
+// is another than the one decoded, and kept within the budget.
+
+#include "Calendar/settings/DecodedPictures.h"
+
+#include "ArchiveBytes.h"
+#include "DocumentFixture.h"
+#include "TestFiles.h"
+
+#include "Calendar/settings/CEnvParam.h"
+#include "Calendar/settings/CFontstyle.h"
+#include "Calendar/settings/CResImage.h"
+#include "Calendar/settings/FillBrush.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/TextureBrush.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+constexpr QRgb Red = 0xFFFF0000, Green = 0xFF00FF00, Blue = 0xFF0000FF, Yellow = 0xFFFFFF00;
+
+::testing::AssertionResult ColourNear(QRgb actual, QRgb expected, int tolerance = 8)
+{
+    for (int shift : {24, 16, 8, 0})
+        if (std::abs(int((actual >> shift) & 0xFF) - int((expected >> shift) & 0xFF)) > tolerance)
+            return ::testing::AssertionFailure()
+                   << std::hex << "pixel 0x" << actual << ", expected 0x" << expected;
+    return ::testing::AssertionSuccess();
+}
+
+std::vector<std::uint8_t> Encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, 95);
+    return {bytes.begin(), bytes.end()};
+}
+
+std::vector<std::uint8_t> FilledPicture(int w, int h, QRgb colour, const char* format)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    return Encoded(image, format);
+}
+
+class TexturePictureTest : public DocumentFixture
+{
+protected:
+    void SetUp() override
+    {
+        DocumentFixture::SetUp();
+        m_folder = FromQString(m_dir.path()) + "/";
+        m_previousFolder = theEnvParam.ProgramFolder;
+        theEnvParam.ProgramFolder = m_folder;
+        ReleaseDecodedPictures();
+        m_style.FillType = 3;
+        m_style.Texture.PathMode = 2;
+    }
+    void TearDown() override
+    {
+        SetDecodedPictureBudget(DefaultDecodedPictureBudget);
+        ReleaseDecodedPictures();
+        theEnvParam.ProgramFolder = m_previousFolder;
+        DocumentFixture::TearDown();
+    }
+
+    void UseFile(const QString& path)
+    {
+        m_style.Texture.StoreKind = STORE_FILE;
+        m_style.Texture.Name = FromQString(path);
+    }
+    // The tile of the texture fill of a w x h rectangle at the scale; null when there is no brush.
+    QImage Tile(float w, float h, float scale = 1.0f)
+    {
+        const auto brush = CreateFillBrush(TRUE, m_style, scale, 0, 0, w, h);
+        if (!brush || brush->GetType() != Gdiplus::BrushTypeTextureFill)
+            return {};
+        return static_cast<Gdiplus::TextureBrush*>(brush.get())->TileImage();
+    }
+    QRgb TileCentre(float w, float h)
+    {
+        const QImage tile = Tile(w, h);
+        return tile.isNull() ? 0 : tile.pixel(tile.width() / 2, tile.height() / 2);
+    }
+
+    QTemporaryDir m_dir;
+    CString m_folder;
+    CString m_previousFolder;
+    CFontstyle m_style;
+};
+
+struct timespec StatusChanged(const QString& path)
+{
+    struct stat status
+    {
+    };
+    ::stat(QFile::encodeName(path).constData(), &status);
+    return status.st_ctim;
+}
+
+// Writes the bytes over the file without replacing it (same inode, same size) and sets its modification
+// time to the one given.
+void RewriteInPlace(const QString& path, const std::vector<std::uint8_t>& bytes, struct timespec modified)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_EQ(file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())),
+              qint64(bytes.size()));
+    file.close();
+    const struct timespec times[2] = {modified, modified};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+// A texture file rewritten in place with a picture of the same byte size, in the same second (also with
+// the very same modification time, when only its status-change time tells), is decoded again.
+TEST_F(TexturePictureTest, FileRewrittenInPlaceInTheSameSecondIsDecodedAgain)
+{
+    const QString path = m_dir.filePath(QStringLiteral("texture.bmp"));
+    const QRgb colours[] = {Red, Blue, Green, Yellow};
+    for (const QRgb colour : colours)
+        ASSERT_EQ(FilledPicture(64, 64, colour, "BMP").size(), FilledPicture(64, 64, Red, "BMP").size());
+
+    struct Case
+    {
+        const char* What;
+        std::function<struct timespec(int round)> Modified;
+    };
+    const Case cases[] = {
+        {"same second, other nanoseconds",
+         [](int round) {
+             return timespec{1700000000, 1000L * (round + 1)};
+         }},
+        {"same modification time to the nanosecond",
+         [](int) {
+             return timespec{1700000000, 500};
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        ReleaseDecodedPictures();
+        UseFile(path);
+        WriteWholeFile(FromQString(path), FilledPicture(64, 64, Red, "BMP"));
+        for (int round = 0; round < 4; ++round)
+        {
+            const struct timespec before = StatusChanged(path);
+            // The status-change time moves on with the clock's tick: rewritten until it does.
+            QDeadlineTimer deadline(5000);
+            do
+                RewriteInPlace(path, FilledPicture(64, 64, colours[round], "BMP"), c.Modified(round));
+            while (StatusChanged(path).tv_sec == before.tv_sec &&
+                   StatusChanged(path).tv_nsec == before.tv_nsec && !deadline.hasExpired());
+            // A smaller fill of the same picture, then the same one: each shows the picture as it is now.
+            EXPECT_TRUE(ColourNear(TileCentre(64, 64), colours[round]));
+            EXPECT_TRUE(ColourNear(TileCentre(32, 32), colours[round]));
+        }
+    }
+}
+
+// A stream texture follows its stream's writes; a built-in texture is told by its number.
+TEST_F(TexturePictureTest, StreamAndBuiltInTexturesShowTheirOwnPicture)
+{
+    m_style.Texture.StoreKind = STORE_STREAM;
+    m_style.Texture.Name = "texture.png";
+    for (const QRgb colour : {Red, Blue, Green})
+    {
+        PutStream("texture.png", FilledPicture(40, 40, colour, "PNG"));
+        EXPECT_TRUE(ColourNear(TileCentre(40, 40), colour));
+        EXPECT_TRUE(ColourNear(TileCentre(40, 40), colour));
+    }
+
+    ArchiveBytes pack;
+    pack.Int(2);
+    for (const auto& [number, colour] : {std::pair{3, Yellow}, std::pair{5, Blue}})
+    {
+        const std::vector<std::uint8_t> bytes = FilledPicture(48, 48, colour, "PNG");
+        CString text;
+        text.Format("%d", number);
+        pack.Str(text).UInt(std::uint32_t(bytes.size())).Raw(bytes.data(), bytes.size());
+    }
+    WriteWholeFile(m_folder + "texture.pak", pack.Bytes());
+    m_style.Texture.StoreKind = STORE_TEXTURE;
+    for (const auto& [number, colour] : {std::pair{3, Yellow}, std::pair{5, Blue}, std::pair{3, Yellow}})
+    {
+        m_style.Texture.ResType = number;
+        EXPECT_TRUE(ColourNear(TileCentre(48, 48), colour)) << number;
+    }
+}
+
+// The kept pixels of a texture are as large as its tile needs, not as large as the photo: a JPEG decoded
+// at a fraction of its size, a PNG shrunk once. A smaller need reuses them; a larger one decodes again.
+TEST_F(TexturePictureTest, TexturesAreKeptNoLargerThanTheirTileNeeds)
+{
+    struct Case
+    {
+        const char* Format;
+        int W, H;
+        float TileW, TileH;
+        int KeptW, KeptH; // the pixels kept for the tile
+        float LargerW, LargerH;
+        int LargerKeptW, LargerKeptH;
+    };
+    const Case cases[] = {
+        {"JPEG", 2400, 1600, 300, 200, 300, 200, 500, 400, 600, 400},
+        {"PNG", 1600, 1200, 190, 150, 200, 150, 700, 700, 800, 600},
+        {"BMP", 1000, 500, 100, 50, 125, 62, 1000, 500, 1000, 500},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Format);
+        ReleaseDecodedPictures();
+        const QString path =
+            m_dir.filePath(QStringLiteral("photo.") + QString::fromLatin1(c.Format).toLower());
+        WriteWholeFile(FromQString(path), FilledPicture(c.W, c.H, Green, c.Format));
+        UseFile(path);
+        const auto keptBytes = [](int w, int h) { return size_t(w) * size_t(h) * 4; };
+
+        EXPECT_TRUE(ColourNear(TileCentre(c.TileW, c.TileH), Green));
+        EXPECT_EQ(DecodedPictureBytes(), keptBytes(c.KeptW, c.KeptH));
+        // The same and a smaller need: the kept pixels serve.
+        EXPECT_TRUE(ColourNear(TileCentre(c.TileW, c.TileH), Green));
+        EXPECT_TRUE(ColourNear(TileCentre(c.TileW / 2, c.TileH / 2), Green));
+        EXPECT_EQ(DecodedPictureBytes(), keptBytes(c.KeptW, c.KeptH));
+        // A larger need: decoded again, at that size.
+        EXPECT_TRUE(ColourNear(TileCentre(c.LargerW, c.LargerH), Green));
+        EXPECT_EQ(DecodedPictureBytes(), keptBytes(c.LargerKeptW, c.LargerKeptH));
+    }
+}
+
+// Many large photos used as textures: the kept pixels never exceed the budget, and every texture is still
+// drawn with its own picture, also one whose pixels alone exceed the budget.
+TEST_F(TexturePictureTest, ManyLargeTexturesStayWithinTheBudget)
+{
+    const QRgb colours[] = {Red, Green, Blue, Yellow, 0xFF00FFFF, 0xFFFF00FF, 0xFF808080, 0xFF204060};
+    std::vector<QString> paths;
+    for (int i = 0; i < 8; ++i)
+    {
+        paths.push_back(
+            m_dir.filePath(QStringLiteral("photo%1.%2").arg(i).arg(QLatin1String(i % 2 ? "png" : "jpg"))));
+        WriteWholeFile(FromQString(paths.back()),
+                       FilledPicture(3200, 2400, colours[i], i % 2 ? "PNG" : "JPEG"));
+    }
+    // Each kept texture of a 400 x 300 tile takes 400 x 300 pixels; room for three.
+    const size_t budget = 3 * size_t(400 * 300 * 4);
+    SetDecodedPictureBudget(budget);
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 8; ++i)
+        {
+            UseFile(paths[size_t(i)]);
+            EXPECT_TRUE(ColourNear(TileCentre(400, 300), colours[i])) << i;
+            EXPECT_GT(DecodedPictureBytes(), 0u);
+            EXPECT_LE(DecodedPictureBytes(), budget);
+        }
+    // A budget smaller than one texture keeps nothing, and every texture is drawn all the same.
+    SetDecodedPictureBudget(1000);
+    EXPECT_EQ(DecodedPictureBytes(), 0u);
+    for (int i = 0; i < 8; ++i)
+    {
+        UseFile(paths[size_t(i)]);
+        EXPECT_TRUE(ColourNear(TileCentre(400, 300), colours[i])) << i;
+        EXPECT_EQ(DecodedPictureBytes(), 0u);
+    }
+}
+
+} // namespace
