@@ -41,9 +41,12 @@ bool StorageStream::TransferChunk(bool write)
         return false;
     }
     const int length = static_cast<int>(m_chunk.size());
-    const int result = write ? sqlite3_blob_write(blob, m_chunk.constData(), length, 0)
-                             : sqlite3_blob_read(blob, m_chunk.data(), length, 0);
-    sqlite3_blob_close(blob);
+    const int transferred = write ? sqlite3_blob_write(blob, m_chunk.constData(), length, 0)
+                                  : sqlite3_blob_read(blob, m_chunk.data(), length, 0);
+    // Outside a transaction of the caller's, closing the handle commits the write: a commit the file
+    // refuses rolls the write back, and the chunk is not stored.
+    const int closed = sqlite3_blob_close(blob);
+    const int result = transferred != SQLITE_OK ? transferred : closed;
     if (result != SQLITE_OK)
         m_file->NoteFailure(result);
     return result == SQLITE_OK;

@@ -20,6 +20,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/storage/CompoundStorage.h"
 #include "platform/storage/StorageStream.h"
+#include "tests/platform/core/HeapInUse.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -28,7 +29,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <malloc.h>
 #include <set>
 #include <sstream>
 #include <string>
@@ -944,17 +944,20 @@ TEST_F(CanvasUndoRingTest, AFullRingOfAYearPageHoldsEachUnchangedCalendarOnce)
     Canvas->RedrawPage(FALSE, TRUE, FALSE);
 
     // What one copy of the page's objects costs.
-    const auto heap = [] { return static_cast<double>(mallinfo2().uordblks); };
-    double pageCopy = heap();
+    double pageCopy = HeapInUse();
     {
         std::vector<std::unique_ptr<CRendImage>> copies;
         for (const auto& element : Canvas->Elements)
             copies.push_back(element->Clone());
-        pageCopy = heap() - pageCopy;
+        pageCopy = HeapInUse() - pageCopy;
     }
-    ASSERT_GT(pageCopy, 0.0);
+    const char* const heapUnreadable = HeapInUseUnreadable();
+    if (!heapUnreadable)
+    {
+        ASSERT_GT(pageCopy, 0.0);
+    }
 
-    const double before = heap();
+    const double before = HeapInUse();
     for (int step = 0; step < 2 * theEnvParam.UndoLevels; ++step)
         Edit(2 * step + 1);
     LeavePageAndComeBack();
@@ -969,7 +972,9 @@ TEST_F(CanvasUndoRingTest, AFullRingOfAYearPageHoldsEachUnchangedCalendarOnce)
                 versions[static_cast<size_t>(month)].insert(snapshot->Elements[month]);
     for (const auto& copies : versions)
         EXPECT_EQ(copies.size(), 1u);
-    EXPECT_LT(heap() - before, 3.0 * pageCopy) << "one copy of the page takes " << pageCopy << " bytes";
+    if (heapUnreadable)
+        GTEST_SKIP() << "the heap the ring holds is not measured: " << heapUnreadable;
+    EXPECT_LT(HeapInUse() - before, 3.0 * pageCopy) << "one copy of the page takes " << pageCopy << " bytes";
 }
 
 // The record an object writes into a page record, as a file would hold it.

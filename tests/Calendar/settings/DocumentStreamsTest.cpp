@@ -188,6 +188,8 @@ TEST(DocumentStreamsTest, BlockTheStorageCannotTakeIsAFileError)
         {"the storage file refuses writes", WritesRefused, "x.jpg", CFileException::genericException},
         {"the file may grow no further part-way", DiskFull, "x.jpg", CFileException::diskFull},
     };
+    // The storages are opened through the layer that can refuse their writes.
+    RefusedWrites::Install();
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -196,14 +198,14 @@ TEST(DocumentStreamsTest, BlockTheStorageCannotTakeIsAFileError)
         PutStream(*storage, "kept.jpg", kept);
         const QString file = ToQString(storage->GetPath());
         std::unique_ptr<StorageStream> open;
-        std::unique_ptr<ReadOnlyFile> readOnly;
+        std::unique_ptr<RefusedWrites> refused;
         std::unique_ptr<FileSizeLimit> limit;
         if (c.fault == StreamOpen)
             open = storage->CreateStream(c.name);
         if (c.fault == WritesRefused)
         {
-            readOnly = std::make_unique<ReadOnlyFile>(file);
-            ASSERT_GT(readOnly->Replaced(), 0u);
+            refused = std::make_unique<RefusedWrites>(file);
+            ASSERT_TRUE(refused->Watched());
         }
         if (c.fault == DiskFull)
             limit = std::make_unique<FileSizeLimit>(static_cast<rlim_t>(FileSize(file) + 1500000));
@@ -220,7 +222,11 @@ TEST(DocumentStreamsTest, BlockTheStorageCannotTakeIsAFileError)
             cause = e.m_cause;
         }
         limit.reset();
-        readOnly.reset();
+        if (refused)
+        {
+            EXPECT_GT(refused->Refused(), 0);
+        }
+        refused.reset();
         open.reset();
         EXPECT_EQ(cause, c.cause);
         // The open stream is the test's own and stays.

@@ -159,6 +159,8 @@ class StorageFaultTest : public DesignerFileTest, public ::testing::WithParamInt
 protected:
     void SetUp() override
     {
+        // The designer's storage must be opened through the layer that can refuse its writes.
+        RefusedWrites::Install();
         DesignerFileTest::SetUp();
         m_tenPictures = m_dir.filePath(QStringLiteral("ten.cal"));
         std::vector<Bytes> pictures;
@@ -200,15 +202,19 @@ TEST_P(StorageFaultTest, OpenFailsAndTheOpenAlbumStays)
         // only.
         const QString storageFile = ToQString(Storage().GetPath());
         std::unique_ptr<FileSizeLimit> limit;
-        std::unique_ptr<ReadOnlyFile> readOnly;
+        std::unique_ptr<RefusedWrites> refused;
         if (GetParam().diskFull && !m_small->Mounted())
             limit = std::make_unique<FileSizeLimit>(static_cast<rlim_t>(FileSize(storageFile) + 300000));
         if (!GetParam().diskFull)
         {
-            readOnly = std::make_unique<ReadOnlyFile>(storageFile);
-            ASSERT_GT(readOnly->Replaced(), 0u);
+            refused = std::make_unique<RefusedWrites>(storageFile);
+            ASSERT_TRUE(refused->Watched());
         }
         OpenThroughDialog(m_tenPictures);
+        if (refused)
+        {
+            EXPECT_GT(refused->Refused(), 0);
+        }
     }
     EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{GetParam().message});
     ExpectOpenDocumentUnchanged(before);

@@ -1,5 +1,6 @@
 #include "platform/storage/StorageStream.h"
 
+#include "StorageFaults.h"
 #include "StorageTestFolder.h"
 #include "platform/core/CFile.h"
 #include "platform/storage/CompoundStorage.h"
@@ -259,6 +260,124 @@ TEST(StorageStreamTest, ReadAllRefusesASizeTheChunksDoNotHold)
         EXPECT_EQ(stream->GetSize(), c.size);
         EXPECT_TRUE(stream->ReadAll() == c.all);
         EXPECT_EQ(stream->GetPosition(), 0u);
+    }
+}
+// Pseudo-random bytes, which no page of the file holds by chance.
+QByteArray Noise(qsizetype size, unsigned seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    unsigned state = seed * 2654435761u + 1;
+    for (char& byte : bytes)
+    {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+// A write that the file system refuses (an I/O error from a failing disk, a file that may grow no further)
+// fails the change that needed it; once the fault is over, the storage holds what it held before the
+// failed change (or, where the fault was over before the stream was released, the change as written)
+// and takes and returns new streams as before.
+TEST(StorageStreamTest, AWriteTheFileRefusesFailsAndLeavesTheStorageUsable)
+{
+    StorageTestFolder folder;
+    RefusedWrites::Install();
+    enum Fault
+    {
+        RefusedUntilOver,
+        RefusedOnce,
+        FileMayNotGrow,
+    };
+    enum Change
+    {
+        NewStream,
+        BytesInsideAStoredChunk,
+    };
+    const struct
+    {
+        const char* what;
+        Fault fault;
+        int letThrough;
+        Change change;
+        bool changeStaysAfterTheFault;
+    } cases[] = {
+        {"new stream, every write refused", RefusedUntilOver, 0, NewStream, false},
+        {"new stream, writes refused part-way", RefusedUntilOver, 3, NewStream, false},
+        {"new stream, one write refused part-way", RefusedOnce, 3, NewStream, false},
+        {"new stream, the file may grow no further", FileMayNotGrow, 0, NewStream, false},
+        {"bytes in a chunk, every write refused", RefusedUntilOver, 0, BytesInsideAStoredChunk, false},
+        {"bytes in a chunk, writes refused part-way", RefusedUntilOver, 3, BytesInsideAStoredChunk, false},
+        // The stream stores its change again when it is released, the fault being over by then.
+        {"bytes in a chunk, one write refused part-way", RefusedOnce, 3, BytesInsideAStoredChunk, true},
+    };
+    // Several of the storage's one-megabyte pieces each.
+    const QByteArray kept = Noise(3 * 1024 * 1024 + 17, 1);
+    const QByteArray added = Noise(3 * 1024 * 1024 + 5, 2);
+    const QByteArray patch = Noise(1000, 3);
+    QByteArray changed = kept;
+    changed.replace(100, patch.size(), patch);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto storage = CompoundStorage::CreateTemporary();
+        ASSERT_NE(storage, nullptr);
+        {
+            auto stream = storage->CreateStream("kept.jpg");
+            ASSERT_NE(stream, nullptr);
+            ASSERT_TRUE(stream->Write(kept.constData(), ULONG(kept.size())));
+        }
+        const QString file = ToQString(storage->GetPath());
+        {
+            std::unique_ptr<RefusedWrites> refused;
+            std::unique_ptr<FileSizeLimit> limit;
+            if (c.fault == FileMayNotGrow)
+                limit = std::make_unique<FileSizeLimit>(static_cast<rlim_t>(FileSize(file) + 300000));
+            else
+            {
+                refused =
+                    std::make_unique<RefusedWrites>(file, c.letThrough, c.fault == RefusedOnce ? 1 : -1);
+                ASSERT_TRUE(refused->Watched());
+            }
+            std::unique_ptr<StorageStream> stream;
+            bool failed = false;
+            if (c.change == NewStream)
+            {
+                stream = storage->CreateStream("added.jpg");
+                failed =
+                    !stream || !stream->Write(added.constData(), ULONG(added.size())) || !stream->Commit();
+            }
+            else
+            {
+                stream = storage->OpenStream("kept.jpg");
+                ASSERT_NE(stream, nullptr);
+                ASSERT_TRUE(stream->Seek(100, StorageStream::begin));
+                failed = !stream->Write(patch.constData(), ULONG(patch.size())) || !stream->Commit();
+            }
+            EXPECT_TRUE(failed) << "the failed change is reported";
+            if (refused)
+            {
+                EXPECT_GT(refused->Refused(), 0);
+            }
+            // The stream is released before the fault goes, storing its change again.
+        }
+
+        auto stream = storage->OpenStream("kept.jpg");
+        ASSERT_NE(stream, nullptr);
+        EXPECT_TRUE(stream->ReadAll() == (c.changeStaysAfterTheFault ? changed : kept));
+        stream.reset();
+        // Whatever the failed new stream holds, the storage takes it and a further one.
+        for (const char* name : {"added.jpg", "later.jpg"})
+        {
+            auto again = storage->CreateStream(name);
+            ASSERT_NE(again, nullptr) << name;
+            ASSERT_TRUE(again->Write(added.constData(), ULONG(added.size()))) << name;
+            EXPECT_TRUE(again->Commit()) << name;
+        }
+        const std::vector<CString> names{"added.jpg", "kept.jpg", "later.jpg"};
+        EXPECT_EQ(storage->EnumElements(), names);
+        for (const char* name : {"added.jpg", "later.jpg"})
+            EXPECT_TRUE(storage->OpenStream(name)->ReadAll() == added) << name;
     }
 }
 } // namespace
