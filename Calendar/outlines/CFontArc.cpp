@@ -192,21 +192,6 @@ void CFontArc::ApplyAdjust(float x, float y, float w, float h, float curX, float
 
 CFont3parc::CFont3parc() : CFontArc(FE_3PARC) {}
 
-std::unique_ptr<CFontElement> CFont3parc::Clone() const
-{
-    auto copy = std::make_unique<CFont3parc>();
-    CopyArcFieldsTo(*copy);
-    for (int i = 0; i < 3; ++i)
-        copy->Points[i] = Points[i];
-    return copy;
-}
-
-void CFont3parc::WriteRuntimeState(CArchive& ar) const
-{
-    for (const PointF& p : Points)
-        ar << p.X << p.Y;
-}
-
 CFont3pCircle::CFont3pCircle() : CFontArc(FE_3PCIRCLE) {}
 
 CFont3pCircle::CFont3pCircle(int side, float x1, float y1, float x2, float y2, float x3, float y3,

@@ -56,9 +56,6 @@ class CFont3parc : public CFontArc
 {
 public:
     CFont3parc();
-    // A three-point arc with the same fields and points.
-    std::unique_ptr<CFontElement> Clone() const override;
-    void WriteRuntimeState(CArchive& ar) const override;
 
     PointF Points[3];
 };

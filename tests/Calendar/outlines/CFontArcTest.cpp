@@ -199,6 +199,8 @@ TEST_F(CFontArcTest, CloneIsAnArcWithTheSameCircleAndFields)
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->GetRuntimeClass(), RUNTIME_CLASS(CFontArc));
     EXPECT_EQ(dynamic_cast<CFont3parc*>(copy.get()), nullptr);
+    // The type a comic part stores with its outline stays that of the three-point arc.
+    EXPECT_EQ(copy->TypeId, FE_3PARC);
     const auto* arc = static_cast<CFontArc*>(copy.get());
     EXPECT_EQ(arc->CenterX, 10);
     EXPECT_EQ(arc->Radius, 5);

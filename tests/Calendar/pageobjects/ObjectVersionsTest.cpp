@@ -255,9 +255,6 @@ TEST_F(ObjectVersionsTest, EveryFieldACopyCarriesIsPartOfTheFrozenState)
         {"comic part text selection", Comic, [](CRendImage& o) { AsComic(o).Parts[1]->Text->SelEndCol = 1; }},
         {"comic part text glyph point", Comic,
          [](CRendImage& o) { StyleOf(*AsComic(o).Parts[0]->Text, 0).GlyphPointPicked = 1; }},
-        {"comic three-point arc point", Comic,
-         [](CRendImage& o)
-         { static_cast<CFont3parc&>(*AsComic(o).Parts[1]->Shape).Points[1] = PointF(5, 9); }},
         // Calendar blocks: their editing state, items and band fills.
         {"calendar selected item", Calendar, [](CRendImage& o) { AsCalendar(o).SelectedItem = 9; }},
         {"calendar active item", Calendar, [](CRendImage& o) { o.AdjustElement = 3; }},
