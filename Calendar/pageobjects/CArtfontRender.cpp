@@ -20,8 +20,8 @@
 #include "platform/graphics/SolidBrush.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <tuple>
 #include <utility>
@@ -110,10 +110,12 @@ Gdiplus::Bitmap* CArtfont::GetBitmap(int left, int top, int right, int bottom, f
     if (Rendering)
         return nullptr;
     const RenderingScope rendering(Rendering);
-    const float change = std::fabs(RenderScale - scale);
     RenderScale = scale;
-    if (!CacheBitmap || Dirty || change > 0.01f)
+    if (!CacheFits(scale))
+    {
         RenderBitmap(option);
+        CacheRenderedFor(scale);
+    }
     Dirty = FALSE;
     return CacheBitmap.get();
 }

@@ -359,6 +359,7 @@ void CRendImage::CopyAttributesTo(CRendImage* target)
         target->OutlineMatrix = OutlineMatrix->Clone();
     // The copy shares the pixels until one of the two renders again.
     target->CacheBitmap = CacheBitmap ? CacheBitmap->Clone() : nullptr;
+    target->CacheKey = CacheKey;
 }
 
 void CRendImage::WriteRuntimeState(CArchive& ar)
@@ -376,6 +377,16 @@ void CRendImage::WriteRuntimeState(CArchive& ar)
 void CRendImage::DropRenderings()
 {
     CacheBitmap.reset();
+}
+
+bool CRendImage::CacheFits(float scale) const
+{
+    return CacheBitmap && !Dirty && CacheKey == RenderKey{scale, theEnvParam.RenderingOutput != 0 ? 1 : 0};
+}
+
+void CRendImage::CacheRenderedFor(float scale)
+{
+    CacheKey = RenderKey{scale, theEnvParam.RenderingOutput != 0 ? 1 : 0};
 }
 
 std::unique_ptr<CRendImage> CRendImage::Clone()
