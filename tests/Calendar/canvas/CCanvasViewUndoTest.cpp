@@ -777,26 +777,50 @@ TEST_F(CanvasUndoRingTest, APageShownAgainKeepsTheRenderingsOfObjectsLeftAlone)
 }
 
 // Undo and redo keep the live objects whose state they do not change, with their renderings; the zoom
-// may have changed since those were made. Each kind is shown at zoom 1, then at zoom 4, another object is
-// moved, and undo goes back to zoom 1: the page shows what a fresh render of it shows, and every rendering
-// of the page's objects and of the objects they hold is at the zoom shown. The suite also runs under the
-// machine's default font configuration and under the designer's (see CMakeLists.txt): with the designer's,
-// a render can change a calendar's record, so that undo happens to copy it anew; the result must not
-// depend on that.
+// may have changed since those were made. For each kind: the page shown at zoom 1, then at zoom 4, another
+// object moved, and undo back to zoom 1 shows what a fresh render of the page shows; so does the page
+// rendered at zoom 4 and then drawn at zoom 1 with no object marked for a new render, as undo leaves the
+// objects it keeps; every rendering of the page's objects and of the objects they hold is then at the zoom
+// shown. The suite also runs under the machine's default font configuration and under the designer's (see
+// CMakeLists.txt): a render at another zoom can change the record of text, so that undo copies the object
+// anew instead of keeping it; the result must not depend on that.
 TEST_F(CanvasUndoRingTest, AnObjectKeptByUndoIsRenderedForTheZoomUndoReturnsTo)
 {
     const int kinds[] = {KIND_PICTURE,    KIND_ARTFONT, KIND_SHAPEIMAGE, KIND_SHAPEBLOCK,
                          KIND_BLOCKIMAGE, KIND_CARTOON, KIND_CALENDAR};
-    int keptKinds = 0;
+    const auto expectFreshRender = [this](const char* how)
+    {
+        SCOPED_TRACE(how);
+        const PageState shown = State();
+        const float z = Canvas->ZoomFactor();
+        for (const auto& element : Canvas->Elements)
+            ForEachNestedObject(*element,
+                                [&](CRendImage& nested)
+                                {
+                                    if (nested.CacheBitmap)
+                                        EXPECT_EQ(nested.CacheKey.Scale, z)
+                                            << "a rendering of kind " << nested.Kind << " kept at "
+                                            << nested.CacheKey.Scale;
+                                });
+        for (const auto& element : Canvas->Elements)
+        {
+            element->DropRenderings();
+            element->Dirty = TRUE;
+        }
+        EXPECT_EQ(Difference(State(), shown), "");
+    };
     for (const int kind : kinds)
     {
         SCOPED_TRACE(testing::Message() << "kind " << kind);
         Canvas->LoadUndoHistory(nullptr, 0);
         Layout();
         AddObjectOfKind(kind);
-        const CRendImage* object = Canvas->GetFocusElement();
+        CRendImage* object = Canvas->GetFocusElement();
         ASSERT_NE(object, nullptr);
         ASSERT_EQ(object->Kind, kind);
+        // A comic with a shadow keeps its rendering between renders (without one it renders every time).
+        if (kind == KIND_CARTOON)
+            object->Styles[0]->ShadowType = 1;
         CRendImage* other =
             Place(std::make_unique<CShapeImage>(CShapeImage::SHAPE_FIRST_PRESET), RectF(330, 150, 40, 30));
         Canvas->RedrawPage(FALSE, TRUE, FALSE);
@@ -811,31 +835,16 @@ TEST_F(CanvasUndoRingTest, AnObjectKeptByUndoIsRenderedForTheZoomUndoReturnsTo)
         Canvas->Undo();
         Canvas->Undo();
         ASSERT_EQ(Canvas->ZoomLevel, 1);
-        const bool kept = std::any_of(Canvas->Elements.begin(), Canvas->Elements.end(),
-                                      [object](const auto& element) { return element.get() == object; });
-        keptKinds += kept ? 1 : 0;
+        expectFreshRender("undo back to zoom 1");
 
-        const PageState shown = State();
-        const float z = Canvas->ZoomFactor();
+        Canvas->ZoomLevel = 4;
         for (const auto& element : Canvas->Elements)
-            ForEachNestedObject(*element,
-                                [&](CRendImage& nested)
-                                {
-                                    if (nested.CacheBitmap)
-                                        EXPECT_EQ(nested.CacheKey.Scale, z)
-                                            << "a rendering of kind " << nested.Kind << " kept at "
-                                            << nested.CacheKey.Scale << (kept ? " (kept by undo)" : "");
-                                });
-        for (const auto& element : Canvas->Elements)
-        {
-            element->DropRenderings();
             element->Dirty = TRUE;
-        }
-        EXPECT_EQ(Difference(State(), shown), "") << (kept ? "kept by undo" : "copied by undo");
+        Canvas->RedrawPage(FALSE, TRUE, FALSE);
+        Canvas->ZoomLevel = 1;
+        expectFreshRender("drawn at zoom 4, then at zoom 1 unmarked");
         Canvas->SetZoom(1);
     }
-    // Undo kept objects with their renderings at all: the case above was met.
-    EXPECT_GT(keptKinds, 0);
 }
 
 TEST_F(CanvasUndoRingTest, EveryPagesPhotoIsDrawnOnScreenAndInOutputAfterThePagesWereShown)

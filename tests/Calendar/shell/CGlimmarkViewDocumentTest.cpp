@@ -398,7 +398,10 @@ TEST_F(ViewDocumentTest, NewAndOpenKeepNoRenderingOfTheDocumentTheyReplace)
         ASSERT_TRUE(m_app->OpenDocumentFile(FromQString(CopyOfAlbum(u"shown.cal"_s))));
         QCoreApplication::processEvents();
         ASSERT_EQ(m_canvas->Elements.GetSize(), 5);
+        // The page drawn and stored, as a save or a preview stores it: its objects rendered in the state
+        // the album holds for them.
         m_canvas->RedrawPage(FALSE, TRUE, FALSE);
+        m_view->StorePage();
         ASSERT_GT(LiveRenderPixels(), 0.0);
 
         route.Arrive();
