@@ -111,7 +111,8 @@ Gdiplus::Bitmap* CArtfont::GetBitmap(int left, int top, int right, int bottom, f
         return nullptr;
     const RenderingScope rendering(Rendering);
     RenderScale = scale;
-    if (!CacheFits(scale))
+    // Word art keeps its rendering through scale changes of up to a hundredth.
+    if (!CacheFits(scale, 0.01f))
     {
         RenderBitmap(option);
         CacheRenderedFor(scale);

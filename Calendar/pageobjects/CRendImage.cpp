@@ -379,9 +379,10 @@ void CRendImage::DropRenderings()
     CacheBitmap.reset();
 }
 
-bool CRendImage::CacheFits(float scale) const
+bool CRendImage::CacheFits(float scale, float tolerance) const
 {
-    return CacheBitmap && !Dirty && CacheKey == RenderKey{scale, theEnvParam.RenderingOutput != 0 ? 1 : 0};
+    return CacheBitmap && !Dirty && std::fabs(CacheKey.Scale - scale) <= tolerance &&
+           CacheKey.Output == (theEnvParam.RenderingOutput != 0 ? 1 : 0);
 }
 
 void CRendImage::CacheRenderedFor(float scale)

@@ -142,10 +142,10 @@ public:
         int Output = 0;
         bool operator==(const RenderKey&) const = default;
     };
-    // TRUE when CacheBitmap holds the object as it is (not Dirty), rendered for the scale in the form
-    // rendered now. Every kind asks this before it reuses its rendering: an object that undo, redo or a
-    // page switch keeps with its rendering may come back to another zoom.
-    bool CacheFits(float scale) const;
+    // TRUE when CacheBitmap holds the object as it is (not Dirty), rendered for the scale (give or take the
+    // tolerance) in the form rendered now. Every kind asks this before it reuses its rendering: an object
+    // that undo, redo or a page switch keeps with its rendering may come back to another zoom.
+    bool CacheFits(float scale, float tolerance = 0.0f) const;
     // Records that CacheBitmap was rendered just now for the scale in the form rendered now.
     void CacheRenderedFor(float scale);
 

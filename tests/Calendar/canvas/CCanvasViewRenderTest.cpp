@@ -547,8 +547,8 @@ private:
 using OutputRenderingsTest = PageKindsFixture;
 
 // Every output leaves no rendering of the output behind, in no object and in no object an object holds:
-// after each one, a page of a calendar, a group, a compound shape and a comic holds the render pixels the
-// screen held before it, each rendering at the zoom and in the screen's form.
+// after each one, a page of a calendar, a group, a compound shape, a comic and a template group holds the
+// render pixels the screen held before it, each rendering at the zoom and in the screen's form.
 TEST_F(OutputRenderingsTest, AfterAnyOutputThePageHoldsTheRenderingsTheScreenHeld)
 {
     QTemporaryDir folder;
@@ -565,6 +565,12 @@ TEST_F(OutputRenderingsTest, AfterAnyOutputThePageHoldsTheRenderingsTheScreenHel
         if (!Canvas->Elements[i]->Deleted)
             shown.push_back(i);
     ASSERT_EQ(shown.size(), 4u);
+    // A template object holding others: only outputs draw it.
+    for (const int index : shown)
+        if (Canvas->Elements[index]->Kind == KIND_BLOCKIMAGE)
+            Canvas->TemplateObjects.SetAt(0, Canvas->Elements[index]->Clone());
+    ASSERT_NE(Canvas->TemplateObjects[0], nullptr);
+    Canvas->TemplateObjects[0]->DropRenderings();
     Canvas->SetZoom(2);
     Canvas->RedrawPage(FALSE, TRUE, FALSE);
 
