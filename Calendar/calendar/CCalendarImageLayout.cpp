@@ -325,7 +325,7 @@ Gdiplus::Bitmap* CCalendarImage::GetBitmap(int left, int top, int right, int bot
         if (item->Dirty)
             Dirty = TRUE;
     }
-    if (CacheBitmap && !Dirty)
+    if (CacheFits(scale))
         return CacheBitmap.get();
 
     LayoutCells();
@@ -349,6 +349,7 @@ Gdiplus::Bitmap* CCalendarImage::GetBitmap(int left, int top, int right, int bot
     CacheBitmap = RenderBlock(std::move(CacheBitmap), left, top, right, bottom, scale, picture, option);
     if (!CacheBitmap)
         return nullptr;
+    CacheRenderedFor(scale);
     Dirty = FALSE;
     return CacheBitmap.get();
 }

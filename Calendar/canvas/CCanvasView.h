@@ -115,9 +115,10 @@ public:
     void NotifySelection(BOOL notify);
     // The whole page in its output form (page fill, background, templates, objects) at width x height
     // pixels or, with albumSize, at the album's resolution fitted into width x height; with marks, the
-    // spread marks. Every object rendered is left Dirty, without a rendering. Null for a size of 0, one
-    // beyond the render limit or one that cannot be allocated, and when an object's bitmap could not be
-    // had (the page would have a hole).
+    // spread marks. No object or member of one keeps a rendering of the output: each is dropped once its
+    // object is drawn, and a page on the screen (PageBitmap) is then drawn again, so that its objects
+    // hold their screen renderings as before. Null for a size of 0, one beyond the render limit or one
+    // that cannot be allocated, and when an object's bitmap could not be had (the page would have a hole).
     std::unique_ptr<Gdiplus::Bitmap> RenderPageBitmap(int width, int height, BOOL marks, BOOL albumSize);
     // Ends in-place text editing: an emptied word art is deleted, the page redrawn.
     void EndTextEdit();
@@ -160,6 +161,11 @@ public:
     // Takes a page history from the album (its states are shared with the album). Null or a history of
     // another depth: an empty page.
     void LoadUndoHistory(const PageHistory* history, int undoIndex);
+    // Lets go of the live objects kept for a switch back to pages shown before (with their renderings),
+    // and makes the next LoadUndoHistory keep none of the page it replaces: the document of those pages
+    // is gone. File > New and Open call it before the canvas takes their page; New keeps the album
+    // object, so that the album alone cannot tell the old document's pages from the new one's.
+    void DropParkedPages();
     // Undo and redo availability of the ring as WM_UNDOSTATECHANGED carries it: 1 or 0 for undo in the
     // low word, for redo in the high word.
     WPARAM UndoAvailability() const;
@@ -521,6 +527,8 @@ public:
     CaretPosition CaretAnchor;
 
 private:
+    // The output page of RenderPageBitmap; every object rendered is left Dirty, without a rendering.
+    std::unique_ptr<Gdiplus::Bitmap> RenderOutputPage(int width, int height, BOOL marks, BOOL albumSize);
     // Screen renders refused for want of render memory: the objects (compared with Elements only, never
     // read through) and the smallest bitmap refused, made again once that many pixels are free.
     void NoteRefusedRender(const CRendImage& element);

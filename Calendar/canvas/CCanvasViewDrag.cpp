@@ -745,6 +745,7 @@ void CCanvasView::ComposeAdjustPreview(CRendImage& picture)
         g.DrawImage(DragSourceBitmap.get(), area);
     }
     picture.CacheBitmap = std::move(preview);
+    picture.CacheRenderedFor(z);
     picture.RenderRect = picture.Frame;
 }
 

@@ -258,6 +258,18 @@ void CCanvasView::EndTextEdit()
 std::unique_ptr<Gdiplus::Bitmap> CCanvasView::RenderPageBitmap(int width, int height, BOOL marks,
                                                                BOOL albumSize)
 {
+    std::unique_ptr<Gdiplus::Bitmap> output = RenderOutputPage(width, height, marks, albumSize);
+    // The output renderings are gone with the output; a page on the screen renders its objects for the
+    // screen again now, so that the objects hold what they held before and the next edit does not pay
+    // for rendering all of them.
+    if (PageBitmap)
+        RedrawPage(FALSE, m_lastRedrawWithSelection, FALSE);
+    return output;
+}
+
+std::unique_ptr<Gdiplus::Bitmap> CCanvasView::RenderOutputPage(int width, int height, BOOL marks,
+                                                               BOOL albumSize)
+{
     const RECT& page = PageParams.PageRect;
     CAlbumData* album = DocumentAlbum();
     if (page.Width() <= 0 || width <= 0 || height <= 0)
@@ -371,7 +383,7 @@ std::unique_ptr<Gdiplus::Bitmap> CCanvasView::RenderPageBitmap(int width, int he
                 Gdiplus::Graphics layer(templateLayer.get());
                 object->Draw(&layer, k, nullptr, TRUE);
             }
-            object->CacheBitmap.reset();
+            object->DropRenderings();
         }
         g.Restore(unclipped);
 
@@ -405,8 +417,9 @@ std::unique_ptr<Gdiplus::Bitmap> CCanvasView::RenderPageBitmap(int width, int he
             if (Gdiplus::Bitmap* bitmap = element->GetBitmap(0, 0, 0, 0, k, templateLayer.get(), 0))
                 DrawElementBitmap(g, *element, bitmap, k, element->Angle - element->SkewBase,
                                   IsSkewed(*element));
-            // The output form at the output scale is of no use to the screen, which renders anew.
-            element->CacheBitmap.reset();
+            // The output form at the output scale is of no use to the screen, which renders anew; the
+            // renderings of the members a group, a compound shape, a comic or a calendar holds go too.
+            element->DropRenderings();
             element->Dirty = TRUE;
             g.Restore(state);
         }

@@ -391,6 +391,14 @@ void CCanvasView::ParkLiveObjects()
         m_parkedPages.pop_back();
 }
 
+void CCanvasView::DropParkedPages()
+{
+    m_parkedPages.clear();
+    m_parkedAlbum = nullptr;
+    // The page shown now is of the document that goes: the next load does not keep it.
+    m_liveAlbum = nullptr;
+}
+
 std::unique_ptr<CRendImage> CCanvasView::TakeParkedObject(const CRendImage* version)
 {
     if (!version || DocumentAlbum() != m_parkedAlbum)

@@ -20,8 +20,8 @@
 #include "platform/graphics/SolidBrush.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <tuple>
 #include <utility>
@@ -110,10 +110,13 @@ Gdiplus::Bitmap* CArtfont::GetBitmap(int left, int top, int right, int bottom, f
     if (Rendering)
         return nullptr;
     const RenderingScope rendering(Rendering);
-    const float change = std::fabs(RenderScale - scale);
     RenderScale = scale;
-    if (!CacheBitmap || Dirty || change > 0.01f)
+    // Word art keeps its rendering through scale changes of up to a hundredth.
+    if (!CacheFits(scale, 0.01f))
+    {
         RenderBitmap(option);
+        CacheRenderedFor(scale);
+    }
     Dirty = FALSE;
     return CacheBitmap.get();
 }

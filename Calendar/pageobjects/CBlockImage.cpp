@@ -183,8 +183,7 @@ Gdiplus::Bitmap* CBlockImage::GetBitmap(int left, int top, int right, int bottom
 {
     if (Rendering)
         return nullptr;
-    // A bitmap of another scale would be drawn stretched and blurred.
-    if (CacheBitmap && !Dirty && scale == m_renderedScale)
+    if (CacheFits(scale))
         return CacheBitmap.get();
 
     const RenderingScope rendering(Rendering);
@@ -216,7 +215,7 @@ Gdiplus::Bitmap* CBlockImage::GetBitmap(int left, int top, int right, int bottom
         }
     }
     CacheBitmap = std::move(bitmap);
-    m_renderedScale = scale;
+    CacheRenderedFor(scale);
     Dirty = FALSE;
     return CacheBitmap.get();
 }

@@ -50,8 +50,4 @@ public:
     COwnedObArray<CBlockRImage> Members;
     // A plain page object the record may carry along; nothing draws it.
     std::unique_ptr<CRendImage> ExtraObject;
-
-private:
-    // The scale of the cached bitmap.
-    float m_renderedScale = 0.0f;
 };

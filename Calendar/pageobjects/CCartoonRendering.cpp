@@ -146,7 +146,7 @@ Gdiplus::Bitmap* CCartoonImage::GetBitmap(int, int, int, int, float scale, Gdipl
     const CFontstyle* style = Styles.IsEmpty() ? nullptr : Styles[0];
     // Without a shadow the comic renders on every call: the canvas turns the shadow off while it drags a
     // part, so that each step shows the part where it is.
-    if (CacheBitmap && !Dirty && (!style || style->ShadowType != 0))
+    if (CacheFits(scale) && (!style || style->ShadowType != 0))
         return CacheBitmap.get();
 
     // The parts follow the frame; the picture fields take the frame's unsigned size.

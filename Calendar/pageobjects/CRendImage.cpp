@@ -359,6 +359,7 @@ void CRendImage::CopyAttributesTo(CRendImage* target)
         target->OutlineMatrix = OutlineMatrix->Clone();
     // The copy shares the pixels until one of the two renders again.
     target->CacheBitmap = CacheBitmap ? CacheBitmap->Clone() : nullptr;
+    target->CacheKey = CacheKey;
 }
 
 void CRendImage::WriteRuntimeState(CArchive& ar)
@@ -391,6 +392,17 @@ void CRendImage::DropRenderings()
     // Whatever holds no rendering makes a new one when it is drawn: a frozen copy and the copies made of
     // it are alike whether the object was waiting for a render or not.
     Dirty = TRUE;
+}
+
+bool CRendImage::CacheFits(float scale, float tolerance) const
+{
+    return CacheBitmap && !Dirty && std::fabs(CacheKey.Scale - scale) <= tolerance &&
+           CacheKey.Output == (theEnvParam.RenderingOutput != 0 ? 1 : 0);
+}
+
+void CRendImage::CacheRenderedFor(float scale)
+{
+    CacheKey = RenderKey{scale, theEnvParam.RenderingOutput != 0 ? 1 : 0};
 }
 
 std::unique_ptr<CRendImage> CRendImage::Clone()

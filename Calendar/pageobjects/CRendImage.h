@@ -57,7 +57,8 @@ public:
     // TRUE unless the object is deleted or renders itself.
     virtual BOOL IsEditable();
     // The object rendered at the scale into CacheBitmap (owned by the object), rendered anew when Dirty
-    // or the scale changed; null while rendering or when nothing can be rendered.
+    // or when the rendering was made for another scale or form (CacheFits); null while rendering or when
+    // nothing can be rendered.
     virtual Gdiplus::Bitmap* GetBitmap(int left, int top, int right, int bottom, float scale,
                                        Gdiplus::Bitmap* picture, int option);
     // A new region of RenderRect turned about the frame centre by Angle, scaled and offset.
@@ -133,7 +134,24 @@ public:
     // sets SourceUnreadable accordingly. Run when a document is opened.
     BOOL CheckPictureSource();
 
+    // What a rendering was made for: the scale, and the form (theEnvParam.RenderingOutput: the screen's
+    // or the output's, which leaves out what only the screen shows).
+    struct RenderKey
+    {
+        float Scale = 0.0f;
+        int Output = 0;
+        bool operator==(const RenderKey&) const = default;
+    };
+    // TRUE when CacheBitmap holds the object as it is (not Dirty), rendered for the scale (give or take the
+    // tolerance) in the form rendered now. Every kind asks this before it reuses its rendering: an object
+    // that undo, redo or a page switch keeps with its rendering may come back to another zoom.
+    bool CacheFits(float scale, float tolerance = 0.0f) const;
+    // Records that CacheBitmap was rendered just now for the scale in the form rendered now.
+    void CacheRenderedFor(float scale);
+
     std::unique_ptr<Gdiplus::Bitmap> CacheBitmap;
+    // What CacheBitmap was rendered for; travels with the pixels into copies.
+    RenderKey CacheKey;
     CString PictureName;
     CString OriginalName;
     CString Memo;

@@ -438,8 +438,11 @@ Gdiplus::Bitmap* CRendImage::GetBitmap(int left, int top, int right, int bottom,
     RenderingScope rendering(Rendering);
     if (PlacePending)
         PlaceIntoRect(*this, left, top, right, bottom);
-    if (!CacheBitmap || Dirty || !CacheFitsScale(*this, scale))
+    if (!CacheFits(scale) || !CacheFitsScale(*this, scale))
+    {
         RenderPicture(*this, scale, picture);
+        CacheRenderedFor(scale);
+    }
     PointF centre(CropRect.X + CropRect.Width / 2, CropRect.Y + CropRect.Height / 2);
     MapCropAnchor(0, centre);
     return CacheBitmap.get();

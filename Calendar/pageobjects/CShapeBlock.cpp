@@ -143,7 +143,7 @@ Gdiplus::Bitmap* CShapeBlock::GetBitmap(int, int, int, int, float scale, Gdiplus
             AddToPath(&path, x, y, w, h);
         },
         true, PathFillMode());
-    m_renderedFor.Remember(*this, scale);
+    m_renderedFor.Remember(*this);
     return bitmap;
 }
 

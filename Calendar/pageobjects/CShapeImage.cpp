@@ -107,7 +107,7 @@ Gdiplus::Bitmap* CShapeImage::GetBitmap(int, int, int, int, float scale, Gdiplus
         [this](Gdiplus::GraphicsPath& path, float x, float y, float w, float h)
         { AddShapePath(path, x, y, w, h); },
         Closed != FALSE, Gdiplus::FillModeWinding);
-    m_renderedFor.Remember(*this, scale);
+    m_renderedFor.Remember(*this);
     return bitmap;
 }
 

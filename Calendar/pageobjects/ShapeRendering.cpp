@@ -114,13 +114,12 @@ void DrawShadow(Gdiplus::Graphics& cache, const CRendImage& object, const CFonts
 
 bool ShapeRenderCache::IsCurrent(const CRendImage& object, float scale) const
 {
-    return object.CacheBitmap && !object.Dirty && scale == Scale && std::fabs(object.Frame.Width) == Width &&
+    return object.CacheFits(scale) && std::fabs(object.Frame.Width) == Width &&
            std::fabs(object.Frame.Height) == Height;
 }
 
-void ShapeRenderCache::Remember(const CRendImage& object, float scale)
+void ShapeRenderCache::Remember(const CRendImage& object)
 {
-    Scale = scale;
     Width = std::fabs(object.Frame.Width);
     Height = std::fabs(object.Frame.Height);
 }
@@ -151,6 +150,7 @@ Gdiplus::Bitmap* RenderShape(CRendImage& object, float scale, const ShapePathBui
     object.CacheBitmap = NewRenderBitmap(std::trunc(pixelsW) + 1.0, std::trunc(pixelsH) + 1.0);
     if (!object.CacheBitmap)
         return nullptr;
+    object.CacheRenderedFor(scale);
     Gdiplus::Graphics cache(object.CacheBitmap.get());
 
     Gdiplus::GraphicsPath path(Gdiplus::FillModeAlternate);

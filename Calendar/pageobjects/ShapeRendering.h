@@ -13,16 +13,16 @@ class Bitmap;
 class GraphicsPath;
 } // namespace Gdiplus
 
-// What the cached bitmap of a shape was rendered for. It is rendered again only when the object is dirty,
-// or the zoom or the frame's size changed since.
+// The frame size the cached bitmap of a shape was rendered for. It is rendered again when the object is
+// dirty, its rendering was made for another scale or form (CRendImage::CacheFits) or the frame's size
+// changed since.
 struct ShapeRenderCache
 {
-    float Scale = 0.0f;
     float Width = 0.0f;
     float Height = 0.0f;
 
     bool IsCurrent(const CRendImage& object, float scale) const;
-    void Remember(const CRendImage& object, float scale);
+    void Remember(const CRendImage& object);
 };
 
 // Appends the shape's outline, mapped onto the target rectangle (x, y, w, h), to the path.
@@ -31,7 +31,7 @@ using ShapePathBuilder = std::function<void(Gdiplus::GraphicsPath& path, float x
 // Renders the object into a new CacheBitmap at the scale: sets RenderRect from the frame and the effect
 // margins, builds the outline in the frame's place inside it (the frame occupying CropRect's size), draws
 // the drop shadow of a closed shape (its picture takes shadowFillMode) and then the shape itself, closed
-// (filled and outlined) or open (a line that shows the fill). Clears Dirty; returns CacheBitmap, or null
-// for a frame too large (or not a number) to render.
+// (filled and outlined) or open (a line that shows the fill). Clears Dirty and records the scale the
+// rendering is for; returns CacheBitmap, or null for a frame too large (or not a number) to render.
 Gdiplus::Bitmap* RenderShape(CRendImage& object, float scale, const ShapePathBuilder& buildPath, bool closed,
                              Gdiplus::FillMode shadowFillMode);

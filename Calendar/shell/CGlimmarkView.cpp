@@ -270,6 +270,8 @@ LRESULT CGlimmarkView::OnDocumentLoaded()
             if (FilePath.IsEmpty())
                 FilePath = m_document.GetPathName();
             const int page = m_document.CurrentPage;
+            // Nothing of the document the opened one replaces is kept for a page switch back.
+            m_canvas->DropParkedPages();
             if (page >= 0 && page < static_cast<int>(album->PageHistories.size()))
                 m_canvas->LoadUndoHistory(album->PageHistories[page].get(),
                                           static_cast<int>(album->PageFlags[page]));
@@ -346,6 +348,8 @@ void CGlimmarkView::LayoutNewDocument()
     if (FilePath.IsEmpty())
         FilePath = m_document.GetPathName();
     const int page = m_document.CurrentPage;
+    // New resets the same album: its pages shown before are told apart from the new ones by this call only.
+    m_canvas->DropParkedPages();
     if (page >= 0 && page < static_cast<int>(album->PageHistories.size()))
         m_canvas->LoadUndoHistory(album->PageHistories[page].get(), static_cast<int>(album->PageFlags[page]));
     RelayoutCanvas();

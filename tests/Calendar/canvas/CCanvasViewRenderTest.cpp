@@ -1,17 +1,22 @@
 // The page bitmap of the screen, the page bitmap in output form and the selection notices, with pixel
 // probes on the bitmaps the canvas renders.
 
+#include "PageKindsSupport.h"
 #include "RenderTestSupport.h"
 
+#include "Calendar/canvas/PagePreview.h"
 #include "Calendar/pageobjects/CArtfont.h"
 #include "Calendar/pageobjects/RenderHelpers.h"
 #include "platform/storage/CompoundStorage.h"
 #include "platform/storage/StorageStream.h"
+#include "platform/ui/FileDialog.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace
 {
@@ -514,4 +519,112 @@ TEST_F(CanvasRenderTest, AnExceptionInsideAnOutputRenderLeavesTheCanvasInScreenM
     // The screen render ran against the screen page's allowance (the floor, for 400 x 200 pixels).
     EXPECT_LE(thrower->ScreenFreePixels, RenderPixelFloor);
 }
+} // namespace
+
+namespace
+{
+
+// Answers the save dialog of the selection as a picture with a file of the test's folder.
+class SavePictureDialog : public FileDialogHandler
+{
+public:
+    explicit SavePictureDialog(CString answer) : m_answer(std::move(answer))
+    {
+        m_previous = SetFileDialogHandler(this);
+    }
+    ~SavePictureDialog() override { SetFileDialogHandler(m_previous); }
+    BOOL Run(FileDialogRequest& request) override
+    {
+        request.FileName = m_answer;
+        return TRUE;
+    }
+
+private:
+    CString m_answer;
+    FileDialogHandler* m_previous = nullptr;
+};
+
+using OutputRenderingsTest = PageKindsFixture;
+
+// Every output leaves no rendering of the output behind, in no object and in no object an object holds:
+// after each one, a page of a calendar, a group, a compound shape, a comic and a template group holds the
+// render pixels the screen held before it, each rendering at the zoom and in the screen's form.
+TEST_F(OutputRenderingsTest, AfterAnyOutputThePageHoldsTheRenderingsTheScreenHeld)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    Canvas->LoadUndoHistory(nullptr, 0);
+    Layout();
+    AddObjectOfKind(KIND_CALENDAR);
+    AddObjectOfKind(KIND_BLOCKIMAGE);
+    AddObjectOfKind(KIND_SHAPEBLOCK);
+    AddObjectOfKind(KIND_CARTOON);
+    // The objects of the page; a group and a compound shape leave the objects they were made of deleted.
+    std::vector<int> shown;
+    for (int i = 0; i < Canvas->Elements.GetSize(); ++i)
+        if (!Canvas->Elements[i]->Deleted)
+            shown.push_back(i);
+    ASSERT_EQ(shown.size(), 4u);
+    // A template object holding others: only outputs draw it.
+    for (const int index : shown)
+        if (Canvas->Elements[index]->Kind == KIND_BLOCKIMAGE)
+            Canvas->TemplateObjects.SetAt(0, Canvas->Elements[index]->Clone());
+    ASSERT_NE(Canvas->TemplateObjects[0], nullptr);
+    Canvas->TemplateObjects[0]->DropRenderings();
+    Canvas->SetZoom(2);
+    Canvas->RedrawPage(FALSE, TRUE, FALSE);
+
+    const struct
+    {
+        const char* What;
+        std::function<bool()> Output;
+    } routes[] = {
+        {"an export at 8000 x 4000",
+         [&] { return Canvas->RenderPageBitmap(8000, 4000, FALSE, FALSE) != nullptr; }},
+        {"an export at the album's resolution",
+         [&] { return Canvas->RenderPageBitmap(100000, 100000, FALSE, TRUE) != nullptr; }},
+        {"a print", [&] { return Canvas->RenderPageBitmap(3300, 1650, FALSE, FALSE) != nullptr; }},
+        {"the document's thumbnail",
+         [&] { return Canvas->RenderPageBitmap(200, 200, FALSE, FALSE) != nullptr; }},
+        {"the preview", [&] { return RenderPreviewPage(*Document, *Canvas, 0, 0, 0, 1280, 800) != nullptr; }},
+        {"the selection saved as a picture",
+         [&]
+         {
+             const CString path = FromQString(folder.filePath(QStringLiteral("selection.png")));
+             SavePictureDialog dialog(path);
+             Canvas->SelectElement(shown[0], FALSE);
+             for (size_t i = 1; i < shown.size(); ++i)
+                 Canvas->SelectElement(shown[i], TRUE);
+             Canvas->FocusIndex = shown[0];
+             Canvas->SaveSelectedAsImage();
+             return !QImage(folder.filePath(QStringLiteral("selection.png"))).isNull();
+         }},
+    };
+    for (const auto& route : routes)
+    {
+        SCOPED_TRACE(route.What);
+        Canvas->RedrawPage(FALSE, TRUE, FALSE);
+        const double before = LiveRenderPixels();
+        ASSERT_GT(before, 0.0);
+        // The page's objects hold every render pixel there is.
+        ASSERT_EQ(PixelsHeldByPage(*Canvas), before);
+
+        ASSERT_TRUE(route.Output());
+        EXPECT_EQ(theEnvParam.RenderingOutput, 0);
+        EXPECT_EQ(LiveRenderPixels(), before);
+        EXPECT_EQ(PixelsHeldByPage(*Canvas), before);
+        const CRendImage::RenderKey screen{Canvas->ZoomFactor(), 0};
+        for (const auto& element : Canvas->Elements)
+            ForEachNestedObject(*element,
+                                [&](CRendImage& nested)
+                                {
+                                    if (nested.CacheBitmap)
+                                        EXPECT_TRUE(nested.CacheKey == screen)
+                                            << "a rendering of kind " << nested.Kind << " at "
+                                            << nested.CacheKey.Scale << ", output form "
+                                            << nested.CacheKey.Output;
+                                });
+    }
+}
+
 } // namespace

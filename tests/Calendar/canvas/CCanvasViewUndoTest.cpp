@@ -1,6 +1,7 @@
 // Page snapshots, the undo ring and the page histories of the canvas core, through fake hosts.
 
 #include "CanvasTestSupport.h"
+#include "PageKindsSupport.h"
 
 #include "Calendar/calendar/CCalendarImage.h"
 #include "Calendar/outlines/CHexagon.h"
@@ -520,109 +521,9 @@ TEST_F(CanvasUndoTest, TheAlbumAndTheRingShareThePagesStates)
 // Undo and redo through a full ring, with and without leaving the page in between, at two zoom levels, for
 // every kind of object: each state comes back exactly, its records and its pixels, and the ring holds no
 // rendering of its own (every one it keeps is the page's).
-class CanvasUndoRingTest : public CanvasFixture
+class CanvasUndoRingTest : public PageKindsFixture
 {
 protected:
-    void SetUp() override
-    {
-        CanvasFixture::SetUp();
-        theEnvParam.SetCalendarDefaults();
-        Album().ResetPages();
-        Layout();
-        // A photo of the document's storage, drawn here.
-        QImage photo(640, 480, QImage::Format_RGB32);
-        for (int y = 0; y < photo.height(); ++y)
-            for (int x = 0; x < photo.width(); ++x)
-                photo.setPixel(x, y, qRgb(x * 255 / 640, y * 255 / 480, (x / 40 + y / 40) % 2 ? 200 : 40));
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        photo.save(&buffer, "JPEG", 90);
-        Document->TempStorage->CreateStream("photo.jpg")->Write(bytes.constData(), ULONG(bytes.size()));
-    }
-
-    CRendImage* Place(std::unique_ptr<CRendImage> object, RectF frame)
-    {
-        object->Frame = frame;
-        if (object->CropRect.Width <= 0.0f)
-        {
-            object->CropRect = RectF(0.0f, 0.0f, frame.Width, frame.Height);
-            object->SourceWidth = frame.Width;
-            object->SourceHeight = frame.Height;
-        }
-        object->CropBase = object->CropRect;
-        if (object->Styles.IsEmpty())
-            object->Styles.Add(std::make_unique<CFontstyle>());
-        object->Dirty = TRUE;
-        CRendImage* raw = object.get();
-        Canvas->AddElementOnTop(std::move(object));
-        return raw;
-    }
-    CRendImage* AddPhoto(RectF frame)
-    {
-        auto photo = std::make_unique<CRendImage>();
-        photo->PictureName = "photo.jpg";
-        photo->PicStore = STORE_STREAM;
-        photo->CropRect = RectF(0.0f, 0.0f, 640.0f, 480.0f);
-        photo->SourceWidth = 640.0f;
-        photo->SourceHeight = 480.0f;
-        return Place(std::move(photo), frame);
-    }
-    void AddObjectOfKind(int kind)
-    {
-        switch (kind)
-        {
-        case KIND_PICTURE:
-            AddPhoto(RectF(40, 30, 120, 90));
-            break;
-        case KIND_ARTFONT:
-        {
-            auto art = std::make_unique<CArtfont>();
-            art->Text = "Ring 12";
-            Place(std::move(art), RectF(40, 30, 150, 40));
-            break;
-        }
-        case KIND_SHAPEIMAGE:
-            Place(std::make_unique<CShapeImage>(CShapeImage::SHAPE_FIRST_PRESET + 2), RectF(40, 30, 100, 70));
-            break;
-        case KIND_CALENDAR:
-            Canvas->InsertCalendarAt(Canvas->CanvasToClient(30, 20).x, Canvas->CanvasToClient(30, 20).y);
-            break;
-        case KIND_CARTOON:
-        {
-            auto comic = std::make_unique<CCartoonImage>();
-            auto part = std::make_unique<CCartoonElement>();
-            part->Shape = CreateShapeByType(453, OWNER_KIND_CARTOON);
-            part->TextBox = RectF(5, 5, 90, 50);
-            part->Text->Text = "Hi!";
-            comic->Parts.Add(std::move(part));
-            Place(std::move(comic), RectF(40, 30, 100, 60));
-            break;
-        }
-        case KIND_SHAPEBLOCK:
-            // A compound shape of two shapes.
-            Place(std::make_unique<CShapeImage>(CShapeImage::SHAPE_FIRST_PRESET + 2), RectF(40, 30, 100, 70));
-            Place(std::make_unique<CShapeImage>(CShapeImage::SHAPE_FIRST_PRESET), RectF(120, 60, 60, 40));
-            Canvas->SelectElement(0, FALSE);
-            Canvas->SelectElement(1, TRUE);
-            Canvas->GroupSelection(0);
-            break;
-        default:
-        {
-            // A group of a photo and a shape.
-            AddPhoto(RectF(40, 30, 100, 75));
-            Place(std::make_unique<CShapeImage>(CShapeImage::SHAPE_FIRST_PRESET), RectF(120, 60, 60, 40));
-            Canvas->SelectElement(0, FALSE);
-            Canvas->SelectElement(1, TRUE);
-            Canvas->GroupSelection(3);
-            break;
-        }
-        }
-        Canvas->FocusIndex = static_cast<int>(Canvas->ZOrder[Canvas->ZOrder.GetSize() - 1]);
-        Canvas->SelectElement(Canvas->FocusIndex, FALSE);
-        Canvas->RedrawPage(FALSE, TRUE, FALSE);
-    }
-
     // The page as it shows, and what undo and redo restore of each of its objects: its kind, its frame,
     // crop and rotation. A deleted object is no longer the page's (nothing shows, stores or restores it).
     struct ObjectState
@@ -873,6 +774,77 @@ TEST_F(CanvasUndoRingTest, APageShownAgainKeepsTheRenderingsOfObjectsLeftAlone)
     showPage(0);
     EXPECT_EQ(Difference(State(), before), "");
     Canvas->SetZoom(1);
+}
+
+// Undo and redo keep the live objects whose state they do not change, with their renderings; the zoom
+// may have changed since those were made. For each kind: the page shown at zoom 1, then at zoom 4, another
+// object moved, and undo back to zoom 1 shows what a fresh render of the page shows; so does the page
+// rendered at zoom 4 and then drawn at zoom 1 with no object marked for a new render, as undo leaves the
+// objects it keeps; every rendering of the page's objects and of the objects they hold is then at the zoom
+// shown. The suite also runs under the machine's default font configuration and under the designer's (see
+// CMakeLists.txt): a render at another zoom can change the record of text, so that undo copies the object
+// anew instead of keeping it; the result must not depend on that.
+TEST_F(CanvasUndoRingTest, AnObjectKeptByUndoIsRenderedForTheZoomUndoReturnsTo)
+{
+    const int kinds[] = {KIND_PICTURE,    KIND_ARTFONT, KIND_SHAPEIMAGE, KIND_SHAPEBLOCK,
+                         KIND_BLOCKIMAGE, KIND_CARTOON, KIND_CALENDAR};
+    const auto expectFreshRender = [this](const char* how)
+    {
+        SCOPED_TRACE(how);
+        const PageState shown = State();
+        const float z = Canvas->ZoomFactor();
+        for (const auto& element : Canvas->Elements)
+            ForEachNestedObject(*element,
+                                [&](CRendImage& nested)
+                                {
+                                    if (nested.CacheBitmap)
+                                        EXPECT_EQ(nested.CacheKey.Scale, z)
+                                            << "a rendering of kind " << nested.Kind << " kept at "
+                                            << nested.CacheKey.Scale;
+                                });
+        for (const auto& element : Canvas->Elements)
+        {
+            element->DropRenderings();
+            element->Dirty = TRUE;
+        }
+        EXPECT_EQ(Difference(State(), shown), "");
+    };
+    for (const int kind : kinds)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << kind);
+        Canvas->LoadUndoHistory(nullptr, 0);
+        Layout();
+        AddObjectOfKind(kind);
+        CRendImage* object = Canvas->GetFocusElement();
+        ASSERT_NE(object, nullptr);
+        ASSERT_EQ(object->Kind, kind);
+        // A comic with a shadow keeps its rendering between renders (without one it renders every time).
+        if (kind == KIND_CARTOON)
+            object->Styles[0]->ShadowType = 1;
+        CRendImage* other =
+            Place(std::make_unique<CShapeImage>(CShapeImage::SHAPE_FIRST_PRESET), RectF(330, 150, 40, 30));
+        Canvas->RedrawPage(FALSE, TRUE, FALSE);
+        ASSERT_EQ(Canvas->ZoomLevel, 1);
+
+        Canvas->SetZoom(4);
+        Canvas->RedrawPage(FALSE, TRUE, FALSE);
+        Canvas->SaveUndoState(TRUE);
+        other->Frame.X -= 25.0f;
+        other->Dirty = TRUE;
+        Canvas->RedrawPage(FALSE, TRUE, FALSE);
+        Canvas->Undo();
+        Canvas->Undo();
+        ASSERT_EQ(Canvas->ZoomLevel, 1);
+        expectFreshRender("undo back to zoom 1");
+
+        Canvas->ZoomLevel = 4;
+        for (const auto& element : Canvas->Elements)
+            element->Dirty = TRUE;
+        Canvas->RedrawPage(FALSE, TRUE, FALSE);
+        Canvas->ZoomLevel = 1;
+        expectFreshRender("drawn at zoom 4, then at zoom 1 unmarked");
+        Canvas->SetZoom(1);
+    }
 }
 
 TEST_F(CanvasUndoRingTest, EveryPagesPhotoIsDrawnOnScreenAndInOutputAfterThePagesWereShown)

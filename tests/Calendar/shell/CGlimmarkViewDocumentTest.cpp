@@ -3,6 +3,7 @@
 // taken; a save ends text editing as the user would.
 
 #include "Calendar/canvas/CCanvasWidget.h"
+#include "Calendar/pageobjects/RenderHelpers.h"
 #include "Calendar/shell/CGlimmarkDoc.h"
 #include "Calendar/shell/CommandIds.h"
 #include "platform/graphics/Bitmap.h"
@@ -366,6 +367,50 @@ TEST_F(ViewDocumentTest, UndoAndRedoFollowTheLoadedHistory)
         WaitForIdlePass(*m_frame);
         EXPECT_TRUE(m_frame->ExecuteCommand(ID_EDIT_UNDO));
         EXPECT_EQ(m_canvas->Elements.GetSize(), load.Objects);
+    }
+}
+
+// File > New and Open keep nothing of the document they replace: neither the page shown before nor its
+// renderings stay for a switch back to a page that is gone. Once the page taken lets go of its own
+// renderings, no render pixel is left alive.
+TEST_F(ViewDocumentTest, NewAndOpenKeepNoRenderingOfTheDocumentTheyReplace)
+{
+    ScriptedFileDialogs dialogs;
+    const struct
+    {
+        const char* What;
+        std::function<void()> Arrive;
+        int Objects;
+    } routes[] = {
+        {"File > New", [&] { NewDocument(); }, 0},
+        {"File > Open",
+         [&]
+         {
+             dialogs.Answers.push_back(FromQString(CopyOfAlbum(u"other.cal"_s)));
+             Execute(IDD_FILE_OPEN);
+         },
+         5},
+    };
+    for (const auto& route : routes)
+    {
+        SCOPED_TRACE(route.What);
+        ASSERT_NO_FATAL_FAILURE(RestartDesigner());
+        ASSERT_TRUE(m_app->OpenDocumentFile(FromQString(CopyOfAlbum(u"shown.cal"_s))));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(m_canvas->Elements.GetSize(), 5);
+        // The page drawn and stored, as a save or a preview stores it: its objects rendered in the state
+        // the album holds for them.
+        m_canvas->RedrawPage(FALSE, TRUE, FALSE);
+        m_view->StorePage();
+        ASSERT_GT(LiveRenderPixels(), 0.0);
+
+        route.Arrive();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(m_canvas->Elements.GetSize(), route.Objects);
+        for (const auto& element : m_canvas->Elements)
+            if (element)
+                element->DropRenderings();
+        EXPECT_EQ(LiveRenderPixels(), 0.0);
     }
 }
 

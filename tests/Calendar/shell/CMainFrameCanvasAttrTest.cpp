@@ -6,6 +6,7 @@
 #include "Calendar/pageobjects/CAlbumData.h"
 #include "Calendar/pageobjects/CArtfont.h"
 #include "Calendar/pageobjects/PageObjectKinds.h"
+#include "Calendar/pageobjects/RenderHelpers.h"
 #include "Calendar/shell/CGlimmarkDoc.h"
 #include "Calendar/shell/CGlimmarkView.h"
 #include "Calendar/shell/CMainFrame.h"
@@ -229,4 +230,27 @@ TEST_F(CanvasAttrCommandTest, ModifiedDocumentIsSavedOrGivenUpFirst)
             EXPECT_EQ(m_boxes.Texts().size(), 2u);
         ExpectPageKept();
     }
+}
+
+// The page given up is not kept for a switch back: once the new page lets go of its own renderings, no
+// render pixel is left alive.
+TEST_F(CanvasAttrCommandTest, OkKeepsNoRenderingOfThePageGivenUp)
+{
+    auto* art = static_cast<CArtfont*>(m_canvas->Elements[0]);
+    art->Text = "Kept?";
+    art->Frame = RectF(20.0f, 20.0f, 120.0f, 40.0f);
+    art->Styles.Add(std::make_unique<CFontstyle>());
+    art->Dirty = TRUE;
+    m_app->Document()->SetModifiedFlag(FALSE);
+    // The page as the designer holds it once drawn and stored: its object rendered, its state frozen.
+    m_canvas->RedrawPage(FALSE, TRUE, FALSE);
+    m_view->StorePage();
+    ASSERT_NE(art->CacheBitmap, nullptr);
+    ASSERT_GT(LiveRenderPixels(), 0.0);
+
+    CanvasAttrDriver driver([](CCanvasAttr& dialog) { QTest::mouseClick(&dialog.OkButton, Qt::LeftButton); });
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(driver.Shown, 1);
+    ASSERT_EQ(m_canvas->Elements.GetSize(), 0);
+    EXPECT_EQ(LiveRenderPixels(), 0.0);
 }
