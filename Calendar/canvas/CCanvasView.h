@@ -120,6 +120,9 @@ public:
     // hold their screen renderings as before. Null for a size of 0, one beyond the render limit or one
     // that cannot be allocated, and when an object's bitmap could not be had (the page would have a hole).
     std::unique_ptr<Gdiplus::Bitmap> RenderPageBitmap(int width, int height, BOOL marks, BOOL albumSize);
+    // The same output page, leaving every object rendered Dirty, without a rendering, and the page on the
+    // screen not drawn again: for a caller that shows another page right after (the page preview).
+    std::unique_ptr<Gdiplus::Bitmap> RenderOutputPage(int width, int height, BOOL marks, BOOL albumSize);
     // Ends in-place text editing: an emptied word art is deleted, the page redrawn.
     void EndTextEdit();
     // Redraws the page when renders refused for want of memory now have room (RedrawPage marks those
@@ -527,8 +530,6 @@ public:
     CaretPosition CaretAnchor;
 
 private:
-    // The output page of RenderPageBitmap; every object rendered is left Dirty, without a rendering.
-    std::unique_ptr<Gdiplus::Bitmap> RenderOutputPage(int width, int height, BOOL marks, BOOL albumSize);
     // Screen renders refused for want of render memory: the objects (compared with Elements only, never
     // read through) and the smallest bitmap refused, made again once that many pixels are free.
     void NoteRefusedRender(const CRendImage& element);

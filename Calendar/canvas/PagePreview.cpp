@@ -62,7 +62,8 @@ std::unique_ptr<Gdiplus::Bitmap> RenderPreviewPage(DesignerDocument& document, C
     {
         const RectF fitted = FitRectFKeepAspect(0.0f, 0.0f, static_cast<float>(right - left),
                                                 static_cast<float>(bottom - top), 0.0f, 0.0f, pw, ph);
-        bitmap = canvas.RenderPageBitmap(static_cast<int>(fitted.Width), static_cast<int>(fitted.Height),
+        // The current page is shown again just below: the page rendered here needs no screen redraw.
+        bitmap = canvas.RenderOutputPage(static_cast<int>(fitted.Width), static_cast<int>(fitted.Height),
                                          TRUE, FALSE);
     }
 
