@@ -270,8 +270,6 @@ LRESULT CGlimmarkView::OnDocumentLoaded()
             if (FilePath.IsEmpty())
                 FilePath = m_document.GetPathName();
             const int page = m_document.CurrentPage;
-            // Nothing of the document the opened one replaces is kept for a page switch back.
-            m_canvas->DropParkedPages();
             if (page >= 0 && page < static_cast<int>(album->PageHistories.size()))
                 m_canvas->LoadUndoHistory(album->PageHistories[page].get(),
                                           static_cast<int>(album->PageFlags[page]));
@@ -298,6 +296,12 @@ void CGlimmarkView::TakePendingDocument()
     const int origin = m_document.LoadOrigin();
     if (origin == 1 || origin == 2)
         OnDocumentLoaded();
+}
+
+void CGlimmarkView::DropParkedPages()
+{
+    if (m_canvas)
+        m_canvas->DropParkedPages();
 }
 
 void CGlimmarkView::SelectLoadedFocus()

@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -411,6 +412,43 @@ TEST_F(ViewDocumentTest, NewAndOpenKeepNoRenderingOfTheDocumentTheyReplace)
             if (element)
                 element->DropRenderings();
         EXPECT_EQ(LiveRenderPixels(), 0.0);
+    }
+}
+
+// A page switch of the open document loads through the main view as Open does, but keeps what it left:
+// back on the page, the same live objects come back with their renderings, and nothing renders anew.
+TEST_F(ViewDocumentTest, APageSwitchBackTakesThePagesLiveObjectsWithTheirRenderings)
+{
+    ASSERT_NO_FATAL_FAILURE(RestartDesigner());
+    ASSERT_TRUE(m_app->OpenDocumentFile(FromQString(CopyOfAlbum(u"switched.cal"_s))));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(m_canvas->Elements.GetSize(), 5);
+    m_canvas->RedrawPage(FALSE, TRUE, FALSE);
+    // Each object and the rendering it holds (a picture whose file is gone holds none).
+    std::vector<std::pair<const CRendImage*, const Gdiplus::Bitmap*>> shown;
+    for (const auto& element : m_canvas->Elements)
+    {
+        ASSERT_NE(element, nullptr);
+        shown.emplace_back(element.get(), element->CacheBitmap.get());
+    }
+    ASSERT_GE(std::count_if(shown.begin(), shown.end(), [](const auto& s) { return s.second != nullptr; }), 4);
+    const auto switchTo = [&](int page)
+    {
+        m_view->StorePage();
+        m_app->Document()->CurrentPage = page;
+        m_app->Document()->SetLoadOrigin(2);
+        m_view->TakePendingDocument();
+        QCoreApplication::processEvents();
+    };
+    switchTo(1);
+    ASSERT_EQ(static_cast<size_t>(m_canvas->Elements.GetSize()), m_albumObjects[1].size());
+    switchTo(0);
+    ASSERT_EQ(static_cast<size_t>(m_canvas->Elements.GetSize()), shown.size());
+    for (size_t i = 0; i < shown.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m_canvas->Elements[static_cast<int>(i)], shown[i].first);
+        EXPECT_EQ(m_canvas->Elements[static_cast<int>(i)]->CacheBitmap.get(), shown[i].second);
     }
 }
 
