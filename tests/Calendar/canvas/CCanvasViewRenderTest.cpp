@@ -409,23 +409,6 @@ protected:
     {
         return float(page.GetWidth()) / float(Canvas->PageParams.PageRect.Width());
     }
-
-    // Render bitmaps of screen renders that are not the page's, taking every pixel the render allowance
-    // leaves, until the vector is cleared.
-    static std::vector<std::unique_ptr<Gdiplus::Bitmap>> TakeAllRenderMemory()
-    {
-        std::vector<std::unique_ptr<Gdiplus::Bitmap>> held;
-        constexpr double Row = 4096.0;
-        while (FreeRenderPixels() >= Row)
-        {
-            std::unique_ptr<Gdiplus::Bitmap> bitmap =
-                NewRenderBitmap(Row, std::min(1024.0, std::floor(FreeRenderPixels() / Row)));
-            if (!bitmap)
-                break;
-            held.push_back(std::move(bitmap));
-        }
-        return held;
-    }
 };
 
 TEST_F(CollageFixture, TheOutputPageIsTheSameWhateverZoomThePageWasShownAt)
