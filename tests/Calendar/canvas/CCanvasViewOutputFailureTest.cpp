@@ -57,21 +57,9 @@ protected:
     // A photo object of the file over the frame, whose whole source is shown.
     static std::unique_ptr<CRendImage> Photo(const QString& path, RectF frame, float sourceSide)
     {
-        auto photo = std::make_unique<CRendImage>();
-        photo->PictureName = FromQString(path);
-        photo->PicStore = STORE_FILE;
-        photo->Frame = frame;
+        std::unique_ptr<CRendImage> photo =
+            WholePhoto(FromQString(path), STORE_FILE, frame, sourceSide, sourceSide);
         photo->RenderRect = frame;
-        photo->SourceWidth = photo->BitmapWidth = sourceSide;
-        photo->SourceHeight = photo->BitmapHeight = sourceSide;
-        photo->CropRect = RectF(0.0f, 0.0f, sourceSide, sourceSide);
-        photo->CropBase = photo->CropRect;
-        auto style = std::make_unique<CFontstyle>();
-        style->FillType = -1;
-        style->LineStyle = 5;
-        style->ShadowType = 0;
-        photo->Styles.Add(std::move(style));
-        photo->Dirty = TRUE;
         return photo;
     }
 

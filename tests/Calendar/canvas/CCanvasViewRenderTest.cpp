@@ -357,21 +357,8 @@ protected:
         const CString name = CString("photo") + CString(std::to_string(colour).c_str()) + ".png";
         Document->TempStorage->CreateStream(name)->Write(bytes.constData(), ULONG(bytes.size()));
 
-        auto photo = std::make_unique<CRendImage>();
-        photo->PictureName = name;
-        photo->PicStore = STORE_STREAM;
-        photo->Frame = frame;
-        photo->SourceWidth = photo->BitmapWidth = 64.0f;
-        photo->SourceHeight = photo->BitmapHeight = 32.0f;
-        photo->CropRect = RectF(0.0f, 0.0f, 64.0f, 32.0f);
-        photo->CropBase = photo->CropRect;
-        auto style = std::make_unique<CFontstyle>();
-        style->FillType = -1;
-        style->LineStyle = 5;
-        style->ShadowType = 0;
-        photo->Styles.Add(std::move(style));
-        photo->Dirty = TRUE;
-        Canvas->ZOrder.Add(static_cast<UINT>(Canvas->Elements.Add(std::move(photo))));
+        Canvas->ZOrder.Add(
+            static_cast<UINT>(Canvas->Elements.Add(WholePhoto(name, STORE_STREAM, frame, 64.0f, 32.0f))));
     }
 
     // Shows the page at the zoom level as the zoom commands do.

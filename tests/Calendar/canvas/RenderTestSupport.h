@@ -1,7 +1,7 @@
 #pragma once
 // A page object that renders as one solid colour over its RenderRect, counting its renders, for pixel
-// probes of the page renderers; small probes of images; and render bitmaps that use up the render
-// allowance.
+// probes of the page renderers; small probes of images; photo objects; and render bitmaps that use up the
+// render allowance.
 
 #include "CanvasTestSupport.h"
 
@@ -79,6 +79,28 @@ inline int CountColour(const QImage& image, QRect area, QRgb colour)
         for (int x = area.left(); x <= area.right(); ++x)
             count += Rgb(image, x, y) == (colour & 0xFFFFFF);
     return count;
+}
+
+// A photo object of the picture (its name, and STORE_FILE or STORE_STREAM) over the frame, showing the
+// whole source of the size, with no fill, outline or shadow of its own; dirty.
+inline std::unique_ptr<CRendImage> WholePhoto(const CString& name, int store, RectF frame, float sourceWidth,
+                                              float sourceHeight)
+{
+    auto photo = std::make_unique<CRendImage>();
+    photo->PictureName = name;
+    photo->PicStore = store;
+    photo->Frame = frame;
+    photo->SourceWidth = photo->BitmapWidth = sourceWidth;
+    photo->SourceHeight = photo->BitmapHeight = sourceHeight;
+    photo->CropRect = RectF(0.0f, 0.0f, sourceWidth, sourceHeight);
+    photo->CropBase = photo->CropRect;
+    auto style = std::make_unique<CFontstyle>();
+    style->FillType = -1;
+    style->LineStyle = 5;
+    style->ShadowType = 0;
+    photo->Styles.Add(std::move(style));
+    photo->Dirty = TRUE;
+    return photo;
 }
 
 // Render bitmaps taking every pixel the render allowance leaves (all but less than a row of them), held
