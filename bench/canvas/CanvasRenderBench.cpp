@@ -15,6 +15,7 @@
 #include "Calendar/pageobjects/CShapeImage.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/DesignerDocument.h"
+#include "bench/canvas/CanvasBenchSupport.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <benchmark/benchmark.h>
@@ -26,19 +27,6 @@
 
 namespace
 {
-class BenchWindow : public CanvasWindow
-{
-public:
-    RECT GetClientRect() const override { return RECT{0, 0, 1000, 700}; }
-    void MoveWindow(const RECT&, BOOL) override {}
-    void Invalidate() override {}
-    void SetScrollSizes(SIZE, SIZE, SIZE) override {}
-    void SetScrollRange(int, int, int, BOOL) override {}
-    int SetScrollPos(int, int, BOOL) override { return 0; }
-    int GetScrollPos(int) const override { return 0; }
-    int ScrollBarExtent(int) const override { return 16; }
-};
-
 // The open document, the photo file and the canvas with the page laid out at zoom level 1.
 struct Page
 {
@@ -118,7 +106,7 @@ struct Page
     QTemporaryDir Folder;
     QString PhotoPath;
     DesignerDocument Document;
-    BenchWindow Window;
+    HeadlessCanvasWindow Window{1000, 700};
     std::unique_ptr<CCanvasView> Canvas;
 };
 

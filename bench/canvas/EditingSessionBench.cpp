@@ -26,6 +26,7 @@
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/shell/CalDocumentFile.h"
+#include "bench/canvas/CanvasBenchSupport.h"
 #include "bench/canvas/SessionSupport.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/storage/CompoundStorage.h"
@@ -56,19 +57,6 @@ constexpr int SaveEvery = 500;
 
 // ---------------------------------------------------------------------------------------------------
 // Hosts of the canvas as the main view gives them, doing nothing a headless run could show
-
-class SessionWindow : public CanvasWindow
-{
-public:
-    RECT GetClientRect() const override { return RECT{0, 0, 1600, 900}; }
-    void MoveWindow(const RECT&, BOOL) override {}
-    void Invalidate() override {}
-    void SetScrollSizes(SIZE, SIZE, SIZE) override {}
-    void SetScrollRange(int, int, int, BOOL) override {}
-    int SetScrollPos(int, int, BOOL) override { return 0; }
-    int GetScrollPos(int) const override { return 0; }
-    int ScrollBarExtent(int) const override { return 16; }
-};
 
 class SessionHosts : public CanvasParent,
                      public CanvasCursors,
@@ -182,7 +170,7 @@ public:
 
     SessionFolder Run;
     DesignerDocument Document;
-    SessionWindow Window;
+    HeadlessCanvasWindow Window{1600, 900};
     SessionHosts Hosts;
     RecordingMessageBox Boxes;
     std::unique_ptr<CCanvasView> Canvas;

@@ -15,6 +15,7 @@
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/CResImage.h"
 #include "Calendar/settings/DesignerDocument.h"
+#include "bench/canvas/CanvasBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,39 +31,6 @@
 
 namespace
 {
-class BenchWindow : public CanvasWindow
-{
-public:
-    RECT GetClientRect() const override { return RECT{0, 0, 1000, 700}; }
-    void MoveWindow(const RECT&, BOOL) override {}
-    void Invalidate() override {}
-    void SetScrollSizes(SIZE, SIZE, SIZE) override {}
-    void SetScrollRange(int, int, int, BOOL) override {}
-    int SetScrollPos(int, int, BOOL) override { return 0; }
-    int GetScrollPos(int) const override { return 0; }
-    int ScrollBarExtent(int) const override { return 16; }
-};
-
-// A photo-like picture: smooth colour fields with a little grain, so that it compresses about as a
-// photograph does.
-QImage Photo(int width, int height, int seed)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    quint32 state = 2654435761u * quint32(seed + 1);
-    for (int y = 0; y < height; ++y)
-    {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x)
-        {
-            state = state * 1664525u + 1013904223u;
-            const int grain = int(state >> 30) - 2;
-            line[x] = qRgb(std::clamp(x * 255 / width + grain + seed * 40, 0, 255),
-                           std::clamp(y * 255 / height + grain, 0, 255), std::clamp(128 + grain * 2, 0, 255));
-        }
-    }
-    return image;
-}
-
 // The four big photos and their small copies, written once for every benchmark.
 struct PhotoFiles
 {
@@ -70,7 +38,7 @@ struct PhotoFiles
     {
         for (int i = 0; i < 4; ++i)
         {
-            const QImage big = Photo(6000, 4000, i);
+            const QImage big = GrainyPhoto(6000, 4000, i);
             Big[size_t(i)] = Folder.filePath(QStringLiteral("big%1.jpg").arg(i));
             big.save(Big[size_t(i)], "JPEG", 90);
             Small[size_t(i)] = Folder.filePath(QStringLiteral("small%1.jpg").arg(i));
@@ -103,20 +71,9 @@ struct TexturePage
         Canvas->LayoutPage(Document.Album.get(), 0, TRUE);
         for (int i = 0; i < 4; ++i)
         {
-            // As the texture dialog's "other texture" sets it: a file of the user's.
-            auto shape = std::make_unique<CShapeImage>(CShapeImage::SHAPE_FIRST_PRESET);
-            const RectF frame(20.0f + 390.0f * float(i % 2), 20.0f + 290.0f * float(i / 2), 370.0f, 270.0f);
-            shape->Frame = frame;
-            shape->CropRect = RectF(0.0f, 0.0f, frame.Width, frame.Height);
-            shape->CropBase = shape->CropRect;
-            shape->SourceWidth = frame.Width;
-            shape->SourceHeight = frame.Height;
+            std::unique_ptr<CShapeImage> shape = QuarterRectangle(i);
             CFontstyle& style = *shape->Styles[0];
-            style.FillType = 3;
-            style.Texture.Name = CString(photos[size_t(i)].toLocal8Bit().constData());
-            style.Texture.StoreKind = STORE_FILE;
-            style.Texture.PathMode = 2;
-            style.Texture.ResType = 24;
+            FillWithPictureFile(style, CString(photos[size_t(i)].toLocal8Bit().constData()));
             style.LineWidth = 2.0f;
             Canvas->ZOrder.Add(static_cast<UINT>(Canvas->Elements.Add(std::move(shape))));
         }
@@ -151,7 +108,7 @@ struct TexturePage
     }
 
     DesignerDocument Document;
-    BenchWindow Window;
+    HeadlessCanvasWindow Window{1000, 700};
     std::unique_ptr<CCanvasView> Canvas;
 
 private:

@@ -13,6 +13,7 @@
 #include "Calendar/shell/CGlimmarkApp.h"
 #include "Calendar/shell/CGlimmarkView.h"
 #include "Calendar/shell/CalDocumentFile.h"
+#include "bench/canvas/CanvasBenchSupport.h"
 #include "platform/fonts/FontConfiguration.h"
 #include "platform/system/Folders.h"
 #include "platform/system/RecordingMessageBox.h"
@@ -119,26 +120,6 @@ void BM_DesignerStartupToCanvasPaint(benchmark::State& state)
 }
 BENCHMARK(BM_DesignerStartupToCanvasPaint)->Unit(benchmark::kMillisecond);
 
-// A photo-like picture: smooth colour fields with a little grain, so that it compresses about as a
-// photograph does.
-QImage Photo(int width, int height, int seed)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    quint32 state = 2654435761u * quint32(seed + 1);
-    for (int y = 0; y < height; ++y)
-    {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x)
-        {
-            state = state * 1664525u + 1013904223u;
-            const int grain = int(state >> 30) - 2;
-            line[x] = qRgb(std::clamp(x * 255 / width + grain + seed * 40, 0, 255),
-                           std::clamp(y * 255 / height + grain, 0, 255), std::clamp(128 + grain * 2, 0, 255));
-        }
-    }
-    return image;
-}
-
 // Saves a document of one page with four rectangles: filled with the photos as picture textures (the
 // photos then travel inside the document), or with a solid colour when there are none.
 CString SaveFourRectangles(const QString& path, const QStringList& photos)
@@ -152,22 +133,10 @@ CString SaveFourRectangles(const QString& path, const QStringList& photos)
     auto page = std::make_unique<CCanvasUndo>();
     for (int i = 0; i < 4; ++i)
     {
-        auto shape = std::make_unique<CShapeImage>(CShapeImage::SHAPE_FIRST_PRESET);
-        const RectF frame(20.0f + 390.0f * float(i % 2), 20.0f + 290.0f * float(i / 2), 370.0f, 270.0f);
-        shape->Frame = frame;
-        shape->CropRect = RectF(0.0f, 0.0f, frame.Width, frame.Height);
-        shape->CropBase = shape->CropRect;
-        shape->SourceWidth = frame.Width;
-        shape->SourceHeight = frame.Height;
+        std::unique_ptr<CShapeImage> shape = QuarterRectangle(i);
         CFontstyle& style = *shape->Styles[0];
         if (i < photos.size())
-        {
-            style.FillType = 3;
-            style.Texture.Name = FromQString(photos[i]);
-            style.Texture.StoreKind = STORE_FILE;
-            style.Texture.PathMode = 2;
-            style.Texture.ResType = 24;
-        }
+            FillWithPictureFile(style, FromQString(photos[i]));
         else
         {
             style.FillType = 1;
@@ -194,7 +163,7 @@ struct StartupDocuments
         for (int i = 0; i < 4; ++i)
         {
             photos << Folder.filePath(QStringLiteral("photo%1.jpg").arg(i));
-            Photo(6000, 4000, i).save(photos.back(), "JPEG", 90);
+            GrainyPhoto(6000, 4000, i).save(photos.back(), "JPEG", 90);
         }
         WithPhotos = SaveFourRectangles(Folder.filePath(QStringLiteral("photos.cal")), photos);
         WithoutPhotos = SaveFourRectangles(Folder.filePath(QStringLiteral("plain.cal")), {});

@@ -41,6 +41,22 @@ protected:
     }
 };
 
+// A calendar block of January 2012 over the frame, built from the default calendar settings without
+// lunar texts (the settings are left so).
+inline std::unique_ptr<CCalendarImage> January2012Block(RectF frame)
+{
+    theEnvParam.SetCalendarDefaults();
+    theEnvParam.CalendarParams.Year = 2012;
+    theEnvParam.CalendarParams.Month = 1;
+    theEnvParam.CalendarParams.ShowLunar = 0;
+    auto block = std::make_unique<CCalendarImage>();
+    block->BuildContent(TRUE);
+    block->Frame = frame;
+    block->CropRect = frame;
+    block->CropBase = frame;
+    return block;
+}
+
 // Weekday of the 1st (0 Sunday), from the standard library's calendar rather than the block's formula.
 inline int WeekdayOfFirst(int year, int month)
 {

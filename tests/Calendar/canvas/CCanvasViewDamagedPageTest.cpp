@@ -5,9 +5,6 @@
 
 #include "CanvasTestSupport.h"
 
-#include "Calendar/calendar/CCalendarImage.h"
-#include "Calendar/pageobjects/CBlockImage.h"
-#include "Calendar/pageobjects/CBlockRImage.h"
 #include "Calendar/pageobjects/CCanvasUndo.h"
 #include "Calendar/pageobjects/RenderHelpers.h"
 #include "platform/core/CArchive.h"
@@ -15,6 +12,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/CRgn.h"
 #include "platform/system/RecordingMessageBox.h"
+#include "tests/Calendar/calendar/CalendarBlockTestSupport.h"
 
 #include <climits>
 #include <cmath>
@@ -38,33 +36,14 @@ std::unique_ptr<CRendImage> Picture(RectF frame)
 // A group of two pictures side by side over the frame, made as the canvas makes one.
 std::unique_ptr<CBlockImage> Group(RectF frame)
 {
-    auto group = std::make_unique<CBlockImage>();
+    std::vector<std::unique_ptr<CRendImage>> parts;
     for (int i = 0; i < 2; ++i)
     {
-        const std::unique_ptr<CRendImage> part = Picture(
-            RectF(frame.X + frame.Width * 0.5f * float(i), frame.Y, frame.Width * 0.5f, frame.Height));
-        part->RenderRect = part->Frame;
-        group->Members.Add(std::make_unique<CBlockRImage>(part.get()));
+        parts.push_back(Picture(
+            RectF(frame.X + frame.Width * 0.5f * float(i), frame.Y, frame.Width * 0.5f, frame.Height)));
+        parts.back()->RenderRect = parts.back()->Frame;
     }
-    group->UpdateBounds();
-    group->CropRect = group->Frame;
-    group->Styles.Add(std::make_unique<CFontstyle>());
-    group->Dirty = TRUE;
-    return group;
-}
-
-std::unique_ptr<CCalendarImage> Calendar(RectF frame)
-{
-    theEnvParam.SetCalendarDefaults();
-    theEnvParam.CalendarParams.Year = 2012;
-    theEnvParam.CalendarParams.Month = 1;
-    theEnvParam.CalendarParams.ShowLunar = 0;
-    auto block = std::make_unique<CCalendarImage>();
-    block->BuildContent(TRUE);
-    block->Frame = frame;
-    block->CropRect = frame;
-    block->CropBase = frame;
-    return block;
+    return GroupOf(parts);
 }
 
 struct DamageCase
@@ -112,7 +91,7 @@ protected:
         record->ZoomLevel = 1;
         record->Elements.Add(Picture(RectF(10, 10, 60, 40)));
         record->Elements.Add(Group(RectF(100, 20, 80, 40)));
-        record->Elements.Add(Calendar(RectF(200, 20, 140, 120)));
+        record->Elements.Add(January2012Block(RectF(200, 20, 140, 120)));
         for (int i = 0; i < record->Elements.GetSize(); ++i)
             record->ZOrder.Add(static_cast<UINT>(i));
         page = record.get();

@@ -5,10 +5,8 @@
 
 #include "RenderTestSupport.h"
 
-#include "Calendar/calendar/CCalendarImage.h"
-#include "Calendar/pageobjects/CBlockImage.h"
-#include "Calendar/pageobjects/CBlockRImage.h"
 #include "Calendar/pageobjects/RenderHelpers.h"
+#include "tests/Calendar/calendar/CalendarBlockTestSupport.h"
 #include "tests/platform/graphics/OversizedPicture.h"
 
 #include <QFile>
@@ -59,21 +57,9 @@ protected:
     // A photo object of the file over the frame, whose whole source is shown.
     static std::unique_ptr<CRendImage> Photo(const QString& path, RectF frame, float sourceSide)
     {
-        auto photo = std::make_unique<CRendImage>();
-        photo->PictureName = FromQString(path);
-        photo->PicStore = STORE_FILE;
-        photo->Frame = frame;
+        std::unique_ptr<CRendImage> photo =
+            WholePhoto(FromQString(path), STORE_FILE, frame, sourceSide, sourceSide);
         photo->RenderRect = frame;
-        photo->SourceWidth = photo->BitmapWidth = sourceSide;
-        photo->SourceHeight = photo->BitmapHeight = sourceSide;
-        photo->CropRect = RectF(0.0f, 0.0f, sourceSide, sourceSide);
-        photo->CropBase = photo->CropRect;
-        auto style = std::make_unique<CFontstyle>();
-        style->FillType = -1;
-        style->LineStyle = 5;
-        style->ShadowType = 0;
-        photo->Styles.Add(std::move(style));
-        photo->Dirty = TRUE;
         return photo;
     }
 
@@ -82,47 +68,13 @@ protected:
         Canvas->ZOrder.Add(static_cast<UINT>(Canvas->Elements.Add(std::move(object))));
     }
 
-    // A group of the objects, made as the canvas makes one.
-    static std::unique_ptr<CBlockImage> Group(std::vector<std::unique_ptr<CRendImage>> members)
-    {
-        auto group = std::make_unique<CBlockImage>();
-        for (const auto& member : members)
-            group->Members.Add(std::make_unique<CBlockRImage>(member.get()));
-        group->UpdateBounds();
-        group->CropRect = group->Frame;
-        group->Styles.Add(std::make_unique<CFontstyle>());
-        group->Dirty = TRUE;
-        return group;
-    }
-
-    // A calendar block of January 2012 over the frame.
-    static std::unique_ptr<CCalendarImage> Calendar(RectF frame)
-    {
-        theEnvParam.SetCalendarDefaults();
-        theEnvParam.CalendarParams.Year = 2012;
-        theEnvParam.CalendarParams.Month = 1;
-        theEnvParam.CalendarParams.ShowLunar = 0;
-        auto block = std::make_unique<CCalendarImage>();
-        block->BuildContent(TRUE);
-        block->Frame = frame;
-        block->CropRect = frame;
-        block->CropBase = frame;
-        return block;
-    }
-
     // Output renders that keep all but a few pixels of an output's allowance until the test ends.
     void HoldTheOutputAllowance()
     {
         const OutputRenderScope output(double(OutputWidth) * OutputHeight);
-        constexpr double Row = 4096.0;
-        while (FreeRenderPixels() >= Row)
-        {
-            std::unique_ptr<Gdiplus::Bitmap> bitmap =
-                NewRenderBitmap(Row, std::min(1024.0, std::floor(FreeRenderPixels() / Row)));
-            if (!bitmap)
-                break;
-            m_held.push_back(std::move(bitmap));
-        }
+        std::vector<std::unique_ptr<Gdiplus::Bitmap>> taken = TakeAllRenderMemory();
+        m_held.insert(m_held.end(), std::make_move_iterator(taken.begin()),
+                      std::make_move_iterator(taken.end()));
         ASSERT_LT(FreeRenderPixels(), double(OutputWidth) * OutputHeight);
     }
 
@@ -150,8 +102,6 @@ class OutputFailureTest : public OutputFailureFixture, public ::testing::WithPar
 public:
     // For the cases, which arrange the page through the fixture.
     using OutputFailureFixture::Add;
-    using OutputFailureFixture::Calendar;
-    using OutputFailureFixture::Group;
     using OutputFailureFixture::HoldTheOutputAllowance;
     using OutputFailureFixture::OversizedPhoto;
     using OutputFailureFixture::Photo;
@@ -184,10 +134,10 @@ using F = OutputFailureTest;
 
 const FailureCase Cases[] = {
     {"CalendarBlockWithinTheRenderLimit",
-     [](F& t) { t.Add(F::Calendar(RectF(10.0f, 10.0f, 140.0f, 120.0f))); }, true},
+     [](F& t) { t.Add(January2012Block(RectF(10.0f, 10.0f, 140.0f, 120.0f))); }, true},
     // 20000 page units at 2 pixels each: past 32767 pixels a side.
     {"CalendarBlockPastTheRenderLimit",
-     [](F& t) { t.Add(F::Calendar(RectF(-19000.0f, 10.0f, 20000.0f, 120.0f))); }, false},
+     [](F& t) { t.Add(January2012Block(RectF(-19000.0f, 10.0f, 20000.0f, 120.0f))); }, false},
     // The source is missing: the photo keeps its empty frame, which is its look everywhere.
     {"PhotoWhoseFileIsMissing",
      [](F& t) { t.Add(F::Photo(t.PhotoFile("missing.png", {}), RectF(10.0f, 10.0f, 100.0f, 50.0f), 64.0f)); },
@@ -204,7 +154,7 @@ const FailureCase Cases[] = {
          members.push_back(
              F::Photo(t.OversizedPhoto(), RectF(10.0f, 10.0f, 60.0f, 40.0f), float(OversizedPictureSide)));
          members.push_back(std::make_unique<SolidObject>(Blue, RectF(80.0f, 10.0f, 40.0f, 40.0f)));
-         t.Add(F::Group(std::move(members)));
+         t.Add(GroupOf(members));
      },
      false},
     {"BackgroundTooLargeToDecode",

@@ -357,21 +357,8 @@ protected:
         const CString name = CString("photo") + CString(std::to_string(colour).c_str()) + ".png";
         Document->TempStorage->CreateStream(name)->Write(bytes.constData(), ULONG(bytes.size()));
 
-        auto photo = std::make_unique<CRendImage>();
-        photo->PictureName = name;
-        photo->PicStore = STORE_STREAM;
-        photo->Frame = frame;
-        photo->SourceWidth = photo->BitmapWidth = 64.0f;
-        photo->SourceHeight = photo->BitmapHeight = 32.0f;
-        photo->CropRect = RectF(0.0f, 0.0f, 64.0f, 32.0f);
-        photo->CropBase = photo->CropRect;
-        auto style = std::make_unique<CFontstyle>();
-        style->FillType = -1;
-        style->LineStyle = 5;
-        style->ShadowType = 0;
-        photo->Styles.Add(std::move(style));
-        photo->Dirty = TRUE;
-        Canvas->ZOrder.Add(static_cast<UINT>(Canvas->Elements.Add(std::move(photo))));
+        Canvas->ZOrder.Add(
+            static_cast<UINT>(Canvas->Elements.Add(WholePhoto(name, STORE_STREAM, frame, 64.0f, 32.0f))));
     }
 
     // Shows the page at the zoom level as the zoom commands do.
@@ -408,23 +395,6 @@ protected:
     float OutputScale(const Gdiplus::Bitmap& page) const
     {
         return float(page.GetWidth()) / float(Canvas->PageParams.PageRect.Width());
-    }
-
-    // Render bitmaps of screen renders that are not the page's, taking every pixel the render allowance
-    // leaves, until the vector is cleared.
-    static std::vector<std::unique_ptr<Gdiplus::Bitmap>> TakeAllRenderMemory()
-    {
-        std::vector<std::unique_ptr<Gdiplus::Bitmap>> held;
-        constexpr double Row = 4096.0;
-        while (FreeRenderPixels() >= Row)
-        {
-            std::unique_ptr<Gdiplus::Bitmap> bitmap =
-                NewRenderBitmap(Row, std::min(1024.0, std::floor(FreeRenderPixels() / Row)));
-            if (!bitmap)
-                break;
-            held.push_back(std::move(bitmap));
-        }
-        return held;
     }
 };
 

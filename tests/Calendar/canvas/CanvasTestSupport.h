@@ -6,6 +6,8 @@
 #include "Calendar/canvas/CCanvasView.h"
 #include "Calendar/canvas/CanvasHosts.h"
 #include "Calendar/pageobjects/CAlbumData.h"
+#include "Calendar/pageobjects/CBlockImage.h"
+#include "Calendar/pageobjects/CBlockRImage.h"
 #include "Calendar/pageobjects/CRendImage.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/DesignerDocument.h"
@@ -27,6 +29,20 @@ inline QApplication& App()
     // Never destroyed: tearing Qt down after main has returned is not safe.
     static QApplication* app = new QApplication(argc, argv);
     return *app;
+}
+
+// A group of the objects, made as the canvas makes one: a member for each object, the frame around them,
+// one default style, dirty. The members are copies; the objects stay the caller's.
+inline std::unique_ptr<CBlockImage> GroupOf(const std::vector<std::unique_ptr<CRendImage>>& objects)
+{
+    auto group = std::make_unique<CBlockImage>();
+    for (const auto& object : objects)
+        group->Members.Add(std::make_unique<CBlockRImage>(object.get()));
+    group->UpdateBounds();
+    group->CropRect = group->Frame;
+    group->Styles.Add(std::make_unique<CFontstyle>());
+    group->Dirty = TRUE;
+    return group;
 }
 
 struct ParentMessage

@@ -1,13 +1,17 @@
 #pragma once
 // A page object that renders as one solid colour over its RenderRect, counting its renders, for pixel
-// probes of the page renderers; and small probes of images.
+// probes of the page renderers; small probes of images; photo objects; and render bitmaps that use up the
+// render allowance.
 
 #include "CanvasTestSupport.h"
 
+#include "Calendar/pageobjects/RenderHelpers.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <QImage>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 constexpr QRgb Red = 0xFF0000;
@@ -75,6 +79,45 @@ inline int CountColour(const QImage& image, QRect area, QRgb colour)
         for (int x = area.left(); x <= area.right(); ++x)
             count += Rgb(image, x, y) == (colour & 0xFFFFFF);
     return count;
+}
+
+// A photo object of the picture (its name, and STORE_FILE or STORE_STREAM) over the frame, showing the
+// whole source of the size, with no fill, outline or shadow of its own; dirty.
+inline std::unique_ptr<CRendImage> WholePhoto(const CString& name, int store, RectF frame, float sourceWidth,
+                                              float sourceHeight)
+{
+    auto photo = std::make_unique<CRendImage>();
+    photo->PictureName = name;
+    photo->PicStore = store;
+    photo->Frame = frame;
+    photo->SourceWidth = photo->BitmapWidth = sourceWidth;
+    photo->SourceHeight = photo->BitmapHeight = sourceHeight;
+    photo->CropRect = RectF(0.0f, 0.0f, sourceWidth, sourceHeight);
+    photo->CropBase = photo->CropRect;
+    auto style = std::make_unique<CFontstyle>();
+    style->FillType = -1;
+    style->LineStyle = 5;
+    style->ShadowType = 0;
+    photo->Styles.Add(std::move(style));
+    photo->Dirty = TRUE;
+    return photo;
+}
+
+// Render bitmaps taking every pixel the render allowance leaves (all but less than a row of them), held
+// until the vector is cleared. Within an OutputRenderScope they take the output's allowance.
+inline std::vector<std::unique_ptr<Gdiplus::Bitmap>> TakeAllRenderMemory()
+{
+    std::vector<std::unique_ptr<Gdiplus::Bitmap>> held;
+    constexpr double Row = 4096.0;
+    while (FreeRenderPixels() >= Row)
+    {
+        std::unique_ptr<Gdiplus::Bitmap> bitmap =
+            NewRenderBitmap(Row, std::min(1024.0, std::floor(FreeRenderPixels() / Row)));
+        if (!bitmap)
+            break;
+        held.push_back(std::move(bitmap));
+    }
+    return held;
 }
 
 // A canvas fixture whose page is laid out (400 x 200 view pixels for the 200 x 100 mm page), with helpers

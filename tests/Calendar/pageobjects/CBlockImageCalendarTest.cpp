@@ -19,19 +19,9 @@ namespace
 
 using namespace GroupTest;
 
-class CBlockImageCalendarTest : public DocumentFixture
+class CBlockImageCalendarTest : public CalendarDocumentFixture
 {
 protected:
-    void SetUp() override
-    {
-        DocumentFixture::SetUp();
-        theEnvParam.SetCalendarDefaults();
-        theEnvParam.CalendarParams.Year = 2027;
-        theEnvParam.CalendarParams.Month = 2;
-        theEnvParam.CalendarParams.ShowLunar = 1;
-        theEnvParam.CurrentView = nullptr;
-    }
-
     // A group of a February calendar block and a legacy text, made as the canvas makes one.
     static std::unique_ptr<CBlockImage> CalendarAndTextGroup()
     {

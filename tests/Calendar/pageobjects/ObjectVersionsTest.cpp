@@ -27,18 +27,8 @@
 namespace
 {
 
-class ObjectVersionsTest : public DocumentFixture
+class ObjectVersionsTest : public CalendarDocumentFixture
 {
-protected:
-    void SetUp() override
-    {
-        DocumentFixture::SetUp();
-        theEnvParam.SetCalendarDefaults();
-        theEnvParam.CalendarParams.Year = 2027;
-        theEnvParam.CalendarParams.Month = 2;
-        theEnvParam.CalendarParams.ShowLunar = 1;
-        theEnvParam.CurrentView = nullptr;
-    }
 };
 
 std::unique_ptr<CRendImage> Picture()

@@ -1,6 +1,7 @@
 #pragma once
 // A document with its temporary storage set as the settings object's current document for one test,
-// and an empty stream-rename map and load-error flag.
+// and an empty stream-rename map and load-error flag; and the same with the calendar settings of a
+// February 2027 block.
 
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/DesignerDocument.h"
@@ -65,4 +66,20 @@ protected:
 
     std::unique_ptr<DesignerDocument> m_document;
     DesignerDocument* m_previous = nullptr;
+};
+
+// The document fixture with the default calendar settings for February 2027 with lunar texts, and no
+// current view: the calendar blocks a test builds show that month.
+class CalendarDocumentFixture : public DocumentFixture
+{
+protected:
+    void SetUp() override
+    {
+        DocumentFixture::SetUp();
+        theEnvParam.SetCalendarDefaults();
+        theEnvParam.CalendarParams.Year = 2027;
+        theEnvParam.CalendarParams.Month = 2;
+        theEnvParam.CalendarParams.ShowLunar = 1;
+        theEnvParam.CurrentView = nullptr;
+    }
 };

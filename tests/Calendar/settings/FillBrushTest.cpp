@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -511,29 +512,16 @@ QImage SmoothPicture(int w, int h, bool alpha)
     return image;
 }
 
-// The tile as it is drawn from the picture decoded whole: the texture's size rule (the zoom shrinks it,
-// the rectangle bounds it, the aspect stays) and the whole picture stretched into it.
-QImage TileFromFullDecode(const QString& path, float scale, float w, float h)
+// The tile as it is drawn from the picture decoded whole: the whole picture stretched over the drawn size,
+// on a tile of its whole pixels.
+QImage TileFromFullDecode(const QString& path, QSizeF drawn)
 {
     const std::unique_ptr<Bitmap> picture = Bitmap::FromQString(path);
     if (!picture)
         return {};
-    float pw = float(picture->GetWidth()), ph = float(picture->GetHeight());
-    if (scale < 1.0f)
-    {
-        pw *= scale;
-        ph *= scale;
-    }
-    float fit = 1.0f;
-    if (w < pw)
-        fit = w / pw;
-    if (h < ph && h / ph < fit)
-        fit = h / ph;
-    pw *= fit;
-    ph *= fit;
-    Bitmap tile{int(pw), int(ph)};
+    Bitmap tile{int(drawn.width()), int(drawn.height())};
     Graphics g(&tile);
-    g.DrawImage(picture.get(), RectF(0.0f, 0.0f, pw, ph));
+    g.DrawImage(picture.get(), RectF(0.0f, 0.0f, float(drawn.width()), float(drawn.height())));
     return tile.Image();
 }
 
@@ -574,6 +562,30 @@ Difference Compare(const QImage& a, const QImage& b)
 TEST(TextureFillScaledDecodeTest, TileFromTheScaledDecodeEqualsTheTileFromTheFullDecode)
 {
     QTemporaryDir dir;
+    struct Drawn
+    {
+        float Scale, W, H;
+    };
+    const std::array<Drawn, 6> drawings = {{{1.0f, 200, 150},
+                                            {0.5f, 300, 300},
+                                            {1.5f, 250, 400},
+                                            {0.25f, 1000, 1000},
+                                            {2.0f, 120, 500},
+                                            {1.0f, 640, 480}}};
+    // The size each drawing draws a picture of each size at: a zoom below 1 shrinks the picture (a larger
+    // one leaves it), then the rectangle bounds it keeping its aspect. The tile holds its whole pixels.
+    // 1203 x 797 in 200 x 150: 200 x 797 * 200 / 1203; at a quarter in 1000 x 1000: 300.75 x 199.25.
+    using Drawings = std::array<QSizeF, 6>;
+    const Drawings at1600x1200 = {{{200, 150}, {300, 225}, {250, 187.5}, {400, 300}, {120, 90}, {640, 480}}};
+    const Drawings at1203x797 = {{{200, 132.502078},
+                                  {300, 198.753117},
+                                  {250, 165.627598},
+                                  {300.75, 199.25},
+                                  {120, 79.501247},
+                                  {640, 424.00665}}};
+    const Drawings at1000x640 = {{{200, 128}, {300, 192}, {250, 160}, {250, 160}, {120, 76.8}, {640, 409.6}}};
+    // Smaller than every rectangle: only a zoom below 1 changes it.
+    const Drawings at90x60 = {{{90, 60}, {45, 30}, {90, 60}, {22.5, 15}, {90, 60}, {90, 60}}};
     struct Picture
     {
         const char* Format;
@@ -583,18 +595,14 @@ TEST(TextureFillScaledDecodeTest, TileFromTheScaledDecodeEqualsTheTileFromTheFul
         // JPEG's own coding error besides, which the whole picture sampled pixel by pixel shows and the
         // picture decoded at a fraction of its size averages away.
         int Largest;
+        const Drawings& Sizes;
     };
     const Picture pictures[] = {
-        {"JPEG", 1600, 1200, false, 6}, {"JPEG", 1203, 797, false, 6}, {"PNG", 1600, 1200, true, 3},
-        {"PNG", 1203, 797, true, 3},    {"BMP", 1000, 640, false, 3},  {"JPEG", 90, 60, false, 6},
-        {"PNG", 90, 60, true, 3},
+        {"JPEG", 1600, 1200, false, 6, at1600x1200}, {"JPEG", 1203, 797, false, 6, at1203x797},
+        {"PNG", 1600, 1200, true, 3, at1600x1200},   {"PNG", 1203, 797, true, 3, at1203x797},
+        {"BMP", 1000, 640, false, 3, at1000x640},    {"JPEG", 90, 60, false, 6, at90x60},
+        {"PNG", 90, 60, true, 3, at90x60},
     };
-    struct Drawn
-    {
-        float Scale, W, H;
-    };
-    const Drawn drawings[] = {{1.0f, 200, 150},    {0.5f, 300, 300}, {1.5f, 250, 400},
-                              {0.25f, 1000, 1000}, {2.0f, 120, 500}, {1.0f, 640, 480}};
     for (const Picture& p : pictures)
     {
         const QString path =
@@ -605,8 +613,9 @@ TEST(TextureFillScaledDecodeTest, TileFromTheScaledDecodeEqualsTheTileFromTheFul
         style.Texture.StoreKind = STORE_FILE;
         style.Texture.PathMode = 2;
         style.Texture.Name = FromQString(path);
-        for (const Drawn& d : drawings)
+        for (size_t i = 0; i < drawings.size(); ++i)
         {
+            const Drawn& d = drawings[i];
             SCOPED_TRACE(::testing::Message() << p.Format << " " << p.Width << "x" << p.Height << " at "
                                               << d.Scale << " in " << d.W << "x" << d.H);
             // Decoded afresh for this tile, not served by the pixels kept for a larger one.
@@ -615,8 +624,9 @@ TEST(TextureFillScaledDecodeTest, TileFromTheScaledDecodeEqualsTheTileFromTheFul
             ASSERT_NE(brush, nullptr);
             ASSERT_EQ(brush->GetType(), BrushTypeTextureFill);
             const QImage& tile = static_cast<TextureBrush*>(brush.get())->TileImage();
-            const QImage expected = TileFromFullDecode(path, d.Scale, d.W, d.H);
-            ASSERT_EQ(tile.size(), expected.size());
+            const QSizeF drawn = p.Sizes[i];
+            ASSERT_EQ(tile.size(), QSize(int(drawn.width()), int(drawn.height())));
+            const QImage expected = TileFromFullDecode(path, drawn);
             const Difference difference = Compare(tile, expected);
             EXPECT_GE(difference.Largest, 0);
             EXPECT_LE(difference.Largest, p.Largest);

@@ -3,11 +3,11 @@
 // left out. Printing stops, the export writes no file, and a save writes the document with a blank
 // thumbnail, each with its message, in the order a user clicks.
 
-#include "Calendar/calendar/CCalendarImage.h"
 #include "Calendar/pageobjects/PageObjectKinds.h"
 #include "Calendar/shell/CGlimmarkDoc.h"
 #include "Calendar/shell/CommandIds.h"
 #include "platform/graphics/Bitmap.h"
+#include "tests/Calendar/calendar/CalendarBlockTestSupport.h"
 #include "tests/Calendar/shell/AppTestSupport.h"
 #include "tests/Calendar/shell/ScriptedFileDialogs.h"
 #include "tests/platform/graphics/OversizedPicture.h"
@@ -41,20 +41,6 @@ protected:
         m_canvas->RedrawPage(TRUE, TRUE, TRUE);
     }
     float PageWidth() const { return static_cast<float>(m_canvas->PageParams.PageRect.Width()); }
-
-    static std::unique_ptr<CCalendarImage> Calendar(RectF frame)
-    {
-        theEnvParam.SetCalendarDefaults();
-        theEnvParam.CalendarParams.Year = 2012;
-        theEnvParam.CalendarParams.Month = 1;
-        theEnvParam.CalendarParams.ShowLunar = 0;
-        auto block = std::make_unique<CCalendarImage>();
-        block->BuildContent(TRUE);
-        block->Frame = frame;
-        block->CropRect = frame;
-        block->CropBase = frame;
-        return block;
-    }
 
     std::unique_ptr<CRendImage> OversizedPhoto(RectF frame)
     {
@@ -91,7 +77,6 @@ struct OutputCase
 class OutputFailureCases : public OutputFailureTest, public ::testing::WithParamInterface<OutputCase>
 {
 public:
-    using OutputFailureTest::Calendar;
     using OutputFailureTest::OversizedPhoto;
     using OutputFailureTest::PageWidth;
 };
@@ -143,10 +128,12 @@ using T = OutputFailureCases;
 
 const OutputCase Cases[] = {
     {"CalendarBlockWithinTheRenderLimit",
-     [](T& t) { return T::Calendar(RectF(10.0f, 10.0f, t.PageWidth() * 0.5f, t.PageWidth() * 0.2f)); }, true},
+     [](T& t) { return January2012Block(RectF(10.0f, 10.0f, t.PageWidth() * 0.5f, t.PageWidth() * 0.2f)); },
+     true},
     // 200 page widths: past 32767 pixels a side even in the 200 pixels of the thumbnail.
     {"CalendarBlockPastTheRenderLimit",
-     [](T& t) { return T::Calendar(RectF(-199.0f * t.PageWidth(), 10.0f, 200.0f * t.PageWidth(), 60.0f)); },
+     [](T& t)
+     { return January2012Block(RectF(-199.0f * t.PageWidth(), 10.0f, 200.0f * t.PageWidth(), 60.0f)); },
      false},
     {"PhotoTooLargeToDecode", [](T& t) { return t.OversizedPhoto(RectF(10.0f, 10.0f, 80.0f, 60.0f)); },
      false},

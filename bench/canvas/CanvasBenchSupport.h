@@ -1,0 +1,80 @@
+#pragma once
+// What the canvas and start-up benchmarks share: a main-view window of a fixed size that shows nothing,
+// photo-like pictures made by the benchmark, and the page of four rectangles the texture benchmarks fill
+// with photos.
+
+#include "Calendar/canvas/CCanvasView.h"
+#include "Calendar/pageobjects/CShapeImage.h"
+#include "Calendar/settings/CResImage.h"
+#include "platform/core/CString.h"
+
+#include <QImage>
+#include <QString>
+
+#include <algorithm>
+#include <memory>
+
+// The canvas's window as a headless run has it: a client area of the size, no scroll bars to move and
+// nothing to paint.
+class HeadlessCanvasWindow : public CanvasWindow
+{
+public:
+    HeadlessCanvasWindow(int width, int height) : m_width(width), m_height(height) {}
+
+    RECT GetClientRect() const override { return RECT{0, 0, m_width, m_height}; }
+    void MoveWindow(const RECT&, BOOL) override {}
+    void Invalidate() override {}
+    void SetScrollSizes(SIZE, SIZE, SIZE) override {}
+    void SetScrollRange(int, int, int, BOOL) override {}
+    int SetScrollPos(int, int, BOOL) override { return 0; }
+    int GetScrollPos(int) const override { return 0; }
+    int ScrollBarExtent(int) const override { return 16; }
+
+private:
+    int m_width;
+    int m_height;
+};
+
+// A photo-like picture: smooth colour fields with a little grain, so that it compresses about as a
+// photograph does. Each seed gives other colours.
+inline QImage GrainyPhoto(int width, int height, int seed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 state = 2654435761u * quint32(seed + 1);
+    for (int y = 0; y < height; ++y)
+    {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+        {
+            state = state * 1664525u + 1013904223u;
+            const int grain = int(state >> 30) - 2;
+            line[x] = qRgb(std::clamp(x * 255 / width + grain + seed * 40, 0, 255),
+                           std::clamp(y * 255 / height + grain, 0, 255), std::clamp(128 + grain * 2, 0, 255));
+        }
+    }
+    return image;
+}
+
+// Rectangle i (0 to 3) of the four that fill an 800 x 600 page two by two, shown whole.
+inline std::unique_ptr<CShapeImage> QuarterRectangle(int i)
+{
+    auto shape = std::make_unique<CShapeImage>(CShapeImage::SHAPE_FIRST_PRESET);
+    const RectF frame(20.0f + 390.0f * float(i % 2), 20.0f + 290.0f * float(i / 2), 370.0f, 270.0f);
+    shape->Frame = frame;
+    shape->CropRect = RectF(0.0f, 0.0f, frame.Width, frame.Height);
+    shape->CropBase = shape->CropRect;
+    shape->SourceWidth = frame.Width;
+    shape->SourceHeight = frame.Height;
+    return shape;
+}
+
+// The style fills with the picture file as texture, as the texture dialog's "other texture" sets it: a
+// file of the user's.
+inline void FillWithPictureFile(CFontstyle& style, const CString& path)
+{
+    style.FillType = 3;
+    style.Texture.Name = path;
+    style.Texture.StoreKind = STORE_FILE;
+    style.Texture.PathMode = 2;
+    style.Texture.ResType = 24;
+}
