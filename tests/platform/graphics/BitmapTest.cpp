@@ -386,6 +386,8 @@ TEST(BitmapTest, APictureTooLargeToDecodeIsCountedApartFromBadBytes)
         EXPECT_EQ(!image.isNull(), c.Decodes);
         EXPECT_EQ(PictureDecodesRefusedForSize() - before, c.RefusedForSize ? 1 : 0);
         if (c.Decodes)
+        {
             EXPECT_EQ(image.pixel(image.width() / 2, image.height() / 2), 0xFF000000u);
+        }
     }
 }
