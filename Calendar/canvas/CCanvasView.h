@@ -111,6 +111,9 @@ public:
     void RedrawPage(BOOL repaint, BOOL withSelection, BOOL notify);
     // Draws one element into the page bitmap through g (W x H pixels).
     void RenderElement(int index, Gdiplus::Graphics* g, BOOL withSelection);
+    // Has the photos that the texture fills of the page's objects about to render at the scale need
+    // decoded side by side, before the objects render one after another (the output renders them all).
+    void DecodeTexturePhotosAhead(float scale, bool everyObject);
     // WM_SELECTIONCHANGED and WM_UNDOSTATECHANGED to the main view; nothing without notify.
     void NotifySelection(BOOL notify);
     // The whole page in its output form (page fill, background, templates, objects) at width x height

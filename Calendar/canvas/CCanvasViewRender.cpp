@@ -6,6 +6,8 @@
 #include "Calendar/pageobjects/CArtfont.h"
 #include "Calendar/pageobjects/RenderHelpers.h"
 #include "Calendar/settings/CEnvParam.h"
+#include "Calendar/settings/CFontstyle.h"
+#include "Calendar/settings/DecodedPictures.h"
 #include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/settings/FillBrush.h"
 #include "Calendar/settings/GeometryHelpers.h"
@@ -133,6 +135,7 @@ void CCanvasView::RedrawPage(BOOL repaint, BOOL withSelection, BOOL notify)
         SetRenderTargetPixels(double(PageBitmap->GetWidth()) * double(PageBitmap->GetHeight()));
         PageBitmap->SetResolution(theEnvParam.ScreenDpiX, theEnvParam.ScreenDpiY);
         Gdiplus::Graphics g(PageBitmap.get());
+        DecodeTexturePhotosAhead(z, false);
         for (UINT entry : ZOrder)
             if (static_cast<int>(entry) < Elements.GetSize())
                 RenderElement(static_cast<int>(entry), &g, withSelection);
@@ -140,6 +143,26 @@ void CCanvasView::RedrawPage(BOOL repaint, BOOL withSelection, BOOL notify)
     if (repaint)
         RefreshView(FALSE);
     NotifySelection(notify);
+}
+
+void CCanvasView::DecodeTexturePhotosAhead(float scale, bool everyObject)
+{
+    std::vector<PictureFileNeed> needs;
+    for (UINT entry : ZOrder)
+    {
+        const CRendImage* element = EditableElement(static_cast<int>(entry));
+        // An object whose rendering is kept draws no fill.
+        if (!element || (!everyObject && element->CacheFits(scale)))
+            continue;
+        // The fill's rectangle is about the object's frame at the scale; a little more keeps the decode
+        // from falling short of it, which would only decode the photo again.
+        const float w = std::fabs(element->Frame.Width) * scale * 1.1f + 2.0f;
+        const float h = std::fabs(element->Frame.Height) * scale * 1.1f + 2.0f;
+        for (const auto& style : element->Styles)
+            if (style)
+                CollectTexturePictureFile(*style, scale, w, h, needs);
+    }
+    DecodePictureFilesAhead(needs);
 }
 
 void CCanvasView::RenderElement(int index, Gdiplus::Graphics* g, BOOL withSelection)
@@ -392,6 +415,7 @@ std::unique_ptr<Gdiplus::Bitmap> CCanvasView::RenderOutputPage(int width, int he
         const float fw = static_cast<float>(iw);
         const float fh = static_cast<float>(ih);
         const float half = std::trunc(W / 2.0f);
+        DecodeTexturePhotosAhead(k, true);
         for (UINT entry : ZOrder)
         {
             CRendImage* element = EditableElement(static_cast<int>(entry));

@@ -18,7 +18,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 CompoundStorage* DocumentStorage()
@@ -379,6 +382,49 @@ void SetDecodedPictureBudget(size_t bytes)
 size_t DecodedPictureBytes()
 {
     return TheDecodedPictures().Bytes();
+}
+
+void DecodePictureFilesAhead(const std::vector<PictureFileNeed>& needs)
+{
+    // One photo is decoded by the render itself as fast as here.
+    if (needs.size() < 2)
+        return;
+    std::atomic<size_t> next{0};
+    const auto work = [&needs, &next]
+    {
+        for (size_t i = next++; i < needs.size(); i = next++)
+        {
+            try
+            {
+                // A file only: the document's storage is used by the user-interface thread alone.
+                PictureSourceData source(needs[i].Path, STORE_FILE, nullptr);
+                if (!source.Exists() || !source.ShrinksWhileDecoding() || !source.FullSize().isValid())
+                    continue;
+                const QSize needed = needs[i].NeededFor ? needs[i].NeededFor(source.FullSize()) : QSize();
+                if (needed.isValid() && !needed.isEmpty())
+                    source.DecodeToCover(needed);
+            }
+            catch (...)
+            {
+                // The render decodes the photo itself and reports what fails there.
+            }
+        }
+    };
+    const size_t threads =
+        std::min<size_t>(needs.size(), std::max(1u, std::min(std::thread::hardware_concurrency(), 8u)));
+    std::vector<std::thread> workers;
+    workers.reserve(threads);
+    for (size_t t = 0; t < threads; ++t)
+        try
+        {
+            workers.emplace_back(work);
+        }
+        catch (const std::system_error&)
+        {
+            break; // the threads started take every photo; without any, the render decodes them
+        }
+    for (std::thread& worker : workers)
+        worker.join();
 }
 
 void ReleaseDecodedPictures()

@@ -11,9 +11,11 @@
 #include <QByteArray>
 #include <QSize>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CompoundStorage;
 class CResImage;
@@ -40,6 +42,8 @@ public:
     // The picture's own pixel size: from the header, or from the pixels once decoded; invalid before
     // that when the header does not tell it.
     QSize FullSize() const { return m_fullSize; }
+    // A JPEG photo, which the decoder shrinks by a half, a quarter or an eighth while decoding.
+    bool ShrinksWhileDecoding() const { return m_jpeg; }
     // The pixels, covering the whole picture at no less than fraction of its full size in each direction
     // (1 or more: the full size). A JPEG photo is decoded directly at a half, a quarter or an eighth of
     // its size where that suffices, any other picture at its full size. Null when they cannot be decoded.
@@ -105,6 +109,19 @@ private:
     std::optional<PictureSourceData> m_source;
     std::unique_ptr<Gdiplus::Bitmap> m_opened;
 };
+
+// A picture file that a render is about to draw, and the pixels it will need of it, given the picture's own
+// pixel size.
+struct PictureFileNeed
+{
+    CString Path;
+    std::function<QSize(QSize fullSize)> NeededFor;
+};
+// Decodes the JPEG photos among the files side by side on worker threads, each covering its need, into
+// the kept decoded pictures, so that the render that follows finds them there instead of decoding them one
+// after another. A photo kept at a size that covers its need is not decoded again; other formats are left
+// to the render. Returns when every decode has ended.
+void DecodePictureFilesAhead(const std::vector<PictureFileNeed>& needs);
 
 // The decoded pictures kept for rendering take at most this many bytes in all by default; beyond the
 // budget the least recently used go first.

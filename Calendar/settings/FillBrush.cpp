@@ -238,6 +238,29 @@ std::unique_ptr<Brush> GradientBrush(const CFontstyle& style, BYTE alpha1, BYTE 
     return nullptr;
 }
 
+// The tile of a picture of that pixel size in a rectangle of w x h pixels at the scale: a texture follows
+// the zoom down but is never enlarged by it, keeps its aspect ratio and is no larger than the rectangle.
+// Empty when the rectangle (or zoom) leaves less than a pixel.
+SizeF TextureTileSize(QSize full, float scale, float w, float h)
+{
+    float pw = float(full.width()), ph = float(full.height());
+    if (scale < 1.0f)
+    {
+        pw *= scale;
+        ph *= scale;
+    }
+    float fit = 1.0f;
+    if (w < pw)
+        fit = w / pw;
+    if (h < ph && h / ph < fit)
+        fit = h / ph;
+    pw *= fit;
+    ph *= fit;
+    if (!(pw >= 1.0f && ph >= 1.0f))
+        return SizeF(0.0f, 0.0f);
+    return SizeF(pw, ph);
+}
+
 std::unique_ptr<Brush> TextureFill(const CFontstyle& style, float scale, float w, float h)
 {
     CResImage texture = style.Texture;
@@ -248,22 +271,8 @@ std::unique_ptr<Brush> TextureFill(const CFontstyle& style, float scale, float w
     const QSize full = picture.FullSize();
     if (full.isEmpty())
         return nullptr;
-    float pw = float(full.width()), ph = float(full.height());
-    // A texture follows the zoom down but is never enlarged by it.
-    if (scale < 1.0f)
-    {
-        pw *= scale;
-        ph *= scale;
-    }
-    // The tile keeps its aspect ratio and is no larger than the rectangle.
-    float fit = 1.0f;
-    if (w < pw)
-        fit = w / pw;
-    if (h < ph && h / ph < fit)
-        fit = h / ph;
-    pw *= fit;
-    ph *= fit;
-    // A rectangle (or zoom) that leaves less than a pixel has no tile to fill with.
+    const SizeF size = TextureTileSize(full, scale, w, h);
+    const float pw = size.Width, ph = size.Height;
     if (!(pw >= 1.0f && ph >= 1.0f))
         return nullptr;
     const std::unique_ptr<Bitmap> pixels =
@@ -279,6 +288,23 @@ std::unique_ptr<Brush> TextureFill(const CFontstyle& style, float scale, float w
 }
 
 } // namespace
+
+void CollectTexturePictureFile(const CFontstyle& style, float scale, float w, float h,
+                               std::vector<PictureFileNeed>& needs)
+{
+    if (style.FillType != FillTexture || style.Texture.StoreKind != STORE_FILE)
+        return;
+    CResImage texture = style.Texture;
+    CString path;
+    int store = 0;
+    if (!texture.LocatePicture(nullptr, theEnvParam.ProgramFolder, path, store) || store != STORE_FILE)
+        return;
+    needs.push_back({path, [scale, w, h](QSize full)
+                     {
+                         const SizeF tile = TextureTileSize(full, scale, w, h);
+                         return QSize(int(std::ceil(tile.Width)), int(std::ceil(tile.Height)));
+                     }});
+}
 
 BYTE TransparencyToAlpha(int transparency)
 {

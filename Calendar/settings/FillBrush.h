@@ -7,8 +7,10 @@
 #include "platform/graphics/Brush.h"
 
 #include <memory>
+#include <vector>
 
 class CFontstyle;
+struct PictureFileNeed;
 
 // The alpha of a transparency percent: (100 - t) x 255 / 100, t clamped to 0..100.
 BYTE TransparencyToAlpha(int transparency);
@@ -20,3 +22,10 @@ BYTE TransparencyToAlpha(int transparency);
 // which shrinks a texture's tiles but never enlarges them.
 std::unique_ptr<Gdiplus::Brush> CreateFillBrush(BOOL applyTransparency, const CFontstyle& style, float scale,
                                                 float x, float y, float w, float h);
+
+// Adds the picture file of a texture fill (a photo the user chose, which stays a file) with the tile it
+// will need in a rectangle of w x h pixels at the scale, so that a render about to draw the fills of many
+// objects can have their photos decoded ahead, side by side (DecodePictureFilesAhead). Other fills add
+// nothing.
+void CollectTexturePictureFile(const CFontstyle& style, float scale, float w, float h,
+                               std::vector<PictureFileNeed>& needs);

@@ -279,4 +279,58 @@ TEST_F(TexturePictureTest, ManyLargeTexturesStayWithinTheBudget)
     }
 }
 
+// The photos of a page's texture fills are decoded ahead side by side: each is kept at the size its tile
+// needs, the fills drawn after it find them there (nothing more is decoded), a picture that is no JPEG
+// photo is left to the fill, the kept pixels stay within the budget, and a photo rewritten after its
+// decode is drawn as it is now.
+TEST_F(TexturePictureTest, PhotosDecodedAheadAreTheOnesTheFillsDraw)
+{
+    const QRgb colours[] = {Red, Green, Blue, Yellow, 0xFF00FFFF, 0xFFFF00FF};
+    std::vector<QString> photos;
+    for (int i = 0; i < 6; ++i)
+    {
+        photos.push_back(m_dir.filePath(QStringLiteral("ahead%1.jpg").arg(i)));
+        WriteWholeFile(FromQString(photos.back()), FilledPicture(2400, 1600, colours[i], "JPEG"));
+    }
+    const QString drawing = m_dir.filePath(QStringLiteral("drawing.png"));
+    WriteWholeFile(FromQString(drawing), FilledPicture(2400, 1600, Red, "PNG"));
+    const size_t keptPhoto = size_t(300) * 200 * 4; // an eighth of each side covers a 300 x 200 tile
+    const auto needsOf = [&](const std::vector<QString>& paths)
+    {
+        std::vector<PictureFileNeed> needs;
+        for (const QString& path : paths)
+        {
+            UseFile(path);
+            CollectTexturePictureFile(m_style, 1.0f, 300, 200, needs);
+        }
+        return needs;
+    };
+
+    std::vector<QString> all = photos;
+    all.push_back(drawing);
+    DecodePictureFilesAhead(needsOf(all));
+    EXPECT_EQ(DecodedPictureBytes(), photos.size() * keptPhoto);
+    for (size_t i = 0; i < photos.size(); ++i)
+    {
+        UseFile(photos[i]);
+        EXPECT_TRUE(ColourNear(TileCentre(300, 200), colours[i])) << i;
+    }
+    EXPECT_EQ(DecodedPictureBytes(), photos.size() * keptPhoto);
+    UseFile(drawing);
+    EXPECT_TRUE(ColourNear(TileCentre(300, 200), Red));
+
+    // Rewritten after its decode: drawn with the picture it holds now.
+    WriteWholeFile(FromQString(photos[0]), FilledPicture(2400, 1600, Blue, "JPEG"));
+    DecodePictureFilesAhead(needsOf(photos));
+    UseFile(photos[0]);
+    EXPECT_TRUE(ColourNear(TileCentre(300, 200), Blue));
+
+    // Room for three photos: decoding six ahead keeps no more than that.
+    ReleaseDecodedPictures();
+    SetDecodedPictureBudget(3 * keptPhoto);
+    DecodePictureFilesAhead(needsOf(photos));
+    EXPECT_GT(DecodedPictureBytes(), 0u);
+    EXPECT_LE(DecodedPictureBytes(), 3 * keptPhoto);
+}
+
 } // namespace
