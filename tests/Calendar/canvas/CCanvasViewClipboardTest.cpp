@@ -110,7 +110,8 @@ protected:
         m_savedFace = theEnvParam.CurrentStyle ? theEnvParam.CurrentStyle->LogFont : LOGFONT{};
         theEnvParam.TempFolder = FromQString(m_folder.path()) + "/";
         theEnvParam.GridSpacing = 100;
-        Canvas->SetHosts(CanvasHosts{.Parent = &Parent, .Document = &Doc, .Window = &Window, .Input = &Input, .Transfer = &Transfer});
+        Canvas->SetHosts(CanvasHosts{
+            .Parent = &Parent, .Document = &Doc, .Window = &Window, .Input = &Input, .Transfer = &Transfer});
         QGuiApplication::clipboard()->clear();
     }
     void TearDown() override

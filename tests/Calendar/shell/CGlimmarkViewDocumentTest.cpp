@@ -431,7 +431,8 @@ TEST_F(ViewDocumentTest, APageSwitchBackTakesThePagesLiveObjectsWithTheirRenderi
         ASSERT_NE(element, nullptr);
         shown.emplace_back(element.get(), element->CacheBitmap.get());
     }
-    ASSERT_GE(std::count_if(shown.begin(), shown.end(), [](const auto& s) { return s.second != nullptr; }), 4);
+    ASSERT_GE(std::count_if(shown.begin(), shown.end(), [](const auto& s) { return s.second != nullptr; }),
+              4);
     const auto switchTo = [&](int page)
     {
         m_view->StorePage();
