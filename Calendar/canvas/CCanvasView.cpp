@@ -79,6 +79,12 @@ CAlbumData* CCanvasView::DocumentAlbum()
     return theEnvParam.CurrentDocument ? theEnvParam.CurrentDocument->Album.get() : nullptr;
 }
 
+unsigned long long CCanvasView::DocumentPagesGeneration()
+{
+    const CAlbumData* album = DocumentAlbum();
+    return album ? album->PagesGeneration() : 0;
+}
+
 int CCanvasView::DocumentPage()
 {
     return theEnvParam.CurrentDocument ? theEnvParam.CurrentDocument->CurrentPage : 0;

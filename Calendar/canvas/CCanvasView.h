@@ -167,11 +167,6 @@ public:
     // Takes a page history from the album (its states are shared with the album). Null or a history of
     // another depth: an empty page.
     void LoadUndoHistory(const PageHistory* history, int undoIndex);
-    // Lets go of the live objects kept for a switch back to pages shown before (with their renderings),
-    // and makes the next LoadUndoHistory keep none of the page it replaces: the document of those pages
-    // is gone. File > New and Open call it before the canvas takes their page; New keeps the album
-    // object, so that the album alone cannot tell the old document's pages from the new one's.
-    void DropParkedPages();
     // Undo and redo availability of the ring as WM_UNDOSTATECHANGED carries it: 1 or 0 for undo in the
     // low word, for redo in the high word.
     WPARAM UndoAvailability() const;
@@ -429,6 +424,8 @@ private:
     // The album of the open document and its current page.
     static CAlbumData* DocumentAlbum();
     static int DocumentPage();
+    // The pages generation of the open document's album (CAlbumData::PagesGeneration); 0 without one.
+    static unsigned long long DocumentPagesGeneration();
     // Gives the ring UndoLevels + 1 slots, keeping what fits.
     void SizeUndoRing();
     // ApplySnapshot; liveStatesFrozen: every live object's SnapshotVersion is known to hold its present
@@ -548,9 +545,11 @@ private:
     // is in: a page shown again takes them back with their renderings instead of rendering anew. They
     // give way whenever the page shown needs their room.
     std::deque<std::unordered_map<const CRendImage*, std::unique_ptr<CRendImage>>> m_parkedPages;
-    const CAlbumData* m_parkedAlbum = nullptr;
-    // The album whose page the canvas shows, as LoadUndoHistory loaded it.
-    const CAlbumData* m_liveAlbum = nullptr;
+    // The pages (CAlbumData::PagesGeneration) the parked pages belong to, and those of the page shown, as
+    // LoadUndoHistory loaded it: pages of another document, or of the same album reset by New, are never
+    // shown again.
+    unsigned long long m_parkedPagesOf = 0;
+    unsigned long long m_livePagesOf = 0;
     // The selection choice of the last RedrawPage, which a redraw at paint time keeps.
     BOOL m_lastRedrawWithSelection = TRUE;
 

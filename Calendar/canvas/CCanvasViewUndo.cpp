@@ -362,11 +362,11 @@ void CCanvasView::ParkLiveObjects()
 {
     // Pages of another album are never shown again from here, and a page that belongs to another album
     // than the open one (a document opened or made since it was loaded) is not kept.
-    const CAlbumData* album = DocumentAlbum();
-    if (album != m_parkedAlbum)
+    const unsigned long long pages = DocumentPagesGeneration();
+    if (pages != m_parkedPagesOf)
         m_parkedPages.clear();
-    m_parkedAlbum = album;
-    if (m_liveAlbum != album)
+    m_parkedPagesOf = pages;
+    if (m_livePagesOf != pages)
         return;
     constexpr size_t ParkedPageCount = 3;
     std::unordered_map<const CRendImage*, std::unique_ptr<CRendImage>> parked;
@@ -391,17 +391,9 @@ void CCanvasView::ParkLiveObjects()
         m_parkedPages.pop_back();
 }
 
-void CCanvasView::DropParkedPages()
-{
-    m_parkedPages.clear();
-    m_parkedAlbum = nullptr;
-    // The page shown now is of the document that goes: the next load does not keep it.
-    m_liveAlbum = nullptr;
-}
-
 std::unique_ptr<CRendImage> CCanvasView::TakeParkedObject(const CRendImage* version)
 {
-    if (!version || DocumentAlbum() != m_parkedAlbum)
+    if (!version || DocumentPagesGeneration() != m_parkedPagesOf)
         return nullptr;
     for (auto& page : m_parkedPages)
         if (const auto found = page.find(version); found != page.end())
@@ -435,7 +427,7 @@ void CCanvasView::LoadUndoHistory(const PageHistory* history, int undoIndex)
     // goes back to the system, so that page after page the process keeps only what the pages it holds
     // need.
     malloc_trim(0);
-    m_liveAlbum = DocumentAlbum();
+    m_livePagesOf = DocumentPagesGeneration();
     // The ribbon's undo and redo follow the history now in the ring, not the one it replaced.
     PostUndoState(UndoAvailability(), static_cast<LPARAM>(ZoomLevel) * 65536 + 100);
 }

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 IMPLEMENT_RUNTIME_CLASS(CAlbumData, CObject, VERSIONABLE_SCHEMA | 2)
 
 namespace
@@ -145,7 +147,16 @@ std::unique_ptr<CAlbumData, AlbumDeleter> MakeAlbumData()
                                                      AlbumDeleter{[](CAlbumData* album) { delete album; }});
 }
 
-CAlbumData::CAlbumData() : AlbumKind("自定义画册"), Title("我的日历")
+namespace
+{
+unsigned long long NewPagesGeneration()
+{
+    static std::atomic<unsigned long long> last{0};
+    return ++last;
+}
+} // namespace
+
+CAlbumData::CAlbumData() : AlbumKind("自定义画册"), Title("我的日历"), m_pagesGeneration(NewPagesGeneration())
 {
     PageHistories.push_back(MakeEmptyHistory());
     PageFlags.Add(0);
@@ -167,6 +178,7 @@ void CAlbumData::FreePages()
 void CAlbumData::ResetPages()
 {
     FreePages();
+    m_pagesGeneration = NewPagesGeneration();
     const int count = std::max(SinglePage ? PageCount : PageCount / 2 + 2, 0);
     for (int i = 0; i < count; ++i)
     {

@@ -33,6 +33,10 @@ public:
     void ResetPages();
     // Frees every history and empties the slot list.
     void FreePages();
+    // A number that tells the pages of this album apart from those of every album made before and from
+    // its own pages before they were last reset (New and a new canvas size reset them in place): the
+    // canvas keeps the pages it showed only for the pages of this number.
+    unsigned long long PagesGeneration() const { return m_pagesGeneration; }
     // The album record with the current page of every slot, both directions. Reads the current header
     // and the older ones (1.05 and up); a header that stops short or holds values no album has is a
     // format error, and the album keeps none of it. Nothing escapes: a failure shows its message once
@@ -91,6 +95,7 @@ private:
     void LoadPages(CArchive& ar, bool oldLayout);
 
     bool m_readToEnd = false;
+    unsigned long long m_pagesGeneration = 0;
 };
 
 // A history of theEnvParam.UndoLevels + 1 empty entries.

@@ -84,10 +84,6 @@ void AppDocumentHost::ShowNewDocument()
 
 void AppDocumentHost::ShowLoadedDocument()
 {
-    // The opened document replaces the one shown: its pages are not shown again. A page switch of the
-    // open document also loads through the main view, and keeps the pages it left.
-    if (m_app.View() != nullptr)
-        m_app.View()->DropParkedPages();
     m_app.Document()->SetLoadOrigin(2);
     HandToCanvas();
 }

@@ -298,12 +298,6 @@ void CGlimmarkView::TakePendingDocument()
         OnDocumentLoaded();
 }
 
-void CGlimmarkView::DropParkedPages()
-{
-    if (m_canvas)
-        m_canvas->DropParkedPages();
-}
-
 void CGlimmarkView::SelectLoadedFocus()
 {
     // A page record keeps its focus object but not the selection. The focus object is selected as a
@@ -352,8 +346,6 @@ void CGlimmarkView::LayoutNewDocument()
     if (FilePath.IsEmpty())
         FilePath = m_document.GetPathName();
     const int page = m_document.CurrentPage;
-    // New resets the same album: its pages shown before are told apart from the new ones by this call only.
-    m_canvas->DropParkedPages();
     if (page >= 0 && page < static_cast<int>(album->PageHistories.size()))
         m_canvas->LoadUndoHistory(album->PageHistories[page].get(), static_cast<int>(album->PageFlags[page]));
     RelayoutCanvas();

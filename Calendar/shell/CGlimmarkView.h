@@ -74,9 +74,6 @@ public:
     // While the document is still to be taken by the canvas (LoadOrigin 1 new, 2 opened), the canvas
     // takes it now (OnDocumentLoaded).
     void TakePendingDocument();
-    // A document replaces the open one (New, Open): nothing of the pages shown before is kept for a page
-    // switch back, even when the new album takes the old one's place in memory.
-    void DropParkedPages();
     // Runs the fill-effects dialog on the current style; Cancel puts the style back and clears
     // CEnvParam::StyleChanged.
     LRESULT OnFillEffects();

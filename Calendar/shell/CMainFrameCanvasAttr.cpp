@@ -60,8 +60,6 @@ void CMainFrame::OnCanvasAttr()
     album.ResetPages();
     document.CurrentPage = 0;
     CCanvasView& canvas = *view->CanvasView;
-    // Nor does the canvas keep the live objects of the pages given up for a switch back.
-    canvas.DropParkedPages();
     canvas.LoadUndoHistory(nullptr, 0);
     view->RelayoutCanvas();
     view->FilePath.Empty();
