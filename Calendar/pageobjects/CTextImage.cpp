@@ -32,10 +32,7 @@ CTextImage::~CTextImage() = default;
 void CTextImage::WriteRuntimeState(CArchive& ar)
 {
     CRendImage::WriteRuntimeState(ar);
-    ar << Font.lfHeight << Font.lfWidth << Font.lfEscapement << Font.lfOrientation << Font.lfWeight
-       << Font.lfItalic << Font.lfUnderline << Font.lfStrikeOut << Font.lfCharSet << Font.lfOutPrecision
-       << Font.lfClipPrecision << Font.lfQuality << Font.lfPitchAndFamily;
-    ar.Write(Font.lfFaceName, sizeof Font.lfFaceName);
+    WriteLogFontState(ar, Font);
 }
 
 void CTextImage::Serialize(CArchive& ar)

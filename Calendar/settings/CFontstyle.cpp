@@ -320,14 +320,18 @@ void CFontstyle::Serialize(CArchive& ar)
     }
 }
 
+void WriteLogFontState(CArchive& ar, const LOGFONT& font)
+{
+    // Field by field: the padding of the structure holds no state.
+    ar << font.lfHeight << font.lfWidth << font.lfEscapement << font.lfOrientation << font.lfWeight
+       << font.lfItalic << font.lfUnderline << font.lfStrikeOut << font.lfCharSet << font.lfOutPrecision
+       << font.lfClipPrecision << font.lfQuality << font.lfPitchAndFamily;
+    ar.Write(font.lfFaceName, sizeof font.lfFaceName);
+}
+
 void CFontstyle::WriteRuntimeState(CArchive& ar) const
 {
-    // Field by field: the padding of the structures holds no state.
-    ar << LogFont.lfHeight << LogFont.lfWidth << LogFont.lfEscapement << LogFont.lfOrientation
-       << LogFont.lfWeight << LogFont.lfItalic << LogFont.lfUnderline << LogFont.lfStrikeOut
-       << LogFont.lfCharSet << LogFont.lfOutPrecision << LogFont.lfClipPrecision << LogFont.lfQuality
-       << LogFont.lfPitchAndFamily;
-    ar.Write(LogFont.lfFaceName, sizeof LogFont.lfFaceName);
+    WriteLogFontState(ar, LogFont);
     const TEXTMETRIC& t = TextMetrics;
     ar << t.tmHeight << t.tmAscent << t.tmDescent << t.tmInternalLeading << t.tmExternalLeading
        << t.tmAveCharWidth << t.tmMaxCharWidth << t.tmWeight << t.tmOverhang << t.tmDigitizedAspectX

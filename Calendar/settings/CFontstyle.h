@@ -107,3 +107,6 @@ private:
     BYTE* OwnGlyphBuffer();
     void SerializeGradientWords(CArchive& ar);
 };
+
+// Writes every field of a logical font, for the digest of the state of an object that carries one.
+void WriteLogFontState(CArchive& ar, const LOGFONT& font);
