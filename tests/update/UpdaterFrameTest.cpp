@@ -130,12 +130,18 @@ TEST_F(UpdaterFrameTest, TrayPopupListAndStopInTheMiddle)
     EXPECT_EQ(tray.BalloonText(), ToQString("正在进行Velmo艺术字升级数据......"));
     EXPECT_EQ(tray.BalloonTitle(), ToQString("Velmo艺术字"));
 
-    ASSERT_TRUE(WaitFor([&] { return env.DownloadedBytes > 100000; }, 15000));
+    // The worker counts the bytes of a block before it writes the state text of it: the wait is for both.
+    const QRegularExpression status(u"^已下载升级文件：(\\d+)k/(\\d+)k\\.\\.\\.\\.\\.\\.$"_s);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return env.DownloadedBytes > 100000 &&
+                   status.match(ToQString(env.GetDownloadStatusText())).hasMatch();
+        },
+        15000));
 
     // Hovering shows the download state; another icon id is not ours.
     EXPECT_EQ(frame->OnTrayNotify(129, TrayIcon::MouseMove), 1);
     EXPECT_EQ(frame->OnTrayNotify(IDR_MAINFRAME, TrayIcon::MouseMove), 0);
-    const QRegularExpression status(u"^已下载升级文件：(\\d+)k/(\\d+)k\\.\\.\\.\\.\\.\\.$"_s);
     const QRegularExpressionMatch match = status.match(tray.ToolTip());
     ASSERT_TRUE(match.hasMatch()) << tray.ToolTip().toStdString();
     EXPECT_GT(match.captured(1).toInt(), 0);
