@@ -147,7 +147,7 @@ void CCanvasView::RedrawPage(BOOL repaint, BOOL withSelection, BOOL notify)
 
 void CCanvasView::DecodeTexturePhotosAhead(float scale, bool everyObject)
 {
-    std::vector<PictureFileNeed> needs;
+    std::vector<PictureNeed> needs;
     for (UINT entry : ZOrder)
     {
         const CRendImage* element = EditableElement(static_cast<int>(entry));
@@ -160,9 +160,9 @@ void CCanvasView::DecodeTexturePhotosAhead(float scale, bool everyObject)
         const float h = std::fabs(element->Frame.Height) * scale * 1.1f + 2.0f;
         for (const auto& style : element->Styles)
             if (style)
-                CollectTexturePictureFile(*style, scale, w, h, needs);
+                CollectTexturePicture(*style, scale, w, h, needs);
     }
-    DecodePictureFilesAhead(needs);
+    DecodePicturesAhead(needs);
 }
 
 void CCanvasView::RenderElement(int index, Gdiplus::Graphics* g, BOOL withSelection)
@@ -444,7 +444,6 @@ std::unique_ptr<Gdiplus::Bitmap> CCanvasView::RenderOutputPage(int width, int he
             // The output form at the output scale is of no use to the screen, which renders anew; the
             // renderings of the members a group, a compound shape, a comic or a calendar holds go too.
             element->DropRenderings();
-            element->Dirty = TRUE;
             g.Restore(state);
         }
     }

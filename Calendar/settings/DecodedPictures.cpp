@@ -274,10 +274,10 @@ std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::Decode(double fraction)
     return DecodeReduced(m_jpeg ? reduction : 1);
 }
 
-std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::DecodeToCover(QSize needed)
+int PictureSourceData::ReductionToCover(QSize needed) const
 {
-    // The largest reduction by halves that still leaves the needed pixels: for a JPEG photo the decoder's
-    // own (down to an eighth), for other pictures any. A size not known yet is decoded in full.
+    // For a JPEG photo the decoder's own reductions (down to an eighth), for other pictures any. A size
+    // not known yet is decoded in full.
     int reduction = 1;
     if (needed.isValid() && m_fullSize.isValid())
     {
@@ -286,22 +286,41 @@ std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::DecodeToCover(QSize needed)
                m_fullSize.height() / (reduction * 2) >= std::max(needed.height(), 1))
             reduction *= 2;
     }
-    return DecodeReduced(reduction);
+    return reduction;
+}
+
+std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::DecodeToCover(QSize needed)
+{
+    return DecodeReduced(ReductionToCover(needed));
+}
+
+bool PictureSourceData::ReadyToCover(QSize needed)
+{
+    if (!Exists())
+        return false;
+    const int reduction = ReductionToCover(needed);
+    if (TheDecodedPictures().Find(m_identity, ReducedSize(reduction)))
+        return false;
+    if (m_bytes.isEmpty())
+        ReadBytes();
+    return !m_bytes.isEmpty();
+}
+
+QSize PictureSourceData::ReducedSize(int reduction) const
+{
+    // Sizes that the reduction divides evenly, so the JPEG decoder's output needs no further scaling.
+    if (reduction <= 1 || !m_fullSize.isValid())
+        return {};
+    return QSize(std::max(1, m_fullSize.width() / reduction), std::max(1, m_fullSize.height() / reduction));
 }
 
 std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::DecodeReduced(int reduction)
 {
     if (!Exists())
         return nullptr;
-    // Sizes that the reduction divides evenly, so the JPEG decoder's output needs no further scaling.
-    const auto reduced = [&] {
-        return QSize(std::max(1, m_fullSize.width() / reduction),
-                     std::max(1, m_fullSize.height() / reduction));
-    };
     if (reduction > 1 && !m_fullSize.isValid())
         reduction = 1;
-    if (std::unique_ptr<Gdiplus::Bitmap> kept =
-            TheDecodedPictures().Find(m_identity, reduction > 1 ? reduced() : QSize()))
+    if (std::unique_ptr<Gdiplus::Bitmap> kept = TheDecodedPictures().Find(m_identity, ReducedSize(reduction)))
         return kept;
     if (m_bytes.isEmpty())
         ReadBytes();
@@ -315,7 +334,7 @@ std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::DecodeReduced(int reduction)
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer, "jpeg");
         reader.setAutoTransform(false);
-        reader.setScaledSize(reduced());
+        reader.setScaledSize(ReducedSize(reduction));
         QImage image;
         if (reader.read(&image) && !image.isNull())
         {
@@ -334,9 +353,9 @@ std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::DecodeReduced(int reduction)
         m_fullSize = image.size();
         // A picture the decoder cannot shrink is shrunk once here, averaging every pixel, so that what is
         // kept and drawn afterwards is no larger than needed.
-        if (reduction > 1 && reduced() != image.size())
+        if (reduction > 1 && ReducedSize(reduction) != image.size())
         {
-            image = image.scaled(reduced(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            image = image.scaled(ReducedSize(reduction), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
                 image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         }
@@ -384,47 +403,62 @@ size_t DecodedPictureBytes()
     return TheDecodedPictures().Bytes();
 }
 
-void DecodePictureFilesAhead(const std::vector<PictureFileNeed>& needs)
+void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage* storage)
 {
     // One photo is decoded by the render itself as fast as here.
     if (needs.size() < 2)
         return;
-    std::atomic<size_t> next{0};
-    const auto work = [&needs, &next]
+    struct Job
     {
-        for (size_t i = next++; i < needs.size(); i = next++)
+        std::unique_ptr<PictureSourceData> Source;
+        QSize Needed;
+    };
+    const size_t threads = std::max<size_t>(1, std::min(std::thread::hardware_concurrency(), 8u));
+    // A batch of photos at a time, a photo for each thread: the bytes of a page of many photos are not all
+    // held at once.
+    for (size_t first = 0; first < needs.size(); first += threads)
+    {
+        std::vector<Job> jobs;
+        for (size_t i = first; i < std::min(needs.size(), first + threads); ++i)
         {
+            auto source = std::make_unique<PictureSourceData>(needs[i].Name, needs[i].Store, storage);
+            if (!source->Exists() || !source->ShrinksWhileDecoding() || !source->FullSize().isValid())
+                continue;
+            const QSize needed = needs[i].NeededFor ? needs[i].NeededFor(source->FullSize()) : QSize();
+            if (needed.isValid() && !needed.isEmpty() && source->ReadyToCover(needed))
+                jobs.push_back({std::move(source), needed});
+        }
+        std::atomic<size_t> next{0};
+        const auto work = [&jobs, &next]
+        {
+            for (size_t i = next++; i < jobs.size(); i = next++)
+            {
+                try
+                {
+                    jobs[i].Source->DecodeToCover(jobs[i].Needed);
+                }
+                catch (...)
+                {
+                    // The render decodes the photo itself and reports what fails there.
+                }
+            }
+        };
+        std::vector<std::thread> workers;
+        workers.reserve(jobs.size());
+        for (size_t t = 0; t < jobs.size(); ++t)
             try
             {
-                // A file only: the document's storage is used by the user-interface thread alone.
-                PictureSourceData source(needs[i].Path, STORE_FILE, nullptr);
-                if (!source.Exists() || !source.ShrinksWhileDecoding() || !source.FullSize().isValid())
-                    continue;
-                const QSize needed = needs[i].NeededFor ? needs[i].NeededFor(source.FullSize()) : QSize();
-                if (needed.isValid() && !needed.isEmpty())
-                    source.DecodeToCover(needed);
+                workers.emplace_back(work);
             }
-            catch (...)
+            catch (const std::system_error&)
             {
-                // The render decodes the photo itself and reports what fails there.
+                break; // the threads started take every photo
             }
-        }
-    };
-    const size_t threads =
-        std::min<size_t>(needs.size(), std::max(1u, std::min(std::thread::hardware_concurrency(), 8u)));
-    std::vector<std::thread> workers;
-    workers.reserve(threads);
-    for (size_t t = 0; t < threads; ++t)
-        try
-        {
-            workers.emplace_back(work);
-        }
-        catch (const std::system_error&)
-        {
-            break; // the threads started take every photo; without any, the render decodes them
-        }
-    for (std::thread& worker : workers)
-        worker.join();
+        if (workers.empty())
+            work();
+        for (std::thread& worker : workers)
+            worker.join();
+    }
 }
 
 void ReleaseDecodedPictures()

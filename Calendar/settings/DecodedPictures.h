@@ -53,6 +53,10 @@ public:
     // quarter or an eighth of its size where that suffices; any other picture is decoded once at its full
     // size and reduced by halves as far as the need allows. Null when they cannot be decoded.
     std::unique_ptr<Gdiplus::Bitmap> DecodeToCover(QSize needed);
+    // Readies DecodeToCover(needed) to run on another thread: reads the bytes now unless kept pixels
+    // already cover the need, so that the decode touches neither the file nor the storage. False when
+    // there is nothing to decode (covered already, or no bytes).
+    bool ReadyToCover(QSize needed);
 
     // Where the source lies and what it is now: a changed file or stream is decoded anew.
     struct Identity
@@ -73,6 +77,11 @@ public:
 
 private:
     void ReadBytes();
+    // The largest reduction by halves that still leaves the needed pixels (DecodeToCover).
+    int ReductionToCover(QSize needed) const;
+    // What the pixels reduced by the factor measure, as the kept pixels are looked up: invalid (the
+    // full size, whatever it is) for no reduction or a size not known yet.
+    QSize ReducedSize(int reduction) const;
     // The pixels reduced by the factor (a power of two; 1 the full size).
     std::unique_ptr<Gdiplus::Bitmap> DecodeReduced(int reduction);
 
@@ -110,18 +119,20 @@ private:
     std::unique_ptr<Gdiplus::Bitmap> m_opened;
 };
 
-// A picture file that a render is about to draw, and the pixels it will need of it, given the picture's own
-// pixel size.
-struct PictureFileNeed
+// A picture that a render is about to draw (a file, or a stream of the document's storage), and the
+// pixels it will need of it, given the picture's own pixel size.
+struct PictureNeed
 {
-    CString Path;
+    CString Name;
+    int Store = 0;
     std::function<QSize(QSize fullSize)> NeededFor;
 };
-// Decodes the JPEG photos among the files side by side on worker threads, each covering its need, into
+// Decodes the JPEG photos among the pictures side by side on worker threads, each covering its need, into
 // the kept decoded pictures, so that the render that follows finds them there instead of decoding them one
 // after another. A photo kept at a size that covers its need is not decoded again; other formats are left
-// to the render. Returns when every decode has ended.
-void DecodePictureFilesAhead(const std::vector<PictureFileNeed>& needs);
+// to the render. The bytes are read on the calling thread (the storage is used by the user-interface
+// thread alone), a few photos at a time. Returns when every decode has ended.
+void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage* storage = DocumentStorage());
 
 // The decoded pictures kept for rendering take at most this many bytes in all by default; beyond the
 // budget the least recently used go first.

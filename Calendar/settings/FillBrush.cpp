@@ -4,7 +4,6 @@
 #include "Calendar/settings/CFontstyle.h"
 #include "Calendar/settings/ColorConversion.h"
 #include "Calendar/settings/DecodedPictures.h"
-#include "Calendar/settings/DesignerDocument.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/GraphicsPath.h"
@@ -13,7 +12,6 @@
 #include "platform/graphics/PathGradientBrush.h"
 #include "platform/graphics/SolidBrush.h"
 #include "platform/graphics/TextureBrush.h"
-#include "platform/storage/CompoundStorage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -264,10 +262,8 @@ SizeF TextureTileSize(QSize full, float scale, float w, float h)
 std::unique_ptr<Brush> TextureFill(const CFontstyle& style, float scale, float w, float h)
 {
     CResImage texture = style.Texture;
-    CompoundStorage* storage =
-        theEnvParam.CurrentDocument ? theEnvParam.CurrentDocument->TempStorage.get() : nullptr;
     // The picture is decoded no larger than its tile and kept for the renders that follow.
-    ReferencePicture picture(texture, storage, theEnvParam.ProgramFolder);
+    ReferencePicture picture(texture, DocumentStorage(), theEnvParam.ProgramFolder);
     const QSize full = picture.FullSize();
     if (full.isEmpty())
         return nullptr;
@@ -289,17 +285,21 @@ std::unique_ptr<Brush> TextureFill(const CFontstyle& style, float scale, float w
 
 } // namespace
 
-void CollectTexturePictureFile(const CFontstyle& style, float scale, float w, float h,
-                               std::vector<PictureFileNeed>& needs)
+void CollectTexturePicture(const CFontstyle& style, float scale, float w, float h,
+                           std::vector<PictureNeed>& needs)
 {
-    if (style.FillType != FillTexture || style.Texture.StoreKind != STORE_FILE)
+    // A photo of the user's: a file chosen in the texture dialog, or the stream it became in a document
+    // saved and opened again. The built-in textures are small.
+    if (style.FillType != FillTexture ||
+        (style.Texture.StoreKind != STORE_FILE && style.Texture.StoreKind != STORE_STREAM))
         return;
     CResImage texture = style.Texture;
-    CString path;
+    CString name;
     int store = 0;
-    if (!texture.LocatePicture(nullptr, theEnvParam.ProgramFolder, path, store) || store != STORE_FILE)
+    if (!texture.LocatePicture(DocumentStorage(), theEnvParam.ProgramFolder, name, store))
         return;
-    needs.push_back({path, [scale, w, h](QSize full)
+    needs.push_back({name, store,
+                     [scale, w, h](QSize full)
                      {
                          const SizeF tile = TextureTileSize(full, scale, w, h);
                          return QSize(int(std::ceil(tile.Width)), int(std::ceil(tile.Height)));

@@ -10,7 +10,7 @@
 #include <vector>
 
 class CFontstyle;
-struct PictureFileNeed;
+struct PictureNeed;
 
 // The alpha of a transparency percent: (100 - t) x 255 / 100, t clamped to 0..100.
 BYTE TransparencyToAlpha(int transparency);
@@ -23,9 +23,9 @@ BYTE TransparencyToAlpha(int transparency);
 std::unique_ptr<Gdiplus::Brush> CreateFillBrush(BOOL applyTransparency, const CFontstyle& style, float scale,
                                                 float x, float y, float w, float h);
 
-// Adds the picture file of a texture fill (a photo the user chose, which stays a file) with the tile it
-// will need in a rectangle of w x h pixels at the scale, so that a render about to draw the fills of many
-// objects can have their photos decoded ahead, side by side (DecodePictureFilesAhead). Other fills add
-// nothing.
-void CollectTexturePictureFile(const CFontstyle& style, float scale, float w, float h,
-                               std::vector<PictureFileNeed>& needs);
+// Adds the photo of a texture fill (a picture of the user's: a file, or the stream it became in a saved
+// document) with the tile it will need in a rectangle of w x h pixels at the scale, so that a render about
+// to draw the fills of many objects can have their photos decoded ahead, side by side
+// (DecodePicturesAhead). Other fills add nothing.
+void CollectTexturePicture(const CFontstyle& style, float scale, float w, float h,
+                           std::vector<PictureNeed>& needs);

@@ -86,6 +86,12 @@ protected:
         m_style.Texture.StoreKind = STORE_FILE;
         m_style.Texture.Name = FromQString(path);
     }
+    // A photo as a document saved and opened again holds it: a stream of the document's storage.
+    void UseStream(const CString& name)
+    {
+        m_style.Texture.StoreKind = STORE_STREAM;
+        m_style.Texture.Name = name;
+    }
     // The tile of the texture fill of a w x h rectangle at the scale; null when there is no brush.
     QImage Tile(float w, float h, float scale = 1.0f)
     {
@@ -297,18 +303,18 @@ TEST_F(TexturePictureTest, PhotosDecodedAheadAreTheOnesTheFillsDraw)
     const size_t keptPhoto = size_t(300) * 200 * 4; // an eighth of each side covers a 300 x 200 tile
     const auto needsOf = [&](const std::vector<QString>& paths)
     {
-        std::vector<PictureFileNeed> needs;
+        std::vector<PictureNeed> needs;
         for (const QString& path : paths)
         {
             UseFile(path);
-            CollectTexturePictureFile(m_style, 1.0f, 300, 200, needs);
+            CollectTexturePicture(m_style, 1.0f, 300, 200, needs);
         }
         return needs;
     };
 
     std::vector<QString> all = photos;
     all.push_back(drawing);
-    DecodePictureFilesAhead(needsOf(all));
+    DecodePicturesAhead(needsOf(all));
     EXPECT_EQ(DecodedPictureBytes(), photos.size() * keptPhoto);
     for (size_t i = 0; i < photos.size(); ++i)
     {
@@ -321,16 +327,51 @@ TEST_F(TexturePictureTest, PhotosDecodedAheadAreTheOnesTheFillsDraw)
 
     // Rewritten after its decode: drawn with the picture it holds now.
     WriteWholeFile(FromQString(photos[0]), FilledPicture(2400, 1600, Blue, "JPEG"));
-    DecodePictureFilesAhead(needsOf(photos));
+    DecodePicturesAhead(needsOf(photos));
     UseFile(photos[0]);
     EXPECT_TRUE(ColourNear(TileCentre(300, 200), Blue));
 
     // Room for three photos: decoding six ahead keeps no more than that.
     ReleaseDecodedPictures();
     SetDecodedPictureBudget(3 * keptPhoto);
-    DecodePictureFilesAhead(needsOf(photos));
+    DecodePicturesAhead(needsOf(photos));
     EXPECT_GT(DecodedPictureBytes(), 0u);
     EXPECT_LE(DecodedPictureBytes(), 3 * keptPhoto);
+}
+
+// Photos that a saved document holds as streams of its storage are decoded ahead as files are, and a
+// stream written again after its decode is drawn as it is now.
+TEST_F(TexturePictureTest, PhotosStoredInTheDocumentAreDecodedAheadToo)
+{
+    const QRgb colours[] = {Red, Green, Blue};
+    const CString names[] = {"photo0.jpg", "photo1.jpg", "photo2.jpg"};
+    for (int i = 0; i < 3; ++i)
+        PutStream(names[i], FilledPicture(2400, 1600, colours[i], "JPEG"));
+    const auto needs = [&]
+    {
+        std::vector<PictureNeed> list;
+        for (const CString& name : names)
+        {
+            UseStream(name);
+            CollectTexturePicture(m_style, 1.0f, 300, 200, list);
+        }
+        return list;
+    };
+    const size_t keptPhoto = size_t(300) * 200 * 4; // an eighth of each side covers a 300 x 200 tile
+
+    DecodePicturesAhead(needs());
+    EXPECT_EQ(DecodedPictureBytes(), 3 * keptPhoto);
+    for (int i = 0; i < 3; ++i)
+    {
+        UseStream(names[i]);
+        EXPECT_TRUE(ColourNear(TileCentre(300, 200), colours[i])) << i;
+    }
+    EXPECT_EQ(DecodedPictureBytes(), 3 * keptPhoto);
+
+    PutStream(names[0], FilledPicture(2400, 1600, Blue, "JPEG"));
+    DecodePicturesAhead(needs());
+    UseStream(names[0]);
+    EXPECT_TRUE(ColourNear(TileCentre(300, 200), Blue));
 }
 
 } // namespace
