@@ -35,10 +35,28 @@ private:
     int m_height;
 };
 
-// A photo-like picture: smooth colour fields with a little grain, so that it compresses about as a
-// photograph does. Each seed gives other colours.
-inline QImage GrainyPhoto(int width, int height, int seed)
+// How much grain a photo-like picture has, which sets how much its JPEG file holds and so how long its
+// decoding takes, however small it is decoded.
+enum class PhotoWeight
 {
+    // A little grain: a 6000 x 4000 picture takes about 1.6 MB as a JPEG of quality 90, about as light as
+    // the photos with which the texture page was first measured.
+    Light = 0,
+    // As much as a camera's photograph: about 7 MB for 6000 x 4000 at quality 90.
+    Camera = 1
+};
+
+inline const char* PhotoWeightName(PhotoWeight weight)
+{
+    return weight == PhotoWeight::Camera ? "camera" : "light";
+}
+
+// A photo-like picture: smooth colour fields with grain of the weight. Each seed gives other colours.
+inline QImage GrainyPhoto(int width, int height, int seed, PhotoWeight weight)
+{
+    const int shift = weight == PhotoWeight::Camera ? 28 : 30;
+    const int centre = 1 << (31 - shift);
+    const int blue = weight == PhotoWeight::Camera ? 4 : 2;
     QImage image(width, height, QImage::Format_RGB32);
     quint32 state = 2654435761u * quint32(seed + 1);
     for (int y = 0; y < height; ++y)
@@ -47,9 +65,10 @@ inline QImage GrainyPhoto(int width, int height, int seed)
         for (int x = 0; x < width; ++x)
         {
             state = state * 1664525u + 1013904223u;
-            const int grain = int(state >> 30) - 2;
-            line[x] = qRgb(std::clamp(x * 255 / width + grain + seed * 40, 0, 255),
-                           std::clamp(y * 255 / height + grain, 0, 255), std::clamp(128 + grain * 2, 0, 255));
+            const int grain = int(state >> shift) - centre;
+            line[x] =
+                qRgb(std::clamp(x * 255 / width + grain + seed * 40, 0, 255),
+                     std::clamp(y * 255 / height + grain, 0, 255), std::clamp(128 + grain * blue, 0, 255));
         }
     }
     return image;

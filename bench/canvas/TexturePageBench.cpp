@@ -1,5 +1,6 @@
 // A page of four rectangles, each filled with its own photo as picture texture, drawn by the canvas in a
-// 1000 x 700 view. The photos are 6000 x 4000 JPEG files; the baseline, timed in the same run, is the same
+// 1000 x 700 view. The photos are 6000 x 4000 JPEG files, light ones (argument 0, about 1.6 MB each) and
+// ones as heavy as a camera's (argument 1, about 7 MB); the baseline, timed in the same run, is the same
 // page with 600 x 400 copies of them. Each benchmark reports big_vs_small, the time of the big page as a
 // ratio to the small one:
 // - TexturePageCold: every shape rendered anew with nothing decoded before; also against the small page
@@ -7,7 +8,10 @@
 //   own scaling alone);
 // - TexturePageColourChange: the shapes' line colour changed, so every shape renders again at the same
 //   zoom;
-// - TexturePageZoomStep: one zoom step, from level 1 to level 2.
+// - TexturePageZoomStep: one zoom step, from level 1 to level 2, on a page just opened at level 1: only the
+//   decodes level 1 needed are kept, so the step decodes every photo again at the larger size it needs;
+// - TexturePageZoomIn: the same page zoomed in step by step from level 1 to level 4, as a user looks
+//   closer at a photo; each step may need the photos larger than the one before.
 
 #include "Calendar/canvas/CCanvasView.h"
 #include "Calendar/pageobjects/CShapeImage.h"
@@ -31,14 +35,14 @@
 
 namespace
 {
-// The four big photos and their small copies, written once for every benchmark.
+// The four big photos of a weight and their small copies, written once for every benchmark.
 struct PhotoFiles
 {
-    PhotoFiles()
+    explicit PhotoFiles(PhotoWeight weight)
     {
         for (int i = 0; i < 4; ++i)
         {
-            const QImage big = GrainyPhoto(6000, 4000, i);
+            const QImage big = GrainyPhoto(6000, 4000, i, weight);
             Big[size_t(i)] = Folder.filePath(QStringLiteral("big%1.jpg").arg(i));
             big.save(Big[size_t(i)], "JPEG", 90);
             Small[size_t(i)] = Folder.filePath(QStringLiteral("small%1.jpg").arg(i));
@@ -50,10 +54,15 @@ struct PhotoFiles
     std::array<QString, 4> Big, Small;
 };
 
-PhotoFiles& Photos()
+PhotoFiles& Photos(PhotoWeight weight)
 {
-    static PhotoFiles files;
-    return files;
+    static PhotoFiles light(PhotoWeight::Light), camera(PhotoWeight::Camera);
+    return weight == PhotoWeight::Camera ? camera : light;
+}
+
+PhotoWeight WeightOf(const benchmark::State& state)
+{
+    return state.range(0) == 1 ? PhotoWeight::Camera : PhotoWeight::Light;
 }
 
 // The open document and the canvas with the page of four texture-filled rectangles at zoom level 1.
@@ -121,7 +130,9 @@ using Clock = std::chrono::steady_clock;
 template <typename Prepare, typename Step>
 void CompareBigToSmall(benchmark::State& state, Prepare prepare, Step step)
 {
-    TexturePage big(Photos().Big), small(Photos().Small);
+    const PhotoFiles& photos = Photos(WeightOf(state));
+    state.SetLabel(PhotoWeightName(WeightOf(state)));
+    TexturePage big(photos.Big), small(photos.Small);
     // Both pages drawn and the step taken once before the timing, so that each starts as it would
     // after its own step.
     for (TexturePage* page : {&big, &small})
@@ -150,15 +161,15 @@ void CompareBigToSmall(benchmark::State& state, Prepare prepare, Step step)
     state.counters["big_ms"] = ms(bigTotal);
     state.counters["small_ms"] = ms(smallTotal);
     state.counters["big_vs_small"] = ms(bigTotal) / ms(smallTotal);
-    state.counters["big_photo_MB"] = double(QFileInfo(Photos().Big[0]).size()) / 1e6;
+    state.counters["big_photo_MB"] = double(QFileInfo(photos.Big[0]).size()) / 1e6;
 }
 
 // The floor of the cold page: the four big photos decoded with the JPEG decoder's own scaling alone, at
 // the size their tiles take at zoom level 1.
-double ScaledDecodingMilliseconds()
+double ScaledDecodingMilliseconds(PhotoWeight weight)
 {
     const auto start = Clock::now();
-    for (const QString& path : Photos().Big)
+    for (const QString& path : Photos(weight).Big)
     {
         QImageReader reader(path, "jpeg");
         reader.setScaledSize(QSize(750, 500));
@@ -175,25 +186,41 @@ void TexturePageCold(benchmark::State& state)
         state, [](TexturePage&) {}, [](TexturePage& page) { page.DrawCold(); });
     double floor = 0.0;
     for (int i = 0; i < 3; ++i)
-        floor += ScaledDecodingMilliseconds() / 3;
+        floor += ScaledDecodingMilliseconds(WeightOf(state)) / 3;
     state.counters["scaled_decoding_ms"] = floor;
     state.counters["big_vs_small_plus_scaled_decoding"] =
         state.counters["big_ms"] / (state.counters["small_ms"] + floor);
 }
-BENCHMARK(TexturePageCold)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(TexturePageCold)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(0)->Arg(1);
 
 void TexturePageColourChange(benchmark::State& state)
 {
     CompareBigToSmall(
         state, [](TexturePage&) {}, [](TexturePage& page) { page.ChangeColour(); });
 }
-BENCHMARK(TexturePageColourChange)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(TexturePageColourChange)->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(0)->Arg(1);
+
+// The page as opened at zoom level 1: drawn there with nothing decoded before.
+void OpenAtLevelOne(TexturePage& page)
+{
+    page.Canvas->SetZoom(1);
+    page.DrawCold();
+}
 
 void TexturePageZoomStep(benchmark::State& state)
 {
-    CompareBigToSmall(
-        state, [](TexturePage& page) { page.Canvas->SetZoom(1); },
-        [](TexturePage& page) { page.Canvas->SetZoom(2); });
+    CompareBigToSmall(state, OpenAtLevelOne, [](TexturePage& page) { page.Canvas->SetZoom(2); });
 }
-BENCHMARK(TexturePageZoomStep)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(TexturePageZoomStep)->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(0)->Arg(1);
+
+void TexturePageZoomIn(benchmark::State& state)
+{
+    CompareBigToSmall(state, OpenAtLevelOne,
+                      [](TexturePage& page)
+                      {
+                          for (unsigned level = 2; level <= 4; ++level)
+                              page.Canvas->SetZoom(level);
+                      });
+}
+BENCHMARK(TexturePageZoomIn)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(0)->Arg(1);
 } // namespace

@@ -157,13 +157,13 @@ CString SaveFourRectangles(const QString& path, const QStringList& photos)
 
 struct StartupDocuments
 {
-    StartupDocuments()
+    explicit StartupDocuments(PhotoWeight weight)
     {
         QStringList photos;
         for (int i = 0; i < 4; ++i)
         {
             photos << Folder.filePath(QStringLiteral("photo%1.jpg").arg(i));
-            GrainyPhoto(6000, 4000, i).save(photos.back(), "JPEG", 90);
+            GrainyPhoto(6000, 4000, i, weight).save(photos.back(), "JPEG", 90);
         }
         WithPhotos = SaveFourRectangles(Folder.filePath(QStringLiteral("photos.cal")), photos);
         WithoutPhotos = SaveFourRectangles(Folder.filePath(QStringLiteral("plain.cal")), {});
@@ -193,7 +193,10 @@ void BM_DesignerStartupWithTexturePhotos(benchmark::State& state)
     App();
     RecordingMessageBox boxes;
     const CString programFolder = FromQString(Sandbox().path()) + "/";
-    static StartupDocuments documents;
+    const PhotoWeight weight = state.range(0) == 1 ? PhotoWeight::Camera : PhotoWeight::Light;
+    state.SetLabel(PhotoWeightName(weight));
+    static StartupDocuments light(PhotoWeight::Light), camera(PhotoWeight::Camera);
+    const StartupDocuments& documents = weight == PhotoWeight::Camera ? camera : light;
     double withPhotos = 0.0, withoutPhotos = 0.0;
     for (auto _ : state)
     {
@@ -212,5 +215,5 @@ void BM_DesignerStartupWithTexturePhotos(benchmark::State& state)
     state.counters["without_photos_ms"] = 1000.0 * withoutPhotos / n;
     state.counters["vs_without_photos"] = withPhotos / std::max(withoutPhotos, 1e-9);
 }
-BENCHMARK(BM_DesignerStartupWithTexturePhotos)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DesignerStartupWithTexturePhotos)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(1);
 } // namespace
