@@ -288,8 +288,8 @@ std::unique_ptr<Brush> TextureFill(const CFontstyle& style, float scale, float w
 void CollectTexturePicture(const CFontstyle& style, float scale, float w, float h,
                            std::vector<PictureNeed>& needs)
 {
-    // A photo of the user's: a file chosen in the texture dialog, or the stream it became in a document
-    // saved and opened again. The built-in textures are small.
+    // A photo of the user's: a file chosen in the texture dialog, or a stream of the document's storage
+    // (a document of the older formats brings its pictures inside it). The built-in textures are small.
     if (style.FillType != FillTexture ||
         (style.Texture.StoreKind != STORE_FILE && style.Texture.StoreKind != STORE_STREAM))
         return;

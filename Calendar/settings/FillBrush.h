@@ -23,9 +23,9 @@ BYTE TransparencyToAlpha(int transparency);
 std::unique_ptr<Gdiplus::Brush> CreateFillBrush(BOOL applyTransparency, const CFontstyle& style, float scale,
                                                 float x, float y, float w, float h);
 
-// Adds the photo of a texture fill (a picture of the user's: a file, or the stream it became in a saved
-// document) with the tile it will need in a rectangle of w x h pixels at the scale, so that a render about
-// to draw the fills of many objects can have their photos decoded ahead, side by side
-// (DecodePicturesAhead). Other fills add nothing.
+// Adds the photo of a texture fill (a picture of the user's: a file, or a stream of the document's storage,
+// as the older formats bring their pictures) with the tile it will need in a rectangle of w x h pixels at the
+// scale, so that a render about to draw the fills of many objects can have their photos decoded ahead, side
+// by side (DecodePicturesAhead). Other fills add nothing.
 void CollectTexturePicture(const CFontstyle& style, float scale, float w, float h,
                            std::vector<PictureNeed>& needs);

@@ -120,8 +120,8 @@ void BM_DesignerStartupToCanvasPaint(benchmark::State& state)
 }
 BENCHMARK(BM_DesignerStartupToCanvasPaint)->Unit(benchmark::kMillisecond);
 
-// Saves a document of one page with four rectangles: filled with the photos as picture textures (the
-// photos then travel inside the document), or with a solid colour when there are none.
+// Saves a document of one page with four rectangles: filled with the photo files as picture textures (the
+// document refers to them), or with a solid colour when there are none.
 CString SaveFourRectangles(const QString& path, const QStringList& photos)
 {
     DesignerDocument doc;

@@ -86,7 +86,7 @@ protected:
         m_style.Texture.StoreKind = STORE_FILE;
         m_style.Texture.Name = FromQString(path);
     }
-    // A photo as a document saved and opened again holds it: a stream of the document's storage.
+    // A photo as a document of the older formats brings it: a stream of the document's storage.
     void UseStream(const CString& name)
     {
         m_style.Texture.StoreKind = STORE_STREAM;
@@ -339,7 +339,7 @@ TEST_F(TexturePictureTest, PhotosDecodedAheadAreTheOnesTheFillsDraw)
     EXPECT_LE(DecodedPictureBytes(), 3 * keptPhoto);
 }
 
-// Photos that a saved document holds as streams of its storage are decoded ahead as files are, and a
+// Photos that a document holds as streams of its storage are decoded ahead as files are, and a
 // stream written again after its decode is drawn as it is now.
 TEST_F(TexturePictureTest, PhotosStoredInTheDocumentAreDecodedAheadToo)
 {
