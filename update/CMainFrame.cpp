@@ -177,14 +177,16 @@ QMenu* CMainFrame::TrayMenu()
         {
             UINT Id;
             const char* Label;
-        } items[] = {{ID_SHOWFILELIST, "升级文件清单"}, {ID_VISITHOMEPAGE, "访问主页"}, {ID_EXITDOWNLOAD, "退出下载"}};
+        } items[] = {
+            {ID_SHOWFILELIST, "升级文件清单"}, {ID_VISITHOMEPAGE, "访问主页"}, {ID_EXITDOWNLOAD, "退出下载"}};
         for (const auto& item : items)
         {
             QAction* action = m_trayMenu->addAction(ToQString(item.Label));
             action->setData(item.Id);
             const UINT id = item.Id;
             // Queued, so that the menu has closed before the command runs.
-            connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); }, Qt::QueuedConnection);
+            connect(
+                action, &QAction::triggered, this, [this, id] { OnCommand(id); }, Qt::QueuedConnection);
         }
     }
     return m_trayMenu;
@@ -249,16 +251,22 @@ void CMainFrame::PostPendingList(const CArray<tagRESPARAM>& list)
 
 void CMainFrame::PostEndNotice()
 {
-    QMetaObject::invokeMethod(this, [this] { OnCommand(ID_EXITDOWNLOAD); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { OnCommand(ID_EXITDOWNLOAD); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::StopDownloadThread()
+{
+    KeepRunning = 0;
+    m_env.DownloadActive = 0;
+    m_env.DownloadContinue = 0;
 }
 
 void CMainFrame::WaitForDownloadThread()
 {
     if (ThreadRunning)
     {
-        KeepRunning = 0;
-        m_env.DownloadActive = 0;
-        m_env.DownloadContinue = 0;
+        StopDownloadThread();
         // The worker may still ask a question on this thread (a message box), so events keep flowing.
         while (ThreadRunning)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -270,9 +278,17 @@ void CMainFrame::WaitForDownloadThread()
 
 void CMainFrame::OnExitDownload()
 {
-    // The worker's end notice may arrive while a hand-off asked for by the user waits for the worker.
+    // The worker's end notice may arrive after a hand-off asked for by the user has run.
     if (m_handOffStarted)
         return;
+    if (ThreadRunning)
+    {
+        // Asked for from the menu while the worker runs: the worker is stopped, and the end notice it posts
+        // as its last act runs the hand-off. Waiting for it here could wait for ever: the command may run
+        // inside the event loop of a message box the worker waits on, which cannot return before this does.
+        StopDownloadThread();
+        return;
+    }
     m_handOffStarted = true;
 
     WaitForDownloadThread();
@@ -284,7 +300,8 @@ void CMainFrame::OnExitDownload()
         if (ProgramFileExists(installer))
         {
             CString parameters;
-            parameters.Format("%d,%s", static_cast<int>(m_env.ProductCode), m_env.SystemInfo.PressDate.GetString());
+            parameters.Format("%d,%s", static_cast<int>(m_env.ProductCode),
+                              m_env.SystemInfo.PressDate.GetString());
             StartProgram(installer, {parameters});
         }
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The updater's hidden main window. It owns the notification-area icon, the progress popup and the
 // client view with the pending list, starts the download worker, and runs the hand-off to the
-// installer once: when the worker reports its end or when the user chooses "退出下载".
+// installer once: when the worker reports its end, or when the user chooses "退出下载" (while the worker
+// runs, that choice stops it, and its end notice then runs the hand-off).
 //
 // Mouse activity on the icon arrives as OnTrayNotify(icon id, mouse message); commands as
 // OnCommand(id), from the tray menu or from the worker's end notice. The worker reaches the frame only by
@@ -87,6 +88,8 @@ protected:
 
 private:
     void StartDownloadThread();
+    // Tells the worker to stop its transfers and end.
+    void StopDownloadThread();
     // Stops the worker and waits until it has finished, dispatching events meanwhile; then joins it.
     void WaitForDownloadThread();
     void OnDestroy();

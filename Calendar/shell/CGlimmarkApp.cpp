@@ -32,6 +32,8 @@
 #include <QLocalSocket>
 #include <QMimeData>
 #include <QPrinter>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -43,6 +45,7 @@ constexpr UINT ID_FILE_SAVE = 57603;
 constexpr UINT ID_FILE_SAVE_AS = 57604;
 constexpr int RecentFileCount = 10;
 constexpr int HandOverTimeoutMs = 3000;
+constexpr int HandOverRetryMs = 100;
 
 // The first ".cal" file among dropped URLs.
 CString DroppedFile(const QMimeData* data)
@@ -79,6 +82,15 @@ ShellSwitch SwitchOf(const QString& argument)
         if (name.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
             return ShellSwitch::Other;
     return ShellSwitch::None;
+}
+
+// True while a dialog, message box, menu or drag runs its own event loop over the designer's, or a popup
+// is open. The code that opened it goes on with the document's objects once it ends, so a handed path must
+// not replace the document meanwhile. The designer's own loop is the first level.
+bool AnotherEventLoopRuns()
+{
+    return QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr ||
+           QThread::currentThread()->loopLevel() > 1;
 }
 } // namespace
 
@@ -430,25 +442,59 @@ void CGlimmarkApp::ListenForShellOpen()
                 {
                     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
                     connect(socket, &QLocalSocket::readyRead, this,
-                            [this, socket]
-                            {
-                                // One path per line; a peer that sends more than a path's worth is cut off.
-                                while (socket->canReadLine())
-                                {
-                                    const QString path = QString::fromUtf8(socket->readLine()).trimmed();
-                                    if (!path.isEmpty() && m_frame)
-                                    {
-                                        m_frame->raise();
-                                        m_frame->activateWindow();
-                                        if (SaveModified())
-                                            OpenDocumentFile(FromQString(path));
-                                    }
-                                }
-                                if (socket->bytesAvailable() > 8192)
-                                    socket->abort();
-                            });
+                            [this, socket] { TakeHandedPaths(*socket); });
                 }
             });
+    m_handOverRetry = new QTimer(this);
+    m_handOverRetry->setSingleShot(true);
+    m_handOverRetry->setInterval(HandOverRetryMs);
+    connect(m_handOverRetry, &QTimer::timeout, this, &CGlimmarkApp::OpenHandedPaths);
+}
+
+void CGlimmarkApp::TakeHandedPaths(QLocalSocket& socket)
+{
+    // Every whole line is taken here, where nothing runs an event loop: the sender ends as soon as it has
+    // written, and its socket is deleted once its end has been seen.
+    bool taken = false;
+    while (socket.canReadLine())
+    {
+        const QString path = QString::fromUtf8(socket.readLine()).trimmed();
+        if (!path.isEmpty())
+        {
+            m_handedPaths.push_back(FromQString(path));
+            taken = true;
+        }
+    }
+    // One path per line; a peer that sends more than a path's worth is cut off.
+    if (socket.bytesAvailable() > 8192)
+        socket.abort();
+    // Opened from the event loop, away from the socket's signal: the save question runs a loop of its own.
+    if (taken)
+        QMetaObject::invokeMethod(this, &CGlimmarkApp::OpenHandedPaths, Qt::QueuedConnection);
+}
+
+void CGlimmarkApp::OpenHandedPaths()
+{
+    // The paths are opened one after another, each after its own save question; a path handed over while
+    // a question is up waits for its turn.
+    if (m_openingHandedPaths)
+        return;
+    m_openingHandedPaths = true;
+    while (!m_handedPaths.empty() && m_frame)
+    {
+        if (AnotherEventLoopRuns())
+        {
+            m_handOverRetry->start();
+            break;
+        }
+        const CString path = m_handedPaths.front();
+        m_handedPaths.pop_front();
+        m_frame->raise();
+        m_frame->activateWindow();
+        if (SaveModified())
+            OpenDocumentFile(path);
+    }
+    m_openingHandedPaths = false;
 }
 
 int CGlimmarkApp::ExitInstance()

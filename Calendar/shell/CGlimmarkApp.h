@@ -3,7 +3,8 @@
 // document with its frame and view, the command line, shell registration, the first show) and
 // shutdown (the post-update installer), and handles the application's commands: About, New, Open, the
 // printer set-up, the recent files and Exit. A second start with a path hands the path to the running
-// designer, which opens it as a dropped file.
+// designer, which opens it as a dropped file once no dialog, message box, menu or drag of its own is
+// running; paths handed over meanwhile are opened one after another, each after its save question.
 
 #include "Calendar/shell/FrameApplication.h"
 #include "platform/core/CString.h"
@@ -13,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <memory>
 
 class AppProfile;
@@ -20,7 +22,9 @@ class CGlimmarkDoc;
 class CGlimmarkView;
 class CMainFrame;
 class QLocalServer;
+class QLocalSocket;
 class QPrinter;
+class QTimer;
 class QWidget;
 class RecentFileList;
 class SingleInstanceLock;
@@ -95,6 +99,9 @@ private:
     void CreateDocumentWindows();
     bool HandOverToRunningInstance(const ShellCommand& command);
     void ListenForShellOpen();
+    // Takes the whole lines a second start has sent and queues their paths for OpenHandedPaths.
+    void TakeHandedPaths(QLocalSocket& socket);
+    void OpenHandedPaths();
     void OnOpenRecentFile(UINT id);
 
     std::unique_ptr<AppProfile> m_profile;
@@ -106,4 +113,8 @@ private:
     std::unique_ptr<SingleInstanceLock> m_instanceLock;
     bool m_handedOver = false;
     QLocalServer* m_shellOpenServer = nullptr;
+    std::deque<CString> m_handedPaths;
+    bool m_openingHandedPaths = false;
+    // Tries the waiting paths again while another event loop runs.
+    QTimer* m_handOverRetry = nullptr;
 };

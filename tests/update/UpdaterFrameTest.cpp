@@ -8,6 +8,7 @@
 #include "update/CupdateApp.h"
 
 #include "platform/db/CDbRecordset.h"
+#include "platform/system/MessageBox.h"
 #include "platform/system/RecordingMessageBox.h"
 
 #include "tests/shared/FtpTestServers.h"
@@ -19,8 +20,11 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTimer>
 
 #include <functional>
 
@@ -250,6 +254,48 @@ TEST_F(UpdaterFrameTest, DownloadedPackIsRecordedWhateverItsUnpacking)
     EXPECT_TRUE(boxes.Texts().empty());
     for (const char* name : {"金边", "坏包", "嵌套"})
         EXPECT_EQ(DownloadCount(name), 1) << name;
+}
+
+// "退出下载" chosen from the tray while the worker waits for the answer to its message box (the broken
+// pack's error, shown by the program's own box): once the box is answered the worker stops, and the
+// hand-off follows.
+TEST_F(UpdaterFrameTest, StopChosenWhileTheWorkersMessageBoxIsUpEndsOnceItIsAnswered)
+{
+    StartServer();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(GetMessageBoxHandler(), nullptr);
+    CEnvParam env;
+    CupdateApp app(env);
+    ASSERT_TRUE(app.InitInstance({u"2,0"_s}));
+    CMainFrame* frame = app.MainFrame();
+    bool closed = false;
+    QObject::connect(frame, &CMainFrame::Closed, [&closed] { closed = true; });
+
+    QString shown;
+    bool stopChosen = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout,
+                     [&]
+                     {
+                         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                         if (!box || !box->isVisible())
+                             return;
+                         if (!stopChosen)
+                         {
+                             // The command is queued: it runs inside the box's event loop.
+                             shown = box->text();
+                             stopChosen = true;
+                             frame->TrayMenu()->actions()[2]->trigger();
+                             return;
+                         }
+                         box->button(QMessageBox::Ok)->click();
+                     });
+    user.start(20);
+    ASSERT_TRUE(WaitFor([&] { return closed; }, 20000));
+    EXPECT_EQ(shown, ToQString("文件格式错误!"));
+    EXPECT_FALSE(frame->WorkerThread.joinable());
+    EXPECT_EQ(InstallerStarts(), QStringList{u"2,2012/03/05"_s});
+    app.ExitInstance();
 }
 
 // Without an argument product 1 is served; the tip shows the download state from the start.

@@ -15,10 +15,14 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -67,6 +71,55 @@ inline bool WaitFor(const std::function<bool()>& condition)
     }
     return true;
 }
+
+// Runs an event loop of its own until the condition holds, as a modal box or dialog runs one while it is
+// up (at most ten seconds, only against a hang).
+inline bool RunLoopUntil(const std::function<bool()>& condition)
+{
+    if (condition())
+        return true;
+    QDeadlineTimer deadline(10000);
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop,
+                     [&]
+                     {
+                         if (condition() || deadline.hasExpired())
+                             loop.quit();
+                     });
+    poll.start(5);
+    loop.exec();
+    return condition();
+}
+
+// A second start of the designer with a path, as a double-click on a ".cal" file makes it: it hands the
+// path to the running designer, writing it and disconnecting at once, and ends.
+inline bool HandOverFromSecondStart(const QString& path)
+{
+    TestApplication second;
+    return !second.InitInstance({path}) && second.MainFrame() == nullptr;
+}
+
+// The connections of second starts that the running designer has accepted: Gone tells when that many
+// have been accepted and every one of them has ended and been deleted.
+class HandOverConnections
+{
+public:
+    explicit HandOverConnections(CGlimmarkApp& app) : m_server(app.findChild<QLocalServer*>())
+    {
+        if (m_server)
+            QObject::connect(m_server, &QLocalServer::newConnection, &m_context, [this] { ++m_accepted; });
+    }
+    bool Gone(int count) const
+    {
+        return m_server && m_accepted >= count && m_server->findChildren<QLocalSocket*>().isEmpty();
+    }
+
+private:
+    QLocalServer* m_server;
+    QObject m_context;
+    int m_accepted = 0;
+};
 
 class SavedEnvironment
 {

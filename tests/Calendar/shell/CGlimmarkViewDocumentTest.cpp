@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -205,6 +206,130 @@ TEST_F(ViewDocumentTest, EveryWayADocumentArrivesReachesTheCanvasBeforeTheNextSa
         ASSERT_EQ(m_canvas->Elements.GetSize(), 5);
         EXPECT_EQ(OnScreen(Centre(m_canvas->Elements[0]->Frame)), ColourOf(SampleAlbum::ShapeColour));
     }
+}
+
+namespace
+{
+// The save question as the designer's box asks it: while it is up, its own event loop runs, here until
+// what WhileShown waits for (the first question only); it then answers from the script. Questions asked
+// while another is still up are counted.
+class BoxWithEventLoop : public RecordingMessageBox
+{
+public:
+    std::function<void()> WhileShown;
+    int Answered = 0;
+    int MostUpAtOnce = 0;
+
+    int Show(const CString& text, const CString& caption, UINT type) override
+    {
+        MostUpAtOnce = std::max(MostUpAtOnce, ++m_up);
+        if (WhileShown)
+            std::exchange(WhileShown, nullptr)();
+        const int answer = RecordingMessageBox::Show(text, caption, type);
+        --m_up;
+        ++Answered;
+        return answer;
+    }
+
+private:
+    int m_up = 0;
+};
+
+bool InRecentFiles(RecentFileList& recent, const QString& path)
+{
+    for (int i = 0; i < recent.GetSize(); ++i)
+        if (recent.GetAt(i) == FromQString(path))
+            return true;
+    return false;
+}
+} // namespace
+
+// A second start hands its file over while the open album has unsaved changes. The sender writes its
+// path and ends, and its connection is deleted, while the save question is up; the answer is then
+// carried out and the designer goes on.
+TEST_F(ViewDocumentTest, AFileHandedOverIsOpenedAsTheSaveQuestionIsAnswered)
+{
+    const struct
+    {
+        const char* What;
+        int Answer;
+        bool Saved;  // the album's file holds the change
+        bool Opened; // the handed file is the open document
+    } rows[] = {
+        {"Yes: saved, then the handed file opened", IDYES, true, true},
+        {"No: the handed file opened without saving", IDNO, false, true},
+        {"Cancel: the album kept with its change", IDCANCEL, false, false},
+    };
+    int number = 0;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.What);
+        const QString album = CopyOfAlbum(u"open%1.cal"_s.arg(++number));
+        const QString handed = MakeCalFile(u"handed%1.cal"_s.arg(number));
+        m_app.reset();
+        m_app = std::make_unique<TestApplication>();
+        ASSERT_NO_FATAL_FAILURE(StartDesigner({album}));
+        const Bytes before = ReadBytes(album);
+        ASSERT_NE(PlaceShape(), nullptr);
+        ASSERT_TRUE(m_app->Document()->IsModified());
+        ASSERT_EQ(m_canvas->Elements.GetSize(), 6);
+
+        BoxWithEventLoop box;
+        box.Answer({row.Answer});
+        HandOverConnections connections(*m_app);
+        box.WhileShown = [&] { EXPECT_TRUE(RunLoopUntil([&] { return connections.Gone(1); })); };
+        ASSERT_TRUE(HandOverFromSecondStart(handed));
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return box.Answered == 1 &&
+                       (!row.Opened || m_app->Document()->GetPathName() == FromQString(handed));
+            }));
+
+        EXPECT_EQ(box.Texts(), std::vector<CString>{"文件已修改，是否保存?"});
+        EXPECT_TRUE(m_frame->isVisible());
+        const QString open = row.Opened ? handed : album;
+        EXPECT_EQ(m_app->Document()->GetPathName(), FromQString(open));
+        EXPECT_EQ(m_view->FilePath, FromQString(open));
+        EXPECT_EQ(bool(m_app->Document()->IsModified()), !row.Opened);
+        EXPECT_EQ(m_canvas->Elements.GetSize(), row.Opened ? 0 : 6);
+        EXPECT_EQ(InRecentFiles(*m_app->RecentFiles(), handed), row.Opened);
+        const PageObjectList written = PageObjectsOf(album);
+        ASSERT_EQ(written.size(), m_albumObjects.size());
+        EXPECT_EQ(written[0].size(), row.Saved ? 6u : 5u);
+        if (!row.Saved)
+        {
+            EXPECT_EQ(ReadBytes(album), before);
+        }
+    }
+}
+
+// Two more second starts hand their files over while the first one's save question is up: each waits for
+// its turn and gets its own question, never one inside another. The first question is cancelled, so the
+// second file asks again; No opens it, and the first file is never opened.
+TEST_F(ViewDocumentTest, FilesHandedOverDuringTheSaveQuestionAreOpenedOneAfterAnother)
+{
+    const QString first = MakeCalFile(u"first.cal"_s);
+    const QString second = MakeCalFile(u"second.cal"_s);
+    ASSERT_NO_FATAL_FAILURE(StartDesigner({m_album}));
+    ASSERT_NE(PlaceShape(), nullptr);
+
+    BoxWithEventLoop box;
+    box.Answer({IDCANCEL, IDNO});
+    HandOverConnections connections(*m_app);
+    box.WhileShown = [&]
+    {
+        EXPECT_TRUE(HandOverFromSecondStart(second));
+        EXPECT_TRUE(RunLoopUntil([&] { return connections.Gone(2); }));
+        EXPECT_EQ(m_app->Document()->GetPathName(), FromQString(m_album));
+    };
+    ASSERT_TRUE(HandOverFromSecondStart(first));
+    ASSERT_TRUE(WaitFor([&] { return m_app->Document()->GetPathName() == FromQString(second); }));
+
+    EXPECT_EQ(box.Texts(), (std::vector<CString>{"文件已修改，是否保存?", "文件已修改，是否保存?"}));
+    EXPECT_EQ(box.MostUpAtOnce, 1);
+    EXPECT_FALSE(m_app->Document()->IsModified());
+    EXPECT_FALSE(InRecentFiles(*m_app->RecentFiles(), first));
+    EXPECT_EQ(PageObjectsOf(m_album), m_albumObjects);
 }
 
 // Redraws after which the page is laid out again keep the selected objects in the page bitmap; only a

@@ -254,3 +254,31 @@ TEST_F(CanvasAttrCommandTest, OkKeepsNoRenderingOfThePageGivenUp)
     ASSERT_EQ(m_canvas->Elements.GetSize(), 0);
     EXPECT_EQ(LiveRenderPixels(), 0.0);
 }
+
+// A file handed over by a second start while the dialog is up waits until the command has ended: the new
+// size goes to the album the dialog was opened for, and the handed file opens after it.
+TEST_F(CanvasAttrCommandTest, AFileHandedOverWhileTheDialogIsUpOpensAfterTheCommand)
+{
+    m_app->Document()->SetModifiedFlag(FALSE);
+    const QString handed = MakeCalFile(QStringLiteral("handed.cal"));
+    HandOverConnections connections(*m_app);
+    CanvasAttrDriver driver(
+        [&](CCanvasAttr& dialog)
+        {
+            ASSERT_TRUE(HandOverFromSecondStart(handed));
+            ASSERT_TRUE(RunLoopUntil([&] { return connections.Gone(1); }));
+            EXPECT_EQ(m_app->Document()->Album.get(), m_album);
+            EXPECT_NE(m_app->Document()->GetPathName(), FromQString(handed));
+            Type(dialog.Edits[0], "100");
+            QTest::mouseClick(&dialog.OkButton, Qt::LeftButton);
+        });
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(driver.Shown, 1);
+    EXPECT_EQ(m_app->Document()->Album.get(), m_album);
+    EXPECT_EQ(m_album->PageWidth, 100.0f);
+    EXPECT_NE(m_app->Document()->GetPathName(), FromQString(handed));
+
+    ASSERT_TRUE(WaitFor([&] { return m_app->Document()->GetPathName() == FromQString(handed); }));
+    EXPECT_TRUE(m_boxes.Texts().empty());
+    EXPECT_EQ(m_app->View()->FilePath, FromQString(handed));
+}
