@@ -207,10 +207,20 @@ void CColorMenu::ApplyNoColor()
     }
 }
 
+void CColorMenu::OnOwnerClosed()
+{
+    // A palette lives until its dialog ends; its close notice goes out when it is deleted.
+    deleteLater();
+}
+
 bool CColorMenu::OnCommand(int id, bool fromControl)
 {
     if (!fromControl)
         return false;
+    // A click that reaches a palette whose dialog has ended is no pick: the current style is no
+    // longer the dialog's, and a colour written there would ride on the next style command.
+    if (!OwnerShowing())
+        return true;
     enum class Pick
     {
         None,
@@ -264,6 +274,10 @@ bool CColorMenu::OnCommand(int id, bool fromControl)
             pick = Pick::FillEffects, color = style.FillColor;
     }
 
+    // The colour dialog and the fill-effects dialog run their own event loops, in which the owner may
+    // have ended.
+    if (!OwnerShowing())
+        pick = Pick::None;
     if (pick != Pick::None)
     {
         theEnvParam.StyleChanged = 1;

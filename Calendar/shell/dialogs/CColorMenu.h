@@ -4,6 +4,7 @@
 // and the fill-effects dialog. A click writes the pick into the current style with its change flags,
 // redraws the owner where the target asks for it and closes the palette; the palette is deleted by the
 // event loop afterwards and WM_COLORMENUCLOSED then reaches the main window. Owners hold a QPointer.
+// When its dialog ends the palette closes with it, picking nothing.
 
 #include "Calendar/shell/dialogs/CColorButton.h"
 #include "Calendar/shell/dialogs/StylePopup.h"
@@ -61,6 +62,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void OnOwnerClosed() override;
 
 private:
     void OnCreate();

@@ -35,6 +35,9 @@ bool CLinetypeMenu::OnCommand(int id, bool fromControl)
 {
     if (!fromControl || id < 10 || id > 14)
         return false;
+    // Once its dialog has ended the popup writes nothing into the current style.
+    if (!OwnerShowing())
+        return true;
     theEnvParam.CurrentStyle->LineStyle = DashValues[id - 10];
     theEnvParam.LineStyleChanged = 1;
     theEnvParam.StyleChanged = 1;

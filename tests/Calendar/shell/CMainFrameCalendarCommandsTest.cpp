@@ -5,6 +5,7 @@
 #include "Calendar/calendar/CCalendarImage.h"
 #include "Calendar/canvas/CCanvasWidget.h"
 #include "Calendar/pageobjects/CArtfont.h"
+#include "Calendar/pageobjects/CShapeImage.h"
 #include "Calendar/pageobjects/PageObjectKinds.h"
 #include "Calendar/settings/CFontstyle.h"
 #include "Calendar/shell/CGlimmarkDoc.h"
@@ -24,6 +25,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -701,6 +703,81 @@ TEST_F(CalendarCommandsTest, FormatAndBackgroundCommandsOpenTheFormatDialogOnThe
     EXPECT_EQ(title, u"设置艺术字背景格式"_s);
     EXPECT_EQ(fill, RGB(1, 200, 3));
     EXPECT_EQ(theEnvParam.StyleTarget, 0);
+}
+
+// "属性" on a shape filled with a photo: the fill palette still open when Esc ends the dialog goes with
+// the dialog and a click on it picks nothing; the next "属性" shows the photo fill, and OK after a new
+// outline colour leaves the photo on the shape.
+TEST_F(CalendarCommandsTest, FillPaletteLeftOpenAtEscDoesNotReplaceThePhotoFill)
+{
+    const QString photo = m_dir.filePath(u"photo.png"_s);
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(QColor(20, 120, 220));
+    ASSERT_TRUE(picture.save(photo));
+    auto shape = std::make_unique<CShapeImage>(700);
+    shape->Frame = RectF(40, 40, 120, 80);
+    CFontstyle& style = *shape->Styles[0];
+    style.FillType = 3;
+    style.Texture.Name = FromQString(photo);
+    style.Texture.ResType = 24;
+    style.Texture.StoreKind = STORE_FILE;
+    style.Texture.PathMode = 2;
+    style.LineStyle = 0;
+    style.LineColor = RGB(0, 0, 0);
+    const int index = m_canvas->Elements.Add(std::move(shape));
+    m_canvas->ZOrder.Add(static_cast<UINT>(index));
+    const auto shapeStyle = [&]() -> const CFontstyle& { return *m_canvas->Elements[index]->Styles[0]; };
+    const COLORREF outline = theEnvParam.StandardColors[2];
+    ASSERT_NE(outline, RGB(0, 0, 0));
+
+    // Clicking the shape loads its format into the current style.
+    const auto at = m_canvas->CanvasToClient(100.0f, 80.0f);
+    QTest::mouseClick(m_view->CanvasWindow()->viewport(), Qt::LeftButton, {}, QPoint(at.x, at.y));
+    ASSERT_TRUE(WaitFor([&] { return m_canvas->FocusIndex == index; }));
+    ASSERT_EQ(theEnvParam.CurrentStyle->FillType, 3);
+
+    QPointer<CColorMenu> palette;
+    WhenModalOpens(
+        [&](QDialog* dialog)
+        {
+            auto* format = qobject_cast<CArtfontstylesetDlg*>(dialog);
+            ASSERT_NE(format, nullptr);
+            QTest::mouseClick(&format->FillButton, Qt::LeftButton);
+            palette = format->FillColorMenu;
+            ASSERT_TRUE(palette);
+            ASSERT_TRUE(palette->isVisible());
+            QWidget* focus = format->focusWidget();
+            QTest::keyClick(focus ? focus : format, Qt::Key_Escape);
+            EXPECT_FALSE(format->isVisible());
+            EXPECT_TRUE(palette.isNull() || !palette->isVisible());
+            if (palette)
+                palette->StandardButtons[3].click();
+        });
+    ClickButton(IDC_SHAPESTYLE);
+    EXPECT_TRUE(WaitFor([&] { return palette.isNull(); }));
+    EXPECT_EQ(theEnvParam.CurrentStyle->FillType, 3);
+    EXPECT_EQ(theEnvParam.FillChanged, 0);
+    EXPECT_EQ(shapeStyle().FillType, 3);
+
+    int shownFill = -1;
+    WhenModalOpens(
+        [&](QDialog* dialog)
+        {
+            auto* format = qobject_cast<CArtfontstylesetDlg*>(dialog);
+            ASSERT_NE(format, nullptr);
+            shownFill = format->WorkStyle.FillType;
+            QTest::mouseClick(&format->LineColorButton, Qt::LeftButton);
+            QPointer<CColorMenu> lines = format->LineColorMenu;
+            ASSERT_TRUE(lines);
+            QTest::mouseClick(&lines->StandardButtons[2], Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return lines.isNull() && format->OpenPopup == 0; }));
+            QTest::mouseClick(&format->OkButton, Qt::LeftButton);
+        });
+    ClickButton(IDC_SHAPESTYLE);
+    EXPECT_EQ(shownFill, 3);
+    ASSERT_TRUE(WaitFor([&] { return shapeStyle().LineColor == outline; }));
+    EXPECT_EQ(shapeStyle().FillType, 3);
+    EXPECT_EQ(shapeStyle().Texture.Name, FromQString(photo));
 }
 
 TEST_F(CalendarCommandsTest, AutoAdjustIsReachedByIdAndTogglesFittingThroughTheView)

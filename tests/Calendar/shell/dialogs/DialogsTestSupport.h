@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 inline QApplication& TestApp()
 {
@@ -108,4 +110,65 @@ inline void ResetStyleState()
         theEnvParam.RecentColors[i] = RGB(200, 10, 100 + i);
     theEnvParam.RecentColorCount = 0;
     theEnvParam.CurrentView = nullptr;
+}
+
+// The fields of the current style that the palettes and the line-style popup write.
+struct StyleFields
+{
+    int FillType;
+    COLORREF FillColor, FillColor2, HatchForeColor, HatchBackColor;
+    int LineStyle;
+    COLORREF LineColor;
+    int ShadowType;
+    COLORREF ShadowColor;
+    int ShadowTransparency;
+    bool operator==(const StyleFields&) const = default;
+};
+
+inline StyleFields Fields()
+{
+    const CFontstyle& s = *theEnvParam.CurrentStyle;
+    return {s.FillType,  s.FillColor, s.FillColor2, s.HatchForeColor, s.HatchBackColor,
+            s.LineStyle, s.LineColor, s.ShadowType, s.ShadowColor,    s.ShadowTransparency};
+}
+
+inline void PrintTo(const StyleFields& f, std::ostream* os)
+{
+    *os << "fill " << f.FillType << "/" << std::hex << f.FillColor << "/" << f.FillColor2 << " hatch "
+        << f.HatchForeColor << "/" << f.HatchBackColor << std::dec << " line " << f.LineStyle << "/"
+        << std::hex << f.LineColor << std::dec << " shadow " << f.ShadowType << "/" << std::hex
+        << f.ShadowColor << std::dec << "/" << f.ShadowTransparency;
+}
+
+// The raised style change flags by name.
+inline std::vector<std::string> RaisedStyleFlags()
+{
+    const CEnvParam& e = theEnvParam;
+    const std::pair<const char*, int> flags[] = {
+        {"Align", e.AlignChanged},
+        {"Direction", e.DirectionChanged},
+        {"Spacing", e.SpacingChanged},
+        {"Face", e.FaceChanged},
+        {"Size", e.SizeChanged},
+        {"Bold", e.BoldChanged},
+        {"Italic", e.ItalicChanged},
+        {"Fill", e.FillChanged},
+        {"LineColor", e.LineColorChanged},
+        {"LineStyle", e.LineStyleChanged},
+        {"LineWidth", e.LineWidthChanged},
+        {"Transparency", e.TransparencyChanged},
+        {"ShadowColor", e.ShadowColorChanged},
+        {"ShadowType", e.ShadowTypeChanged},
+        {"ShadowOffsetX", e.ShadowOffsetXChanged},
+        {"ShadowOffsetY", e.ShadowOffsetYChanged},
+        {"ShadowTransparency", e.ShadowTransparencyChanged},
+        {"ShadowFade", e.ShadowFadeChanged},
+        {"StyleFlag", e.StyleFlagChanged},
+        {"SameHeight", e.SameHeightChanged},
+    };
+    std::vector<std::string> raised;
+    for (const auto& [name, value] : flags)
+        if (value)
+            raised.push_back(name);
+    return raised;
 }

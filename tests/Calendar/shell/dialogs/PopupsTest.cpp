@@ -69,66 +69,6 @@ protected:
     }
 };
 
-struct StyleFields
-{
-    int FillType;
-    COLORREF FillColor, FillColor2, HatchForeColor, HatchBackColor;
-    int LineStyle;
-    COLORREF LineColor;
-    int ShadowType;
-    COLORREF ShadowColor;
-    int ShadowTransparency;
-    bool operator==(const StyleFields&) const = default;
-};
-
-StyleFields Fields()
-{
-    const CFontstyle& s = *theEnvParam.CurrentStyle;
-    return {s.FillType,  s.FillColor, s.FillColor2, s.HatchForeColor, s.HatchBackColor,
-            s.LineStyle, s.LineColor, s.ShadowType, s.ShadowColor,    s.ShadowTransparency};
-}
-
-void PrintTo(const StyleFields& f, std::ostream* os)
-{
-    *os << "fill " << f.FillType << "/" << std::hex << f.FillColor << "/" << f.FillColor2 << " hatch "
-        << f.HatchForeColor << "/" << f.HatchBackColor << std::dec << " line " << f.LineStyle << "/"
-        << std::hex << f.LineColor << std::dec << " shadow " << f.ShadowType << "/" << std::hex
-        << f.ShadowColor << std::dec << "/" << f.ShadowTransparency;
-}
-
-// The raised change flags by name.
-std::vector<std::string> RaisedFlags()
-{
-    const CEnvParam& e = theEnvParam;
-    const std::pair<const char*, int> flags[] = {
-        {"Align", e.AlignChanged},
-        {"Direction", e.DirectionChanged},
-        {"Spacing", e.SpacingChanged},
-        {"Face", e.FaceChanged},
-        {"Size", e.SizeChanged},
-        {"Bold", e.BoldChanged},
-        {"Italic", e.ItalicChanged},
-        {"Fill", e.FillChanged},
-        {"LineColor", e.LineColorChanged},
-        {"LineStyle", e.LineStyleChanged},
-        {"LineWidth", e.LineWidthChanged},
-        {"Transparency", e.TransparencyChanged},
-        {"ShadowColor", e.ShadowColorChanged},
-        {"ShadowType", e.ShadowTypeChanged},
-        {"ShadowOffsetX", e.ShadowOffsetXChanged},
-        {"ShadowOffsetY", e.ShadowOffsetYChanged},
-        {"ShadowTransparency", e.ShadowTransparencyChanged},
-        {"ShadowFade", e.ShadowFadeChanged},
-        {"StyleFlag", e.StyleFlagChanged},
-        {"SameHeight", e.SameHeightChanged},
-    };
-    std::vector<std::string> raised;
-    for (const auto& [name, value] : flags)
-        if (value)
-            raised.push_back(name);
-    return raised;
-}
-
 using Flags = std::vector<std::string>;
 
 constexpr int Full[5] = {1, 1, 1, 1, 1};
@@ -450,7 +390,7 @@ TEST_F(PopupsTest, EveryCommandAgainstEveryTarget)
         const int paints = m_owner->Paints;
         Click(menu, c.Command);
         EXPECT_EQ(Fields(), expected);
-        EXPECT_EQ(RaisedFlags(), c.Raised);
+        EXPECT_EQ(RaisedStyleFlags(), c.Raised);
         EXPECT_EQ(theEnvParam.StyleChanged, 1);
         EXPECT_EQ(m_owner->Paints > paints, c.Repaint);
         if (menu)
@@ -472,7 +412,7 @@ TEST_F(PopupsTest, NoLineColourThenAColour)
     Click(menu, IDC_COLOR_STANDARD + 9);
     EXPECT_EQ(theEnvParam.CurrentStyle->LineStyle, 0);
     EXPECT_EQ(theEnvParam.CurrentStyle->LineColor, theEnvParam.StandardColors[9]);
-    EXPECT_EQ(RaisedFlags(), (Flags{"LineColor", "LineStyle"}));
+    EXPECT_EQ(RaisedStyleFlags(), (Flags{"LineColor", "LineStyle"}));
     ExpectClosedOnce(menu);
 }
 
@@ -501,7 +441,7 @@ TEST_F(PopupsTest, MoreColoursAddsToTheRecentColours)
         EXPECT_EQ(dialog.Shown, std::vector<COLORREF>{RGB(0, 0, 0)});
         EXPECT_EQ(theEnvParam.CurrentStyle->FillColor, picked);
         EXPECT_EQ(theEnvParam.CurrentStyle->FillType, 1);
-        EXPECT_EQ(RaisedFlags(), Flags{"Fill"});
+        EXPECT_EQ(RaisedStyleFlags(), Flags{"Fill"});
         ASSERT_EQ(theEnvParam.RecentColorCount, int(expected.size()));
         EXPECT_EQ(std::vector<COLORREF>(theEnvParam.RecentColors, theEnvParam.RecentColors + expected.size()),
                   expected);
@@ -530,7 +470,7 @@ TEST_F(PopupsTest, CancelledColourDialogChangesNothing)
     Click(menu, IDC_COLOR_MORE);
     EXPECT_EQ(dialog.Shown.size(), 1u);
     EXPECT_EQ(Fields(), before);
-    EXPECT_EQ(RaisedFlags(), Flags{});
+    EXPECT_EQ(RaisedStyleFlags(), Flags{});
     EXPECT_EQ(theEnvParam.StyleChanged, 0);
     EXPECT_EQ(theEnvParam.RecentColorCount, 10);
     EXPECT_EQ(std::vector<COLORREF>(theEnvParam.RecentColors, theEnvParam.RecentColors + 10), recent);
@@ -566,7 +506,7 @@ TEST_F(PopupsTest, SemiTransparentShadowToggle)
         EXPECT_EQ(style.ShadowTransparency, step.After);
         EXPECT_EQ(style.ShadowColor, RGB(90, 80, 70));
         EXPECT_EQ(style.ShadowType, 1);
-        EXPECT_EQ(RaisedFlags(), (Flags{"ShadowColor", "ShadowTransparency"}));
+        EXPECT_EQ(RaisedStyleFlags(), (Flags{"ShadowColor", "ShadowTransparency"}));
         ExpectClosedOnce(menu);
     }
 }
@@ -609,7 +549,7 @@ TEST_F(PopupsTest, FillEffectsThroughTheMainView)
         if (c.HasView)
             EXPECT_TRUE(view.PaletteAliveDuringCall);
         EXPECT_EQ(Fields(), expected);
-        EXPECT_EQ(RaisedFlags(), c.Raised);
+        EXPECT_EQ(RaisedStyleFlags(), c.Raised);
         EXPECT_EQ(theEnvParam.StyleChanged, c.StyleChanged);
         EXPECT_EQ(m_owner->Paints > paints, c.Raised == Flags{"Fill"});
         ExpectClosedOnce(menu);
@@ -621,7 +561,7 @@ TEST_F(PopupsTest, ACommandWithoutAControlIsLeftAlone)
 {
     QPointer<CColorMenu> menu = Open(Full, COLORTARGET_FILL);
     EXPECT_FALSE(menu->OnCommand(IDC_COLOR_STANDARD, false));
-    EXPECT_EQ(RaisedFlags(), Flags{});
+    EXPECT_EQ(RaisedStyleFlags(), Flags{});
     EXPECT_TRUE(menu->isVisible());
     // Hiding keeps the palette alive; the owner shows it again.
     menu->hide();
@@ -657,7 +597,7 @@ TEST_F(PopupsTest, LineStylePopupWritesTheDashValue)
         const int hiddenBefore = int(hidden.count());
         Click(popup, 10 + i);
         EXPECT_EQ(theEnvParam.CurrentStyle->LineStyle, written[i]);
-        EXPECT_EQ(RaisedFlags(), Flags{"LineStyle"});
+        EXPECT_EQ(RaisedStyleFlags(), Flags{"LineStyle"});
         EXPECT_EQ(theEnvParam.StyleChanged, 1);
         EXPECT_GT(m_owner->Paints, paints);
         EXPECT_FALSE(popup->isVisible());
