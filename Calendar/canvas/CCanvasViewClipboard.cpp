@@ -691,7 +691,15 @@ void CCanvasView::SaveSelectedAsImage()
     }
     object->Dirty = TRUE;
     const long long failedBefore = FailedRenderBitmaps();
-    Gdiplus::Bitmap* bitmap = object->GetBitmap(0, 0, 0, 0, scale, nullptr, 0);
+    Gdiplus::Bitmap* bitmap = nullptr;
+    {
+        // The picture is an output, as an exported page is: the objects render their output form (an empty
+        // comic bubble without the hint the screen shows in it), counted against an output of the
+        // picture's size rather than against the room of the screen's renderings. The renders are of the
+        // copies made above and go with them, so the page's objects keep their screen renderings.
+        const OutputRenderScope output(double(width) * double(height));
+        bitmap = object->GetBitmap(0, 0, 0, 0, scale, nullptr, 0);
+    }
     // A part that could not be drawn would leave a hole in the picture: nothing is saved, with the message.
     if (FailedRenderBitmaps() != failedBefore)
         bitmap = nullptr;

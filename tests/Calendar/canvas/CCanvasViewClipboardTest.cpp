@@ -1,4 +1,5 @@
 #include "CanvasInputSupport.h"
+#include "RenderTestSupport.h"
 
 #include "Calendar/canvas/CCanvasWidget.h"
 
@@ -713,6 +714,53 @@ TEST_F(CanvasClipboardTest, TheSelectionIsSavedInTheFormatItsNameAsksFor)
     dialog.Answer.Empty();
     Canvas->SaveSelectedAsImage();
     EXPECT_TRUE(Boxes.Texts().empty());
+}
+
+// The picture is an output with an allowance of its own, as an exported page is: it is saved whole while
+// the screen's renderings hold all of theirs, alone and with another object, and keeps no render memory.
+TEST_F(CanvasClipboardTest, TheSelectionIsSavedWhileTheScreensRenderingsHoldTheirAllowance)
+{
+    ScriptedFileDialog dialog;
+    const auto solid = [this](COLORREF colour, RectF frame)
+    {
+        CShapeImage* shape = Add(std::make_unique<CShapeImage>(Rectangle), frame);
+        CFontstyle& style = *shape->Styles[0];
+        style.FillType = 1;
+        style.FillColor = colour;
+        style.FillTransparency = 0;
+        style.LineStyle = 5;
+        style.ShadowType = 0;
+        return shape;
+    };
+    CShapeImage* red = solid(0x0000FF, RectF(10.0f, 10.0f, 40.0f, 20.0f));
+    CShapeImage* blue = solid(0xFF0000, RectF(70.0f, 40.0f, 40.0f, 20.0f));
+    Canvas->RedrawPage(FALSE, TRUE, FALSE);
+    const float s = Album().DpiX * Canvas->PageParams.PageSizeX / 25.4f / 400.0f;
+
+    std::vector<std::unique_ptr<Gdiplus::Bitmap>> held = TakeAllRenderMemory();
+    ASSERT_FALSE(held.empty());
+    ASSERT_FALSE(NewRenderBitmap(64.0, 64.0)) << "the screen's renderings may hold no more";
+    const double live = LiveRenderPixels();
+    for (const bool both : {false, true})
+    {
+        SCOPED_TRACE(both ? "both" : "one");
+        Focus(red);
+        if (both)
+            Canvas->SelectElement(IndexOf(blue), TRUE);
+        const QString path = FilePath(both ? "both.png" : "one.png");
+        dialog.Answer = FromQString(path);
+        Canvas->SaveSelectedAsImage();
+        EXPECT_TRUE(Boxes.Texts().empty());
+        const QImage image(path);
+        ASSERT_FALSE(image.isNull());
+        // The picture begins at the red rectangle's top left.
+        EXPECT_EQ(image.pixel(int(20.0f * s), int(10.0f * s)), 0xFFFF0000u);
+        if (both)
+        {
+            EXPECT_EQ(image.pixel(int(80.0f * s), int(40.0f * s)), 0xFF0000FFu);
+        }
+        EXPECT_EQ(LiveRenderPixels(), live);
+    }
 }
 
 // A selected photo too large to decode would leave a hole in the picture: nothing is saved, with the

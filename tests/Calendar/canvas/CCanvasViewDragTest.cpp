@@ -140,7 +140,9 @@ TEST_F(CanvasDragTest, PlacementToolsPromptAndShowACrossBeforeThePress)
         EXPECT_EQ(LastPrompt(), c.Prompt) << c.Tool;
         EXPECT_EQ(Cursors.Last(), c.Cursor) << c.Tool;
         if (c.Cursor == IDC_CROSS)
+        {
             EXPECT_EQ(Panes.Writes, writes) << "the position pane waits for the press";
+        }
     }
 }
 

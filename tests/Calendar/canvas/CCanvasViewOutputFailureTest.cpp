@@ -122,7 +122,9 @@ TEST_P(OutputFailureTest, GivesAWholePageOrNone)
     EXPECT_EQ(page != nullptr, c.Page);
     EXPECT_EQ(FailedRenderBitmaps() == failedBefore, c.Page);
     if (page)
+    {
         EXPECT_EQ(Rgb(page->Image(), 340, 320), 0xFF0000u);
+    }
     EXPECT_EQ(theEnvParam.RenderingOutput, 0);
 
     // The screen still draws the page afterwards.

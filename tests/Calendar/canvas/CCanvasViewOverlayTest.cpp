@@ -280,7 +280,9 @@ TEST_F(CanvasOverlayTest, AZoomedPaintComposesOnlyTheWindow)
     EXPECT_EQ(view.size(), QSize(Window.Client.Width(), Window.Client.Height()));
     const POINT inside = Canvas->CanvasToClient(325, 170);
     if (inside.x >= 0 && inside.y >= 0 && inside.x < view.width() && inside.y < view.height())
+    {
         EXPECT_EQ(Rgb(view, inside.x, inside.y), Blue);
+    }
     EXPECT_EQ(Canvas->PageBitmap->GetWidth(), static_cast<UINT>(400 * z));
 }
 

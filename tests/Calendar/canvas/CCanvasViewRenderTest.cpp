@@ -589,10 +589,12 @@ TEST_F(OutputRenderingsTest, AfterAnyOutputThePageHoldsTheRenderingsTheScreenHel
                                 [&](CRendImage& nested)
                                 {
                                     if (nested.CacheBitmap)
+                                    {
                                         EXPECT_TRUE(nested.CacheKey == screen)
                                             << "a rendering of kind " << nested.Kind << " at "
                                             << nested.CacheKey.Scale << ", output form "
                                             << nested.CacheKey.Output;
+                                    }
                                 });
     }
 }

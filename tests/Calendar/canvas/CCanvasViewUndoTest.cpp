@@ -635,8 +635,10 @@ protected:
                     {
                         EXPECT_EQ(element->CacheBitmap, nullptr);
                         if (auto* calendar = dynamic_cast<CCalendarImage*>(element.get()))
+                        {
                             for (const auto& item : calendar->Items)
                                 EXPECT_EQ(item->CacheBitmap, nullptr);
+                        }
                     }
         };
         expectNone(Canvas->UndoRing);
@@ -798,9 +800,11 @@ TEST_F(CanvasUndoRingTest, AnObjectKeptByUndoIsRenderedForTheZoomUndoReturnsTo)
                                 [&](CRendImage& nested)
                                 {
                                     if (nested.CacheBitmap)
+                                    {
                                         EXPECT_EQ(nested.CacheKey.Scale, z)
                                             << "a rendering of kind " << nested.Kind << " kept at "
                                             << nested.CacheKey.Scale;
+                                    }
                                 });
         for (const auto& element : Canvas->Elements)
         {

@@ -286,8 +286,10 @@ TEST_F(PictureRenderTest, LargePhotoRenderedSmallShowsTheSameCrop)
         const bool whole = c.Crop.Width == 1600;
         for (const PointF& p : {PointF(3, 3), PointF(20, 10), PointF(36, 17)})
             if (!whole || (p.X < 20 && p.Y > 10))
+            {
                 EXPECT_TRUE(ColourNear(PageProbe(*object, c.Scale, p.X, p.Y), c.Colour, 24))
                     << p.X << "," << p.Y;
+            }
     }
     auto object = StreamPicture(Filled(1600, 800, Grey), RectF(0, 0, 40, 20), "photo.jpg");
     PutStream("photo.jpg", {jpeg.begin(), jpeg.end()});

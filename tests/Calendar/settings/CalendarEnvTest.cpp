@@ -265,8 +265,32 @@ TEST(LoadSettingsTest, RegistryPathReplacesTheProgramFolder)
     EXPECT_EQ(env.UndoLevels, 33);
 }
 
+// Removes a registry value when it goes, also after a failed assertion: a value left behind would be found by
+// the next run of the test program in the same registry file.
+class RemovedRegistryValue
+{
+public:
+    RemovedRegistryValue(const char* keyPath, const char* valueName)
+        : m_keyPath(keyPath), m_valueName(valueName)
+    {
+    }
+    ~RemovedRegistryValue()
+    {
+        RegistryKey key;
+        if (key.Create(m_keyPath) == ERROR_SUCCESS)
+            key.DeleteValue(m_valueName);
+    }
+    RemovedRegistryValue(const RemovedRegistryValue&) = delete;
+    RemovedRegistryValue& operator=(const RemovedRegistryValue&) = delete;
+
+private:
+    CString m_keyPath;
+    CString m_valueName;
+};
+
 TEST(LoadSettingsTest, WriteRegStringWithoutValue)
 {
+    const RemovedRegistryValue written("VelmoSoftware\\CalendarRecord", "UPDATEPACKVERSION");
     EXPECT_EQ(WriteRegString(nullptr, "VelmoSoftware\\CalendarRecord", "UPDATEPACKVERSION"), 13);
     RegistryKey key;
     CString value;

@@ -549,15 +549,23 @@ TEST_F(ViewDocumentTest, APageSwitchBackTakesThePagesLiveObjectsWithTheirRenderi
     QCoreApplication::processEvents();
     ASSERT_EQ(m_canvas->Elements.GetSize(), 5);
     m_canvas->RedrawPage(FALSE, TRUE, FALSE);
-    // Each object and the rendering it holds (a picture whose file is gone holds none).
-    std::vector<std::pair<const CRendImage*, const Gdiplus::Bitmap*>> shown;
+    // Each object and the rendering it holds, known by the key of its pixels: Qt never gives two images one
+    // key in a process, so an object that comes back holding that key holds the rendering that was shown,
+    // kept, where one made anew would have rendered anew. An address alone could not tell: once an object
+    // is freed, the one made after it may take its place. A picture whose file is gone holds no rendering:
+    // there is nothing to keep of it, and the page makes it anew.
+    struct Shown
+    {
+        const CRendImage* Object;
+        qint64 Rendering;
+    };
+    std::vector<Shown> shown;
     for (const auto& element : m_canvas->Elements)
     {
         ASSERT_NE(element, nullptr);
-        shown.emplace_back(element.get(), element->CacheBitmap.get());
+        shown.push_back({element.get(), element->CacheBitmap ? element->CacheBitmap->Image().cacheKey() : 0});
     }
-    ASSERT_GE(std::count_if(shown.begin(), shown.end(), [](const auto& s) { return s.second != nullptr; }),
-              4);
+    ASSERT_GE(std::count_if(shown.begin(), shown.end(), [](const Shown& s) { return s.Rendering != 0; }), 4);
     const auto switchTo = [&](int page)
     {
         m_view->StorePage();
@@ -573,8 +581,13 @@ TEST_F(ViewDocumentTest, APageSwitchBackTakesThePagesLiveObjectsWithTheirRenderi
     for (size_t i = 0; i < shown.size(); ++i)
     {
         SCOPED_TRACE(i);
-        EXPECT_EQ(m_canvas->Elements[static_cast<int>(i)], shown[i].first);
-        EXPECT_EQ(m_canvas->Elements[static_cast<int>(i)]->CacheBitmap.get(), shown[i].second);
+        if (shown[i].Rendering == 0)
+            continue;
+        const CRendImage* element = m_canvas->Elements[static_cast<int>(i)];
+        ASSERT_NE(element->CacheBitmap, nullptr);
+        ASSERT_EQ(element->CacheBitmap->Image().cacheKey(), shown[i].Rendering);
+        // Holding the rendering shown, the object was kept alive: its address is its own.
+        EXPECT_EQ(element, shown[i].Object);
     }
 }
 

@@ -119,7 +119,9 @@ TEST_P(OutputFailureCases, PrintSaveAndExportGiveTheWholePageOrTheirMessages)
     }
     EXPECT_EQ(QFile::exists(exported), c.Output);
     if (c.Output)
+    {
         EXPECT_EQ(QImage(exported).size(), QSize(1000, 500));
+    }
     EXPECT_EQ(m_boxes.Texts(), c.Output ? std::vector<CString>{}
                                         : std::vector<CString>{"保存图片失败：" + FromQString(exported)});
 }

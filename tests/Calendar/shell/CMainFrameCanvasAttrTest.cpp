@@ -227,7 +227,9 @@ TEST_F(CanvasAttrCommandTest, ModifiedDocumentIsSavedOrGivenUpFirst)
         // Only a written save leaves the document unmodified; the page stays in every case.
         EXPECT_EQ(m_app->Document()->IsModified(), c.save != SaveWritten);
         if (c.save == SaveFails)
+        {
             EXPECT_EQ(m_boxes.Texts().size(), 2u);
+        }
         ExpectPageKept();
     }
 }

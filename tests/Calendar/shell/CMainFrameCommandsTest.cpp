@@ -4,6 +4,7 @@
 
 #include "Calendar/canvas/CCanvasWidget.h"
 #include "Calendar/pageobjects/CArtfont.h"
+#include "Calendar/pageobjects/CCartoonImage.h"
 #include "Calendar/pageobjects/CShapeImage.h"
 #include "Calendar/pageobjects/PageObjectKinds.h"
 #include "Calendar/settings/CFontstyle.h"
@@ -42,6 +43,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -363,6 +366,114 @@ TEST_F(RibbonCommandTest, ClipboardMorphAndSaveSelectionWorkFromTheRibbon)
     const QImage saved(path);
     EXPECT_FALSE(saved.isNull());
     QGuiApplication::clipboard()->clear();
+}
+
+// The selection saved as a picture is drawn as the export draws the page: the hint that an empty comic
+// bubble shows on the screen is in neither file, and the objects come out in their own colours. Saved
+// alone (a copy of the focus object) and together with another object (a group of copies).
+TEST_F(RibbonCommandTest, TheSelectionSavedAsAPictureShowsWhatTheExportShows)
+{
+    constexpr QRgb Red = 0xFFFF0000;
+    constexpr QRgb Yellow = 0xFFFFFF80;
+    const auto near = [](QRgb a, QRgb b, int tolerance)
+    {
+        return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+               std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+    };
+    // The pixels of the image in the page rectangle, for a page point at origin and pixels per page unit.
+    const auto pixelsIn = [](const QImage& image, const RectF& area, PointF origin, float scale)
+    {
+        std::vector<QRgb> pixels;
+        for (int y = int(std::ceil((area.Y - origin.Y) * scale));
+             y < int((area.GetBottom() - origin.Y) * scale); ++y)
+            for (int x = int(std::ceil((area.X - origin.X) * scale));
+                 x < int((area.GetRight() - origin.X) * scale); ++x)
+                pixels.push_back(image.valid(x, y) ? image.pixel(x, y) : 0u);
+        return pixels;
+    };
+
+    ClearPage();
+    CShapeImage* square = AddShape(RectF(20, 20, 50, 40));
+    square->Styles[0]->FillType = 1;
+    square->Styles[0]->FillColor = 0x0000FF; // a COLORREF: red in the low byte
+    square->Styles[0]->FillTransparency = 0;
+    square->Styles[0]->LineStyle = 5;
+    // A rectangle turned into a comic, as its context menu does: one bubble, with no text yet.
+    CShapeImage* rectangle = AddShape(RectF(100, 20, 120, 60));
+    rectangle->CropRect = RectF(0, 0, 120, 60);
+    Select({rectangle});
+    SendWindowMessage(m_view->CanvasWindow(), WM_COMMAND, IDC_CANVAS_TOCARTOON);
+    CRendImage* comic = m_canvas->GetFocusElement();
+    ASSERT_NE(comic, nullptr);
+    ASSERT_EQ(comic->Kind, KIND_CARTOON);
+    comic->Styles[0]->FillColor = 0x80FFFF;
+    comic->Dirty = TRUE;
+    // The middle of the bubble's text box (the upper 60 units of the comic), clear of its outline.
+    const RectF middle(115, 30, 90, 40);
+
+    // The screen shows the hint there: its grey raises the blue of the yellow fill.
+    m_canvas->RedrawPage(FALSE, TRUE, FALSE);
+    const float z = m_canvas->ZoomFactor();
+    const std::vector<QRgb> shown = pixelsIn(m_canvas->PageBitmap->Image(), middle, PointF(0, 0), z);
+    ASSERT_GT(
+        std::count_if(shown.begin(), shown.end(), [&](QRgb p) { return qBlue(p) > qBlue(Yellow) + 16; }), 20);
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ScriptedFileDialogs dialogs;
+    const float pageWidth = float(m_canvas->PageParams.PageRect.Width());
+    const CAlbumData& album = *m_app->Document()->Album;
+    const float s = album.DpiX * m_canvas->PageParams.PageSizeX / 25.4f / pageWidth;
+    const struct
+    {
+        const char* What;
+        std::vector<const CRendImage*> Selected;
+    } rows[] = {{"the comic alone", {comic}}, {"the comic and the square", {comic, square}}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.What);
+        m_canvas->Selection.RemoveAll();
+        for (const CRendImage* object : row.Selected)
+            m_canvas->Selection.Add(static_cast<UINT>(IndexOf(object)));
+        m_canvas->FocusIndex = IndexOf(comic);
+        m_canvas->RedrawPage(FALSE, TRUE, FALSE);
+        // The picture begins at the top left of what the selected objects draw.
+        PointF origin(comic->RenderRect.X, comic->RenderRect.Y);
+        for (const CRendImage* object : row.Selected)
+            origin =
+                PointF(std::min(origin.X, object->RenderRect.X), std::min(origin.Y, object->RenderRect.Y));
+
+        const QString path = folder.filePath(u"selection.png"_s);
+        QFile::remove(path);
+        dialogs.Answers.push_back(FromQString(path));
+        Click(IDD_SAVE_SELECTED);
+        const QImage saved(path);
+        ASSERT_FALSE(saved.isNull());
+        const std::vector<QRgb> inside = pixelsIn(saved, middle, origin, s);
+        ASSERT_FALSE(inside.empty());
+        EXPECT_EQ(std::count_if(inside.begin(), inside.end(), [&](QRgb p) { return !near(p, Yellow, 2); }), 0)
+            << "the bubble is filled and empty";
+        if (row.Selected.size() > 1)
+        {
+            EXPECT_TRUE(near(saved.pixel(int((45 - origin.X) * s), int((40 - origin.Y) * s)), Red, 2));
+        }
+        // The page on the screen still shows the hint.
+        m_canvas->RedrawPage(FALSE, TRUE, FALSE);
+        const std::vector<QRgb> again = pixelsIn(m_canvas->PageBitmap->Image(), middle, PointF(0, 0), z);
+        EXPECT_EQ(again, shown);
+    }
+
+    // The export of the page shows the same.
+    const QString exported = folder.filePath(u"page.png"_s);
+    dialogs.Answers.push_back(FromQString(exported));
+    Click(IDD_SAVEAS_PNG);
+    const QImage page(exported);
+    ASSERT_FALSE(page.isNull());
+    const float k = float(page.width()) / pageWidth;
+    const std::vector<QRgb> inside = pixelsIn(page, middle, PointF(0, 0), k);
+    ASSERT_FALSE(inside.empty());
+    EXPECT_EQ(std::count_if(inside.begin(), inside.end(), [&](QRgb p) { return !near(p, Yellow, 2); }), 0);
+    EXPECT_TRUE(near(page.pixel(int(45 * k), int(40 * k)), Red, 2));
 }
 
 // What the forwarded commands do once the canvas has them: the order, delete, grid and rulers.

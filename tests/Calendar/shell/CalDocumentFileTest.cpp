@@ -314,7 +314,9 @@ TEST_F(CalDocumentFileTest, UnreadablePicturesAreReportedOnceWhenTheDocumentOpen
                       c.pages[slot].size() + (slot == 0 && !c.groupMember.IsEmpty() ? 1 : 0));
             for (size_t i = 0; i < c.pages[slot].size(); ++i)
                 if (c.pages[slot][i].second == STORE_FILE)
+                {
                     EXPECT_EQ(pictures[i], c.pages[slot][i]) << "the reference is kept";
+                }
         }
     }
 }
@@ -560,7 +562,9 @@ TEST_F(CalDocumentFileTest, FailedSavesKeepTheOldFile)
         InChild(folder.toStdString(), "size=1m,mode=0755", 0, [&] { return attempt(true); });
     const std::string cannotSave = "0|无法保存文件：" + target + "|old kept|";
     if (readOnly.rfind("SKIP", 0) != 0)
+    {
         EXPECT_EQ(readOnly.substr(0, cannotSave.size()), cannotSave);
+    }
     if (::geteuid() != 0)
     {
         ::chmod(folder.toLocal8Bit().constData(), 0555);

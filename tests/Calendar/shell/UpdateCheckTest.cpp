@@ -216,7 +216,9 @@ TEST_P(UpdateCheckTable, StartsWhatTheRecordAndTheServerCallFor)
     }
     // The failed download records nothing.
     if (c.packVersion)
+    {
         EXPECT_EQ(Record(PackVersionValue), c.packVersion);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UpdateCheckTable, testing::ValuesIn(kCheckCases),
@@ -383,7 +385,9 @@ TEST_F(InstallerPackTest, DamagedOrMissingPackOrRefusedLoginChangesNothing)
         EXPECT_FALSE(QFile::exists(Path("program/lib/sorvane.dat")));
         EXPECT_EQ(Record(PackVersionValue), "1");
         if (!c.pack || QByteArray(c.serverPassword) != "s3cret")
+        {
             EXPECT_TRUE(boxes.Texts().empty());
+        }
     }
 }
 

@@ -150,9 +150,13 @@ TEST_F(ComboAndLabelTest, ComboButtonSampleModes)
                   arrow.convertToFormat(QImage::Format_RGB32));
 
         if (!c.Caption)
+        {
             EXPECT_EQ(At(image, 50, 8), Hex(c.Inside));
+        }
         if (c.Frame)
+        {
             EXPECT_EQ(At(image, 4, 8), Hex(c.Frame));
+        }
         int ink = 0;
         for (int y = 5; y < 17; ++y)
             for (int x = 5; x < 100; ++x)

@@ -207,7 +207,9 @@ TEST_F(PopupsTest, PaletteLayoutByConfiguration)
         {
             expectRow(IDC_COLOR_RECENT, c.Recent, c.RecentRow);
             if (c.Recent < 10)
+            {
                 EXPECT_EQ(Button(menu, IDC_COLOR_RECENT + c.Recent), nullptr);
+            }
             EXPECT_EQ(Button(menu, IDC_COLOR_RECENT + c.Recent - 1)->SwatchColor,
                       theEnvParam.RecentColors[c.Recent - 1]);
         }
@@ -224,7 +226,9 @@ TEST_F(PopupsTest, PaletteLayoutByConfiguration)
                 std::find(c.Separators.begin(), c.Separators.end(), y) != c.Separators.end();
             EXPECT_EQ(At(image, 1 + 183, 1 + y), Hex(expected ? Separator : PopupFace)) << "row " << y;
             if (expected)
+            {
                 EXPECT_EQ(At(image, 1 + 1, 1 + y), Hex(Separator));
+            }
         }
         delete menu;
         QCoreApplication::processEvents();
@@ -394,7 +398,9 @@ TEST_F(PopupsTest, EveryCommandAgainstEveryTarget)
         EXPECT_EQ(theEnvParam.StyleChanged, 1);
         EXPECT_EQ(m_owner->Paints > paints, c.Repaint);
         if (menu)
+        {
             EXPECT_FALSE(menu->isVisible());
+        }
         ExpectClosedOnce(menu);
     }
 }
@@ -452,7 +458,9 @@ TEST_F(PopupsTest, MoreColoursAddsToTheRecentColours)
         for (size_t i = 0; i < expected.size(); ++i)
             EXPECT_EQ(Button(menu, IDC_COLOR_RECENT + int(i))->SwatchColor, expected[i]);
         if (expected.size() < 10)
+        {
             EXPECT_EQ(Button(menu, IDC_COLOR_RECENT + int(expected.size())), nullptr);
+        }
         delete menu;
         QCoreApplication::processEvents();
         m_main->Closed = 0;
@@ -547,7 +555,9 @@ TEST_F(PopupsTest, FillEffectsThroughTheMainView)
         Click(menu, IDC_COLOR_FILLEFFECTS);
         EXPECT_EQ(view.Calls, c.HasView ? 1 : 0);
         if (c.HasView)
+        {
             EXPECT_TRUE(view.PaletteAliveDuringCall);
+        }
         EXPECT_EQ(Fields(), expected);
         EXPECT_EQ(RaisedStyleFlags(), c.Raised);
         EXPECT_EQ(theEnvParam.StyleChanged, c.StyleChanged);
