@@ -251,12 +251,14 @@ BENCHMARK(TexturePageOnePhotoFourShapes)->Unit(benchmark::kMillisecond)->Iterati
 void TexturePageEditAfterOutput(benchmark::State& state)
 {
     constexpr double MiB = 1024.0 * 1024.0;
-    double keptBefore = 0.0, keptAfter = 0.0;
+    // The big page's kept decodes before its first print (the page drawn at zoom level 1 alone) and
+    // after its last.
+    double keptBefore = -1.0, keptAfter = 0.0;
     CompareBigToSmall(
         state,
         [&](TexturePage& page)
         {
-            if (page.Big)
+            if (page.Big && keptBefore < 0.0)
                 keptBefore = double(DecodedPictureBytes()) / MiB;
             page.Print();
             if (page.Big)
