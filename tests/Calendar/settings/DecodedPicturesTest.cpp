@@ -15,6 +15,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/TextureBrush.h"
+#include "tests/platform/graphics/StripedPicture.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -61,20 +62,6 @@ std::vector<std::uint8_t> FilledPicture(int w, int h, QRgb colour, const char* f
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(colour);
     return Encoded(image, format);
-}
-
-// Black and white columns, each width pixels wide: lines so fine at the size drawn that a fill which
-// samples them instead of averaging shows a coarse false pattern.
-QImage Stripes(int w, int h, int width)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-    {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < w; ++x)
-            line[x] = (x / width) % 2 ? 0xFFFFFFFFu : 0xFF000000u;
-    }
-    return image;
 }
 
 class TexturePictureTest : public DocumentFixture
@@ -509,7 +496,7 @@ TEST_F(TexturePictureTest, TilesAverageFineLinesTheSameWhateverCameBefore)
 {
     // Stripes 8 pixels wide, one a block of the JPEG decoder: its eighth has lines one pixel wide.
     const QString path = m_dir.filePath(QStringLiteral("stripes.jpg"));
-    WriteWholeFile(FromQString(path), Encoded(Stripes(2400, 1600, 8), "JPEG"));
+    WriteWholeFile(FromQString(path), Encoded(StripedPicture(2400, 1600, 8), "JPEG"));
     UseFile(path);
     // 40 pixels wide: each tile pixel covers 7.5 lines of the eighth.
     const float small[2] = {40.0f, 26.67f};
