@@ -16,8 +16,8 @@
 //   before: the photo is needed four times at once;
 // - TexturePageEditAfterOutput: the line colour changed right after the page was printed (rendered at
 //   3508 x 2631 pixels, an A4 sheet at 300 dpi): the edit costs what it costs without the print before it
-//   when the print's decodes are not left as the screen's. Also reports the decoded pictures kept before
-//   and after the print (kept_MB_before_output, kept_MB_after_output), for the big page.
+//   when the print's decodes are not left as the screen's. Also reports the decoded pictures kept for the
+//   big page alone before and after one print (kept_MB_before_output, kept_MB_after_output).
 
 #include "Calendar/canvas/CCanvasView.h"
 #include "Calendar/pageobjects/CShapeImage.h"
@@ -132,8 +132,6 @@ struct TexturePage
 
     DesignerDocument Document;
     HeadlessCanvasWindow Window{1000, 700};
-    // The page of the big photos (not their small copies).
-    bool Big = false;
     std::unique_ptr<CCanvasView> Canvas;
 
 private:
@@ -149,7 +147,6 @@ void CompareBigToSmall(benchmark::State& state, Prepare prepare, Step step, bool
     const PhotoFiles& photos = Photos(WeightOf(state));
     state.SetLabel(PhotoWeightName(WeightOf(state)));
     TexturePage big(photos.Big, onePhoto), small(photos.Small, onePhoto);
-    big.Big = true;
     // Both pages drawn and the step taken once before the timing, so that each starts as it would
     // after its own step.
     for (TexturePage* page : {&big, &small})
@@ -250,23 +247,18 @@ BENCHMARK(TexturePageOnePhotoFourShapes)->Unit(benchmark::kMillisecond)->Iterati
 
 void TexturePageEditAfterOutput(benchmark::State& state)
 {
-    constexpr double MiB = 1024.0 * 1024.0;
-    // The big page's kept decodes before its first print (the page drawn at zoom level 1 alone) and
-    // after its last.
-    double keptBefore = -1.0, keptAfter = 0.0;
+    // The decodes kept for the big page alone: drawn at zoom level 1 with nothing decoded before, then
+    // after a print.
+    {
+        constexpr double MiB = 1024.0 * 1024.0;
+        TexturePage page(Photos(WeightOf(state)).Big);
+        page.DrawCold();
+        state.counters["kept_MB_before_output"] = double(DecodedPictureBytes()) / MiB;
+        page.Print();
+        state.counters["kept_MB_after_output"] = double(DecodedPictureBytes()) / MiB;
+    }
     CompareBigToSmall(
-        state,
-        [&](TexturePage& page)
-        {
-            if (page.Big && keptBefore < 0.0)
-                keptBefore = double(DecodedPictureBytes()) / MiB;
-            page.Print();
-            if (page.Big)
-                keptAfter = double(DecodedPictureBytes()) / MiB;
-        },
-        [](TexturePage& page) { page.ChangeColour(); });
-    state.counters["kept_MB_before_output"] = keptBefore;
-    state.counters["kept_MB_after_output"] = keptAfter;
+        state, [](TexturePage& page) { page.Print(); }, [](TexturePage& page) { page.ChangeColour(); });
 }
 BENCHMARK(TexturePageEditAfterOutput)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(0)->Arg(1);
 } // namespace
