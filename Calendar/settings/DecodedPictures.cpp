@@ -354,14 +354,6 @@ std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::DecodeToCover(QSize needed)
     return PixelsAtLevel(LevelToCover(needed), true, DecodingForOutput());
 }
 
-bool PictureSourceData::ReadyToCover(QSize needed)
-{
-    if (!Exists() || TheDecodedPictures().HasCovering(m_identity, LevelToCover(needed)))
-        return false;
-    ReadWhole();
-    return !m_bytes.isEmpty();
-}
-
 std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::KeptAtLevel(int level, bool forOutput)
 {
     int found = level;
@@ -715,13 +707,10 @@ void ReleaseDecodedPictures()
 BOOL CanReadPictureSource(const CString& name, int store)
 {
     // The header of a photo lies within its first bytes (after the metadata blocks of a JPEG), so a
-    // document of many photos is checked without reading them whole.
-    QByteArray head = SourceBytes(name, store, DocumentStorage(), 256 * 1024);
-    if (head.isEmpty())
-        return FALSE;
-    if (Gdiplus::ReadPictureHeader(head).Size.isValid())
-        return TRUE;
-    // Formats whose size Qt cannot tell from the header (PCX, WMF), and headers further in, are decoded.
+    // document of many photos is checked without reading them whole. Formats whose size Qt cannot tell
+    // from the header (PCX, WMF) are decoded.
     PictureSourceData source(name, store);
-    return source.Exists() && source.Decode(1.0) != nullptr;
+    if (!source.Exists())
+        return FALSE;
+    return source.FullSize().isValid() || source.Decode(1.0) != nullptr;
 }

@@ -56,10 +56,6 @@ public:
     // full size; an invalid size asks for the full size): the smallest level that does, a JPEG photo no
     // smaller than an eighth. Null when they cannot be decoded.
     std::unique_ptr<Gdiplus::Bitmap> DecodeToCover(QSize needed);
-    // Readies DecodeToCover(needed) to run on another thread: reads the bytes now unless a kept level
-    // covers the need, so that the decode touches neither the file nor the storage. False when there is
-    // nothing to decode (covered already, or no bytes).
-    bool ReadyToCover(QSize needed);
     // The level (1 the full size, 2 a half each way, 4 a quarter ...) whose pixels are the fewest that
     // cover the need (a JPEG photo's no smaller than an eighth); 1 while the full size is not known.
     int LevelToCover(QSize needed) const;
