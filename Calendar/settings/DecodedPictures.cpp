@@ -240,8 +240,7 @@ private:
             RemoveIf([&](const Entry& entry) { return entry.Kind == kind && entry.LastUse == use; });
         }
     }
-    template <typename Predicate>
-    void RemoveIf(Predicate predicate)
+    template <typename Predicate> void RemoveIf(Predicate predicate)
     {
         for (auto entry = m_entries.begin(); entry != m_entries.end();)
             if (predicate(*entry))
