@@ -482,6 +482,8 @@ std::unique_ptr<Gdiplus::Bitmap> CRendImage::RenderSourceBitmap(int width, int h
         return nullptr;
     bitmap->SetResolution(theEnvParam.ScreenDpiX, theEnvParam.ScreenDpiY);
     Graphics g(bitmap.get());
+    // Shrinking the decoded level averages every pixel, as the render does.
+    g.SetInterpolationMode(InterpolationModeHighQualityBicubic);
     g.DrawImage(source.get(), RectF(0.0f, 0.0f, float(width), float(height)));
     return bitmap;
 }

@@ -1,8 +1,9 @@
 #pragma once
-// Small pieces that the page objects' renderers share: the bitmaps they allocate (never beyond what page
-// output accepts, whatever a damaged document holds), the combine mode of an outline clip and the colour
-// of a style's drop shadow, and the flag that marks a render in progress.
+// Small pieces that the page objects' renderers share: the bitmaps they allocate (RenderAllowance.h: never
+// beyond what page output accepts, whatever a damaged document holds), the combine mode of an outline clip
+// and the colour of a style's drop shadow, and the flag that marks a render in progress.
 
+#include "Calendar/settings/RenderAllowance.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/GdiplusTypes.h"
 
@@ -14,52 +15,11 @@ namespace Gdiplus
 class Bitmap;
 }
 
-// The render limit: no bitmap is made with more than 32767 pixels a side (what the drawing layer
-// addresses) or 2^28 pixels in all.
-constexpr double MaxRenderSide = 32767.0;
-constexpr double MaxRenderPixels = 268435456.0;
-
-// TRUE for a width and height (in pixels, before truncation) that make a bitmap within the render limit.
-bool FitsRenderLimit(double width, double height);
-
 // A stored coordinate, extent, page size or margin whose magnitude exceeds this is damage: no page of the
 // designer comes near it, and at any zoom it would only make pixel sizes beyond the render limit.
 constexpr double MaxStoredExtent = 1.0e6;
 // TRUE for a finite value within +-MaxStoredExtent.
 bool IsStoredExtent(double value);
-
-// The live bitmaps of object renders together hold at most RenderPixelFactor times the pixels of the
-// bitmap the objects are drawn into (SetRenderTargetPixels), and never less than RenderPixelFloor: a
-// damaged page of many huge objects then costs no more memory than a sound page in the same view.
-// Screen renders and output renders (made while an OutputRenderScope lives) are counted apart, each
-// against its own target: the screen renderings of the page never take the room an output page needs.
-constexpr double RenderPixelFloor = 33554432.0;
-constexpr double RenderPixelFactor = 8.0;
-
-// Declares the pixels of the largest bitmap that object renders are drawn into (the canvas's page bitmap,
-// an output page) for the renders made now (screen or output); returns the previous value.
-double SetRenderTargetPixels(double pixels);
-// The pixels held by the render bitmaps alive now, screen and output renders together.
-double LiveRenderPixels();
-// How many more pixels the renders made now may allocate before their allowance refuses a bitmap.
-double FreeRenderPixels();
-
-// A new 32-bit ARGB bitmap of trunc(width) x trunc(height) pixels cleared to transparent white; null below
-// one pixel a side, beyond the render limit, or when the render bitmaps alive would then hold more pixels
-// than their allowance. Every object render allocates its bitmaps here.
-std::unique_ptr<Gdiplus::Bitmap> NewRenderBitmap(double width, double height);
-// How many render bitmaps were refused so far because the render bitmaps alive held their allowance.
-long long RefusedRenderBitmaps();
-// The pixels of the last bitmap refused for the allowance.
-double LastRefusedRenderPixels();
-// How many render bitmaps could not be had so far: refused for the allowance, beyond the render limit or
-// not allocated, together with the pictures that could not be decoded for their size or want of memory
-// (Gdiplus::PictureDecodesRefusedForSize). A request below one pixel a side is no failure (the object is
-// too small to show), nor is a picture whose source is missing or no picture (it has its own look).
-// An output that sees this move while it renders makes no page rather than one with a hole in it.
-long long FailedRenderBitmaps();
-// Counts a bitmap that a render needed and could not have, allocated outside NewRenderBitmap.
-void CountFailedRenderBitmap();
 
 // The combine mode of a ClipMode word: 0 keeps the inside of the outline, 4 the outside; values that are
 // no combine mode keep the inside.
@@ -80,22 +40,4 @@ public:
 
 private:
     BOOL& m_flag;
-};
-
-// Makes the renders of its lifetime output renders: CEnvParam::RenderingOutput is 1 (objects render their
-// output form) and the render bitmaps are counted as output renders against the output page of the given
-// pixels. Everything is put back when it ends, also by an exception, so that later screen renders never
-// run in output mode or against the output's target.
-class OutputRenderScope
-{
-public:
-    explicit OutputRenderScope(double outputPixels);
-    ~OutputRenderScope();
-    OutputRenderScope(const OutputRenderScope&) = delete;
-    OutputRenderScope& operator=(const OutputRenderScope&) = delete;
-
-private:
-    int m_renderingOutput;
-    bool m_wasOutput;
-    double m_outputTarget;
 };

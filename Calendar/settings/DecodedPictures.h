@@ -1,9 +1,12 @@
 #pragma once
 // Decoding of picture sources, shared by everything that draws a photo of the user's: picture objects,
 // texture fills and the dialogs' texture previews. A source is a file on disk or a stream of the open
-// document's temporary storage. It is decoded no larger than it is needed (a JPEG photo directly at a half,
-// a quarter or an eighth of its size) and the decoded pixels are kept, within a budget, for the renders
-// that follow, for as long as the file or stream is what it was when it was decoded.
+// document's temporary storage. It is decoded at the level that fits the size drawn: its full size, or a
+// half, a quarter, an eighth ... of it each way (a JPEG photo shrunk by its decoder while decoding, down to
+// an eighth; any other picture, and a JPEG photo further, reduced averaging every pixel). The decoded
+// levels are kept, within a budget, for the renders that follow, for as long as the file or stream is
+// what it was when it was decoded; a render takes the smallest level that covers its need, so the same
+// page at the same zoom is drawn from the same pixels whatever was drawn before it.
 
 #include "platform/core/CString.h"
 #include "platform/core/WinTypes.h"
@@ -19,6 +22,7 @@
 
 class CompoundStorage;
 class CResImage;
+class PictureDecodeJob;
 namespace Gdiplus
 {
 class Bitmap;
@@ -27,10 +31,11 @@ class Bitmap;
 // The open document's temporary storage (theEnvParam.CurrentDocument), or null without a document.
 CompoundStorage* DocumentStorage();
 
-// The source read once: its pixel size from the header, and its pixels decoded at the size asked for.
-// Decoded pixels are kept for the renders that follow (a resize, a zoom, an undo, a colour change redraw
-// the same photo again and again): each source at the largest size recently needed. A source found
-// there is not read again.
+// The source read once: its format and pixel size from its first bytes, and its pixels decoded at the
+// level asked for. Decoded levels are kept for the renders that follow (a resize, a zoom, an undo, a
+// colour change redraw the same photo again and again), each level of a source an entry of its own. A
+// level missing while a larger one of the source is kept is made from that one by averaging, without
+// reading the source again.
 class PictureSourceData
 {
 public:
@@ -38,25 +43,22 @@ public:
     PictureSourceData(const CString& name, int store, CompoundStorage* storage = DocumentStorage());
 
     // The file or stream exists and holds bytes.
-    bool Exists() const { return m_kept || !m_bytes.isEmpty(); }
+    bool Exists() const { return m_kept || !m_head.isEmpty(); }
     // The picture's own pixel size: from the header, or from the pixels once decoded; invalid before
     // that when the header does not tell it.
     QSize FullSize() const { return m_fullSize; }
     // A JPEG photo, which the decoder shrinks by a half, a quarter or an eighth while decoding.
     bool ShrinksWhileDecoding() const { return m_jpeg; }
     // The pixels, covering the whole picture at no less than fraction of its full size in each direction
-    // (1 or more: the full size). A JPEG photo is decoded directly at a half, a quarter or an eighth of
-    // its size where that suffices, any other picture at its full size. Null when they cannot be decoded.
+    // (1 or more: the full size): the smallest level that does. Null when they cannot be decoded.
     std::unique_ptr<Gdiplus::Bitmap> Decode(double fraction);
     // The pixels, covering the whole picture with at least needed pixels in each direction (at most the
-    // full size; an invalid size asks for the full size). A JPEG photo is decoded directly at a half, a
-    // quarter or an eighth of its size where that suffices; any other picture is decoded once at its full
-    // size and reduced by halves as far as the need allows. Null when they cannot be decoded.
+    // full size; an invalid size asks for the full size): the smallest level that does, a JPEG photo no
+    // smaller than an eighth. Null when they cannot be decoded.
     std::unique_ptr<Gdiplus::Bitmap> DecodeToCover(QSize needed);
-    // Readies DecodeToCover(needed) to run on another thread: reads the bytes now unless kept pixels
-    // already cover the need, so that the decode touches neither the file nor the storage. False when
-    // there is nothing to decode (covered already, or no bytes).
-    bool ReadyToCover(QSize needed);
+    // The level (1 the full size, 2 a half each way, 4 a quarter ...) whose pixels are the fewest that
+    // cover the need (a JPEG photo's no smaller than an eighth); 1 while the full size is not known.
+    int LevelToCover(QSize needed) const;
 
     // Where the source lies and what it is now: a changed file or stream is decoded anew.
     struct Identity
@@ -76,20 +78,32 @@ public:
     };
 
 private:
-    void ReadBytes();
-    // The largest reduction by halves that still leaves the needed pixels (DecodeToCover).
-    int ReductionToCover(QSize needed) const;
-    // What the pixels reduced by the factor measure, as the kept pixels are looked up: invalid (the
-    // full size, whatever it is) for no reduction or a size not known yet.
-    QSize ReducedSize(int reduction) const;
-    // The pixels reduced by the factor (a power of two; 1 the full size).
-    std::unique_ptr<Gdiplus::Bitmap> DecodeReduced(int reduction);
+    friend class PictureDecodeJob;
+
+    void ReadHead();
+    void ReadWhole();
+    // The pixels of the level: kept, made from a larger kept level, or decoded (reading the source when
+    // it was not read yet, unless readAllowed is false, as on a worker thread). Null when they cannot be
+    // had. What is made is kept, among an output's decodes when forOutput.
+    std::unique_ptr<Gdiplus::Bitmap> PixelsAtLevel(int level, bool readAllowed, bool forOutput);
+    // The level kept, or made from the smallest larger level kept; null when neither is kept.
+    std::unique_ptr<Gdiplus::Bitmap> KeptAtLevel(int level, bool forOutput);
+    // The level decoded from the bytes.
+    std::unique_ptr<Gdiplus::Bitmap> DecodedAtLevel(int level, bool readAllowed, bool forOutput);
+    // The level made from pixels of a larger level by averaging.
+    std::unique_ptr<Gdiplus::Bitmap> ReduceToLevel(int level, const Gdiplus::Bitmap& larger, bool forOutput);
+    // What the level's pixels measure: invalid (the full size, whatever it is) for level 1.
+    QSize LevelSize(int level) const;
 
     CString m_name;
     int m_store = 0;
     CompoundStorage* m_storage = nullptr;
     Identity m_identity;
+    // The first bytes, which tell the format and the size; empty when the source was not read.
+    QByteArray m_head;
+    // The whole source once read for a decode (m_head alone when it holds the whole source).
     QByteArray m_bytes;
+    bool m_readWhole = false;
     QSize m_fullSize;
     bool m_jpeg = false;
     // Decoded pixels of this source were kept from an earlier render.
@@ -127,18 +141,41 @@ struct PictureNeed
     int Store = 0;
     std::function<QSize(QSize fullSize)> NeededFor;
 };
-// Decodes the JPEG photos among the pictures side by side on worker threads, each covering its need, into
-// the kept decoded pictures, so that the render that follows finds them there instead of decoding them one
-// after another. A photo kept at a size that covers its need is not decoded again; other formats are left
-// to the render. The bytes are read on the calling thread (the storage is used by the user-interface
-// thread alone), a few photos at a time. Returns when every decode has ended.
+// Decodes the pictures into the kept decoded pictures ahead of a render, so that the render finds them
+// there instead of decoding them one after another: the needs of one source are taken together and the
+// source is decoded once, at the level of its largest need, the levels its other needs take made from
+// that one. A source whose levels are kept (or made from a kept larger one) is not decoded again, nor is
+// one whose size its header does not tell. Several sources are decoded side by side on one pool of
+// threads, a lone one on the calling thread; the bytes are read on the calling thread (the storage is
+// used by the user-interface thread alone), a few sources at a time. A thread that cannot be started
+// leaves its work to the calling thread, a decode that fails leaves its picture to the render. Returns
+// when every decode has ended.
 void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage* storage = DocumentStorage());
+// How many of the decodes (Gdiplus::PictureDecodes) DecodePicturesAhead made so far.
+long long PictureDecodesAhead();
+// Called before each thread DecodePicturesAhead starts, for tests: an exception it throws is taken as
+// the thread not starting. An empty function removes it.
+void SetDecodeThreadStartHook(std::function<void()> hook);
 
-// The decoded pictures kept for rendering take at most this many bytes in all by default; beyond the
-// budget the least recently used go first.
+// Marks the decodes of its lifetime as an output's (an export, a print, a preview page): they are kept
+// apart from the screen's, under a budget of their own, for the output's render alone, and given back
+// when the last such scope ends, so that after an output the screen keeps the decodes it kept before.
+class DecodedPicturesForOutput
+{
+public:
+    DecodedPicturesForOutput();
+    ~DecodedPicturesForOutput();
+    DecodedPicturesForOutput(const DecodedPicturesForOutput&) = delete;
+    DecodedPicturesForOutput& operator=(const DecodedPicturesForOutput&) = delete;
+};
+// True while a DecodedPicturesForOutput lives.
+bool DecodingForOutput();
+
+// The decoded pictures kept for rendering take at most this many bytes in all by default (the screen's,
+// and apart from them an output's); beyond the budget the least recently used go first.
 inline constexpr size_t DefaultDecodedPictureBudget = size_t(256) << 20;
 void SetDecodedPictureBudget(size_t bytes);
-// The bytes the kept decoded pictures take now.
+// The bytes the kept decoded pictures take now, the screen's and an output's together.
 size_t DecodedPictureBytes();
 // Gives back every kept decoded picture (an album closes).
 void ReleaseDecodedPictures();

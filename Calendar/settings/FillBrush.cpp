@@ -4,6 +4,7 @@
 #include "Calendar/settings/CFontstyle.h"
 #include "Calendar/settings/ColorConversion.h"
 #include "Calendar/settings/DecodedPictures.h"
+#include "Calendar/settings/RenderAllowance.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/GraphicsPath.h"
@@ -262,7 +263,7 @@ SizeF TextureTileSize(QSize full, float scale, float w, float h)
 std::unique_ptr<Brush> TextureFill(const CFontstyle& style, float scale, float w, float h)
 {
     CResImage texture = style.Texture;
-    // The picture is decoded no larger than its tile and kept for the renders that follow.
+    // The picture is decoded at the level that fits its tile and kept for the renders that follow.
     ReferencePicture picture(texture, DocumentStorage(), theEnvParam.ProgramFolder);
     const QSize full = picture.FullSize();
     if (full.isEmpty())
@@ -275,12 +276,19 @@ std::unique_ptr<Brush> TextureFill(const CFontstyle& style, float scale, float w
         picture.DecodeToCover(QSize(int(std::ceil(pw)), int(std::ceil(ph))));
     if (!pixels)
         return nullptr;
-    Bitmap tile{int(pw), int(ph)};
+    // The tile counts against the render allowance like every bitmap a render makes: one that cannot be
+    // had is counted as a failed render, so an output fails rather than leaving the fill out.
+    const std::unique_ptr<Bitmap> tile = NewRenderBitmap(pw, ph);
+    if (!tile)
+        return nullptr;
     {
-        Graphics g(&tile);
+        Graphics g(tile.get());
+        // The decoded level is up to twice the tile each way (more for a JPEG photo past an eighth):
+        // shrinking it averages every pixel, where bilinear sampling would alias fine detail.
+        g.SetInterpolationMode(InterpolationModeHighQualityBicubic);
         g.DrawImage(pixels.get(), RectF(0.0f, 0.0f, pw, ph));
     }
-    return std::make_unique<TextureBrush>(&tile, WrapModeTile);
+    return std::make_unique<TextureBrush>(tile.get(), WrapModeTile);
 }
 
 } // namespace

@@ -11,15 +11,23 @@
 // - TexturePageZoomStep: one zoom step, from level 1 to level 2, on a page just opened at level 1: only the
 //   decodes level 1 needed are kept, so the step decodes every photo again at the larger size it needs;
 // - TexturePageZoomIn: the same page zoomed in step by step from level 1 to level 4, as a user looks
-//   closer at a photo; each step may need the photos larger than the one before.
+//   closer at a photo; each step may need the photos larger than the one before;
+// - TexturePageOnePhotoFourShapes: one photo filling all four rectangles, drawn anew with nothing decoded
+//   before: the photo is needed four times at once;
+// - TexturePageEditAfterOutput: the line colour changed right after the page was printed (rendered at
+//   3508 x 2631 pixels, an A4 sheet at 300 dpi): the edit costs what it costs without the print before it
+//   when the print's decodes are not left as the screen's. Also reports the decoded pictures kept for the
+//   big page alone before and after one print (kept_MB_before_output, kept_MB_after_output).
 
 #include "Calendar/canvas/CCanvasView.h"
 #include "Calendar/pageobjects/CShapeImage.h"
 #include "Calendar/pageobjects/PictureSource.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/CResImage.h"
+#include "Calendar/settings/DecodedPictures.h"
 #include "Calendar/settings/DesignerDocument.h"
 #include "bench/canvas/CanvasBenchSupport.h"
+#include "platform/graphics/Bitmap.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,7 +76,7 @@ PhotoWeight WeightOf(const benchmark::State& state)
 // The open document and the canvas with the page of four texture-filled rectangles at zoom level 1.
 struct TexturePage
 {
-    explicit TexturePage(const std::array<QString, 4>& photos)
+    explicit TexturePage(const std::array<QString, 4>& photos, bool onePhoto = false)
     {
         Document.Album = MakeAlbumData();
         Document.Album->PageWidth = 800.0f;
@@ -82,7 +90,7 @@ struct TexturePage
         {
             std::unique_ptr<CShapeImage> shape = QuarterRectangle(i);
             CFontstyle& style = *shape->Styles[0];
-            FillWithPictureFile(style, CString(photos[size_t(i)].toLocal8Bit().constData()));
+            FillWithPictureFile(style, CString(photos[onePhoto ? 0 : size_t(i)].toLocal8Bit().constData()));
             style.LineWidth = 2.0f;
             Canvas->ZOrder.Add(static_cast<UINT>(Canvas->Elements.Add(std::move(shape))));
         }
@@ -106,6 +114,12 @@ struct TexturePage
         MarkDirty();
         Canvas->RedrawPage(FALSE, TRUE, FALSE);
     }
+    // The page printed: rendered as an A4 sheet at 300 dpi of the page's aspect.
+    void Print()
+    {
+        const std::unique_ptr<Gdiplus::Bitmap> sheet = Canvas->RenderPageBitmap(3508, 2631, FALSE, FALSE);
+        benchmark::DoNotOptimize(sheet.get());
+    }
     // The shapes take another line colour and are drawn again.
     void ChangeColour()
     {
@@ -128,11 +142,11 @@ using Clock = std::chrono::steady_clock;
 
 // Times one step on the big page and on the small one each iteration; prepare runs untimed before it.
 template <typename Prepare, typename Step>
-void CompareBigToSmall(benchmark::State& state, Prepare prepare, Step step)
+void CompareBigToSmall(benchmark::State& state, Prepare prepare, Step step, bool onePhoto = false)
 {
     const PhotoFiles& photos = Photos(WeightOf(state));
     state.SetLabel(PhotoWeightName(WeightOf(state)));
-    TexturePage big(photos.Big), small(photos.Small);
+    TexturePage big(photos.Big, onePhoto), small(photos.Small, onePhoto);
     // Both pages drawn and the step taken once before the timing, so that each starts as it would
     // after its own step.
     for (TexturePage* page : {&big, &small})
@@ -223,4 +237,28 @@ void TexturePageZoomIn(benchmark::State& state)
                       });
 }
 BENCHMARK(TexturePageZoomIn)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(0)->Arg(1);
+
+void TexturePageOnePhotoFourShapes(benchmark::State& state)
+{
+    CompareBigToSmall(
+        state, [](TexturePage&) {}, [](TexturePage& page) { page.DrawCold(); }, true);
+}
+BENCHMARK(TexturePageOnePhotoFourShapes)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(0)->Arg(1);
+
+void TexturePageEditAfterOutput(benchmark::State& state)
+{
+    // The decodes kept for the big page alone: drawn at zoom level 1 with nothing decoded before, then
+    // after a print.
+    {
+        constexpr double MiB = 1024.0 * 1024.0;
+        TexturePage page(Photos(WeightOf(state)).Big);
+        page.DrawCold();
+        state.counters["kept_MB_before_output"] = double(DecodedPictureBytes()) / MiB;
+        page.Print();
+        state.counters["kept_MB_after_output"] = double(DecodedPictureBytes()) / MiB;
+    }
+    CompareBigToSmall(
+        state, [](TexturePage& page) { page.Print(); }, [](TexturePage& page) { page.ChangeColour(); });
+}
+BENCHMARK(TexturePageEditAfterOutput)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(0)->Arg(1);
 } // namespace

@@ -186,34 +186,96 @@ bool HasPictureSignature(const QByteArray& head)
     return !QImageReader::imageFormat(&buffer).isEmpty();
 }
 
-QImage DecodePicture(const QByteArray& bytes)
+PictureHeader ReadPictureHeader(const QByteArray& head)
 {
-    if (bytes.isEmpty())
-        return {};
+    QByteArray data = head;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    PictureHeader header;
+    header.Size = reader.size();
+    header.Format = reader.format();
+    header.ShrinksWhileDecoding =
+        header.Format == "jpeg" && reader.supportsOption(QImageIOHandler::ScaledSize);
+    return header;
+}
+
+static std::atomic<long long> Decodes{0};
+
+void PrepareDecoders()
+{
+    // Photos of up to 1 GB of pixels (Qt's default stops at 256 MB, about 64 megapixels). The limit is one
+    // value for the whole program, read by every reader: set once, before any decode reads it.
+    static std::once_flag limit;
+    std::call_once(limit, [] { QImageReader::setAllocationLimit(1024); });
+}
+
+// The form every decoded picture takes: no colour management (the pixels stay as stored), 32-bit ARGB, or
+// RGB32 for an opaque picture (a bitmap takes it as opaque ARGB32 without converting).
+static void NormalizeDecoded(QImage& image)
+{
+    image.setColorSpace(QColorSpace());
+    if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
+        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+}
+
+// Qt's readers, the format told by the content; at the scaled size when one is given (only asked of the
+// JPEG decoder, which shrinks while decoding).
+static QImage ReadWithQt(const QByteArray& bytes, QSize scaledSize)
+{
     QByteArray data = bytes;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    // Photos of up to 1 GB of pixels (Qt's default stops at 256 MB, about 64 megapixels).
-    static std::once_flag limit;
-    std::call_once(limit, [] { QImageReader::setAllocationLimit(1024); });
     QImageReader reader(&buffer);
     reader.setAutoTransform(false);
     reader.setDecideFormatFromContent(true);
+    if (scaledSize.isValid())
+        reader.setScaledSize(scaledSize);
     QImage image;
-    if (reader.read(&image) && !image.isNull())
+    if (!reader.read(&image))
+        return {};
+    return image;
+}
+
+QImage DecodePicture(const QByteArray& bytes, QSize scaledSize)
+{
+    if (bytes.isEmpty())
+        return {};
+    PrepareDecoders();
+    ++Decodes;
+    const bool scaled = scaledSize.isValid() && !scaledSize.isEmpty();
+    QImage image;
+    if (scaled && ReadPictureHeader(bytes).ShrinksWhileDecoding)
+        image = ReadWithQt(bytes, scaledSize);
+    if (image.isNull())
+        image = ReadWithQt(bytes, QSize());
+    if (image.isNull())
     {
-        // No colour management: the pixels stay as stored.
-        image.setColorSpace(QColorSpace());
-        // An opaque picture stays RGB32 (a bitmap takes it as opaque ARGB32 without converting).
-        if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
-            image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-        return image;
+        if (const char* format = MagickFormatOf(bytes))
+            image = DecodeWithMagick(bytes, format);
+        else if (RefusedForSize(bytes))
+            ++DecodesRefusedForSize;
+        if (image.isNull())
+            return {};
     }
-    if (const char* format = MagickFormatOf(bytes))
-        return DecodeWithMagick(bytes, format);
-    if (RefusedForSize(bytes))
-        ++DecodesRefusedForSize;
-    return {};
+    NormalizeDecoded(image);
+    return scaled ? ReducePicture(image, scaledSize) : image;
+}
+
+QImage ReducePicture(const QImage& picture, QSize size)
+{
+    if (picture.isNull() || !size.isValid() || size.isEmpty() || picture.size() == size)
+        return picture;
+    // Qt's smooth scaling averages the source pixels each destination pixel covers when it shrinks.
+    QImage reduced = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    NormalizeDecoded(reduced);
+    return reduced;
+}
+
+long long PictureDecodes()
+{
+    return Decodes.load();
 }
 
 long long PictureDecodesRefusedForSize()

@@ -4,7 +4,9 @@
 
 #include "platform/graphics/GdiplusTypes.h"
 
+#include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <vector>
 
@@ -48,10 +50,35 @@ Status GetImageEncodersSize(UINT* numEncoders, UINT* size);
 int FindEncoderByMimeType(const char* mimeType, CLSID* clsid);
 const ImageCodecInfo* FindEncoder(const CLSID& clsid);
 
-// Decodes a picture: Qt's readers first (no automatic EXIF turn), then GraphicsMagick for PCX and WMF
-// recognised by their signatures. The result is 32-bit ARGB, or RGB32 for a picture without alpha; a
-// null image when nothing can decode the bytes.
-QImage DecodePicture(const QByteArray& bytes);
+// What the first bytes of a picture tell without decoding it: the format Qt's readers know it by (empty
+// for one they do not know), its pixel size (invalid when the header does not tell it) and whether the
+// decoder shrinks it by itself while decoding (a JPEG photo, by a half, a quarter or an eighth).
+struct PictureHeader
+{
+    QByteArray Format;
+    QSize Size;
+    bool ShrinksWhileDecoding = false;
+};
+PictureHeader ReadPictureHeader(const QByteArray& head);
+
+// Sets the decoders' limits (the pixels a picture may allocate); DecodePicture does it on its first call,
+// and a caller about to decode on several threads at once does it before it starts them.
+void PrepareDecoders();
+
+// Decodes a picture: Qt's readers first (no automatic EXIF turn, no colour management), then
+// GraphicsMagick for PCX and WMF recognised by their signatures. The result is 32-bit ARGB, or RGB32 for a
+// picture without alpha; a null image when nothing can decode the bytes. With a valid scaledSize the
+// result has that size: a JPEG photo is shrunk by its decoder while decoding, any other picture (or a
+// JPEG whose scaled decode fails) is decoded whole and reduced averaging every pixel (ReducePicture).
+QImage DecodePicture(const QByteArray& bytes, QSize scaledSize = QSize());
+
+// The picture reduced to the size, each pixel the average of all the source pixels it covers (area
+// averaging), where sampling a picture shrunk by much would skip most of them and alias; the format kept
+// as DecodePicture gives it.
+QImage ReducePicture(const QImage& picture, QSize size);
+
+// How many times DecodePicture was asked to decode the bytes of a picture so far, whatever came of it.
+long long PictureDecodes();
 
 // How many pictures DecodePicture could not decode so far for their size: the picture's header tells a
 // size whose pixels are beyond what the decoders allocate (a gigabyte for Qt's readers, the resource

@@ -1,9 +1,10 @@
-// An output page is whole or not made: an object, nested member, background or layer that cannot be
-// drawn at the output's scale (past the render limit, a photo too large to decode, a bitmap the
+// An output page is whole or not made: an object, nested member, background, layer or texture tile that
+// cannot be drawn at the output's scale (past the render limit, a photo too large to decode, a bitmap the
 // output's allowance refuses) makes RenderPageBitmap give no page, and the callers show their messages.
 // A photo whose source is missing keeps its own look (the empty frame) and the page is made.
 
 #include "RenderTestSupport.h"
+#include "TexturePhotoSupport.h"
 
 #include "Calendar/pageobjects/RenderHelpers.h"
 #include "tests/Calendar/calendar/CalendarBlockTestSupport.h"
@@ -171,6 +172,19 @@ const FailureCase Cases[] = {
      false},
     // The objects' own renders need none of the held allowance here; only the template layer does.
     {"AllowanceHeldWithoutTemplates", [](F& t) { t.HoldTheOutputAllowance(); }, true},
+    // The page's own fill is a texture: its tile is a render bitmap of the output.
+    {"PageTextureFill",
+     [](F& t) { FillWithPictureFile(t.View().CurrentStyle, t.PhotoFile("texture.png", BlackPng(400, 400))); },
+     true},
+    {"PageTextureTileCannotBeHad",
+     [](F& t)
+     {
+         FillWithPictureFile(t.View().CurrentStyle, t.PhotoFile("texture.png", BlackPng(400, 400)));
+         t.HoldTheOutputAllowance();
+     },
+     false},
+    {"TexturePhotoTooLargeToDecode",
+     [](F& t) { t.Add(TextureShape(t.OversizedPhoto(), RectF(10.0f, 10.0f, 100.0f, 50.0f))); }, false},
     {"TemplateLayerCannotBeHad",
      [](F& t)
      {

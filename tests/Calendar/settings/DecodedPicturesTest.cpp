@@ -13,7 +13,9 @@
 #include "Calendar/settings/CResImage.h"
 #include "Calendar/settings/FillBrush.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/TextureBrush.h"
+#include "tests/platform/graphics/StripedPicture.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -27,6 +29,8 @@
 
 #include <cstdlib>
 #include <functional>
+#include <new>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -75,6 +79,7 @@ protected:
     }
     void TearDown() override
     {
+        SetDecodeThreadStartHook({});
         SetDecodedPictureBudget(DefaultDecodedPictureBudget);
         ReleaseDecodedPictures();
         theEnvParam.ProgramFolder = m_previousFolder;
@@ -211,7 +216,9 @@ TEST_F(TexturePictureTest, StreamAndBuiltInTexturesShowTheirOwnPicture)
 }
 
 // The kept pixels of a texture are as large as its tile needs, not as large as the photo: a JPEG decoded
-// at a fraction of its size, a PNG shrunk once. A smaller need reuses them; a larger one decodes again.
+// at a fraction of its size, a PNG shrunk once. The same need decodes nothing more; a smaller one takes a
+// smaller level made from the kept one (a JPEG photo's eighth is its smallest), nothing decoded; a larger
+// one decodes again, at that level, and leaves the smaller levels kept beside it.
 TEST_F(TexturePictureTest, TexturesAreKeptNoLargerThanTheirTileNeeds)
 {
     struct Case
@@ -219,14 +226,15 @@ TEST_F(TexturePictureTest, TexturesAreKeptNoLargerThanTheirTileNeeds)
         const char* Format;
         int W, H;
         float TileW, TileH;
-        int KeptW, KeptH; // the pixels kept for the tile
+        int KeptW, KeptH;         // the pixels kept for the tile
+        int HalfKeptW, HalfKeptH; // the level made for a tile half as large; 0 when the kept one serves
         float LargerW, LargerH;
         int LargerKeptW, LargerKeptH;
     };
     const Case cases[] = {
-        {"JPEG", 2400, 1600, 300, 200, 300, 200, 500, 400, 600, 400},
-        {"PNG", 1600, 1200, 190, 150, 200, 150, 700, 700, 800, 600},
-        {"BMP", 1000, 500, 100, 50, 125, 62, 1000, 500, 1000, 500},
+        {"JPEG", 2400, 1600, 300, 200, 300, 200, 0, 0, 500, 400, 600, 400},
+        {"PNG", 1600, 1200, 190, 150, 200, 150, 100, 75, 700, 700, 800, 600},
+        {"BMP", 1000, 500, 100, 50, 125, 62, 62, 31, 1000, 500, 1000, 500},
     };
     for (const Case& c : cases)
     {
@@ -238,15 +246,24 @@ TEST_F(TexturePictureTest, TexturesAreKeptNoLargerThanTheirTileNeeds)
         UseFile(path);
         const auto keptBytes = [](int w, int h) { return size_t(w) * size_t(h) * 4; };
 
+        long long decodes = Gdiplus::PictureDecodes();
         EXPECT_TRUE(ColourNear(TileCentre(c.TileW, c.TileH), Green));
+        EXPECT_EQ(Gdiplus::PictureDecodes(), decodes + 1);
         EXPECT_EQ(DecodedPictureBytes(), keptBytes(c.KeptW, c.KeptH));
-        // The same and a smaller need: the kept pixels serve.
+        // The same and a smaller need: nothing decoded.
+        decodes = Gdiplus::PictureDecodes();
         EXPECT_TRUE(ColourNear(TileCentre(c.TileW, c.TileH), Green));
         EXPECT_TRUE(ColourNear(TileCentre(c.TileW / 2, c.TileH / 2), Green));
-        EXPECT_EQ(DecodedPictureBytes(), keptBytes(c.KeptW, c.KeptH));
-        // A larger need: decoded again, at that size.
+        EXPECT_EQ(Gdiplus::PictureDecodes(), decodes);
+        const size_t smaller = keptBytes(c.KeptW, c.KeptH) + keptBytes(c.HalfKeptW, c.HalfKeptH);
+        EXPECT_EQ(DecodedPictureBytes(), smaller);
+        // A larger need: decoded again, at that size, the smaller levels staying.
         EXPECT_TRUE(ColourNear(TileCentre(c.LargerW, c.LargerH), Green));
-        EXPECT_EQ(DecodedPictureBytes(), keptBytes(c.LargerKeptW, c.LargerKeptH));
+        EXPECT_EQ(Gdiplus::PictureDecodes(), decodes + 1);
+        EXPECT_EQ(DecodedPictureBytes(), smaller + keptBytes(c.LargerKeptW, c.LargerKeptH));
+        decodes = Gdiplus::PictureDecodes();
+        EXPECT_TRUE(ColourNear(TileCentre(c.TileW, c.TileH), Green));
+        EXPECT_EQ(Gdiplus::PictureDecodes(), decodes);
     }
 }
 
@@ -286,9 +303,9 @@ TEST_F(TexturePictureTest, ManyLargeTexturesStayWithinTheBudget)
 }
 
 // The photos of a page's texture fills are decoded ahead side by side: each is kept at the size its tile
-// needs, the fills drawn after it find them there (nothing more is decoded), a picture that is no JPEG
-// photo is left to the fill, the kept pixels stay within the budget, and a photo rewritten after its
-// decode is drawn as it is now.
+// needs, the fills drawn after it find them there (nothing more is decoded), a picture of another format
+// is decoded ahead as well, the kept pixels stay within the budget, and a photo rewritten after its decode
+// is drawn as it is now.
 TEST_F(TexturePictureTest, PhotosDecodedAheadAreTheOnesTheFillsDraw)
 {
     const QRgb colours[] = {Red, Green, Blue, Yellow, 0xFF00FFFF, 0xFFFF00FF};
@@ -300,7 +317,8 @@ TEST_F(TexturePictureTest, PhotosDecodedAheadAreTheOnesTheFillsDraw)
     }
     const QString drawing = m_dir.filePath(QStringLiteral("drawing.png"));
     WriteWholeFile(FromQString(drawing), FilledPicture(2400, 1600, Red, "PNG"));
-    const size_t keptPhoto = size_t(300) * 200 * 4; // an eighth of each side covers a 300 x 200 tile
+    // An eighth of each side covers a 300 x 200 tile (the PNG reduced to it after its decode).
+    const size_t keptPhoto = size_t(300) * 200 * 4;
     const auto needsOf = [&](const std::vector<QString>& paths)
     {
         std::vector<PictureNeed> needs;
@@ -314,20 +332,30 @@ TEST_F(TexturePictureTest, PhotosDecodedAheadAreTheOnesTheFillsDraw)
 
     std::vector<QString> all = photos;
     all.push_back(drawing);
+    long long decodes = Gdiplus::PictureDecodes();
+    const long long ahead = PictureDecodesAhead();
     DecodePicturesAhead(needsOf(all));
-    EXPECT_EQ(DecodedPictureBytes(), photos.size() * keptPhoto);
+    EXPECT_EQ(Gdiplus::PictureDecodes() - decodes, static_cast<long long>(all.size()));
+    EXPECT_EQ(PictureDecodesAhead() - ahead, static_cast<long long>(all.size()));
+    EXPECT_EQ(DecodedPictureBytes(), all.size() * keptPhoto);
+    decodes = Gdiplus::PictureDecodes();
     for (size_t i = 0; i < photos.size(); ++i)
     {
         UseFile(photos[i]);
         EXPECT_TRUE(ColourNear(TileCentre(300, 200), colours[i])) << i;
     }
-    EXPECT_EQ(DecodedPictureBytes(), photos.size() * keptPhoto);
     UseFile(drawing);
     EXPECT_TRUE(ColourNear(TileCentre(300, 200), Red));
+    EXPECT_EQ(Gdiplus::PictureDecodes(), decodes);
+    EXPECT_EQ(DecodedPictureBytes(), all.size() * keptPhoto);
+    // Decoding ahead what is kept decodes nothing.
+    DecodePicturesAhead(needsOf(all));
+    EXPECT_EQ(Gdiplus::PictureDecodes(), decodes);
 
-    // Rewritten after its decode: drawn with the picture it holds now.
+    // Rewritten after its decode: decoded again, and drawn with the picture it holds now.
     WriteWholeFile(FromQString(photos[0]), FilledPicture(2400, 1600, Blue, "JPEG"));
     DecodePicturesAhead(needsOf(photos));
+    EXPECT_EQ(Gdiplus::PictureDecodes(), decodes + 1);
     UseFile(photos[0]);
     EXPECT_TRUE(ColourNear(TileCentre(300, 200), Blue));
 
@@ -359,19 +387,182 @@ TEST_F(TexturePictureTest, PhotosStoredInTheDocumentAreDecodedAheadToo)
     };
     const size_t keptPhoto = size_t(300) * 200 * 4; // an eighth of each side covers a 300 x 200 tile
 
+    long long decodes = Gdiplus::PictureDecodes();
     DecodePicturesAhead(needs());
+    EXPECT_EQ(Gdiplus::PictureDecodes(), decodes + 3);
     EXPECT_EQ(DecodedPictureBytes(), 3 * keptPhoto);
+    decodes = Gdiplus::PictureDecodes();
     for (int i = 0; i < 3; ++i)
     {
         UseStream(names[i]);
         EXPECT_TRUE(ColourNear(TileCentre(300, 200), colours[i])) << i;
     }
-    EXPECT_EQ(DecodedPictureBytes(), 3 * keptPhoto);
+    EXPECT_EQ(Gdiplus::PictureDecodes(), decodes);
 
     PutStream(names[0], FilledPicture(2400, 1600, Blue, "JPEG"));
     DecodePicturesAhead(needs());
     UseStream(names[0]);
     EXPECT_TRUE(ColourNear(TileCentre(300, 200), Blue));
+}
+
+// One photo needed at several sizes is decoded once, at the largest need; the smaller levels are made from
+// that decode. The fills then decode nothing, and a later smaller need replaces nothing kept.
+TEST_F(TexturePictureTest, OnePhotoNeededAtSeveralSizesIsDecodedOnceAtTheLargest)
+{
+    const QString path = m_dir.filePath(QStringLiteral("shared.jpg"));
+    WriteWholeFile(FromQString(path), FilledPicture(2400, 1600, Blue, "JPEG"));
+    UseFile(path);
+    // Tiles of 300 x 200, 1200 x 800 and 600 x 400: the eighth, the half and the quarter of the photo.
+    const float sizes[][2] = {{300, 200}, {1200, 800}, {600, 400}};
+    std::vector<PictureNeed> needs;
+    for (const auto& size : sizes)
+        CollectTexturePicture(m_style, 1.0f, size[0], size[1], needs);
+    const size_t levels = size_t(300 * 200 + 1200 * 800 + 600 * 400) * 4;
+
+    const long long decodes = Gdiplus::PictureDecodes();
+    DecodePicturesAhead(needs);
+    EXPECT_EQ(Gdiplus::PictureDecodes(), decodes + 1);
+    EXPECT_EQ(DecodedPictureBytes(), levels);
+    for (const auto& size : sizes)
+    {
+        const QImage tile = Tile(size[0], size[1]);
+        EXPECT_EQ(tile.size(), QSize(int(size[0]), int(size[1])));
+        EXPECT_TRUE(ColourNear(tile.pixel(tile.width() / 2, tile.height() / 2), Blue));
+    }
+    EXPECT_EQ(Gdiplus::PictureDecodes(), decodes + 1);
+    needs.clear();
+    CollectTexturePicture(m_style, 1.0f, 300, 200, needs);
+    DecodePicturesAhead(needs);
+    EXPECT_EQ(Gdiplus::PictureDecodes(), decodes + 1);
+    EXPECT_EQ(DecodedPictureBytes(), levels);
+}
+
+// A thread of the decoding pool that cannot be started (whatever it throws) leaves its photos to the
+// calling thread: every photo is still decoded ahead once and drawn, and the program goes on.
+TEST_F(TexturePictureTest, ThreadsThatCannotStartLeaveTheirPhotosToTheCallingThread)
+{
+    const QRgb colours[] = {Red, Green, Blue, Yellow};
+    std::vector<QString> photos;
+    for (int i = 0; i < 4; ++i)
+    {
+        photos.push_back(m_dir.filePath(QStringLiteral("thread%1.jpg").arg(i)));
+        WriteWholeFile(FromQString(photos.back()), FilledPicture(1600, 1200, colours[i], "JPEG"));
+    }
+    struct Case
+    {
+        const char* What;
+        std::function<void()> Hook;
+    };
+    int starts = 0;
+    const Case cases[] = {
+        {"no memory for any thread", [] { throw std::bad_alloc(); }},
+        {"a system error",
+         [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); }},
+        {"only the first thread starts",
+         [&starts]
+         {
+             if (++starts > 1)
+                 throw std::bad_alloc();
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        ReleaseDecodedPictures();
+        SetDecodeThreadStartHook(c.Hook);
+        std::vector<PictureNeed> needs;
+        for (const QString& path : photos)
+        {
+            UseFile(path);
+            CollectTexturePicture(m_style, 1.0f, 400, 300, needs);
+        }
+        const long long ahead = PictureDecodesAhead();
+        DecodePicturesAhead(needs);
+        EXPECT_EQ(PictureDecodesAhead(), ahead + 4);
+        const long long decodes = Gdiplus::PictureDecodes();
+        for (size_t i = 0; i < photos.size(); ++i)
+        {
+            UseFile(photos[i]);
+            EXPECT_TRUE(ColourNear(TileCentre(400, 300), colours[i])) << i;
+        }
+        EXPECT_EQ(Gdiplus::PictureDecodes(), decodes);
+    }
+}
+
+// A photo drawn far smaller than its smallest decode (a JPEG photo's eighth) is shrunk averaging every
+// pixel: lines finer than the tile's pixels become an even grey, never a coarse false pattern. And the
+// tile is the same whatever was drawn before it: a larger tile, an output's, the same one again.
+TEST_F(TexturePictureTest, TilesAverageFineLinesTheSameWhateverCameBefore)
+{
+    // Stripes 8 pixels wide, one a block of the JPEG decoder: its eighth has lines one pixel wide.
+    const QString path = m_dir.filePath(QStringLiteral("stripes.jpg"));
+    WriteWholeFile(FromQString(path), Encoded(StripedPicture(2400, 1600, 8), "JPEG"));
+    UseFile(path);
+    // 40 pixels wide: each tile pixel covers 7.5 lines of the eighth.
+    const float small[2] = {40.0f, 26.67f};
+    const QImage fresh = Tile(small[0], small[1]);
+    ASSERT_EQ(fresh.size(), QSize(40, 26));
+    for (int y = 0; y < fresh.height(); ++y)
+        for (int x = 0; x < fresh.width(); ++x)
+            ASSERT_TRUE(ColourNear(fresh.pixel(x, y), 0xFF808080, 24)) << x << ", " << y;
+
+    struct Case
+    {
+        const char* What;
+        std::function<void()> Before;
+    };
+    const Case cases[] = {
+        {"the same tile", [&] { Tile(small[0], small[1]); }},
+        {"a larger tile", [&] { Tile(1200, 800); }},
+        {"an output's larger tile",
+         [&]
+         {
+             const DecodedPicturesForOutput output;
+             Tile(2400, 1600);
+         }},
+        {"everything given back", [] { ReleaseDecodedPictures(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        c.Before();
+        EXPECT_EQ(Tile(small[0], small[1]), fresh);
+    }
+}
+
+// The decodes an output makes are kept apart and given back when it ends: the screen's kept decodes are
+// what they were, none of them is dropped for the output's, and the screen's fill decodes nothing.
+TEST_F(TexturePictureTest, AnOutputsDecodesAreGivenBackWhenItEnds)
+{
+    const QString path = m_dir.filePath(QStringLiteral("printed.jpg"));
+    WriteWholeFile(FromQString(path), FilledPicture(2400, 1600, Yellow, "JPEG"));
+    UseFile(path);
+    const QImage screen = Tile(300, 200);
+    const size_t kept = DecodedPictureBytes();
+    ASSERT_EQ(kept, size_t(300 * 200 * 4));
+    // A budget that holds the screen's decode and not the output's.
+    SetDecodedPictureBudget(kept * 2);
+    {
+        const DecodedPicturesForOutput output;
+        const long long decodes = Gdiplus::PictureDecodes();
+        std::vector<PictureNeed> needs;
+        CollectTexturePicture(m_style, 1.0f, 1200, 800, needs);
+        DecodePicturesAhead(needs);
+        EXPECT_TRUE(ColourNear(TileCentre(1200, 800), Yellow));
+        EXPECT_TRUE(ColourNear(TileCentre(600, 400), Yellow));
+        EXPECT_GT(Gdiplus::PictureDecodes(), decodes);
+    }
+    EXPECT_EQ(DecodedPictureBytes(), kept);
+    SetDecodedPictureBudget(DefaultDecodedPictureBudget);
+    {
+        const DecodedPicturesForOutput output;
+        EXPECT_TRUE(ColourNear(TileCentre(1200, 800), Yellow));
+        EXPECT_GT(DecodedPictureBytes(), kept);
+    }
+    EXPECT_EQ(DecodedPictureBytes(), kept);
+    const long long decodes = Gdiplus::PictureDecodes();
+    EXPECT_EQ(Tile(300, 200), screen);
+    EXPECT_EQ(Gdiplus::PictureDecodes(), decodes);
 }
 
 } // namespace

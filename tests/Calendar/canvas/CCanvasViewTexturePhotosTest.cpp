@@ -1,0 +1,191 @@
+// The photos that texture fills draw on a page: decoded ahead of the objects' renders, each photo once and
+// at its largest need, at every zoom, so that nothing is decoded while the objects draw; drawn from the
+// same decodes whatever the page went through before (a zoom visit, an output, an undo across zooms), so
+// the page looks as a fresh render of it does; and still drawn when the decoding threads cannot start.
+
+#include "RenderTestSupport.h"
+#include "TexturePhotoSupport.h"
+
+#include "Calendar/settings/DecodedPictures.h"
+#include "platform/graphics/ImageCodec.h"
+#include "tests/platform/graphics/StripedPicture.h"
+
+#include <QTemporaryDir>
+
+#include <functional>
+#include <new>
+
+namespace
+{
+
+class TexturePhotosTest : public RenderFixture
+{
+protected:
+    void SetUp() override
+    {
+        RenderFixture::SetUp();
+        ASSERT_TRUE(m_folder.isValid());
+        ReleaseDecodedPictures();
+    }
+    void TearDown() override
+    {
+        SetDecodeThreadStartHook({});
+        ReleaseDecodedPictures();
+        RenderFixture::TearDown();
+    }
+
+    // A JPEG photo file of the picture in the test's folder.
+    QString Photo(const char* name, const QImage& picture)
+    {
+        const QString path = m_folder.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(picture.save(path, "JPEG", 95));
+        return path;
+    }
+    void AddShape(const QString& photo, RectF frame)
+    {
+        Canvas->ZOrder.Add(static_cast<UINT>(Canvas->Elements.Add(TextureShape(photo, frame))));
+    }
+    void MarkDirty()
+    {
+        for (const auto& element : Canvas->Elements)
+            element->Dirty = TRUE;
+    }
+    // The page drawn anew with nothing decoded before, as a document just opened at this zoom shows it.
+    QImage FreshPage()
+    {
+        ReleaseDecodedPictures();
+        MarkDirty();
+        Canvas->RedrawPage(FALSE, TRUE, FALSE);
+        return PageImage().copy();
+    }
+    // The colour at a point of the page given in page units at zoom level 1.
+    QRgb At(float x, float y) const
+    {
+        const float z = Canvas->ZoomFactor();
+        return Rgb(PageImage(), int(x * z), int(y * z));
+    }
+
+    QTemporaryDir m_folder;
+};
+
+::testing::AssertionResult Near(QRgb actual, QRgb expected, int tolerance = 12)
+{
+    for (int shift : {16, 8, 0})
+        if (std::abs(int((actual >> shift) & 0xFF) - int((expected >> shift) & 0xFF)) > tolerance)
+            return ::testing::AssertionFailure() << std::hex << actual << " is not " << expected;
+    return ::testing::AssertionSuccess();
+}
+
+// Each photo of the page is decoded ahead once, and nothing is decoded while the objects draw, at zoom
+// level 1 and zoom level 4 alike; one photo on two shapes of different sizes is decoded once, at the need
+// of the larger, and the smaller draws from that decode.
+TEST_F(TexturePhotosTest, EachPhotoIsDecodedAheadOnceAndNothingWhileTheObjectsDraw)
+{
+    AddShape(Photo("red.jpg", FilledImage(1600, 1200, 0xFFFF0000)), RectF(10, 10, 120, 90));
+    AddShape(Photo("green.jpg", FilledImage(1600, 1200, 0xFF00FF00)), RectF(140, 10, 120, 90));
+    const QString blue = Photo("blue.jpg", FilledImage(1600, 1200, 0xFF0000FF));
+    AddShape(blue, RectF(270, 10, 120, 90));
+    AddShape(blue, RectF(270, 110, 40, 30));
+    for (const unsigned level : {1u, 4u, 1u})
+    {
+        SCOPED_TRACE(level);
+        Canvas->SetZoom(level);
+        ReleaseDecodedPictures();
+        MarkDirty();
+        const long long decodes = Gdiplus::PictureDecodes();
+        const long long ahead = PictureDecodesAhead();
+        Canvas->RedrawPage(FALSE, TRUE, FALSE);
+        EXPECT_EQ(Gdiplus::PictureDecodes() - decodes, 3);
+        EXPECT_EQ(PictureDecodesAhead() - ahead, 3);
+        EXPECT_TRUE(Near(At(70, 55), Red));
+        EXPECT_TRUE(Near(At(200, 55), Green));
+        EXPECT_TRUE(Near(At(330, 55), Blue));
+        EXPECT_TRUE(Near(At(290, 125), Blue));
+    }
+    // A zoom step that needs the photos larger decodes each ahead once more.
+    const long long decodes = Gdiplus::PictureDecodes();
+    const long long ahead = PictureDecodesAhead();
+    Canvas->SetZoom(4);
+    EXPECT_EQ(Gdiplus::PictureDecodes() - decodes, 3);
+    EXPECT_EQ(PictureDecodesAhead() - ahead, 3);
+}
+
+// The same page at the same zoom shows the same pixels whatever it went through before. The photos are
+// fine lines, which a render drawing from a decode larger than it needs without averaging shows as a
+// coarse false grid.
+TEST_F(TexturePhotosTest, ThePageLooksAsAFreshRenderWhateverCameBefore)
+{
+    AddShape(Photo("lines.jpg", StripedPicture(2400, 1600, 8)), RectF(10, 10, 180, 120));
+    AddShape(Photo("wide.jpg", StripedPicture(2400, 1600, 16)), RectF(200, 20, 150, 100));
+    const QImage fresh = FreshPage();
+
+    struct Case
+    {
+        const char* What;
+        std::function<void(CCanvasView&)> Before;
+    };
+    const Case cases[] = {
+        {"a visit to zoom 4.5",
+         [](CCanvasView& canvas)
+         {
+             canvas.SetZoom(5);
+             canvas.SetZoom(1);
+         }},
+        {"an export at four times the view",
+         [](CCanvasView& canvas) { ASSERT_NE(canvas.RenderPageBitmap(1600, 800, FALSE, FALSE), nullptr); }},
+        {"an export at the album's resolution", [](CCanvasView& canvas)
+         { ASSERT_NE(canvas.RenderPageBitmap(100000, 100000, FALSE, TRUE), nullptr); }},
+        {"an edit undone across a zoom",
+         [](CCanvasView& canvas)
+         {
+             canvas.SaveUndoState(TRUE);
+             canvas.Elements[1]->Frame.X += 5.0f;
+             canvas.Elements[1]->Dirty = TRUE;
+             canvas.RedrawPage(FALSE, TRUE, FALSE);
+             canvas.SetZoom(4);
+             canvas.Undo();
+             canvas.Undo();
+             canvas.SetZoom(1);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        ASSERT_NO_FATAL_FAILURE(c.Before(*Canvas));
+        // As the page shows after it, and after an edit redraws every object.
+        Canvas->RedrawPage(FALSE, TRUE, FALSE);
+        for (const bool edit : {false, true})
+        {
+            if (edit)
+            {
+                MarkDirty();
+                Canvas->RedrawPage(FALSE, TRUE, FALSE);
+            }
+            const QImage& page = PageImage();
+            ASSERT_EQ(page.size(), fresh.size());
+            int differing = 0;
+            for (int y = 0; y < page.height(); ++y)
+                for (int x = 0; x < page.width(); ++x)
+                    differing += !Near(page.pixel(x, y), fresh.pixel(x, y), 4);
+            EXPECT_EQ(differing, 0) << (edit ? "after an edit" : "as shown");
+        }
+    }
+}
+
+// A decoding thread that cannot be started leaves its photos to the calling thread: the page is drawn with
+// every photo, and each is decoded once.
+TEST_F(TexturePhotosTest, ThePageIsDrawnWhenNoDecodingThreadStarts)
+{
+    AddShape(Photo("red.jpg", FilledImage(1600, 1200, 0xFFFF0000)), RectF(10, 10, 120, 90));
+    AddShape(Photo("green.jpg", FilledImage(1600, 1200, 0xFF00FF00)), RectF(140, 10, 120, 90));
+    AddShape(Photo("blue.jpg", FilledImage(1600, 1200, 0xFF0000FF)), RectF(270, 10, 120, 90));
+    SetDecodeThreadStartHook([] { throw std::bad_alloc(); });
+    const long long decodes = Gdiplus::PictureDecodes();
+    const QImage page = FreshPage();
+    EXPECT_EQ(Gdiplus::PictureDecodes() - decodes, 3);
+    EXPECT_TRUE(Near(Rgb(page, 70, 55), Red));
+    EXPECT_TRUE(Near(Rgb(page, 200, 55), Green));
+    EXPECT_TRUE(Near(Rgb(page, 330, 55), Blue));
+}
+
+} // namespace
