@@ -37,6 +37,7 @@ protected:
         AddSolid(Red, RectF(100, 0, 100, 100));
         Canvas->RedrawPage(FALSE, TRUE, FALSE);
         SolidObject::Renders().clear();
+        SolidObject::OutputRenders().clear();
     }
 };
 
@@ -60,6 +61,19 @@ TEST_F(PagePreviewTest, RenderingAnotherPageKeepsTheCurrentPageAndItsUndoSteps)
 
     EXPECT_FALSE(RenderPreviewPage(*Document, *Canvas, 4, 0, 0, 800, 600));
     EXPECT_FALSE(RenderPreviewPage(*Document, *Canvas, -1, 0, 0, 800, 600));
+}
+
+// The previewed page is rendered once, in its output form, with no render for the screen before it; the
+// canvas shows its own page again afterwards.
+TEST_F(PagePreviewTest, ThePreviewedPageIsRenderedOnlyAsAnOutput)
+{
+    ASSERT_TRUE(RenderPreviewPage(*Document, *Canvas, 1, 0, 0, 800, 600));
+    EXPECT_EQ(SolidObject::Renders()[Blue], 1);
+    EXPECT_EQ(SolidObject::OutputRenders()[Blue], 1);
+    EXPECT_EQ(SolidObject::OutputRenders()[Red], 0) << "the canvas's own page is not output";
+    EXPECT_EQ(Rgb(PageImage(), 50, 50), Red);
+    EXPECT_EQ(Rgb(PageImage(), 150, 50), Red);
+    EXPECT_EQ(Rgb(PageImage(), 300, 150), White);
 }
 
 TEST_F(PagePreviewTest, TheDialogRendersItsPageOnceAndClosesOnAClick)
