@@ -31,6 +31,8 @@ namespace
 constexpr double DegreesToRadians = OUTLINE_PI / 180.0;
 // The frame of a picture whose source cannot be read.
 constexpr ARGB EmptyFrameColor = 0xFF808080;
+// CFontstyle::FillType of a texture fill.
+constexpr int TextureFillType = 3;
 
 // The rotate-flip type of QuarterTurns + 4 x FlipFlags: turn clockwise, then mirror horizontally for
 // bit 0 and vertically for bit 1 of FlipFlags.
@@ -477,12 +479,24 @@ void CRendImage::CollectPictures(float scale, std::vector<PictureNeed>& needs) c
         return;
     if (Kind != KIND_PICTURE && Kind != KIND_RESPICTURE)
     {
+        // Word art holds a style for each character, mostly alike: a texture they share is reported once
+        // (again only for a wider pen, whose fill reaches further).
+        std::vector<const CFontstyle*> reported;
         for (const auto& style : Styles)
-            if (style)
+        {
+            if (!style || style->FillType != TextureFillType)
+                continue;
+            const auto sameTexture = [&](const CFontstyle* other)
             {
-                const SizeF area = FillArea(*this, *style, scale);
-                CollectTexturePicture(*style, scale, area.Width, area.Height, needs);
-            }
+                return other->Texture.StoreKind == style->Texture.StoreKind &&
+                       other->Texture.Name == style->Texture.Name && other->LineWidth >= style->LineWidth;
+            };
+            if (std::any_of(reported.begin(), reported.end(), sameTexture))
+                continue;
+            reported.push_back(style.get());
+            const SizeF area = FillArea(*this, *style, scale);
+            CollectTexturePicture(*style, scale, area.Width, area.Height, needs);
+        }
         return;
     }
     if (Deleted || !HasPictureSize(*this))
