@@ -8,8 +8,10 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/system/MessageBox.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -87,6 +89,10 @@ CAlbumPrev::CAlbumPrev(DesignerDocument& document, CCanvasView& canvas, QWidget*
     : QDialog(parent), m_document(document), m_canvas(canvas)
 {
     OnInitDialog();
+    // The page is rendered once, at the first paint, for the size the window has then: the window takes
+    // the whole screen from the start, also where no window manager maximises it.
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
     setWindowState(Qt::WindowMaximized);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -74,6 +75,16 @@ TEST_F(PagePreviewTest, ThePreviewedPageIsRenderedOnlyAsAnOutput)
     EXPECT_EQ(Rgb(PageImage(), 50, 50), Red);
     EXPECT_EQ(Rgb(PageImage(), 150, 50), Red);
     EXPECT_EQ(Rgb(PageImage(), 300, 150), White);
+}
+
+// The page is rendered at the first paint for the window's size then: the window covers the screen from
+// the start, whether or not a window manager maximises it.
+TEST_F(PagePreviewTest, TheDialogCoversTheScreenBeforeItsFirstPaint)
+{
+    CAlbumPrev preview(*Document, *Canvas);
+    ASSERT_TRUE(QGuiApplication::primaryScreen());
+    EXPECT_EQ(preview.geometry(), QGuiApplication::primaryScreen()->availableGeometry());
+    EXPECT_TRUE(preview.windowState() & Qt::WindowMaximized);
 }
 
 TEST_F(PagePreviewTest, TheDialogRendersItsPageOnceAndClosesOnAClick)
