@@ -51,6 +51,9 @@ public:
     std::unique_ptr<CRendImage> Clone() override;
     void WriteRuntimeState(CArchive& ar) override;
     void DropRenderings() override;
+    // The block's fill and its band fills over the rectangles the render fills, then what the items
+    // draw, as the render lays them out for the present frame.
+    void CollectPictures(float scale, std::vector<PictureNeed>& needs) const override;
     // The selected item's format, or the block's own format, into the current style; a whole block also
     // writes its values back into the calendar parameters, so that the next block starts from them.
     void CopyFormat() override;
@@ -69,7 +72,7 @@ public:
     CArtfont* GetSelectedItem();
 
     // The size the block needs with its current cell sizes (width, height in block units).
-    SizeF GetNaturalSize();
+    SizeF GetNaturalSize() const;
     // Rescales the cell sizes to the frame and places every item.
     void LayoutCells();
     // Every character size of a day item from the calendar parameters (the date size on line 0, the lunar

@@ -34,13 +34,81 @@ bool HasTextSelection(const CArtfont* item)
     return item->SelStartLine != item->SelEndLine || item->SelStartCol != item->SelEndCol;
 }
 
+// The rectangles the block's fills cover in its bitmap at the scale s: the whole bitmap, and the title,
+// weekday and day bands across the block (down a vertical one). The title and weekday bands are as deep
+// as their heights times bandStretch, and take no room while hidden.
+struct BlockFillRects
+{
+    RectF Block;
+    RectF Title;
+    RectF Weekday;
+    RectF Days;
+};
+BlockFillRects FillRectsOf(const CCalendarImage& block, float s, float bandStretch = 1.0f)
+{
+    const float width = std::fabs(block.Frame.Width);
+    const float height = std::fabs(block.Frame.Height);
+    const float margin = block.GridStyle != 0 ? static_cast<float>(block.GridWidth) + 1.0f : 1.0f;
+    const float g = margin - 1.0f;
+    const bool horizontal = block.Horizontal != 0;
+    const float wp = width * s;
+    const float hp = height * s;
+    const float gp = g * s;
+    const float titleDepth = block.MonthNameStyle != 5 ? block.TitleHeight * bandStretch * s : 0.0f;
+    const float weekdayDepth = block.WeekdayNameStyle != 4 ? block.WeekdayHeight * bandStretch * s : 0.0f;
+    BlockFillRects rects;
+    rects.Block = RectF(0.0f, 0.0f, static_cast<float>(std::trunc((static_cast<double>(width) + margin) * s)),
+                        static_cast<float>(std::trunc((static_cast<double>(height) + margin) * s)));
+    const auto band = [&](float from, float depth)
+    { return horizontal ? RectF(0.0f, from, wp + gp, depth) : RectF(from, 0.0f, depth, hp + gp); };
+    rects.Title = band(0.0f, titleDepth);
+    rects.Weekday = band(titleDepth, weekdayDepth);
+    const float daysFrom = titleDepth + weekdayDepth;
+    rects.Days = band(daysFrom, (horizontal ? hp : wp) - daysFrom);
+    return rects;
+}
+
+// Calls fill with each fill the block draws and its rectangle, bottom first: the block's own format over
+// the whole bitmap, then the bands shown.
+template <class Fill> void ForEachFill(const CCalendarImage& block, const BlockFillRects& rects, Fill fill)
+{
+    if (block.Styles.GetSize() > 0 && block.Styles[0] != nullptr)
+        fill(*block.Styles[0], rects.Block);
+    if (block.MonthNameStyle != 5)
+        fill(block.TitleFill, rects.Title);
+    if (block.WeekdayNameStyle != 4)
+        fill(block.WeekdayFill, rects.Weekday);
+    fill(block.DateFill, rects.Days);
+}
+
+// Whether the render draws item i: not a blank cell, nor the title or a weekday header while they are
+// hidden.
+bool DrawsItem(const CCalendarImage& block, int i)
+{
+    const CArtfont* item = block.Items[i];
+    if (item == nullptr || item->ItemKind == ITEM_BLANK)
+        return false;
+    const int group = item->ItemKind / 10;
+    return !((i == 0 && block.MonthNameStyle == 5) || (group == 2 && block.WeekdayNameStyle == 4));
+}
+
+// The factors by which the cells stretch to fill the frame (across and down the block's rows).
+SizeF CellFitFactors(const CCalendarImage& block, SizeF natural)
+{
+    const float width = std::fabs(block.Frame.Width);
+    const float height = std::fabs(block.Frame.Height);
+    const bool horizontal = block.Horizontal != 0;
+    return SizeF(horizontal ? FitFactor(width, natural.Width) : FitFactor(height, natural.Height),
+                 horizontal ? FitFactor(height, natural.Height) : FitFactor(width, natural.Width));
+}
+
 bool Contains(const RectF& r, float x, float y)
 {
     return r.X <= x && x < r.X + r.Width && r.Y <= y && y < r.Y + r.Height;
 }
 } // namespace
 
-SizeF CCalendarImage::GetNaturalSize()
+SizeF CCalendarImage::GetNaturalSize() const
 {
     const int count = Items.GetSize();
     float height = 0.0f;
@@ -131,8 +199,9 @@ void CCalendarImage::LayoutCells()
     const float width = std::fabs(Frame.Width);
     const float height = std::fabs(Frame.Height);
     const bool horizontal = Horizontal != 0;
-    const float fx = horizontal ? FitFactor(width, natural.Width) : FitFactor(height, natural.Height);
-    const float fy = horizontal ? FitFactor(height, natural.Height) : FitFactor(width, natural.Width);
+    const SizeF factors = CellFitFactors(*this, natural);
+    const float fx = factors.Width;
+    const float fy = factors.Height;
     CellWidth *= fx;
     if (MonthNameStyle != 5)
         TitleHeight *= fy;
@@ -354,6 +423,24 @@ Gdiplus::Bitmap* CCalendarImage::GetBitmap(int left, int top, int right, int bot
     return CacheBitmap.get();
 }
 
+void CCalendarImage::CollectPictures(float scale, std::vector<PictureNeed>& needs) const
+{
+    if (!(scale > 0.0f) || !std::isfinite(scale))
+        return;
+    // The render first fits the cells, and the title and weekday bands with them, to the present frame.
+    const SizeF natural = GetNaturalSize();
+    const SizeF factors =
+        natural.Width == 0.0f && natural.Height == 0.0f ? SizeF(1.0f, 1.0f) : CellFitFactors(*this, natural);
+    ForEachFill(*this, FillRectsOf(*this, scale, factors.Height),
+                [&](const CFontstyle& style, const RectF& area)
+                { CollectTexturePicture(style, scale, area.Width, area.Height, needs); });
+    // The items' cells stretch with the factors; the larger covers both directions.
+    const float itemScale = scale * std::max(factors.Width, factors.Height);
+    for (int i = 0; i < Items.GetSize(); ++i)
+        if (DrawsItem(*this, i))
+            Items[i]->CollectPictures(itemScale, needs);
+}
+
 std::unique_ptr<Gdiplus::Bitmap> CCalendarImage::RenderBlock(std::unique_ptr<Gdiplus::Bitmap> old, int left,
                                                              int top, int right, int bottom, float s,
                                                              Gdiplus::Bitmap* picture, int option)
@@ -384,46 +471,26 @@ std::unique_ptr<Gdiplus::Bitmap> CCalendarImage::RenderBlock(std::unique_ptr<Gdi
     bitmap->ClearTo(Color(0x00FFFFFF));
     Graphics graphics(bitmap.get());
 
-    if (Styles.GetSize() > 0 && Styles[0] != nullptr)
-    {
-        const RectF all(0.0f, 0.0f, static_cast<float>(pixelsX), static_cast<float>(pixelsY));
-        if (auto brush = CreateFillBrush(TRUE, *Styles[0], s, all.X, all.Y, all.Width, all.Height))
-            graphics.FillRectangle(brush.get(), all);
-    }
-
     // Bands across the block: title, weekday headers, days. A vertical block stacks them from the left.
+    const BlockFillRects rects = FillRectsOf(*this, s);
+    ForEachFill(*this, rects,
+                [&](const CFontstyle& style, const RectF& area)
+                {
+                    if (auto brush = CreateFillBrush(TRUE, style, s, area.X, area.Y, area.Width, area.Height))
+                        graphics.FillRectangle(brush.get(), area);
+                });
     const bool horizontal = Horizontal != 0;
     const float wp = width * s;
     const float hp = height * s;
     const float gp = g * s;
-    float y0 = 0.0f;
-    const auto fillBand = [&](const CFontstyle& fill, float depth)
-    {
-        const RectF band = horizontal ? RectF(0.0f, y0, wp + gp, depth) : RectF(y0, 0.0f, depth, hp + gp);
-        if (auto brush = CreateFillBrush(TRUE, fill, s, band.X, band.Y, band.Width, band.Height))
-            graphics.FillRectangle(brush.get(), band);
-    };
-    if (MonthNameStyle != 5)
-    {
-        fillBand(TitleFill, TitleHeight * s);
-        y0 = TitleHeight * s;
-    }
-    if (WeekdayNameStyle != 4)
-    {
-        fillBand(WeekdayFill, WeekdayHeight * s);
-        y0 += WeekdayHeight * s;
-    }
-    fillBand(DateFill, (horizontal ? hp : wp) - y0);
+    const float y0 = horizontal ? rects.Days.Y : rects.Days.X;
 
     // Items, nudged by the grid width so that they sit inside its lines.
     for (int i = 0; i < Items.GetSize(); ++i)
     {
+        if (!DrawsItem(*this, i))
+            continue;
         CArtfont* item = Items[i];
-        if (item == nullptr || item->ItemKind == ITEM_BLANK)
-            continue;
-        const int group = item->ItemKind / 10;
-        if ((i == 0 && MonthNameStyle == 5) || (group == 2 && WeekdayNameStyle == 4))
-            continue;
         item->Frame.X += g / 2.0f;
         item->Frame.Y -= g / 8.0f;
         Bitmap* rendered =

@@ -111,8 +111,11 @@ public:
     void RedrawPage(BOOL repaint, BOOL withSelection, BOOL notify);
     // Draws one element into the page bitmap through g (W x H pixels).
     void RenderElement(int index, Gdiplus::Graphics* g, BOOL withSelection);
-    // Has the photos that the texture fills of the page's objects about to render at the scale need
-    // decoded side by side, before the objects render one after another (the output renders them all).
+    // Adds the pictures that the page's objects about to render at the scale draw (CRendImage::
+    // CollectPictures): every object's with everyObject (an output renders them all), else those whose
+    // rendering is not kept.
+    void CollectObjectPictures(float scale, bool everyObject, std::vector<PictureNeed>& needs) const;
+    // Has those pictures decoded side by side, before the objects render one after another.
     void DecodeTexturePhotosAhead(float scale, bool everyObject);
     // WM_SELECTIONCHANGED and WM_UNDOSTATECHANGED to the main view; nothing without notify.
     void NotifySelection(BOOL notify);

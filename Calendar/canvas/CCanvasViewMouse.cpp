@@ -13,7 +13,7 @@
 #include "Calendar/pageobjects/CCartoonImage.h"
 #include "Calendar/pageobjects/CShapeImage.h"
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/DesignerDocument.h"
+#include "Calendar/settings/DecodedPictures.h"
 #include "Calendar/settings/GeometryHelpers.h"
 #include "Calendar/settings/PictureEffects.h"
 #include "platform/graphics/Bitmap.h"
@@ -171,11 +171,14 @@ std::unique_ptr<Gdiplus::Bitmap> CCanvasView::MakeAdjustSource(CRendImage& eleme
     if (width <= 0 || height <= 0)
         return nullptr;
     source = source->Clone(x, y, width, height, source->GetPixelFormat());
-    DesignerDocument* document = theEnvParam.CurrentDocument;
-    CompoundStorage* storage = document ? document->TempStorage.get() : nullptr;
-    if (const auto overlay = element.ResImage2.OpenBitmap(storage, theEnvParam.ProgramFolder))
+    // The overlay and the mask are stretched over the shown part: decoded no larger, through the kept
+    // decoded pictures.
+    const QSize size(width, height);
+    if (const auto overlay = ReferencePicture(element.ResImage2, DocumentStorage(), theEnvParam.ProgramFolder)
+                                 .DecodeToCover(size))
         DrawBitmapOver(source.get(), overlay.get());
-    if (const auto mask = element.ResImage1.OpenBitmap(storage, theEnvParam.ProgramFolder))
+    if (const auto mask = ReferencePicture(element.ResImage1, DocumentStorage(), theEnvParam.ProgramFolder)
+                              .DecodeToCover(size))
         ApplyLuminanceMask(source.get(), mask.get());
     if (element.Transparency > 0)
         ApplyTransparencyTint(source.get(), 0.0f, element.Transparency);

@@ -4,6 +4,7 @@
 
 #include "Calendar/canvas/CCanvasView.h"
 #include "Calendar/pageobjects/CArtfont.h"
+#include "Calendar/pageobjects/PictureSource.h"
 #include "Calendar/pageobjects/RenderHelpers.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/CFontstyle.h"
@@ -85,6 +86,30 @@ const CModelArea* LinkedModelArea(const COwnedObArray<CModelArea>& areas, const 
     return areas[index];
 }
 
+// The pixels of a page background of the full size that the output draws it with: scaled by q for the
+// tiles (page mode 3) and the centred picture (1), the part of the page's aspect ratio stretched over the
+// page (2). Empty for another page mode or no size.
+QSize BackgroundNeed(QSize full, int pageMode, float q, float W, float H)
+{
+    if (full.isEmpty() || !(q > 0.0f))
+        return {};
+    double factor = 0.0;
+    if (pageMode == 1 || pageMode == 3)
+        factor = q;
+    else if (pageMode == 2)
+    {
+        const RectF source =
+            FitRectFKeepAspect(0.0f, 0.0f, float(full.width()), float(full.height()), 0.0f, 0.0f, W, H);
+        factor = source.Width > 0.0f ? W / source.Width : 0.0;
+    }
+    if (!(factor > 0.0))
+        return {};
+    factor = std::min(factor, 1.0);
+    // At least a pixel each way: a tile of less is drawn as one pixel.
+    return QSize(std::max(1, int(std::ceil(full.width() * factor))),
+                 std::max(1, int(std::ceil(full.height() * factor))));
+}
+
 bool KeepsTextEditOption(int kind)
 {
     return kind == KIND_ARTFONT || kind == KIND_CARTOON || kind == KIND_CALENDAR;
@@ -145,23 +170,21 @@ void CCanvasView::RedrawPage(BOOL repaint, BOOL withSelection, BOOL notify)
     NotifySelection(notify);
 }
 
-void CCanvasView::DecodeTexturePhotosAhead(float scale, bool everyObject)
+void CCanvasView::CollectObjectPictures(float scale, bool everyObject, std::vector<PictureNeed>& needs) const
 {
-    std::vector<PictureNeed> needs;
     for (UINT entry : ZOrder)
     {
         const CRendImage* element = EditableElement(static_cast<int>(entry));
-        // An object whose rendering is kept draws no fill.
-        if (!element || (!everyObject && element->CacheFits(scale)))
-            continue;
-        // The fill's rectangle is about the object's frame at the scale; a little more keeps the decode
-        // from falling short of it, which would only decode the photo again.
-        const float w = std::fabs(element->Frame.Width) * scale * 1.1f + 2.0f;
-        const float h = std::fabs(element->Frame.Height) * scale * 1.1f + 2.0f;
-        for (const auto& style : element->Styles)
-            if (style)
-                CollectTexturePicture(*style, scale, w, h, needs);
+        // An object whose rendering is kept draws nothing anew.
+        if (element && (everyObject || !element->CacheFits(scale)))
+            element->CollectPictures(scale, needs);
     }
+}
+
+void CCanvasView::DecodeTexturePhotosAhead(float scale, bool everyObject)
+{
+    std::vector<PictureNeed> needs;
+    CollectObjectPictures(scale, everyObject, needs);
     DecodePicturesAhead(needs);
 }
 
@@ -351,16 +374,36 @@ std::unique_ptr<Gdiplus::Bitmap> CCanvasView::RenderOutputPage(int width, int he
             pageClip = RectF(W / 2.0f, 0.0f, W / 2.0f, H);
         g.SetClip(pageClip);
 
+        // The photos the page draws are decoded ahead, side by side: of the page fill, the background,
+        // the templates and the objects.
+        {
+            std::vector<PictureNeed> needs;
+            CollectTexturePicture(CurrentStyle, q, W, H, needs);
+            CollectReferencePicture(
+                Background,
+                [mode = PageMode, q, W, H](QSize full) { return BackgroundNeed(full, mode, q, W, H); },
+                needs);
+            for (const auto& object : TemplateObjects)
+                if (object)
+                    object->CollectPictures(k, needs);
+            CollectObjectPictures(k, true, needs);
+            DecodePicturesAhead(needs);
+        }
+
         if (std::unique_ptr<Gdiplus::Brush> fill = CreateFillBrush(TRUE, CurrentStyle, q, 0.0f, 0.0f, W, H))
             g.FillRectangle(fill.get(), 0.0f, 0.0f, W, H);
 
-        DesignerDocument* document = theEnvParam.CurrentDocument;
-        std::unique_ptr<Gdiplus::Bitmap> picture = Background.OpenBitmap(
-            document ? document->TempStorage.get() : nullptr, theEnvParam.ProgramFolder);
-        if (picture && picture->GetWidth() > 0 && picture->GetHeight() > 0 && q > 0.0f)
+        // The background is decoded no larger than it is drawn, through the kept decoded pictures; its
+        // geometry is that of its full size.
+        ReferencePicture background(Background, DocumentStorage(), theEnvParam.ProgramFolder);
+        const QSize full = q > 0.0f ? background.FullSize() : QSize();
+        const QSize needed = BackgroundNeed(full, PageMode, q, W, H);
+        std::unique_ptr<Gdiplus::Bitmap> picture =
+            needed.isEmpty() ? nullptr : background.DecodeToCover(needed);
+        if (picture && picture->GetWidth() > 0 && picture->GetHeight() > 0)
         {
-            const float pw = static_cast<float>(picture->GetWidth());
-            const float ph = static_cast<float>(picture->GetHeight());
+            const float pw = static_cast<float>(full.width());
+            const float ph = static_cast<float>(full.height());
             const float tw = pw * q;
             const float th = ph * q;
             if (PageMode == 3)
@@ -387,8 +430,10 @@ std::unique_ptr<Gdiplus::Bitmap> CCanvasView::RenderOutputPage(int width, int he
             else if (PageMode == 2)
             {
                 const RectF source = FitRectFKeepAspect(0.0f, 0.0f, pw, ph, 0.0f, 0.0f, W, H);
-                g.DrawImage(picture.get(), RectF(0.0f, 0.0f, W, H), source.X, source.Y, source.Width,
-                            source.Height, Gdiplus::UnitPixel);
+                const float kx = static_cast<float>(picture->GetWidth()) / pw;
+                const float ky = static_cast<float>(picture->GetHeight()) / ph;
+                g.DrawImage(picture.get(), RectF(0.0f, 0.0f, W, H), source.X * kx, source.Y * ky,
+                            source.Width * kx, source.Height * ky, Gdiplus::UnitPixel);
             }
         }
 
@@ -415,7 +460,6 @@ std::unique_ptr<Gdiplus::Bitmap> CCanvasView::RenderOutputPage(int width, int he
         const float fw = static_cast<float>(iw);
         const float fh = static_cast<float>(ih);
         const float half = std::trunc(W / 2.0f);
-        DecodeTexturePhotosAhead(k, true);
         for (UINT entry : ZOrder)
         {
             CRendImage* element = EditableElement(static_cast<int>(entry));

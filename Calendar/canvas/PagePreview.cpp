@@ -8,16 +8,18 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/system/MessageBox.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-// Shows a page of the album in the canvas with its stored history.
-void ShowPage(DesignerDocument& document, CCanvasView& canvas, CAlbumData& album, int page)
+// Puts a page of the album into the canvas with its stored history, without rendering it.
+void LoadPage(DesignerDocument& document, CCanvasView& canvas, CAlbumData& album, int page)
 {
     document.CurrentPage = page;
     const PageHistory* history =
@@ -25,9 +27,6 @@ void ShowPage(DesignerDocument& document, CCanvasView& canvas, CAlbumData& album
     const int undoIndex = page < album.PageFlags.GetSize() ? static_cast<int>(album.PageFlags[page]) : 0;
     canvas.LoadUndoHistory(history, undoIndex);
     canvas.LayoutPage(&album, page, TRUE);
-    // The preview page is not the main view's business, and the page put back has the selection the
-    // main view already knows.
-    canvas.RedrawPage(FALSE, TRUE, FALSE);
 }
 } // namespace
 
@@ -52,7 +51,8 @@ std::unique_ptr<Gdiplus::Bitmap> RenderPreviewPage(DesignerDocument& document, C
             album->PageFlags[current] = static_cast<UINT>(undoIndex);
     }
 
-    ShowPage(document, canvas, *album, pageIndex);
+    // The previewed page is rendered as an output only: a render for the screen would be thrown away.
+    LoadPage(document, canvas, *album, pageIndex);
     const SizeF size = album->GetPageCanvasSize(pageIndex);
     const float pw = size.Width * theEnvParam.ScreenDpiX / 25.4f;
     const float ph = size.Height * theEnvParam.ScreenDpiY / 25.4f;
@@ -62,12 +62,13 @@ std::unique_ptr<Gdiplus::Bitmap> RenderPreviewPage(DesignerDocument& document, C
     {
         const RectF fitted = FitRectFKeepAspect(0.0f, 0.0f, static_cast<float>(right - left),
                                                 static_cast<float>(bottom - top), 0.0f, 0.0f, pw, ph);
-        // The current page is shown again just below: the page rendered here needs no screen redraw.
         bitmap = canvas.RenderOutputPage(static_cast<int>(fitted.Width), static_cast<int>(fitted.Height),
                                          TRUE, FALSE);
     }
 
-    ShowPage(document, canvas, *album, current);
+    LoadPage(document, canvas, *album, current);
+    // The page put back has the selection the main view already knows.
+    canvas.RedrawPage(FALSE, TRUE, FALSE);
     // The undo steps of the page stay with it only while it counts as edited.
     canvas.PageEdited = edited;
     if (cursors)
@@ -88,6 +89,10 @@ CAlbumPrev::CAlbumPrev(DesignerDocument& document, CCanvasView& canvas, QWidget*
     : QDialog(parent), m_document(document), m_canvas(canvas)
 {
     OnInitDialog();
+    // The page is rendered once, at the first paint, for the size the window has then: the window takes
+    // the whole screen from the start, also where no window manager maximises it.
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
     setWindowState(Qt::WindowMaximized);
 }
 

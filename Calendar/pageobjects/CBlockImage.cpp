@@ -220,6 +220,17 @@ Gdiplus::Bitmap* CBlockImage::GetBitmap(int left, int top, int right, int bottom
     return CacheBitmap.get();
 }
 
+void CBlockImage::CollectPictures(float scale, std::vector<PictureNeed>& needs) const
+{
+    // The render stretches the members from the last rendering's size to the present frame first
+    // (NormalizeFrame); the larger stretch covers both directions. The group draws nothing of its own.
+    const float stretch =
+        std::max(StretchFactor(Frame.Width, CropRect.Width), StretchFactor(Frame.Height, CropRect.Height));
+    for (const auto& member : Members)
+        if (member && member->Child)
+            member->Child->CollectPictures(scale * stretch, needs);
+}
+
 std::unique_ptr<CRendImage> CBlockImage::Clone()
 {
     auto copy = std::make_unique<CBlockImage>();

@@ -29,6 +29,8 @@ public:
     std::unique_ptr<CRendImage> Clone() override;
     void WriteRuntimeState(CArchive& ar) override;
     void DropRenderings() override;
+    // What the members draw, each at the scale the group's present frame stretches it to.
+    void CollectPictures(float scale, std::vector<PictureNeed>& needs) const override;
     // Passed on to every member's object in order; the group's own references are not visited.
     void CollectResources(CStringArray& names, CUIntArray& storeKinds) override;
     void RenameResources(CStringArray& oldNames, CStringArray& newNames) override;

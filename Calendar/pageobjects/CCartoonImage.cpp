@@ -377,6 +377,19 @@ void CCartoonImage::DropRenderings()
             part->Text->DropRenderings();
 }
 
+void CCartoonImage::CollectPictures(float scale, std::vector<PictureNeed>& needs) const
+{
+    CRendImage::CollectPictures(scale, needs);
+    // The render lays the parts out for the present frame first (ScaleParts); the larger stretch covers
+    // both directions.
+    const float kx = CropRect.Width != 0 ? std::fabs(Frame.Width) / CropRect.Width : 1.0f;
+    const float ky = CropRect.Height != 0 ? std::fabs(Frame.Height) / CropRect.Height : 1.0f;
+    const float stretch = std::max(kx, ky);
+    for (const auto& part : Parts)
+        if (part && part->Text)
+            part->Text->CollectPictures(scale * stretch, needs);
+}
+
 void CCartoonImage::CopyFormat()
 {
     if (CArtfont* text = GetEditedText())

@@ -46,6 +46,9 @@ public:
     std::unique_ptr<CRendImage> Clone() override;
     void WriteRuntimeState(CArchive& ar) override;
     void DropRenderings() override;
+    // The fill of the figure, then what the texts of the parts draw, at the scale the present frame
+    // stretches them to.
+    void CollectPictures(float scale, std::vector<PictureNeed>& needs) const override;
     void CopyFormat() override;
     void ApplyFormat(BOOL rebuildOutline) override;
     // The margins the outline pen and the shadow add round the parts.

@@ -18,6 +18,7 @@
 #include <vector>
 
 class CRgn;
+struct PictureNeed;
 namespace Gdiplus
 {
 class Bitmap;
@@ -102,6 +103,12 @@ public:
     virtual void WriteRuntimeState(CArchive& ar);
     // Drops the cached rendering of the object and of every object it holds.
     virtual void DropRenderings();
+    // Adds the pictures that rendering the object at the scale draws, each with the pixels the render
+    // will need of it, so that a page about to render many objects can have them decoded ahead, side by
+    // side (DecodePicturesAhead). A picture (kind 1 or 2) adds its photo, its overlay and mask and the
+    // texture of its border; another kind the texture fills of its styles over its frame. Objects that
+    // hold others add what their members draw. The needs hold copies, never the object.
+    virtual void CollectPictures(float scale, std::vector<PictureNeed>& needs) const;
 
     // The rectangle of the same size whose centre is the given rectangle's centre turned about the pivot
     // by Angle (keeps a rotated object in place when its frame changes).

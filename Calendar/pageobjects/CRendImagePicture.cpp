@@ -7,6 +7,7 @@
 #include "Calendar/pageobjects/RenderHelpers.h"
 #include "Calendar/pageobjects/ShadowUnit.h"
 #include "Calendar/settings/CEnvParam.h"
+#include "Calendar/settings/DecodedPictures.h"
 #include "Calendar/settings/FillBrush.h"
 #include "Calendar/settings/GeometryHelpers.h"
 #include "Calendar/settings/PictureEffects.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 using namespace Gdiplus;
 
@@ -29,6 +31,8 @@ namespace
 constexpr double DegreesToRadians = OUTLINE_PI / 180.0;
 // The frame of a picture whose source cannot be read.
 constexpr ARGB EmptyFrameColor = 0xFF808080;
+// CFontstyle::FillType of a texture fill.
+constexpr int TextureFillType = 3;
 
 // The rotate-flip type of QuarterTurns + 4 x FlipFlags: turn clockwise, then mirror horizontally for
 // bit 0 and vertically for bit 1 of FlipFlags.
@@ -148,25 +152,53 @@ QSize TurnedSize(const CRendImage& object, QSize size)
     return n > 0 && n <= 15 && (RotateFlipTypes[n] & 1) ? size.transposed() : size;
 }
 
-// How much of the source's full pixel size the render at the scale needs, the larger of the two
-// directions (1: all of it). Crop units keep their size per pixel from render to render, so the last
+// What a render at the scale needs of the source: the size the whole source takes on the page at the
+// scale, against its pixel size. Crop units keep their size per pixel from render to render, so the last
 // render's pixel size tells it; a first render needs the picture's size from its header.
+struct SourceNeed
+{
+    double PageWidth = 0.0;
+    double PageHeight = 0.0;
+    // The last render's pixel size (turned); 0 before the first render.
+    double PixelWidth = 0.0;
+    double PixelHeight = 0.0;
+    // The picture is turned by a quarter: its full size counts across.
+    bool Transposed = false;
+
+    // How much of the source's full pixel size the render needs, the larger of the two directions (1:
+    // all of it).
+    double FractionOf(QSize fullSize) const
+    {
+        double pixelWidth = PixelWidth, pixelHeight = PixelHeight;
+        if (!(pixelWidth > 0.0) || !(pixelHeight > 0.0))
+        {
+            if (!fullSize.isValid())
+                return 1.0;
+            const QSize turned = Transposed ? fullSize.transposed() : fullSize;
+            pixelWidth = turned.width();
+            pixelHeight = turned.height();
+        }
+        return std::max(PageWidth / pixelWidth, PageHeight / pixelHeight);
+    }
+};
+
+SourceNeed NeededSource(const CRendImage& object, float scale)
+{
+    SourceNeed need;
+    need.PageWidth =
+        double(scale) * object.SourceWidth * std::fabs(object.Frame.Width) / object.CropRect.Width;
+    need.PageHeight =
+        double(scale) * object.SourceHeight * std::fabs(object.Frame.Height) / object.CropRect.Height;
+    need.PixelWidth = object.BitmapWidth;
+    need.PixelHeight = object.BitmapHeight;
+    const int64_t n = OrientationOf(object);
+    need.Transposed = n > 0 && n <= 15 && (RotateFlipTypes[n] & 1);
+    return need;
+}
+
 double NeededSourceFraction(const CRendImage& object, float scale, QSize fullSize)
 {
-    const double pageWidth =
-        double(scale) * object.SourceWidth * std::fabs(object.Frame.Width) / object.CropRect.Width;
-    const double pageHeight =
-        double(scale) * object.SourceHeight * std::fabs(object.Frame.Height) / object.CropRect.Height;
-    double pixelWidth = object.BitmapWidth, pixelHeight = object.BitmapHeight;
-    if (!(pixelWidth > 0.0) || !(pixelHeight > 0.0))
-    {
-        if (!fullSize.isValid())
-            return 1.0;
-        const QSize turned = TurnedSize(object, fullSize);
-        pixelWidth = turned.width();
-        pixelHeight = turned.height();
-    }
-    return std::max(pageWidth / pixelWidth, pageHeight / pixelHeight);
+    return NeededSource(object, scale).FractionOf(fullSize);
 }
 
 // One direction of the crop clamp: the start not below 0, the size not beyond the limit (the other
@@ -212,14 +244,18 @@ std::unique_ptr<Bitmap> RenderCropBitmap(const CRendImage& object, const Bitmap&
 }
 
 // The overlay (second resource reference) over the picture, then the mask (first reference) and the
-// transparency; a reference that opens nothing is skipped.
+// transparency; a reference that opens nothing is skipped. Both are stretched over the picture: a photo
+// among them is decoded no larger than that, through the kept decoded pictures.
 void ApplyResourcePictures(CRendImage& object, Bitmap* crop)
 {
+    const QSize size(int(crop->GetWidth()), int(crop->GetHeight()));
     if (std::unique_ptr<Bitmap> overlay =
-            object.ResImage2.OpenBitmap(DocumentStorage(), theEnvParam.ProgramFolder))
+            ReferencePicture(object.ResImage2, DocumentStorage(), theEnvParam.ProgramFolder)
+                .DecodeToCover(size))
         DrawBitmapOver(crop, overlay.get());
     if (std::unique_ptr<Bitmap> mask =
-            object.ResImage1.OpenBitmap(DocumentStorage(), theEnvParam.ProgramFolder))
+            ReferencePicture(object.ResImage1, DocumentStorage(), theEnvParam.ProgramFolder)
+                .DecodeToCover(size))
         ApplyLuminanceMask(crop, mask.get());
     if (object.Transparency > 0)
         ApplyTransparency(crop, object.Transparency);
@@ -426,7 +462,68 @@ void RenderPicture(CRendImage& object, float scale, Bitmap* backdrop)
         DrawBackdrop(cache, object, *backdrop, scale, ox, oy);
 }
 
+// The pixels of a render at the scale that a fill over the object's frame takes, with room for the
+// style's pen: a need that falls short of the render's would only have the picture decoded again.
+SizeF FillArea(const CRendImage& object, const CFontstyle& style, float scale)
+{
+    const float pen = std::isfinite(style.LineWidth) ? std::fabs(style.LineWidth) : 0.0f;
+    return SizeF((std::fabs(object.Frame.Width) + pen) * scale * 1.1f + 2.0f,
+                 (std::fabs(object.Frame.Height) + pen) * scale * 1.1f + 2.0f);
+}
+
 } // namespace
+
+void CRendImage::CollectPictures(float scale, std::vector<PictureNeed>& needs) const
+{
+    if (!(scale > 0.0f) || !std::isfinite(scale))
+        return;
+    if (Kind != KIND_PICTURE && Kind != KIND_RESPICTURE)
+    {
+        // Word art holds a style for each character, mostly alike: a texture they share is reported once
+        // (again only for a wider pen, whose fill reaches further).
+        std::vector<const CFontstyle*> reported;
+        for (const auto& style : Styles)
+        {
+            if (!style || style->FillType != TextureFillType)
+                continue;
+            const auto sameTexture = [&](const CFontstyle* other)
+            {
+                return other->Texture.StoreKind == style->Texture.StoreKind &&
+                       other->Texture.Name == style->Texture.Name && other->LineWidth >= style->LineWidth;
+            };
+            if (std::any_of(reported.begin(), reported.end(), sameTexture))
+                continue;
+            reported.push_back(style.get());
+            const SizeF area = FillArea(*this, *style, scale);
+            CollectTexturePicture(*style, scale, area.Width, area.Height, needs);
+        }
+        return;
+    }
+    if (Deleted || !HasPictureSize(*this))
+        return;
+    if (!PictureName.IsEmpty() && (PicStore == STORE_FILE || PicStore == STORE_STREAM))
+        needs.push_back({PictureName, PicStore,
+                         [need = NeededSource(*this, scale)](QSize full)
+                         {
+                             const double fraction = std::min(1.0, need.FractionOf(full));
+                             return QSize(int(std::ceil(full.width() * fraction)),
+                                          int(std::ceil(full.height() * fraction)));
+                         }});
+    // The overlay and the mask are stretched over the crop, which is at most the frame at the scale.
+    // A frame beyond the render limit renders nothing (its bitmap is refused).
+    const auto pixels = [scale](float extent)
+    { return int(std::min(std::ceil(std::fabs(double(scale) * extent)), double(MaxRenderSide))); };
+    const QSize crop(pixels(Frame.Width), pixels(Frame.Height));
+    if (!crop.isEmpty())
+        for (const CResImage* reference : {&ResImage2, &ResImage1})
+            CollectReferencePicture(
+                *reference, [crop](QSize) { return crop; }, needs);
+    if (!Styles.IsEmpty() && Styles[0] && HasFillAndLine(*Styles[0]))
+    {
+        const SizeF area = FillArea(*this, *Styles[0], scale);
+        CollectTexturePicture(*Styles[0], scale, area.Width, area.Height, needs);
+    }
+}
 
 Gdiplus::Bitmap* CRendImage::GetBitmap(int left, int top, int right, int bottom, float scale,
                                        Gdiplus::Bitmap* picture, int option)

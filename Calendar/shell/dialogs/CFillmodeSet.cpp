@@ -1,10 +1,10 @@
 #include "Calendar/shell/dialogs/CFillmodeSet.h"
 
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/DecodedPictures.h"
 #include "Calendar/settings/FillBrush.h"
 #include "Calendar/shell/dialogs/DialogLayout.h"
 #include "Calendar/shell/dialogs/DialogMessages.h"
+#include "Calendar/shell/dialogs/FillEffectsPage.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Pen.h"
@@ -158,11 +158,10 @@ void CFillmodeSet::paintEvent(QPaintEvent*)
     const QColor fallback(236, 233, 216);
     if (WorkStyle.FillType == 3)
     {
-        // Decoded no larger than the sample it fills, through the kept decoded pictures.
-        const auto picture = ReferencePicture(WorkStyle.Texture, DocumentStorage(), theEnvParam.ProgramFolder)
-                                 .DecodeToCover(sample.size());
-        if (picture)
-            painter.drawImage(sample, picture->Image());
+        // Made of the device pixels the sample covers, so that it is sharp on a screen of any pixel ratio.
+        const QImage picture = TexturePreview(WorkStyle.Texture, sample.size(), devicePixelRatioF());
+        if (!picture.isNull())
+            painter.drawImage(sample.topLeft(), picture);
         else
             painter.fillRect(sample, fallback);
     }

@@ -1,7 +1,6 @@
 #include "Calendar/shell/dialogs/CTextureDlg.h"
 
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/DecodedPictures.h"
 #include "Calendar/settings/DocumentStreams.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphics.h"
@@ -144,15 +143,14 @@ void CTextureDlg::OnVScroll(int action)
 
 const QImage& CTextureDlg::Thumbnail(int slot)
 {
-    if (!m_thumbnailTried[slot])
+    // Made of the device pixels the cell covers, so that it is sharp on a screen of any pixel ratio; the
+    // thumbnails are made anew on a screen of another ratio.
+    const qreal ratio = devicePixelRatioF();
+    if (!m_thumbnailTried[slot] ||
+        (!m_thumbnails[slot].isNull() && m_thumbnails[slot].devicePixelRatio() != ratio))
     {
         m_thumbnailTried[slot] = true;
-        // Opening may rewrite the reference; the slot keeps the one the texture takes over.
-        CResImage reference = Slots[slot];
-        // Decoded no larger than its cell, through the kept decoded pictures.
-        if (const auto bitmap = ReferencePicture(reference, DocumentStorage(), theEnvParam.ProgramFolder)
-                                    .DecodeToCover(CellRect(0, 0).size()))
-            m_thumbnails[slot] = bitmap->Image();
+        m_thumbnails[slot] = TexturePreview(Slots[slot], CellRect(0, 0).size(), ratio);
     }
     return m_thumbnails[slot];
 }
@@ -177,7 +175,7 @@ void CTextureDlg::paintEvent(QPaintEvent*)
             if (picture.isNull())
                 painter.fillRect(cell, Qt::white);
             else
-                painter.drawImage(cell, picture);
+                painter.drawImage(cell.topLeft(), picture);
             const bool chosen = (texture.StoreKind == STORE_TEXTURE && texture.ResType == s) ||
                                 (texture.ResType == CustomResType && s == CustomSlot);
             Gdiplus::Pen pen(chosen ? Gdiplus::Color(255, 255, 0, 0) : Gdiplus::Color(255, 127, 157, 185),

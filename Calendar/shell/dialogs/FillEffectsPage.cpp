@@ -1,10 +1,31 @@
 #include "Calendar/shell/dialogs/FillEffectsPage.h"
 
 #include "Calendar/settings/CEnvParam.h"
+#include "Calendar/settings/CResImage.h"
+#include "Calendar/settings/DecodedPictures.h"
 #include "Calendar/shell/dialogs/DialogLayout.h"
 #include "Calendar/shell/dialogs/DialogMessages.h"
+#include "platform/graphics/Bitmap.h"
 
 #include <QMouseEvent>
+
+QImage TexturePreview(const CResImage& reference, QSize logicalSize, qreal ratio)
+{
+    const QSize pixels = (QSizeF(logicalSize) * ratio).toSize();
+    if (pixels.isEmpty())
+        return {};
+    // Opening may rewrite the reference (a texture takes its stream name).
+    CResImage opened = reference;
+    const std::unique_ptr<Gdiplus::Bitmap> picture =
+        ReferencePicture(opened, DocumentStorage(), theEnvParam.ProgramFolder).DecodeToCover(pixels);
+    if (!picture)
+        return {};
+    QImage image = picture->Image().size() == pixels
+                       ? picture->Image()
+                       : picture->Image().scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
 
 FillEffectsPage::FillEffectsPage(QWidget* dialog) : QWidget(dialog)
 {

@@ -6,11 +6,20 @@
 #include "Calendar/shell/dialogs/CColorMenu.h"
 #include "platform/ui/WindowMessage.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
+class CResImage;
+
 // Page to fill-effects dialog, posted after a page repainted its previews: repaint the sample.
 constexpr UINT WM_SAMPLECHANGED = WindowMessageBase + 211;
+
+// The picture of a texture reference for a preview of logicalSize on a device of ratio device pixels per
+// logical pixel: decoded no larger than needed through the kept decoded pictures, reduced to exactly the
+// device pixels (averaging every source pixel) and marked with the ratio, so that it draws sharp at the
+// logical size. Null when the picture cannot be opened.
+QImage TexturePreview(const CResImage& reference, QSize logicalSize, qreal ratio);
 
 class FillEffectsPage : public QWidget
 {

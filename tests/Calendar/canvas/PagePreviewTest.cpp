@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -37,6 +38,7 @@ protected:
         AddSolid(Red, RectF(100, 0, 100, 100));
         Canvas->RedrawPage(FALSE, TRUE, FALSE);
         SolidObject::Renders().clear();
+        SolidObject::OutputRenders().clear();
     }
 };
 
@@ -60,6 +62,29 @@ TEST_F(PagePreviewTest, RenderingAnotherPageKeepsTheCurrentPageAndItsUndoSteps)
 
     EXPECT_FALSE(RenderPreviewPage(*Document, *Canvas, 4, 0, 0, 800, 600));
     EXPECT_FALSE(RenderPreviewPage(*Document, *Canvas, -1, 0, 0, 800, 600));
+}
+
+// The previewed page is rendered once, in its output form, with no render for the screen before it; the
+// canvas shows its own page again afterwards.
+TEST_F(PagePreviewTest, ThePreviewedPageIsRenderedOnlyAsAnOutput)
+{
+    ASSERT_TRUE(RenderPreviewPage(*Document, *Canvas, 1, 0, 0, 800, 600));
+    EXPECT_EQ(SolidObject::Renders()[Blue], 1);
+    EXPECT_EQ(SolidObject::OutputRenders()[Blue], 1);
+    EXPECT_EQ(SolidObject::OutputRenders()[Red], 0) << "the canvas's own page is not output";
+    EXPECT_EQ(Rgb(PageImage(), 50, 50), Red);
+    EXPECT_EQ(Rgb(PageImage(), 150, 50), Red);
+    EXPECT_EQ(Rgb(PageImage(), 300, 150), White);
+}
+
+// The page is rendered at the first paint for the window's size then: the window covers the screen from
+// the start, whether or not a window manager maximises it.
+TEST_F(PagePreviewTest, TheDialogCoversTheScreenBeforeItsFirstPaint)
+{
+    CAlbumPrev preview(*Document, *Canvas);
+    ASSERT_TRUE(QGuiApplication::primaryScreen());
+    EXPECT_EQ(preview.geometry(), QGuiApplication::primaryScreen()->availableGeometry());
+    EXPECT_TRUE(preview.windowState() & Qt::WindowMaximized);
 }
 
 TEST_F(PagePreviewTest, TheDialogRendersItsPageOnceAndClosesOnAClick)

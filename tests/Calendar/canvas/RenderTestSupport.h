@@ -33,6 +33,8 @@ public:
     Gdiplus::Bitmap* GetBitmap(int, int, int, int, float scale, Gdiplus::Bitmap*, int option) override
     {
         ++Renders()[Colour];
+        if (theEnvParam.RenderingOutput)
+            ++OutputRenders()[Colour];
         LastScale = scale;
         LastOption = option;
         RenderRect = Frame;
@@ -55,6 +57,12 @@ public:
     }
     // Renders by colour since the last reset.
     static std::map<QRgb, int>& Renders()
+    {
+        static std::map<QRgb, int> renders;
+        return renders;
+    }
+    // Of those, the renders of the output form.
+    static std::map<QRgb, int>& OutputRenders()
     {
         static std::map<QRgb, int> renders;
         return renders;
@@ -132,6 +140,7 @@ protected:
         m_savedGrid = theEnvParam.ShowGrid;
         m_savedSpacing = theEnvParam.GridSpacing;
         SolidObject::Renders().clear();
+        SolidObject::OutputRenders().clear();
         Layout();
         ASSERT_EQ(Canvas->PageParams.PageRect, (RECT{0, 0, 400, 200}));
     }

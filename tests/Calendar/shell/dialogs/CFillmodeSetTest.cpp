@@ -7,6 +7,11 @@
 #include "DialogsTestSupport.h"
 #include "platform/ui/FileDialog.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <utility>
+
 namespace
 {
 class CFillmodeSetTest : public ::testing::Test
@@ -467,4 +472,89 @@ TEST_F(CFillmodeSetTest, PagesLeaveTheSampleAndButtonsFree)
         EXPECT_TRUE(Dialog->rect().contains(page->geometry()));
     }
     EXPECT_TRUE(Dialog->rect().contains(Dialog->SampleRect()));
+}
+
+namespace
+{
+// Columns of one device pixel each, black and white in turn: a picture that only a preview made of device
+// pixels shows as it is; one made of logical pixels averages it to grey.
+QString WriteDevicePixelStripes(const QTemporaryDir& dir, const QString& name, QSize size)
+{
+    QImage stripes(size, QImage::Format_RGB32);
+    for (int x = 0; x < size.width(); ++x)
+        for (int y = 0; y < size.height(); ++y)
+            stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    const QString path = dir.filePath(name);
+    stripes.save(path, "PNG");
+    return path;
+}
+
+// How many pixels along the middle row of the area (its edges left out) are neither near black nor near
+// white, and how many are black.
+std::pair<int, int> GreyAndBlackAcross(const QImage& image, const QRect& area)
+{
+    int grey = 0, black = 0;
+    const int y = area.center().y();
+    for (int x = area.left() + 3; x <= area.right() - 3; ++x)
+    {
+        const int level = qGray(image.pixel(x, y));
+        grey += level > 40 && level < 215;
+        black += level <= 40;
+    }
+    return {grey, black};
+}
+} // namespace
+
+// On a screen of two device pixels per logical pixel, the sample and the texture thumbnails are made of
+// the device pixels they cover: stripes one device pixel wide stay black and white. The test runs itself
+// again in a process with that pixel ratio (it is fixed when the application starts).
+TEST_F(CFillmodeSetTest, TexturePreviewsAreSharpAtTwoDevicePixelsPerPixel)
+{
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") != QStringLiteral("2"))
+    {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral(
+                        "--gtest_filter=CFillmodeSetTest.TexturePreviewsAreSharpAtTwoDevicePixelsPerPixel")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        return;
+    }
+    QTemporaryDir dir;
+    Current().FillType = 3;
+    Current().Texture.ResType = 24;
+    Current().Texture.StoreKind = STORE_FILE;
+    Current().Texture.PathMode = 2;
+    // Sizes are known once the dialog has its font: the thumbnails are opened with a picture made for
+    // them, the sample is then shown with one made for it.
+    Current().Texture.Name = CString("/nowhere/none.png");
+    Open();
+    ASSERT_EQ(Dialog->devicePixelRatioF(), 2.0);
+    const QSize cell = Dialog->TexturePage->CellRect(0, 0).size();
+    const QSize sample = Dialog->SampleRect().size();
+    Dialog.reset();
+    Current().Texture.Name = FromQString(WriteDevicePixelStripes(dir, QStringLiteral("cell.png"), cell * 2));
+    Open();
+    Dialog->WorkStyle.Texture.Name =
+        FromQString(WriteDevicePixelStripes(dir, QStringLiteral("sample.png"), sample * 2));
+    Dialog->repaint();
+    const CTextureDlg& page = *Dialog->TexturePage;
+
+    const QImage shown = Dialog->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), Dialog->size() * 2);
+    const QRect sampleArea(Dialog->SampleRect().topLeft() * 2, sample * 2);
+    // The custom picture's thumbnail: the first cell of the last row shown.
+    const QRect cellArea(page.mapTo(Dialog.get(), page.CellRect(3, 0).topLeft()) * 2, cell * 2);
+    for (const auto& [what, area] : {std::pair{"sample", sampleArea}, std::pair{"thumbnail", cellArea}})
+    {
+        const auto [grey, black] = GreyAndBlackAcross(shown, area);
+        EXPECT_EQ(grey, 0) << what;
+        EXPECT_GT(black, area.width() / 3) << what;
+    }
 }
