@@ -7,6 +7,7 @@
 #include "RenderTestSupport.h"
 
 #include "Calendar/settings/DecodedPictures.h"
+#include "platform/graphics/ImageCodec.h"
 
 #include <QTemporaryDir>
 
@@ -218,30 +219,25 @@ TEST_F(PagePicturesTest, EveryKindReportsThePicturesItDraws)
         }
     }
 
-    // The page's render has every one of them decoded ahead at the zoom, covering what its render needs,
-    // and the render then finds them there: it keeps nothing larger. The compound shape's part is not
-    // drawn, so not decoded.
+    // The page's render has every one of them decoded ahead at the zoom, once each, and the render then
+    // finds them there: nothing is decoded while the objects draw. The compound shape's part is not drawn,
+    // so not decoded.
     for (unsigned level : {1u, 4u})
     {
         SCOPED_TRACE(level);
         Canvas->SetZoom(level);
         ReleaseDecodedPictures();
         const float z = Canvas->ZoomFactor();
-        Canvas->DecodeTexturePhotosAhead(z, true);
         std::vector<PictureNeed> needs;
         Canvas->CollectObjectPictures(z, true, needs);
         EXPECT_EQ(NamesOf(needs), everyPhoto);
-        for (const PictureNeed& need : needs)
-        {
-            PictureSourceData source(need.Name, need.Store);
-            EXPECT_FALSE(source.ReadyToCover(need.NeededFor(source.FullSize())))
-                << need.Name.GetString() << " is kept, covering its need";
-        }
-        EXPECT_TRUE(PictureSourceData(partFill, STORE_FILE).ReadyToCover(QSize(1, 1)));
-        const size_t ahead = DecodedPictureBytes();
-        EXPECT_GT(ahead, 0u);
+        const long long before = Gdiplus::PictureDecodes();
+        Canvas->DecodeTexturePhotosAhead(z, true);
+        EXPECT_EQ(Gdiplus::PictureDecodes() - before, (long long)everyPhoto.size())
+            << "each photo drawn is decoded once, the part's photo not at all";
+        const long long ahead = Gdiplus::PictureDecodes();
         Canvas->RedrawPage(FALSE, TRUE, FALSE);
-        EXPECT_EQ(DecodedPictureBytes(), ahead) << "the render found every photo decoded";
+        EXPECT_EQ(Gdiplus::PictureDecodes(), ahead) << "the render found every photo decoded";
     }
 }
 
@@ -270,6 +266,9 @@ TEST_F(PagePicturesTest, ABackgroundPhotoIsDecodedNoLargerThanItIsDrawn)
         SCOPED_TRACE(c.pageMode);
         ReleaseDecodedPictures();
         Canvas->PageMode = c.pageMode;
+        // The output's decodes are given back when the last output scope ends: this one keeps them to
+        // be measured.
+        const DecodedPicturesForOutput measured;
         std::unique_ptr<Gdiplus::Bitmap> page = Canvas->RenderPageBitmap(200, 100, FALSE, FALSE);
         ASSERT_TRUE(page);
         const QRgb centre = Rgb(page->Image(), 100, 50);
