@@ -6,6 +6,7 @@
 #include "Calendar/shell/dialogs/DialogLayout.h"
 #include "Calendar/shell/dialogs/DialogMessages.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/ImageCodec.h"
 
 #include <QMouseEvent>
 
@@ -20,9 +21,7 @@ QImage TexturePreview(const CResImage& reference, QSize logicalSize, qreal ratio
         ReferencePicture(opened, DocumentStorage(), theEnvParam.ProgramFolder).DecodeToCover(pixels);
     if (!picture)
         return {};
-    QImage image = picture->Image().size() == pixels
-                       ? picture->Image()
-                       : picture->Image().scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage image = Gdiplus::ReducePicture(picture->Image(), pixels);
     image.setDevicePixelRatio(ratio);
     return image;
 }
