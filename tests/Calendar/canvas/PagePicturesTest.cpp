@@ -210,7 +210,9 @@ TEST_F(PagePicturesTest, EveryKindReportsThePicturesItDraws)
         object->CollectPictures(Canvas->ZoomFactor(), needs);
         EXPECT_EQ(NamesOf(needs), expected);
         if (c.once)
+        {
             EXPECT_EQ(needs.size(), expected.size());
+        }
         for (const PictureNeed& need : needs)
         {
             const QSize needed = need.NeededFor(QSize(1600, 1200));

@@ -105,7 +105,7 @@ TEST(CArtfontRenderTest, AMirroredFrameRendersTheUprightBitmapIntoTheMirroredRen
     const RectF r = upright->RenderRect;
     ASSERT_GT(std::fabs((r.X + r.Width - (f.X + f.Width)) - (f.X - r.X)), 1.0f) << "one-sided margins";
 
-    for (const auto [mirrorX, mirrorY] : {std::pair{true, false}, {false, true}, {true, true}})
+    for (const auto& [mirrorX, mirrorY] : {std::pair{true, false}, {false, true}, {true, true}})
     {
         auto mirrored = StyledArt("Fg");
         mirrored->Styles[0]->ShadowType = 1;
