@@ -57,6 +57,16 @@ void MoveFarEdge(float origin, float& extent, float mouse)
     if (mouse - origin > MinBoxSide)
         extent = mouse - origin;
 }
+// The stretch from the frame the parts were laid out for (the crop) to the present frame, each way; a
+// comic laid out at no size keeps its coordinates on that axis.
+PointF PartsStretch(const CCartoonImage& comic)
+{
+    const RectF& frame = comic.Frame;
+    const RectF& laidOut = comic.CropRect;
+    return PointF(laidOut.Width != 0 ? std::fabs(frame.Width) / laidOut.Width : 1.0f,
+                  laidOut.Height != 0 ? std::fabs(frame.Height) / laidOut.Height : 1.0f);
+}
+
 } // namespace
 
 CCartoonImage::CCartoonImage()
@@ -231,9 +241,8 @@ void CCartoonImage::Refit(int code)
 
 void CCartoonImage::ScaleParts()
 {
-    // A comic laid out at no size keeps its coordinates on that axis.
-    const float kx = CropRect.Width != 0 ? std::fabs(Frame.Width) / CropRect.Width : 1.0f;
-    const float ky = CropRect.Height != 0 ? std::fabs(Frame.Height) / CropRect.Height : 1.0f;
+    const PointF stretch = PartsStretch(*this);
+    const float kx = stretch.X, ky = stretch.Y;
     for (const auto& part : Parts)
     {
         for (PointF& p : part->Points)
@@ -382,9 +391,8 @@ void CCartoonImage::CollectPictures(float scale, std::vector<PictureNeed>& needs
     CRendImage::CollectPictures(scale, needs);
     // The render lays the parts out for the present frame first (ScaleParts); the larger stretch covers
     // both directions.
-    const float kx = CropRect.Width != 0 ? std::fabs(Frame.Width) / CropRect.Width : 1.0f;
-    const float ky = CropRect.Height != 0 ? std::fabs(Frame.Height) / CropRect.Height : 1.0f;
-    const float stretch = std::max(kx, ky);
+    const PointF both = PartsStretch(*this);
+    const float stretch = std::max(both.X, both.Y);
     for (const auto& part : Parts)
         if (part && part->Text)
             part->Text->CollectPictures(scale * stretch, needs);

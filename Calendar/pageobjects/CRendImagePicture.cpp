@@ -145,11 +145,17 @@ void FollowSourcePixelSize(CRendImage& object, QSize pixels)
     object.BitmapHeight = height;
 }
 
+// The object's turn is by a quarter (or three): the picture's width lies across.
+bool TurnsAcross(const CRendImage& object)
+{
+    const int64_t n = OrientationOf(object);
+    return n > 0 && n <= 15 && (RotateFlipTypes[n] & 1);
+}
+
 // The full pixel size after the object's turn.
 QSize TurnedSize(const CRendImage& object, QSize size)
 {
-    const int64_t n = OrientationOf(object);
-    return n > 0 && n <= 15 && (RotateFlipTypes[n] & 1) ? size.transposed() : size;
+    return TurnsAcross(object) ? size.transposed() : size;
 }
 
 // What a render at the scale needs of the source: the size the whole source takes on the page at the
@@ -191,8 +197,7 @@ SourceNeed NeededSource(const CRendImage& object, float scale)
         double(scale) * object.SourceHeight * std::fabs(object.Frame.Height) / object.CropRect.Height;
     need.PixelWidth = object.BitmapWidth;
     need.PixelHeight = object.BitmapHeight;
-    const int64_t n = OrientationOf(object);
-    need.Transposed = n > 0 && n <= 15 && (RotateFlipTypes[n] & 1);
+    need.Transposed = TurnsAcross(object);
     return need;
 }
 

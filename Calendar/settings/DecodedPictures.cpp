@@ -613,7 +613,7 @@ void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage*
             // A picture whose size its header does not tell is left to the render.
             if (!data->Exists() || !data->FullSize().isValid())
                 continue;
-            const std::string location = IdentifySource(need.Name, need.Store, storage).Location;
+            const std::string& location = data->SourceIdentity().Location;
             if (const auto same = byLocation.find(location); same != byLocation.end())
                 index = same->second;
             else

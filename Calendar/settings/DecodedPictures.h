@@ -76,6 +76,8 @@ public:
         unsigned long long Generation = 0;
         bool operator==(const Identity&) const = default;
     };
+    // What the source was when this was made: its decodes are kept and found by it.
+    const Identity& SourceIdentity() const { return m_identity; }
 
 private:
     friend class PictureDecodeJob;
