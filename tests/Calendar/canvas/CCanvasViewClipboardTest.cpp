@@ -11,6 +11,7 @@
 #include "platform/storage/StorageStream.h"
 #include "platform/system/RecordingMessageBox.h"
 #include "platform/ui/FileDialog.h"
+#include "tests/Calendar/pageobjects/ShapeTestSupport.h"
 #include "tests/platform/graphics/OversizedPicture.h"
 
 #include <QBuffer>
@@ -724,12 +725,7 @@ TEST_F(CanvasClipboardTest, TheSelectionIsSavedWhileTheScreensRenderingsHoldThei
     const auto solid = [this](COLORREF colour, RectF frame)
     {
         CShapeImage* shape = Add(std::make_unique<CShapeImage>(Rectangle), frame);
-        CFontstyle& style = *shape->Styles[0];
-        style.FillType = 1;
-        style.FillColor = colour;
-        style.FillTransparency = 0;
-        style.LineStyle = 5;
-        style.ShadowType = 0;
+        SetPlainFill(*shape->Styles[0], colour);
         return shape;
     };
     CShapeImage* red = solid(0x0000FF, RectF(10.0f, 10.0f, 40.0f, 20.0f));

@@ -5,6 +5,7 @@
 #include "Calendar/pageobjects/CTextImage.h"
 #include "platform/graphics/CRgn.h"
 #include "tests/Calendar/pageobjects/GroupTestSupport.h"
+#include "tests/Calendar/pageobjects/ShapeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -269,12 +270,7 @@ TEST(CBlockImageTest, ShapesAreDrawnThroughTheirOwnRendering)
     {
         auto shape = std::make_unique<CShapeImage>();
         shape->Frame = frame;
-        CFontstyle& style = *shape->Styles[0];
-        style.FillType = 1;
-        style.FillColor = colour;
-        style.FillTransparency = 0;
-        style.LineStyle = 5;
-        style.ShadowType = 0;
+        SetPlainFill(*shape->Styles[0], colour);
         // Rendered once, as on the canvas, so that its render rectangle is known when it is grouped.
         EXPECT_TRUE(shape->GetBitmap(0, 0, 0, 0, 1.0f, nullptr, 0));
         return shape;

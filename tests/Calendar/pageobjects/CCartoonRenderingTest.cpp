@@ -74,12 +74,7 @@ std::unique_ptr<CCartoonImage> Comic(RectF box, std::initializer_list<PointF> po
     auto comic = std::make_unique<CCartoonImage>();
     comic->Parts.Add(Part(box, points));
     comic->ApplyPartDrag(0);
-    CFontstyle& s = *comic->Styles[0];
-    s.FillType = 1;
-    s.FillColor = Red;
-    s.FillTransparency = 0;
-    s.LineStyle = 5;
-    s.ShadowType = 0;
+    SetPlainFill(*comic->Styles[0], Red);
     return comic;
 }
 

@@ -28,12 +28,7 @@ std::unique_ptr<CShapeImage> PlainShape(RectF frame)
 {
     auto shape = std::make_unique<CShapeImage>();
     shape->Frame = frame;
-    CFontstyle& s = *shape->Styles[0];
-    s.FillType = 1;
-    s.FillColor = Red;
-    s.FillTransparency = 0;
-    s.LineStyle = 5;
-    s.ShadowType = 0;
+    SetPlainFill(*shape->Styles[0], Red);
     return shape;
 }
 
