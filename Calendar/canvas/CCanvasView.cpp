@@ -1,9 +1,9 @@
 #include "Calendar/canvas/CCanvasView.h"
 
-#include "Calendar/pageobjects/RenderHelpers.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/settings/GeometryHelpers.h"
+#include "Calendar/settings/RecordErrors.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <algorithm>

@@ -67,6 +67,10 @@ void CFontElement::Serialize(CArchive& ar)
             ar >> HandleOffset.X >> HandleOffset.Y >> Linked >> FigureMode >> HandlesEnabled;
             break;
         }
+        // Every point, centre and radius of the element is mapped out of the design rectangle.
+        if (!IsStoredExtent(DesignRect.X) || !IsStoredExtent(DesignRect.Y) ||
+            !IsStoredExtent(DesignRect.Width) || !IsStoredExtent(DesignRect.Height))
+            ThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
     }
     catch (const CArchiveException& e)
     {

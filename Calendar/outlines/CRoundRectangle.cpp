@@ -1,5 +1,6 @@
 #include "Calendar/outlines/CRoundRectangle.h"
 
+#include "Calendar/settings/RecordErrors.h"
 #include "platform/core/CArchive.h"
 #include "platform/graphics/GraphicsPath.h"
 
@@ -21,7 +22,11 @@ void CRoundRectangle::Serialize(CArchive& ar)
                     if (ar.IsStoring())
                         ar << CornerRadius;
                     else
+                    {
                         ar >> CornerRadius;
+                        if (!IsStoredExtent(CornerRadius))
+                            ThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
+                    }
                 });
 }
 

@@ -1,7 +1,6 @@
 #include "Calendar/pageobjects/CAlbumData.h"
 
 #include "Calendar/pageobjects/PictureSource.h"
-#include "Calendar/pageobjects/RenderHelpers.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/RecordErrors.h"
 #include "platform/system/AppProfile.h"

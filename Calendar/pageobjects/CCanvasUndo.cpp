@@ -2,9 +2,9 @@
 
 #include "Calendar/pageobjects/CArtfont.h"
 #include "Calendar/pageobjects/CTextImage.h"
-#include "Calendar/pageobjects/RenderHelpers.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/RecordErrors.h"
+#include "Calendar/settings/RenderAllowance.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <algorithm>

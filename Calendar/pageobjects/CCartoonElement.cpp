@@ -18,7 +18,6 @@
 #include "Calendar/outlines/CRoundRectangle.h"
 #include "Calendar/outlines/CStar.h"
 #include "Calendar/pageobjects/CArtfont.h"
-#include "Calendar/pageobjects/RenderHelpers.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/GeometryHelpers.h"
 #include "Calendar/settings/RecordErrors.h"
@@ -40,18 +39,22 @@ constexpr int VersionWithSpareWord = 5;
 constexpr unsigned CentredAlign = 4;
 constexpr double QuarterTurn = 1.570796326795;
 
-// A point handle is a diamond hanging below its point: the point is its top vertex.
+// A point handle is a diamond hanging below its point: the point is its top vertex. A handle or a point
+// that is no number (a damaged outline's, or one turned by such a rotation) hits nothing; far-off values
+// become far-off whole units.
 bool InDiamond(PointF handle, float x, float y)
 {
+    if (!std::isfinite(handle.X) || !std::isfinite(handle.Y) || !std::isfinite(x) || !std::isfinite(y))
+        return false;
     const POINT corners[4] = {
-        {static_cast<LONG>(handle.X), static_cast<LONG>(handle.Y)},
-        {static_cast<LONG>(handle.X - 5.656f), static_cast<LONG>(handle.Y + 5.656f)},
-        {static_cast<LONG>(handle.X), static_cast<LONG>(handle.Y + 11.312f)},
-        {static_cast<LONG>(handle.X + 5.656f), static_cast<LONG>(handle.Y + 5.656f)},
+        {TruncateToLong(handle.X), TruncateToLong(handle.Y)},
+        {TruncateToLong(handle.X - 5.656f), TruncateToLong(handle.Y + 5.656f)},
+        {TruncateToLong(handle.X), TruncateToLong(handle.Y + 11.312f)},
+        {TruncateToLong(handle.X + 5.656f), TruncateToLong(handle.Y + 5.656f)},
     };
     CRgn region;
     region.CreatePolygonRgn(corners, 4, ALTERNATE);
-    return region.PtInRegion(static_cast<int>(x), static_cast<int>(y)) != FALSE;
+    return region.PtInRegion(TruncateToLong(x), TruncateToLong(y)) != FALSE;
 }
 
 std::unique_ptr<CArtfont> NewPartText()

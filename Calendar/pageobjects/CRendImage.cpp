@@ -1,6 +1,5 @@
 #include "Calendar/pageobjects/CRendImage.h"
 
-#include "Calendar/pageobjects/RenderHelpers.h"
 #include "Calendar/pageobjects/ShadowUnit.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/DesignerDocument.h"
@@ -139,9 +138,11 @@ void CRendImage::Serialize(CArchive& ar)
             ReadObjectArray(Styles, ar, FormatMessage);
             ReadObjectArray(OutlineElements, ar, FormatMessage);
         }
-        // The frame becomes pixels at every render and hit test.
+        // The frame becomes pixels at every render and hit test, and the rotation and skew turn every
+        // point of them.
         if (!IsStoredExtent(Frame.X) || !IsStoredExtent(Frame.Y) || !IsStoredExtent(Frame.Width) ||
-            !IsStoredExtent(Frame.Height))
+            !IsStoredExtent(Frame.Height) || !std::isfinite(Angle) || !std::isfinite(SkewX) ||
+            !std::isfinite(SkewY) || !std::isfinite(SkewBase) || !std::isfinite(SkewZ))
             ThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
         OriginalName = PictureName;
     }

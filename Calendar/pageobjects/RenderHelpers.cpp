@@ -4,12 +4,6 @@
 #include "Calendar/settings/CFontstyle.h"
 
 #include <algorithm>
-#include <cmath>
-
-bool IsStoredExtent(double value)
-{
-    return std::isfinite(value) && std::fabs(value) <= MaxStoredExtent;
-}
 
 Gdiplus::CombineMode ClipCombineMode(int clipMode)
 {

@@ -15,12 +15,6 @@ namespace Gdiplus
 class Bitmap;
 }
 
-// A stored coordinate, extent, page size or margin whose magnitude exceeds this is damage: no page of the
-// designer comes near it, and at any zoom it would only make pixel sizes beyond the render limit.
-constexpr double MaxStoredExtent = 1.0e6;
-// TRUE for a finite value within +-MaxStoredExtent.
-bool IsStoredExtent(double value);
-
 // The combine mode of a ClipMode word: 0 keeps the inside of the outline, 4 the outside; values that are
 // no combine mode keep the inside.
 Gdiplus::CombineMode ClipCombineMode(int clipMode);

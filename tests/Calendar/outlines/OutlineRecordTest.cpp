@@ -386,12 +386,15 @@ TEST_F(OutlineRecordTest, ArcOfAnOlderSchemaIgnoresHandleDrags)
     EXPECT_DOUBLE_EQ(loaded.Radius, 100);
 }
 
-TEST_F(OutlineRecordTest, DamagedCountsAreRefusedBeforeAnythingIsAllocated)
+TEST_F(OutlineRecordTest, DamagedCountsAndValuesAreRefusedBeforeAnythingIsAllocatedOrPlaced)
 {
+    constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float Infinity = std::numeric_limits<float>::infinity();
     struct Case
     {
         const char* ClassName;
         RecordBytes Tail;
+        RectF Design{0, 0, 300, 300};
     };
     const Case cases[] = {
         {"CBSpline", RecordBytes().Int(1).Int(0x7FFFFFFF).Point(1, 1)},
@@ -405,8 +408,16 @@ TEST_F(OutlineRecordTest, DamagedCountsAreRefusedBeforeAnythingIsAllocated)
         {"CExplosion", RecordBytes().Word(0xFFFF).UInt(100000)},
         {"CStar", RecordBytes().Int(0x7FFFFFFF).Float(0.5f)},
         {"CStar", RecordBytes().Int(768).Float(-0.01f)},
-        {"CStar", RecordBytes().Int(5).Float(std::numeric_limits<float>::quiet_NaN())},
-        {"CStar", RecordBytes().Int(5).Float(std::numeric_limits<float>::infinity())},
+        {"CStar", RecordBytes().Int(5).Float(NaN)},
+        {"CStar", RecordBytes().Int(5).Float(Infinity)},
+        // Design rectangles and radii beyond any page: every point of the outline is placed from them.
+        {"CRoundRectangle", RecordBytes().Float(10), RectF(0, 6.9e22f, 4.5e30f, 6e28f)},
+        {"CRoundRectangle", RecordBytes().Float(10), RectF(-1.5e6f, 0, 300, 300)},
+        {"CFontEllipse", RecordBytes(), RectF(0, 0, NaN, 300)},
+        {"CPentagon", RecordBytes(), RectF(0, 0, 300, -Infinity)},
+        {"CRoundRectangle", RecordBytes().Float(6e28f)},
+        {"CRoundRectangle", RecordBytes().Float(-1.5e6f)},
+        {"CRoundRectangle", RecordBytes().Float(NaN)},
     };
     for (const Case& c : cases)
     {
@@ -415,6 +426,7 @@ TEST_F(OutlineRecordTest, DamagedCountsAreRefusedBeforeAnythingIsAllocated)
         Boxes.Clear();
         auto element = CreateObjectOf<CFontElement>(CRuntimeClass::FromName(c.ClassName));
         BaseFields base;
+        base.Design = c.Design;
         RecordBytes bytes = BaseRecord(base);
         bytes.Append(c.Tail);
         LoadDamagedRecord(*element, bytes.Get(), 6);

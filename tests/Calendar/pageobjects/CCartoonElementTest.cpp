@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <typeinfo>
 
 namespace
@@ -349,6 +350,54 @@ TEST(CCartoonElement, OutlineHandlesComeFirst)
     EXPECT_EQ(out[0], h);
     EXPECT_EQ(out[1], starts[0]);
     EXPECT_EQ(out[2], ends[0]);
+}
+
+TEST(CCartoonElement, HandlesAndPointsBeyondAnyPageOrNoNumberAreNeverHit)
+{
+    // Outlines made or dragged through code can still place their handle anywhere; the tested point may be
+    // anything a caller turned. Neither becomes a hit of its own: the box still answers for its inside, and
+    // a point that is no number hits nothing, not even the leader point whose diamond holds (0, 0).
+    constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float Infinity = std::numeric_limits<float>::infinity();
+    struct Outline
+    {
+        const char* what;
+        float radius;
+        RectF design;
+    };
+    const Outline outlines[] = {
+        {"radius far off", 1e30f, RectF(0, 0, 300, 300)},
+        {"radius no number", NaN, RectF(0, 0, 300, 300)},
+        {"radius infinite", -Infinity, RectF(0, 0, 300, 300)},
+        {"design rectangle far off", 10.0f, RectF(0, 6.9e22f, 4.5e30f, 6e28f)},
+    };
+    struct Probe
+    {
+        const char* what;
+        float x, y;
+        int code;
+    };
+    const Probe probes[] = {
+        {"inside the box", 50, 20, PARTHIT_BOX},
+        {"6 below the far leader point", 1e20f, 6, PARTHIT_NONE},
+        {"no number", NaN, NaN, PARTHIT_NONE},
+        {"x no number", NaN, 0, PARTHIT_NONE},
+        {"infinite", Infinity, -Infinity, PARTHIT_NONE},
+        {"far off", 3e9f, -3e9f, PARTHIT_NONE},
+    };
+    for (const Outline& o : outlines)
+    {
+        SCOPED_TRACE(o.what);
+        auto part = Part(RectF(0, 0, 100, 60), {PointF(150, 30), PointF(0, -6), PointF(1e20f, 0)});
+        part->Shape = std::make_unique<CRoundRectangle>(o.radius);
+        part->Shape->DesignRect = o.design;
+        for (const Probe& p : probes)
+        {
+            SCOPED_TRACE(p.what);
+            PointF out[3];
+            EXPECT_EQ(part->HitTest(out, TRUE, p.x, p.y), p.code);
+        }
+    }
 }
 
 TEST(CCartoonElement, BoundsHoldBoxAndTips)

@@ -2,6 +2,7 @@
 // without a crash and with its reader's message and the load error where it cannot be read; what was read
 // is copied and rendered; and a record that loads is saved and read back to the same record.
 
+#include "Calendar/outlines/CRoundRectangle.h"
 #include "Calendar/pageobjects/CArtfont.h"
 #include "Calendar/pageobjects/CBlockImage.h"
 #include "Calendar/pageobjects/CCanvasUndo.h"
@@ -477,6 +478,79 @@ TEST_F(DamagedRecordsTest, EachRecordReadsRendersAndWhatLoadsReadsBackAfterSavin
              return StoreObject(*comic);
          },
          "图片格式错误!", 1, noCheck},
+        // Rotations and skews that are no number turn every point of the object into none.
+        {"comic whose rotation is not a number", RUNTIME_CLASS(CCartoonImage),
+         []
+         {
+             auto comic = OnePartComic();
+             comic->Angle = std::numeric_limits<double>::quiet_NaN();
+             return StoreObject(*comic);
+         },
+         "图片格式错误!", 1, noCheck},
+        {"picture of version 11 whose rotation is infinite", RUNTIME_CLASS(CRendImage),
+         []
+         {
+             RecordFields f = Fields(KIND_PICTURE, RectF(0, 0, 40, 30));
+             f.Angle = -std::numeric_limits<double>::infinity();
+             return BuildRecord(11, 7, f).Bytes();
+         },
+         "图片格式错误!", 1, noCheck},
+        {"vector shape whose skew is not a number", RUNTIME_CLASS(CShapeImage),
+         []
+         {
+             auto shape = Rectangle(RectF(0, 0, 50, 40));
+             shape->SkewX = std::numeric_limits<double>::quiet_NaN();
+             return StoreObject(*shape);
+         },
+         "图片格式错误!", 1, noCheck},
+        {"word art whose skew base is infinite", RUNTIME_CLASS(CArtfont),
+         []
+         {
+             auto art = WordArt();
+             art->SkewBase = std::numeric_limits<double>::infinity();
+             return StoreObject(*art);
+         },
+         "图片格式错误!", 1, noCheck},
+        {"picture whose skew y and z are not numbers", RUNTIME_CLASS(CRendImage),
+         []
+         {
+             RecordFields f = Fields(KIND_PICTURE, RectF(0, 0, 40, 30));
+             f.SkewY = f.SkewZ = std::numeric_limits<double>::quiet_NaN();
+             return BuildRecord(19, 7, f).Bytes();
+         },
+         "图片格式错误!", 1, noCheck},
+        // An outline's design rectangle and corner radius place its handles: the outline's reader refuses
+        // them with its own message, the comic passes the refusal on without one.
+        {"comic part whose outline's design rectangle is beyond any page", RUNTIME_CLASS(CCartoonImage),
+         []
+         {
+             auto comic = OnePartComic();
+             auto outline = std::make_unique<CRoundRectangle>(10.0f);
+             outline->DesignRect = RectF(0, 6.9e22f, 4.5e30f, 6e28f);
+             comic->Parts[0]->Shape = std::move(outline);
+             return StoreObject(*comic);
+         },
+         "文件格式错误!", 1, noCheck},
+        {"comic part whose round rectangle's corner radius is beyond any page", RUNTIME_CLASS(CCartoonImage),
+         []
+         {
+             auto comic = OnePartComic();
+             auto outline = std::make_unique<CRoundRectangle>(6e28f);
+             outline->DesignRect = RectF(0, 0, 300, 300);
+             comic->Parts[0]->Shape = std::move(outline);
+             return StoreObject(*comic);
+         },
+         "文件格式错误!", 1, noCheck},
+        {"vector shape whose outline's design rectangle is not a number", RUNTIME_CLASS(CShapeImage),
+         []
+         {
+             auto shape = Rectangle(RectF(0, 0, 50, 40));
+             auto outline = std::make_unique<CRoundRectangle>(10.0f);
+             outline->DesignRect = RectF(0, 0, std::numeric_limits<float>::quiet_NaN(), 300);
+             shape->OutlineElements.Add(std::move(outline));
+             return StoreObject(*shape);
+         },
+         "文件格式错误!", 1, noCheck},
         {"word art whose shadow transparency is the least int", RUNTIME_CLASS(CArtfont),
          []
          {
@@ -513,6 +587,25 @@ TEST_F(DamagedRecordsTest, EachRecordReadsRendersAndWhatLoadsReadsBackAfterSavin
          nullptr, 0, noCheck},
         {"comic", RUNTIME_CLASS(CCartoonImage), [] { return StoreObject(*OnePartComic()); }, nullptr, 0,
          noCheck},
+        {"comic with a round rectangle turned and skewed", RUNTIME_CLASS(CCartoonImage),
+         []
+         {
+             auto comic = OnePartComic();
+             comic->Angle = -725.5;
+             comic->SkewX = comic->SkewY = 30;
+             comic->Parts[0]->Shape = std::make_unique<CRoundRectangle>(20.0f);
+             comic->Parts[0]->Shape->DesignRect = RectF(-1e6f, -5e5f, 1e6f, 1e6f);
+             return StoreObject(*comic);
+         },
+         nullptr, 0,
+         [](CObject& o)
+         {
+             const auto& comic = static_cast<CCartoonImage&>(o);
+             EXPECT_EQ(comic.Angle, -725.5);
+             ASSERT_EQ(comic.Parts.GetSize(), 1);
+             EXPECT_EQ(comic.Parts[0]->Shape->DesignRect, RectF(-1e6f, -5e5f, 1e6f, 1e6f));
+             EXPECT_EQ(static_cast<CRoundRectangle&>(*comic.Parts[0]->Shape).CornerRadius, 20.0f);
+         }},
         {"group of every kind", RUNTIME_CLASS(CBlockImage),
          []
          {
