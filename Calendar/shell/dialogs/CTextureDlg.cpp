@@ -1,10 +1,12 @@
 #include "Calendar/shell/dialogs/CTextureDlg.h"
 
 #include "Calendar/settings/CEnvParam.h"
+#include "Calendar/settings/DecodedPictures.h"
 #include "Calendar/settings/DocumentStreams.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Pen.h"
+#include "platform/system/MessageBox.h"
 #include "platform/ui/FileDialog.h"
 
 #include <QMouseEvent>
@@ -229,6 +231,15 @@ void CTextureDlg::OnOtherTexture()
     request.Filter = CString("图片文件|*.png;*.jpg;*.bmp;*.pcx;*.tif;*.gif;*.ico;*.wmf|所有文件(*.*)|*.*||");
     if (!RunFileDialog(request))
         return;
+    // A file that is no picture would become a texture fill that nothing can draw; the page and the
+    // working style stay as they were.
+    if (!CanReadPictureSource(request.FileName, STORE_FILE))
+    {
+        CString text;
+        text.Format("无法读取图片文件：%s", request.FileName.GetString());
+        ShowMessageBox(text, MB_OK | MB_ICONWARNING);
+        return;
+    }
     CResImage& slot = Slots[CustomSlot];
     slot.Name = request.FileName;
     slot.ResType = CustomResType;

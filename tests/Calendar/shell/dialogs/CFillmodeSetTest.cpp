@@ -5,8 +5,10 @@
 #include "Calendar/shell/dialogs/CFillmodeSet.h"
 #include "Calendar/shell/dialogs/DialogMessages.h"
 #include "DialogsTestSupport.h"
+#include "platform/system/RecordingMessageBox.h"
 #include "platform/ui/FileDialog.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -424,22 +426,51 @@ TEST_F(CFillmodeSetTest, SampleFallsBackWhenThereIsNothingToShow)
     EXPECT_NE(At(image, sample.center().x(), sample.center().y()), Hex(Rgb(236, 233, 216)));
 }
 
+namespace
+{
+// Answers the open-file dialog of "其它纹理..." with Path, or cancels it while Path is empty.
+struct TextureFileAnswer : FileDialogHandler
+{
+    CString Path;
+    CString Filter;
+    BOOL Run(FileDialogRequest& request) override
+    {
+        Filter = request.Filter;
+        if (Path.IsEmpty())
+            return FALSE;
+        request.FileName = Path;
+        return TRUE;
+    }
+};
+
+// A one-colour PNG written by the test.
+CString WritePicture(const QTemporaryDir& dir, const QString& name, QRgb color)
+{
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(color);
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(picture.save(path, "PNG"));
+    return FromQString(path);
+}
+
+CString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return FromQString(path);
+}
+} // namespace
+
 TEST_F(CFillmodeSetTest, OtherTextureTakesAPictureFile)
 {
-    struct Answer : FileDialogHandler
-    {
-        CString Path;
-        CString Filter;
-        BOOL Run(FileDialogRequest& request) override
-        {
-            Filter = request.Filter;
-            if (Path.IsEmpty())
-                return FALSE;
-            request.FileName = Path;
-            return TRUE;
-        }
-    } answer;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const CString wall = WritePicture(dir, QStringLiteral("wall.png"), qRgb(200, 40, 60));
+    TextureFileAnswer answer;
     FileDialogHandler* previous = SetFileDialogHandler(&answer);
+    RecordingMessageBox boxes;
     Current().FillType = 3;
     Open();
     CTextureDlg& page = *Dialog->TexturePage;
@@ -447,17 +478,85 @@ TEST_F(CFillmodeSetTest, OtherTextureTakesAPictureFile)
     EXPECT_EQ(page.ScrollRange, 100);
     EXPECT_EQ(FileDialogFilterToQt(answer.Filter).count(QStringLiteral("*.pcx")), 1);
     EXPECT_FALSE(ToQString(answer.Filter).contains(QLatin1Char('\t')));
-    answer.Path = CString("/photos/wall.jpg");
+    answer.Path = wall;
     QTest::mouseClick(&page.OtherButton, Qt::LeftButton);
     SetFileDialogHandler(previous);
+    EXPECT_TRUE(boxes.Texts().empty());
     EXPECT_EQ(page.ScrollRange, 120);
     EXPECT_EQ(page.ScrollBar.value(), 120);
     EXPECT_EQ(page.FirstSlot, 12);
+    EXPECT_EQ(Dialog->WorkStyle.Texture.Name, wall);
     EXPECT_EQ(Dialog->WorkStyle.Texture.ResType, 24);
     EXPECT_EQ(Dialog->WorkStyle.Texture.StoreKind, STORE_FILE);
     EXPECT_EQ(Dialog->WorkStyle.Texture.PathMode, 2);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ToQString(page.NameLabel.Text) == QStringLiteral("wall.jpg"); }))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ToQString(page.NameLabel.Text) == QStringLiteral("wall.png"); }))
         << ToQString(page.NameLabel.Text).toStdString();
+    // The sample shows the picture.
+    const QRect sample = Dialog->SampleRect();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]
+        {
+            const QImage image = Dialog->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            return Near(image.pixel(sample.center()), qRgb(200, 40, 60), 8);
+        }));
+    QTest::mouseClick(&Dialog->OkButton, Qt::LeftButton);
+    EXPECT_EQ(Current().FillType, 3);
+    EXPECT_EQ(Current().Texture.Name, wall);
+    EXPECT_EQ(Current().Texture.ResType, 24);
+}
+
+TEST_F(CFillmodeSetTest, OtherTextureRefusesAFileThatIsNoPictureAndKeepsTheFill)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const CString refused[] = {
+        WriteFile(dir, QStringLiteral("notes.txt"), QByteArrayLiteral("Shopping list\nbread, milk\n")),
+        WriteFile(dir, QStringLiteral("empty.png"), QByteArray()),
+        WriteFile(dir, QStringLiteral("letter.jpg"), QByteArray(4096, 'x')),
+    };
+    TextureFileAnswer answer;
+    FileDialogHandler* previous = SetFileDialogHandler(&answer);
+    // The current fill: built-in texture 5, "白色大理石".
+    Current().FillType = 3;
+    Current().Texture.Name = CString("system_texture_resource5");
+    Current().Texture.ResType = 5;
+    Current().Texture.StoreKind = STORE_TEXTURE;
+    Current().Texture.PathMode = 1;
+    Open();
+    CTextureDlg& page = *Dialog->TexturePage;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return ToQString(page.NameLabel.Text) == QStringLiteral("白色大理石"); }));
+    const QRect sample = Dialog->SampleRect();
+    const QImage before = Dialog->grab(sample).toImage().convertToFormat(QImage::Format_RGB32);
+    for (const CString& path : refused)
+    {
+        SCOPED_TRACE(ToQString(path).toStdString());
+        RecordingMessageBox boxes;
+        answer.Path = path;
+        QTest::mouseClick(&page.OtherButton, Qt::LeftButton);
+        CString expected;
+        expected.Format("无法读取图片文件：%s", path.GetString());
+        EXPECT_EQ(boxes.Texts(), std::vector<CString>{expected});
+        EXPECT_EQ(Dialog->WorkStyle.FillType, 3);
+        EXPECT_EQ(Dialog->WorkStyle.Texture.Name, CString("system_texture_resource5"));
+        EXPECT_EQ(Dialog->WorkStyle.Texture.ResType, 5);
+        EXPECT_EQ(Dialog->WorkStyle.Texture.StoreKind, STORE_TEXTURE);
+        EXPECT_EQ(Dialog->WorkStyle.Texture.PathMode, 1);
+        EXPECT_TRUE(page.Slots[24].Name.IsEmpty());
+        EXPECT_TRUE(page.SlotNames[24].IsEmpty());
+        EXPECT_EQ(page.ScrollRange, 100);
+        EXPECT_EQ(page.ScrollBar.value(), 0);
+        EXPECT_EQ(page.FirstSlot, 0);
+        page.repaint();
+        EXPECT_EQ(ToQString(page.NameLabel.Text), QStringLiteral("白色大理石"));
+        EXPECT_EQ(Dialog->grab(sample).toImage().convertToFormat(QImage::Format_RGB32), before);
+    }
+    SetFileDialogHandler(previous);
+    QTest::mouseClick(&Dialog->OkButton, Qt::LeftButton);
+    EXPECT_EQ(Current().FillType, 3);
+    EXPECT_EQ(Current().Texture.Name, CString("system_texture_resource5"));
+    EXPECT_EQ(Current().Texture.ResType, 5);
+    EXPECT_EQ(Current().Texture.StoreKind, STORE_TEXTURE);
 }
 
 TEST_F(CFillmodeSetTest, PagesLeaveTheSampleAndButtonsFree)
