@@ -53,12 +53,12 @@ protected:
         theEnvParam.CalendarParams.Year = m_savedYear;
         theEnvParam.CalendarParams.Month = m_savedMonth;
     }
-    // A fresh designer showing its first, new document.
-    void RestartDesigner()
+    // A fresh designer started with the command line given (its first, new document without one).
+    void RestartDesigner(const QStringList& arguments = {})
     {
         m_app.reset();
         m_app = std::make_unique<TestApplication>();
-        ASSERT_NO_FATAL_FAILURE(StartDesigner());
+        ASSERT_NO_FATAL_FAILURE(StartDesigner(arguments));
     }
     QString CopyOfAlbum(const QString& name)
     {
@@ -269,9 +269,7 @@ TEST_F(ViewDocumentTest, AFileHandedOverIsOpenedAsTheSaveQuestionIsAnswered)
         SCOPED_TRACE(row.What);
         const QString album = CopyOfAlbum(u"open%1.cal"_s.arg(++number));
         const QString handed = MakeCalFile(u"handed%1.cal"_s.arg(number));
-        m_app.reset();
-        m_app = std::make_unique<TestApplication>();
-        ASSERT_NO_FATAL_FAILURE(StartDesigner({album}));
+        ASSERT_NO_FATAL_FAILURE(RestartDesigner({album}));
         const Bytes before = ReadBytes(album);
         ASSERT_NE(PlaceShape(), nullptr);
         ASSERT_TRUE(m_app->Document()->IsModified());
@@ -343,9 +341,23 @@ class Pointer
 {
 public:
     Pointer(QWidget& frame, QWidget& viewport) : m_frame(frame), m_viewport(viewport) {}
-    void Press(QPoint inViewport) { QTest::mousePress(Window(), Qt::LeftButton, {}, At(inViewport)); }
+    // A test that stops half-way leaves no button held for the tests after it.
+    ~Pointer()
+    {
+        if (m_pressed)
+            Release(QPoint());
+    }
+    void Press(QPoint inViewport)
+    {
+        QTest::mousePress(Window(), Qt::LeftButton, {}, At(inViewport));
+        m_pressed = true;
+    }
     void Move(QPoint inViewport) { QTest::mouseMove(Window(), At(inViewport)); }
-    void Release(QPoint inViewport) { QTest::mouseRelease(Window(), Qt::LeftButton, {}, At(inViewport)); }
+    void Release(QPoint inViewport)
+    {
+        QTest::mouseRelease(Window(), Qt::LeftButton, {}, At(inViewport));
+        m_pressed = false;
+    }
     // A point outside the window, right of it.
     QPoint Outside() const { return m_viewport.mapFrom(&m_frame, QPoint(m_frame.width() + 60, 40)); }
 
@@ -355,6 +367,7 @@ private:
 
     QWidget& m_frame;
     QWidget& m_viewport;
+    bool m_pressed = false;
 };
 
 // A program standing in for the designer started at the exit: it writes each argument on a line of the
@@ -406,9 +419,7 @@ TEST_F(ViewDocumentTest, AFileHandedOverDuringADragWaitsForTheRelease)
         SCOPED_TRACE(row.What);
         const QString album = CopyOfAlbum(u"dragged%1.cal"_s.arg(++number));
         const QString handed = MakeCalFile(u"handed%1.cal"_s.arg(number));
-        m_app.reset();
-        m_app = std::make_unique<TestApplication>();
-        ASSERT_NO_FATAL_FAILURE(StartDesigner({album}));
+        ASSERT_NO_FATAL_FAILURE(RestartDesigner({album}));
         ASSERT_NE(PlaceShape(), nullptr);
         m_canvas->ToolMode = TOOL_SELECT;
         const RectF placed = m_canvas->GetFocusElement()->Frame;
@@ -495,10 +506,8 @@ TEST_F(ViewDocumentTest, AFileHandedOverWhileTheDesignerClosesIsNeverLost)
         const QString handed = MakeCalFile(u"handed%1.cal"_s.arg(number));
         const QString late = MakeCalFile(u"late%1.cal"_s.arg(number));
         const QString record = m_dir.filePath(u"started%1.txt"_s.arg(number));
-        m_app.reset();
-        m_app = std::make_unique<TestApplication>();
+        ASSERT_NO_FATAL_FAILURE(RestartDesigner({album}));
         m_app->DesignerProgram = WriteDesignerRecorder(m_dir.path(), record);
-        ASSERT_NO_FATAL_FAILURE(StartDesigner({album}));
         ASSERT_NE(PlaceShape(), nullptr);
 
         BoxWithEventLoop box;
