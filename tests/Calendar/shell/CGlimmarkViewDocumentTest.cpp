@@ -444,6 +444,7 @@ TEST_F(ViewDocumentTest, AFileHandedOverDuringADragWaitsForTheRelease)
         EXPECT_TRUE(box.Texts().empty());
         EXPECT_EQ(m_app->Document()->GetPathName(), FromQString(album));
         EXPECT_EQ(m_canvas->Elements.GetSize(), 6);
+        EXPECT_EQ(m_canvas->GetFocusElement()->Frame, placed);
         EXPECT_EQ(m_canvas->ToolMode, DRAG_MOVE);
 
         const QPoint to = row.ReleasedOutside ? pointer.Outside() : from + QPoint(40, 20);
