@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWidget>
 
 namespace
 {
@@ -84,13 +85,18 @@ ShellSwitch SwitchOf(const QString& argument)
     return ShellSwitch::None;
 }
 
-// True while a dialog, message box, menu or drag runs its own event loop over the designer's, or a popup
-// is open. The code that opened it goes on with the document's objects once it ends, so a handed path must
-// not replace the document meanwhile. The designer's own loop is the first level.
-bool AnotherEventLoopRuns()
+// True while the user is in the middle of something the document's objects take part in: a dialog,
+// message box, menu or drag running its own event loop over the designer's, an open popup, or a mouse
+// button held down (a shape dragged on the canvas, a ribbon button pressed). The code that started it goes
+// on with the document's objects once it ends, and a save question would take the button's release, so a
+// handed path must not replace the document meanwhile. The designer's own loop is the first level. The
+// window system reports a release outside the window to the window that took the press, so the pressed
+// buttons end with the drag wherever the pointer is.
+bool HandOverMustWait()
 {
     return QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr ||
-           QThread::currentThread()->loopLevel() > 1;
+           QThread::currentThread()->loopLevel() > 1 || QGuiApplication::mouseButtons() != Qt::NoButton ||
+           QWidget::mouseGrabber() != nullptr;
 }
 } // namespace
 
@@ -379,6 +385,9 @@ bool CGlimmarkApp::eventFilter(QObject* watched, QEvent* event)
                 event->ignore();
                 return true;
             }
+            // The designer ends: a later start becomes the designer itself, and what was handed over
+            // meanwhile goes to a new designer at the exit.
+            StopTakingHandOvers();
             break;
         case QEvent::DragEnter:
         {
@@ -435,20 +444,71 @@ void CGlimmarkApp::ListenForShellOpen()
     m_shellOpenServer->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_shellOpenServer->listen(path))
         return;
-    connect(m_shellOpenServer, &QLocalServer::newConnection, this,
-            [this]
-            {
-                while (QLocalSocket* socket = m_shellOpenServer->nextPendingConnection())
-                {
-                    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-                    connect(socket, &QLocalSocket::readyRead, this,
-                            [this, socket] { TakeHandedPaths(*socket); });
-                }
-            });
+    connect(m_shellOpenServer, &QLocalServer::newConnection, this, &CGlimmarkApp::AcceptHandOvers);
     m_handOverRetry = new QTimer(this);
+    m_handOverRetry->setObjectName(QStringLiteral("HandOverRetry"));
     m_handOverRetry->setSingleShot(true);
     m_handOverRetry->setInterval(HandOverRetryMs);
     connect(m_handOverRetry, &QTimer::timeout, this, &CGlimmarkApp::OpenHandedPaths);
+}
+
+void CGlimmarkApp::AcceptHandOvers()
+{
+    while (QLocalSocket* socket = m_shellOpenServer->nextPendingConnection())
+    {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { TakeHandedPaths(*socket); });
+    }
+}
+
+void CGlimmarkApp::StopTakingHandOvers()
+{
+    m_closing = true;
+    if (m_handOverRetry)
+        m_handOverRetry->stop();
+    if (m_shellOpenServer && m_shellOpenServer->isListening())
+    {
+        // A second start that has connected has already ended with success: its connection is accepted
+        // before the server closes, which would otherwise drop it.
+        bool timedOut = false;
+        while (!timedOut && m_shellOpenServer->isListening())
+            m_shellOpenServer->waitForNewConnection(0, &timedOut);
+        AcceptHandOvers();
+        // Closing removes the socket file: done before the lock is given up, so that it never removes
+        // the socket of a designer started after this one.
+        m_shellOpenServer->close();
+    }
+    if (m_instanceLock)
+        m_instanceLock->Unlock();
+}
+
+void CGlimmarkApp::TakeLastHandOvers()
+{
+    if (!m_shellOpenServer)
+        return;
+    // Each sender writes its path and disconnects at once: what it wrote is read up to its end.
+    for (QLocalSocket* socket : m_shellOpenServer->findChildren<QLocalSocket*>())
+    {
+        if (socket->state() != QLocalSocket::UnconnectedState)
+            socket->waitForDisconnected(HandOverTimeoutMs);
+        TakeHandedPaths(*socket);
+    }
+}
+
+void CGlimmarkApp::StartDesignersForHandedPaths()
+{
+    // Each path as the one argument of a start of its own, as a double-click starts the designer: the
+    // start that takes the lock becomes the designer, and the others hand their paths to it once it
+    // listens (or, started before that, open in a designer of their own).
+    const CString program = DesignerProgramFile();
+    for (; !m_handedPaths.empty(); m_handedPaths.pop_front())
+        if (!program.IsEmpty())
+            StartProgram(program, {m_handedPaths.front()});
+}
+
+CString CGlimmarkApp::DesignerProgramFile()
+{
+    return FromQString(QCoreApplication::applicationFilePath());
 }
 
 void CGlimmarkApp::TakeHandedPaths(QLocalSocket& socket)
@@ -477,12 +537,13 @@ void CGlimmarkApp::OpenHandedPaths()
 {
     // The paths are opened one after another, each after its own save question; a path handed over while
     // a question is up waits for its turn.
-    if (m_openingHandedPaths)
+    // A designer that closes opens nothing more; its exit hands the paths on.
+    if (m_openingHandedPaths || m_closing)
         return;
     m_openingHandedPaths = true;
     while (!m_handedPaths.empty() && m_frame)
     {
-        if (AnotherEventLoopRuns())
+        if (HandOverMustWait())
         {
             m_handOverRetry->start();
             break;
@@ -503,8 +564,13 @@ int CGlimmarkApp::ExitInstance()
     // replace the program under the one that runs.
     if (m_handedOver)
         return 0;
+    StopTakingHandOvers();
     // A running installer-pack download is finished first, so the installer never starts while its
-    // files are being written.
+    // files are being written. Paths still handed over meanwhile wait: the window has gone.
     StartInstallerAtExit(&TheInstallerPackDownload(), theEnvParam);
+    // A path handed over while the designer closed is opened by a new designer, once this one has
+    // stopped listening and given up its lock.
+    TakeLastHandOvers();
+    StartDesignersForHandedPaths();
     return 0;
 }

@@ -4,7 +4,9 @@
 // shutdown (the post-update installer), and handles the application's commands: About, New, Open, the
 // printer set-up, the recent files and Exit. A second start with a path hands the path to the running
 // designer, which opens it as a dropped file once no dialog, message box, menu or drag of its own is
-// running; paths handed over meanwhile are opened one after another, each after its save question.
+// running and no mouse button is held; paths handed over meanwhile are opened one after another, each
+// after its save question. Paths handed over while the designer closes are opened by a new designer
+// started at the exit.
 
 #include "Calendar/shell/FrameApplication.h"
 #include "platform/core/CString.h"
@@ -91,6 +93,9 @@ protected:
     virtual void ReadServerInfo();
     // The printer "/p" prints on: the system's default printer.
     virtual std::unique_ptr<QPrinter> CreateDefaultPrinter();
+    // The program a new designer is started from for paths handed over while this one closed: this
+    // program's own file. Empty: nothing is started.
+    virtual CString DesignerProgramFile();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -99,6 +104,13 @@ private:
     void CreateDocumentWindows();
     bool HandOverToRunningInstance(const ShellCommand& command);
     void ListenForShellOpen();
+    void AcceptHandOvers();
+    // Once the designer is going to end: no path is opened into it any more, the socket is closed and the
+    // lock given up, so that a later start becomes the designer itself.
+    void StopTakingHandOvers();
+    // At the exit: what the senders still connected have written.
+    void TakeLastHandOvers();
+    void StartDesignersForHandedPaths();
     // Takes the whole lines a second start has sent and queues their paths for OpenHandedPaths.
     void TakeHandedPaths(QLocalSocket& socket);
     void OpenHandedPaths();
@@ -115,6 +127,7 @@ private:
     QLocalServer* m_shellOpenServer = nullptr;
     std::deque<CString> m_handedPaths;
     bool m_openingHandedPaths = false;
+    bool m_closing = false;
     // Tries the waiting paths again while another event loop runs.
     QTimer* m_handOverRetry = nullptr;
 };

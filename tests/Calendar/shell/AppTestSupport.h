@@ -38,6 +38,9 @@ public:
     bool FrameShownDuringSplash = false;
     // Where "/p" prints: a PDF file.
     QString PrinterOutput;
+    // The program a new designer is started from for paths handed over while the designer closed (a
+    // test's own script; nothing is started while empty).
+    QString DesignerProgram;
 
 protected:
     void ReadServerInfo() override
@@ -57,6 +60,7 @@ protected:
         printer->setOutputFileName(PrinterOutput);
         return printer;
     }
+    CString DesignerProgramFile() override { return FromQString(DesignerProgram); }
 };
 
 // Runs the event loop until the condition holds (at most ten seconds, only against a hang).
@@ -114,6 +118,7 @@ public:
     {
         return m_server && m_accepted >= count && m_server->findChildren<QLocalSocket*>().isEmpty();
     }
+    int Accepted() const { return m_accepted; }
 
 private:
     QLocalServer* m_server;

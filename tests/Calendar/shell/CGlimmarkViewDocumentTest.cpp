@@ -7,6 +7,7 @@
 #include "Calendar/shell/CGlimmarkDoc.h"
 #include "Calendar/shell/CommandIds.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/system/SingleInstanceLock.h"
 #include "platform/ui/RecentFileList.h"
 #include "platform/ui/RibbonComboBox.h"
 #include "tests/Calendar/shell/AlbumFileSupport.h"
@@ -16,10 +17,12 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QLocalSocket>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <QUrl>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -50,12 +53,12 @@ protected:
         theEnvParam.CalendarParams.Year = m_savedYear;
         theEnvParam.CalendarParams.Month = m_savedMonth;
     }
-    // A fresh designer showing its first, new document.
-    void RestartDesigner()
+    // A fresh designer started with the command line given (its first, new document without one).
+    void RestartDesigner(const QStringList& arguments = {})
     {
         m_app.reset();
         m_app = std::make_unique<TestApplication>();
-        ASSERT_NO_FATAL_FAILURE(StartDesigner());
+        ASSERT_NO_FATAL_FAILURE(StartDesigner(arguments));
     }
     QString CopyOfAlbum(const QString& name)
     {
@@ -266,9 +269,7 @@ TEST_F(ViewDocumentTest, AFileHandedOverIsOpenedAsTheSaveQuestionIsAnswered)
         SCOPED_TRACE(row.What);
         const QString album = CopyOfAlbum(u"open%1.cal"_s.arg(++number));
         const QString handed = MakeCalFile(u"handed%1.cal"_s.arg(number));
-        m_app.reset();
-        m_app = std::make_unique<TestApplication>();
-        ASSERT_NO_FATAL_FAILURE(StartDesigner({album}));
+        ASSERT_NO_FATAL_FAILURE(RestartDesigner({album}));
         const Bytes before = ReadBytes(album);
         ASSERT_NE(PlaceShape(), nullptr);
         ASSERT_TRUE(m_app->Document()->IsModified());
@@ -330,6 +331,252 @@ TEST_F(ViewDocumentTest, FilesHandedOverDuringTheSaveQuestionAreOpenedOneAfterAn
     EXPECT_FALSE(m_app->Document()->IsModified());
     EXPECT_FALSE(InRecentFiles(*m_app->RecentFiles(), first));
     EXPECT_EQ(PageObjectsOf(m_album), m_albumObjects);
+}
+
+namespace
+{
+// The pointer as the window system reports it to the designer's window: pressed buttons are the
+// application's, a release outside the window goes to the window that took the press.
+class Pointer
+{
+public:
+    Pointer(QWidget& frame, QWidget& viewport) : m_frame(frame), m_viewport(viewport) {}
+    // A test that stops half-way leaves no button held for the tests after it.
+    ~Pointer()
+    {
+        if (m_pressed)
+            Release(QPoint());
+    }
+    void Press(QPoint inViewport)
+    {
+        QTest::mousePress(Window(), Qt::LeftButton, {}, At(inViewport));
+        m_pressed = true;
+    }
+    void Move(QPoint inViewport) { QTest::mouseMove(Window(), At(inViewport)); }
+    void Release(QPoint inViewport)
+    {
+        QTest::mouseRelease(Window(), Qt::LeftButton, {}, At(inViewport));
+        m_pressed = false;
+    }
+    // A point outside the window, right of it.
+    QPoint Outside() const { return m_viewport.mapFrom(&m_frame, QPoint(m_frame.width() + 60, 40)); }
+
+private:
+    QWindow* Window() const { return m_frame.windowHandle(); }
+    QPoint At(QPoint inViewport) const { return m_viewport.mapTo(&m_frame, inViewport); }
+
+    QWidget& m_frame;
+    QWidget& m_viewport;
+    bool m_pressed = false;
+};
+
+// A program standing in for the designer started at the exit: it writes each argument on a line of the
+// record.
+QString WriteDesignerRecorder(const QString& folder, const QString& record)
+{
+    const QString script = folder + u"/designer"_s;
+    QFile file(script);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + record.toUtf8() + "\"\n");
+    file.close();
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    return script;
+}
+
+QByteArray ReadRecord(const QString& record)
+{
+    QFile file(record);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// How many times the save question has been asked (a save may add a message of its own).
+int SaveQuestions(const RecordingMessageBox& box)
+{
+    const std::vector<CString> texts = box.Texts();
+    return static_cast<int>(std::count(texts.begin(), texts.end(), CString("文件已修改，是否保存?")));
+}
+} // namespace
+
+// A second start hands its file over while a shape of the modified album is being dragged: nothing is
+// asked while the button is held, the drag goes on and ends where the pointer lets go, also outside the
+// window; the save question comes after the release, and afterwards a move without a button moves
+// nothing.
+TEST_F(ViewDocumentTest, AFileHandedOverDuringADragWaitsForTheRelease)
+{
+    const struct
+    {
+        const char* What;
+        int Answer;
+        bool ReleasedOutside;
+        bool Opened; // the handed file is the open document
+    } rows[] = {
+        {"released on the page, Cancel: the shape stays where it was dropped", IDCANCEL, false, false},
+        {"released outside the window, No: the handed file opened", IDNO, true, true},
+    };
+    int number = 0;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.What);
+        const QString album = CopyOfAlbum(u"dragged%1.cal"_s.arg(++number));
+        const QString handed = MakeCalFile(u"handed%1.cal"_s.arg(number));
+        ASSERT_NO_FATAL_FAILURE(RestartDesigner({album}));
+        ASSERT_NE(PlaceShape(), nullptr);
+        m_canvas->ToolMode = TOOL_SELECT;
+        const RectF placed = m_canvas->GetFocusElement()->Frame;
+        QWidget* viewport = m_view->CanvasWindow()->viewport();
+        Pointer pointer(*m_frame, *viewport);
+        const auto centre = m_canvas->CanvasToClient(Centre(placed).X, Centre(placed).Y);
+        const QPoint from(centre.x, centre.y);
+
+        pointer.Press(from);
+        ASSERT_EQ(m_canvas->ToolMode, DRAG_MOVE);
+        pointer.Move(from + QPoint(10, 5));
+        BoxWithEventLoop box;
+        box.Answer({row.Answer});
+        HandOverConnections connections(*m_app);
+        auto* retry = m_app->findChild<QTimer*>(u"HandOverRetry"_s);
+        ASSERT_NE(retry, nullptr);
+        int retries = 0;
+        QObject::connect(retry, &QTimer::timeout, m_app.get(), [&] { ++retries; });
+        ASSERT_TRUE(HandOverFromSecondStart(handed));
+        // The path has arrived and been put off a few times while the button is held.
+        ASSERT_TRUE(WaitFor([&] { return connections.Gone(1) && retries >= 3; }));
+        EXPECT_TRUE(box.Texts().empty());
+        EXPECT_EQ(m_app->Document()->GetPathName(), FromQString(album));
+        EXPECT_EQ(m_canvas->Elements.GetSize(), 6);
+        EXPECT_EQ(m_canvas->GetFocusElement()->Frame, placed);
+        EXPECT_EQ(m_canvas->ToolMode, DRAG_MOVE);
+
+        const QPoint to = row.ReleasedOutside ? pointer.Outside() : from + QPoint(40, 20);
+        pointer.Move(to);
+        pointer.Release(to);
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return box.Answered == 1 &&
+                       (!row.Opened || m_app->Document()->GetPathName() == FromQString(handed));
+            }));
+        EXPECT_EQ(box.Texts(), std::vector<CString>{"文件已修改，是否保存?"});
+        EXPECT_FALSE(m_canvas->MouseCaptured);
+        EXPECT_EQ(m_canvas->ToolMode, TOOL_SELECT);
+        if (row.Opened)
+        {
+            EXPECT_EQ(m_canvas->Elements.GetSize(), 0);
+            EXPECT_FALSE(m_app->Document()->IsModified());
+            pointer.Move(from);
+            EXPECT_FALSE(m_canvas->MouseCaptured);
+            continue;
+        }
+        EXPECT_EQ(m_app->Document()->GetPathName(), FromQString(album));
+        const float z = m_canvas->ZoomFactor();
+        CRendImage* dropped = m_canvas->GetFocusElement();
+        ASSERT_NE(dropped, nullptr);
+        EXPECT_NEAR(dropped->Frame.X, placed.X + 40.0f / z, 1.0f);
+        EXPECT_NEAR(dropped->Frame.Y, placed.Y + 20.0f / z, 1.0f);
+        // Nothing follows the pointer now the button is up.
+        const RectF afterDrop = dropped->Frame;
+        pointer.Move(to + QPoint(-60, 30));
+        pointer.Move(from);
+        EXPECT_EQ(m_canvas->GetFocusElement()->Frame, afterDrop);
+        EXPECT_FALSE(m_canvas->MouseCaptured);
+    }
+}
+
+// A second start hands its file over while the close's save question is up, and another sender that had
+// connected writes its path only once the close is decided, as one may while the exit still waits for a
+// download. Cancel keeps the designer, which opens the file after the question as it always does. Yes and
+// No end the designer: nothing more is opened into the closing window and nothing more is asked; the
+// socket and the lock are given up at once, and the exit starts a new designer for each path.
+TEST_F(ViewDocumentTest, AFileHandedOverWhileTheDesignerClosesIsNeverLost)
+{
+    const struct
+    {
+        const char* What;
+        int Answer;
+        bool Closes;
+        bool Saved;
+    } rows[] = {
+        {"Cancel: the designer stays and opens the file", IDCANCEL, false, false},
+        {"Yes: saved, a new designer opens the file", IDYES, true, true},
+        {"No: a new designer opens the file", IDNO, true, false},
+    };
+    int number = 0;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.What);
+        const QString album = CopyOfAlbum(u"closing%1.cal"_s.arg(++number));
+        const QString handed = MakeCalFile(u"handed%1.cal"_s.arg(number));
+        const QString late = MakeCalFile(u"late%1.cal"_s.arg(number));
+        const QString record = m_dir.filePath(u"started%1.txt"_s.arg(number));
+        ASSERT_NO_FATAL_FAILURE(RestartDesigner({album}));
+        m_app->DesignerProgram = WriteDesignerRecorder(m_dir.path(), record);
+        ASSERT_NE(PlaceShape(), nullptr);
+
+        BoxWithEventLoop box;
+        box.Answer({row.Answer, IDNO});
+        HandOverConnections connections(*m_app);
+        QLocalSocket lateSender;
+        box.WhileShown = [&]
+        {
+            EXPECT_TRUE(HandOverFromSecondStart(handed));
+            EXPECT_TRUE(RunLoopUntil([&] { return connections.Gone(1); }));
+            lateSender.connectToServer(CGlimmarkApp::ShellOpenSocketPath());
+            EXPECT_TRUE(lateSender.waitForConnected(3000));
+            EXPECT_TRUE(RunLoopUntil([&] { return connections.Accepted() == 2; }));
+        };
+        // The close comes from the designer's own event loop, as the window's close button sends it, so
+        // the question's loop runs inside that one.
+        bool closed = false, closeDone = false;
+        QTimer::singleShot(0, m_frame,
+                           [&]
+                           {
+                               closed = m_frame->close();
+                               closeDone = true;
+                           });
+        ASSERT_TRUE(RunLoopUntil([&] { return closeDone; }));
+        EXPECT_EQ(closed, row.Closes);
+        lateSender.write(late.toUtf8() + '\n');
+        ASSERT_TRUE(lateSender.waitForBytesWritten(3000));
+        lateSender.disconnectFromServer();
+        const PageObjectList written = PageObjectsOf(album);
+        ASSERT_EQ(written.size(), m_albumObjects.size());
+        EXPECT_EQ(written[0].size(), row.Saved ? 6u : 5u);
+
+        if (!row.Closes)
+        {
+            // The late path asks again once the handed file is open and unchanged: no question.
+            ASSERT_TRUE(WaitFor([&] { return m_app->Document()->GetPathName() == FromQString(late); }));
+            EXPECT_EQ(box.Texts(), (std::vector<CString>{"文件已修改，是否保存?", "文件已修改，是否保存?"}));
+            EXPECT_TRUE(InRecentFiles(*m_app->RecentFiles(), handed));
+            m_app->ExitInstance();
+            EXPECT_TRUE(ReadRecord(record).isEmpty());
+            continue;
+        }
+        // Both senders' connections end here while the window is gone; nothing is opened or asked.
+        ASSERT_TRUE(WaitFor([&] { return connections.Gone(2); }));
+        EXPECT_EQ(SaveQuestions(box), 1);
+        EXPECT_EQ(m_app->Document()->GetPathName(), FromQString(album));
+        EXPECT_FALSE(m_frame->isVisible());
+        // A later start becomes the designer itself: the lock is free and nothing listens.
+        {
+            QLocalSocket probe;
+            probe.connectToServer(CGlimmarkApp::ShellOpenSocketPath());
+            EXPECT_FALSE(probe.waitForConnected(1000));
+            SingleInstanceLock lock(CString("Calendar"));
+            EXPECT_TRUE(lock.TryLock());
+        }
+
+        m_app->ExitInstance();
+        // One start per path; the starts run side by side, so their lines may come in either order.
+        const int expectedSize = handed.toUtf8().size() + late.toUtf8().size() + 2;
+        ASSERT_TRUE(WaitFor([&] { return ReadRecord(record).size() >= expectedSize; }));
+        QList<QByteArray> started = ReadRecord(record).split('\n');
+        started.removeAll(QByteArray());
+        std::sort(started.begin(), started.end());
+        QList<QByteArray> expected{handed.toUtf8(), late.toUtf8()};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(started, expected);
+        EXPECT_EQ(SaveQuestions(box), 1);
+    }
 }
 
 // Redraws after which the page is laid out again keep the selected objects in the page bitmap; only a
