@@ -234,7 +234,7 @@ TEST_F(PagePicturesTest, EveryKindReportsThePicturesItDraws)
         Canvas->CollectObjectPictures(z, true, needs);
         EXPECT_EQ(NamesOf(needs), everyPhoto);
         const long long before = Gdiplus::PictureDecodes();
-        Canvas->DecodeTexturePhotosAhead(z, true);
+        Canvas->DecodePagePicturesAhead(z, true);
         EXPECT_EQ(Gdiplus::PictureDecodes() - before, (long long)everyPhoto.size())
             << "each photo drawn is decoded once, the part's photo not at all";
         const long long ahead = Gdiplus::PictureDecodes();
