@@ -620,10 +620,15 @@ struct DecodeRun
     {
         return Running == 0 || BytesInFlight + BytesWaiting + job.DecodeBytes <= Limit;
     }
-    // A source of that many bytes may be read: no other read one waits, or it fits beside them.
-    bool MayRead(size_t bytes) const
+    // The source of the job, of that many bytes, may be read: no job waits for a thread, or the job
+    // would fit beside the running and the waiting ones once read. Bytes read are not read far ahead of
+    // the decodes that take them.
+    bool MayRead(const PictureDecodeJob& job, size_t bytes) const
     {
-        return BytesWaiting == 0 || BytesInFlight + BytesWaiting + bytes <= Limit;
+        size_t waiting = 0;
+        for (const PictureDecodeJob* ready : Ready)
+            waiting += ready->HeldBytes + ready->DecodeBytes;
+        return Ready.empty() || BytesInFlight + waiting + bytes + job.DecodeBytes <= Limit;
     }
 
     // Runs the first ready job that fits; false when none does. Called with the lock held, which it
@@ -802,6 +807,7 @@ void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage*
             run->Jobs.push_back(
                 std::make_unique<PictureDecodeJob>(std::move(source.Data), std::move(levels), forOutput));
     }
+    PeakInFlight = 0;
     if (run->Jobs.empty())
         return;
 
@@ -824,7 +830,7 @@ void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage*
                 if (job->NeedsBytes)
                 {
                     const size_t bytes = size_t(std::max<qint64>(job->SourceByteCount(), 0));
-                    while (run->Holding >= holdAtMost || !run->MayRead(bytes))
+                    while (run->Holding >= holdAtMost || !run->MayRead(*job, bytes))
                         if (!run->RunOne(lock))
                             run->Changed.wait(lock);
                     lock.unlock();
