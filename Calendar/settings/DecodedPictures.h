@@ -3,8 +3,8 @@
 // texture fills and the dialogs' texture previews. A source is a file on disk or a stream of the open
 // document's temporary storage. It is decoded at the level that fits the size drawn: its full size, or a
 // half, a quarter, an eighth ... of it each way. Each level has one way of being made: a JPEG photo's
-// levels down to an eighth by its decoder's own scaling alone, every other level (any level of another
-// picture, beyond its full size) from the level twice as large by averaging every pixel. The decoded
+// levels down to an eighth by its decoder's own scaling alone, every other level (each level of another
+// picture but its full size) from the level twice as large by averaging every pixel. The decoded
 // levels are kept, within a budget, for the renders that follow, for as long as the file or stream is
 // what it was when it was decoded; a level is the same pixels whether it was decoded anew, made beside a
 // larger level or made from a kept larger one, so the same page at the same zoom is drawn from the same
@@ -37,8 +37,8 @@ CompoundStorage* DocumentStorage();
 // The source read once: its format and pixel size from its first bytes, and its pixels decoded at the
 // level asked for. Decoded levels are kept for the renders that follow (a resize, a zoom, an undo, a
 // colour change redraw the same photo again and again), each level of a source an entry of its own. A
-// level missing while a larger level it is made from by averaging is kept (not a JPEG photo's level of
-// its decoder) is made from that one, without reading the source again.
+// level made by averaging is made from a kept larger level it descends from, when there is one, without
+// reading the source again; a level of a JPEG photo's decoder is always decoded.
 class PictureSourceData
 {
 public:
@@ -194,7 +194,7 @@ bool DecodingForOutput();
 
 // The decoded pictures kept for rendering take at most this many bytes by default: the screen's as many,
 // and apart from them an output's as many again; beyond the budget the least recently used of the same
-// kind go first. Decoding ahead holds no more than this at once either.
+// kind go first. Decoding ahead holds no more than this at once either, but for one decode larger than it.
 inline constexpr size_t DefaultDecodedPictureBudget = size_t(256) << 20;
 void SetDecodedPictureBudget(size_t bytes);
 // The bytes the kept decoded pictures take now, the screen's and an output's together.

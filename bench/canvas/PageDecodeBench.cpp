@@ -136,8 +136,14 @@ void EightPhotoPageCold(benchmark::State& state)
         double PeakGrowthKilobytes = 0.0;
     };
     Way ahead{{}}, baseline{oneByOne};
+    // Each way first in every other iteration, so that neither always comes after the other.
+    bool aheadFirst = true;
     for (auto _ : state)
-        for (Way* way : {&ahead, &baseline})
+    {
+        const std::array<Way*, 2> order =
+            aheadFirst ? std::array<Way*, 2>{&ahead, &baseline} : std::array<Way*, 2>{&baseline, &ahead};
+        aheadFirst = !aheadFirst;
+        for (Way* way : order)
         {
             SetDecodeThreadStarter(way->Starter);
             ReleaseDecodedPictures();
@@ -151,6 +157,7 @@ void EightPhotoPageCold(benchmark::State& state)
                 work();
             neverRun.clear();
         }
+    }
     SetDecodeThreadStarter({});
     const auto ms = [&](const Way& way)
     { return std::chrono::duration<double, std::milli>(way.Time).count() / double(state.iterations()); };
@@ -163,5 +170,5 @@ void EightPhotoPageCold(benchmark::State& state)
         ahead.PeakGrowthKilobytes / std::max(baseline.PeakGrowthKilobytes, 1.0);
     state.counters["photo_MB"] = double(QFile(Photos(png).Paths[0]).size()) / 1e6;
 }
-BENCHMARK(EightPhotoPageCold)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(0)->Arg(1);
+BENCHMARK(EightPhotoPageCold)->Unit(benchmark::kMillisecond)->Iterations(4)->Arg(0)->Arg(1);
 } // namespace
