@@ -239,8 +239,9 @@ TEST_F(PagePicturesTest, EveryKindReportsThePicturesItDraws)
             << "each photo drawn is decoded once, the part's photo not at all";
         const long long ahead = Gdiplus::PictureDecodes();
         Canvas->RedrawPage(FALSE, TRUE, FALSE);
-        // The comic's text draws its fill (a JPEG photo) at zoom level 4 also at a smaller level than
-        // the one its object reports; that level is its decoder's own, so it is decoded while drawing.
+        // The comic's text fills each character with a tile of its own, smaller than the text's frame
+        // that its object reports: at zoom level 4 the characters take a smaller level of the JPEG photo
+        // than the frame does, which its decoder makes apart, so that one is decoded while drawing.
         EXPECT_LE(Gdiplus::PictureDecodes() - ahead, level == 4u ? 1 : 0)
             << "the render found every photo decoded";
     }
