@@ -116,7 +116,7 @@ public:
     // rendering is not kept.
     void CollectObjectPictures(float scale, bool everyObject, std::vector<PictureNeed>& needs) const;
     // Has those pictures decoded side by side, before the objects render one after another.
-    void DecodeTexturePhotosAhead(float scale, bool everyObject);
+    void DecodePagePicturesAhead(float scale, bool everyObject);
     // WM_SELECTIONCHANGED and WM_UNDOSTATECHANGED to the main view; nothing without notify.
     void NotifySelection(BOOL notify);
     // The whole page in its output form (page fill, background, templates, objects) at width x height

@@ -160,7 +160,7 @@ void CCanvasView::RedrawPage(BOOL repaint, BOOL withSelection, BOOL notify)
         SetRenderTargetPixels(double(PageBitmap->GetWidth()) * double(PageBitmap->GetHeight()));
         PageBitmap->SetResolution(theEnvParam.ScreenDpiX, theEnvParam.ScreenDpiY);
         Gdiplus::Graphics g(PageBitmap.get());
-        DecodeTexturePhotosAhead(z, false);
+        DecodePagePicturesAhead(z, false);
         for (UINT entry : ZOrder)
             if (static_cast<int>(entry) < Elements.GetSize())
                 RenderElement(static_cast<int>(entry), &g, withSelection);
@@ -181,7 +181,7 @@ void CCanvasView::CollectObjectPictures(float scale, bool everyObject, std::vect
     }
 }
 
-void CCanvasView::DecodeTexturePhotosAhead(float scale, bool everyObject)
+void CCanvasView::DecodePagePicturesAhead(float scale, bool everyObject)
 {
     std::vector<PictureNeed> needs;
     CollectObjectPictures(scale, everyObject, needs);

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
-#include <QThreadPool>
 
 #include <sys/stat.h>
 
@@ -24,6 +23,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -120,32 +120,25 @@ public:
             }
         return false;
     }
-    // The kept pixels of the level, or else those of the smallest kept level larger than it (level is
-    // then set to that one), sharing them; null when neither is kept.
-    std::unique_ptr<Gdiplus::Bitmap> Find(const PictureSourceData::Identity& identity, int& level)
+    // The kept pixels of the level, or else those of the smallest kept level larger than it and no
+    // larger than level lowest (level is then set to that one), sharing them; null when none is kept.
+    std::unique_ptr<Gdiplus::Bitmap> Find(const PictureSourceData::Identity& identity, int& level, int lowest)
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        Entry* entry = Covering(identity, level);
+        Entry* entry = Covering(identity, level, lowest);
         if (!entry)
             return nullptr;
         entry->LastUse = ++m_clock;
         level = entry->Level;
         return entry->Pixels->Clone();
     }
-    // The level itself is kept.
-    bool HasLevel(const PictureSourceData::Identity& identity, int level)
+    // The level Find would take for the level: itself, or the smallest kept level larger than it and no
+    // larger than level lowest; 0 when none is kept.
+    int CoveringLevel(const PictureSourceData::Identity& identity, int level, int lowest)
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        DropChanged(identity);
-        return std::any_of(m_entries.begin(), m_entries.end(),
-                           [&](const Entry& entry)
-                           { return entry.Identity == identity && entry.Level == level; });
-    }
-    // The level is kept, or a larger one of the source.
-    bool HasCovering(const PictureSourceData::Identity& identity, int level)
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        return Covering(identity, level) != nullptr;
+        const Entry* entry = Covering(identity, level, lowest);
+        return entry ? entry->Level : 0;
     }
     // Keeps the pixels (shared) as the level of the source, in place of what was kept of that level;
     // other levels stay.
@@ -178,6 +171,11 @@ public:
         DropBeyondBudget(ScreenDecodes);
         DropBeyondBudget(OutputDecodes);
     }
+    size_t Budget()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_budget;
+    }
     size_t Bytes()
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
@@ -209,13 +207,15 @@ private:
         int Kind = ScreenDecodes;
     };
 
-    // The entry of the level, or else of the smallest level larger than it (a lower level number).
-    Entry* Covering(const PictureSourceData::Identity& identity, int level)
+    // The entry of the level, or else of the smallest level larger than it (a lower level number) and
+    // no larger than level lowest.
+    Entry* Covering(const PictureSourceData::Identity& identity, int level, int lowest)
     {
         DropChanged(identity);
         Entry* best = nullptr;
         for (Entry& entry : m_entries)
-            if (entry.Identity == identity && entry.Level <= level && (!best || entry.Level > best->Level))
+            if (entry.Identity == identity && entry.Level <= level && entry.Level >= lowest &&
+                (!best || entry.Level > best->Level))
                 best = &entry;
         return best;
     }
@@ -270,7 +270,28 @@ constexpr qint64 HeadBytes = 256 * 1024;
 
 std::atomic<int> OutputScopes{0};
 std::atomic<long long> DecodesAhead{0};
-std::function<void()> ThreadStartHook;
+std::atomic<size_t> PeakInFlight{0};
+DecodeThreadStarter ThreadStarter;
+
+// The pixels of a kept level as a decode gives them: an opaque picture as RGB32, which Qt reduces without
+// premultiplying each pixel. They are the bitmap's own, not copied: valid while the bitmap lives.
+QImage AsDecoded(const Gdiplus::Bitmap& kept)
+{
+    const QImage& pixels = kept.Image();
+    if (!kept.IsKnownOpaque())
+        return pixels;
+    return QImage(pixels.constBits(), pixels.width(), pixels.height(), pixels.bytesPerLine(),
+                  QImage::Format_RGB32);
+}
+
+// The pixels reduced to the size, never sharing those of picture (which may be another image's).
+QImage ReducedCopy(const QImage& picture, QSize size)
+{
+    QImage reduced = Gdiplus::ReducePicture(picture, size);
+    if (!reduced.isNull() && reduced.constBits() == picture.constBits())
+        reduced = reduced.copy();
+    return reduced;
+}
 
 } // namespace
 
@@ -334,10 +355,35 @@ int PictureSourceData::LevelToCover(QSize needed) const
 
 QSize PictureSourceData::LevelSize(int level) const
 {
-    // Sizes that the level divides evenly, as the JPEG decoder's own scaling gives them.
+    // Sizes that the level divides evenly, as the JPEG decoder's own scaling gives them. Halving such a
+    // size again gives the next level's (floor(floor(w / 2) / 2) is floor(w / 4)).
     if (level <= 1 || !m_fullSize.isValid())
         return {};
     return QSize(std::max(1, m_fullSize.width() / level), std::max(1, m_fullSize.height() / level));
+}
+
+size_t PictureSourceData::LevelBytes(int level) const
+{
+    if (!m_fullSize.isValid())
+        return 0;
+    const QSize size = level <= 1 ? m_fullSize : LevelSize(level);
+    return size_t(size.width()) * size_t(size.height()) * 4;
+}
+
+qint64 PictureSourceData::SourceByteCount() const
+{
+    if (m_readWhole)
+        return m_bytes.size();
+    if (m_store == STORE_FILE)
+        return std::max<qint64>(m_identity.Size, 0);
+    const std::unique_ptr<StorageStream> stream = m_storage ? m_storage->OpenStream(m_name) : nullptr;
+    return stream ? qint64(stream->GetSize()) : 0;
+}
+
+int PictureSourceData::DecoderLevel(int level) const
+{
+    // The decoder of a JPEG photo shrinks by itself down to an eighth.
+    return m_jpeg ? std::min(level, 8) : 1;
 }
 
 std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::Decode(double fraction)
@@ -353,59 +399,60 @@ std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::DecodeToCover(QSize needed)
     return PixelsAtLevel(LevelToCover(needed), true, DecodingForOutput());
 }
 
-std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::KeptAtLevel(int level, bool forOutput)
-{
-    int found = level;
-    std::unique_ptr<Gdiplus::Bitmap> kept = TheDecodedPictures().Find(m_identity, found);
-    if (!kept || found == level)
-        return kept;
-    return ReduceToLevel(level, *kept, forOutput);
-}
-
-std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::DecodedAtLevel(int level, bool readAllowed,
-                                                                   bool forOutput)
+QImage PictureSourceData::Decoded(int level, bool readAllowed, int& decodedLevel)
 {
     if (!m_readWhole)
     {
         if (!readAllowed)
-            return nullptr;
+            return {};
         ReadWhole();
     }
     if (m_bytes.isEmpty())
-        return nullptr;
-    QImage image = Gdiplus::DecodePicture(m_bytes, LevelSize(level));
+        return {};
+    const int asked = DecoderLevel(level);
+    QImage image = Gdiplus::DecodePicture(m_bytes, LevelSize(asked));
     if (image.isNull())
-        return nullptr;
-    if (level == 1)
+        return {};
+    decodedLevel = asked > 1 && image.size() == LevelSize(asked) ? asked : 1;
+    if (decodedLevel == 1 && asked == 1)
         m_fullSize = image.size();
-    auto decoded = std::make_unique<Gdiplus::Bitmap>(std::move(image));
-    TheDecodedPictures().Keep(m_identity, level, m_fullSize, m_jpeg, *decoded, forOutput);
-    return decoded;
+    return image;
 }
 
-std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::PixelsAtLevel(int level, bool readAllowed, bool forOutput)
+std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::PixelsAtLevel(int level, bool readAllowed, bool forOutput,
+                                                                  const Gdiplus::Bitmap* larger,
+                                                                  int largerLevel)
 {
     if (!Exists())
         return nullptr;
     if (level > 1 && !m_fullSize.isValid())
         level = 1;
-    if (std::unique_ptr<Gdiplus::Bitmap> kept = KeptAtLevel(level, forOutput))
+    // Where the level starts from: the nearest level of its chain (from DecoderLevel down to itself)
+    // that is kept or was just made, or else a decode.
+    const int lowest = DecoderLevel(level);
+    int from = level;
+    std::unique_ptr<Gdiplus::Bitmap> kept = TheDecodedPictures().Find(m_identity, from, lowest);
+    if (kept && from == level)
         return kept;
-    return DecodedAtLevel(level, readAllowed, forOutput);
-}
-
-std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::ReduceToLevel(int level, const Gdiplus::Bitmap& larger,
-                                                                  bool forOutput)
-{
-    // An opaque picture is reduced as RGB32, which Qt averages without premultiplying each pixel.
-    const QImage& pixels = larger.Image();
-    const QImage source = larger.IsKnownOpaque() ? QImage(pixels.constBits(), pixels.width(), pixels.height(),
-                                                          pixels.bytesPerLine(), QImage::Format_RGB32)
-                                                 : pixels;
-    QImage reduced = Gdiplus::ReducePicture(source, LevelSize(level));
-    if (reduced.isNull())
+    // Pixels of a level before it, taken without copying them (AsDecoded), each step a new image.
+    QImage pixels;
+    if (larger && largerLevel >= lowest && largerLevel < level && (!kept || largerLevel > from))
+    {
+        pixels = AsDecoded(*larger);
+        from = largerLevel;
+    }
+    else if (kept)
+        pixels = AsDecoded(*kept);
+    else
+        pixels = Decoded(level, readAllowed, from);
+    if (pixels.isNull())
         return nullptr;
-    auto bitmap = std::make_unique<Gdiplus::Bitmap>(std::move(reduced));
+    // Each level from the one twice as large, so that every way to the level gives the same pixels.
+    for (; from < level && !pixels.isNull(); from *= 2)
+        pixels = ReducedCopy(pixels, LevelSize(from * 2));
+    if (pixels.isNull())
+        return nullptr;
+    auto bitmap = std::make_unique<Gdiplus::Bitmap>(std::move(pixels));
     TheDecodedPictures().Keep(m_identity, level, m_fullSize, m_jpeg, *bitmap, forOutput);
     return bitmap;
 }
@@ -464,8 +511,9 @@ bool DecodingForOutput()
     return OutputScopes.load() > 0;
 }
 
-// The levels one source is needed at, made on any thread from the bytes read before: the largest level
-// decoded (or found kept), each smaller one made from the one before it unless it is kept.
+// The levels one source is needed at, made on any thread from the bytes read before, the largest first,
+// each as PixelsAtLevel makes it: kept, made from a kept level or the level before it in the job, or
+// decoded.
 class PictureDecodeJob
 {
 public:
@@ -473,31 +521,62 @@ public:
         : m_source(std::move(source)), m_levels(std::move(levels)), m_forOutput(forOutput)
     {
     }
-    // The largest level is neither kept nor made from a kept one: the source is to be read and decoded.
-    bool NeedsBytes() const
+    // What the job is to do, from what is kept now: whether it decodes (and so needs the source's
+    // bytes), and the bytes of every picture it makes, the decode and each level, which bound what it
+    // holds at once.
+    void Plan()
     {
-        return !TheDecodedPictures().HasCovering(m_source->m_identity, m_levels.front());
+        NeedsBytes = false;
+        DecodeBytes = 0;
+        int previous = 0;
+        for (const int level : m_levels)
+        {
+            const int lowest = m_source->DecoderLevel(level);
+            int from = TheDecodedPictures().CoveringLevel(m_source->m_identity, level, lowest);
+            if (previous >= lowest)
+                from = std::max(from, previous);
+            previous = level;
+            if (from == level)
+                continue;
+            if (from == 0)
+            {
+                NeedsBytes = true;
+                from = lowest;
+                DecodeBytes += m_source->LevelBytes(from);
+            }
+            for (; from < level; from *= 2)
+                DecodeBytes += m_source->LevelBytes(from * 2);
+        }
     }
-    bool LevelKept(int level) const { return TheDecodedPictures().HasLevel(m_source->m_identity, level); }
-    // On the user-interface thread.
-    void ReadBytes() { m_source->ReadWhole(); }
-    // The job's bytes are read and count among those held at once (DecodeRun).
-    bool HoldsBytes = false;
+    // On the user-interface thread: the source's bytes, and how many.
+    size_t ReadBytes()
+    {
+        m_source->ReadWhole();
+        return size_t(m_source->m_bytes.size());
+    }
+    qint64 SourceByteCount() const { return m_source->SourceByteCount(); }
     void Run()
     {
         std::unique_ptr<Gdiplus::Bitmap> previous;
+        int previousLevel = 0;
         for (const int level : m_levels)
         {
-            std::unique_ptr<Gdiplus::Bitmap> pixels = m_source->KeptAtLevel(level, m_forOutput);
-            if (!pixels)
-                pixels = previous ? m_source->ReduceToLevel(level, *previous, m_forOutput)
-                                  : m_source->DecodedAtLevel(level, false, m_forOutput);
+            std::unique_ptr<Gdiplus::Bitmap> pixels =
+                m_source->PixelsAtLevel(level, false, m_forOutput, previous.get(), previousLevel);
             if (!pixels)
                 break;
             previous = std::move(pixels);
+            previousLevel = level;
         }
-        m_source->m_bytes.clear();
+        m_source->m_bytes = QByteArray();
     }
+
+    // Set by Plan.
+    bool NeedsBytes = false;
+    size_t DecodeBytes = 0;
+    // The source's bytes read for the job, counted among those held (DecodeRun).
+    bool HoldsBytes = false;
+    size_t HeldBytes = 0;
 
 private:
     std::unique_ptr<PictureSourceData> m_source;
@@ -509,41 +588,64 @@ private:
 namespace
 {
 
-// The threads that decode ahead, made once; the calling thread decodes beside them.
-QThreadPool& DecodeThreads()
+void StartDetachedThread(std::function<void()> work)
 {
-    static QThreadPool pool;
-    static const bool sized = []
-    {
-        pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 7));
-        return true;
-    }();
-    (void)sized;
-    return pool;
+    std::thread(std::move(work)).detach();
 }
 
 // One run of DecodePicturesAhead: the jobs, read one after another by the calling thread and handed to
-// whichever thread is free. Shared with the threads, which may still be waiting to start after the run
-// returned.
+// whichever thread is free once they fit beside those running. Shared with the threads, which may start
+// after the run returned, and then find nothing to do.
 struct DecodeRun
 {
     std::vector<std::unique_ptr<PictureDecodeJob>> Jobs;
     std::mutex Mutex;
     std::condition_variable Changed;
     std::deque<PictureDecodeJob*> Ready;
+    // Jobs handed out and not yet ended.
     size_t Unfinished = 0;
     // Jobs whose bytes are read and not yet decoded.
     size_t Holding = 0;
+    // The source bytes of the ready jobs, and what the running jobs hold (their source bytes and
+    // pictures), against the limit.
+    size_t BytesWaiting = 0;
+    size_t BytesInFlight = 0;
+    size_t Running = 0;
+    size_t Limit = 0;
+    size_t PeakInFlight = 0;
     bool AllHanded = false;
 
-    // Runs one ready job; false when none is ready. Called with the lock held, which it releases while
-    // the job runs.
+    // The job may start: nothing runs, or it fits beside what the running and the ready jobs hold.
+    bool Fits(const PictureDecodeJob& job) const
+    {
+        return Running == 0 || BytesInFlight + BytesWaiting + job.DecodeBytes <= Limit;
+    }
+    // The source of the job, of that many bytes, may be read: no job waits for a thread, or the job
+    // would fit beside the running and the waiting ones once read. Bytes read are not read far ahead of
+    // the decodes that take them.
+    bool MayRead(const PictureDecodeJob& job, size_t bytes) const
+    {
+        size_t waiting = 0;
+        for (const PictureDecodeJob* ready : Ready)
+            waiting += ready->HeldBytes + ready->DecodeBytes;
+        return Ready.empty() || BytesInFlight + waiting + bytes + job.DecodeBytes <= Limit;
+    }
+
+    // Runs the first ready job that fits; false when none does. Called with the lock held, which it
+    // releases while the job runs.
     bool RunOne(std::unique_lock<std::mutex>& lock)
     {
-        if (Ready.empty())
+        const auto found = std::find_if(Ready.begin(), Ready.end(),
+                                        [this](const PictureDecodeJob* job) { return Fits(*job); });
+        if (found == Ready.end())
             return false;
-        PictureDecodeJob* job = Ready.front();
-        Ready.pop_front();
+        PictureDecodeJob* job = *found;
+        Ready.erase(found);
+        const size_t held = job->DecodeBytes + job->HeldBytes;
+        BytesWaiting -= job->HeldBytes;
+        BytesInFlight += held;
+        PeakInFlight = std::max(PeakInFlight, BytesInFlight);
+        ++Running;
         lock.unlock();
         try
         {
@@ -554,13 +656,15 @@ struct DecodeRun
             // The render decodes the picture itself and reports what fails there.
         }
         lock.lock();
+        BytesInFlight -= held;
+        --Running;
         --Unfinished;
         if (job->HoldsBytes)
             --Holding;
         Changed.notify_all();
         return true;
     }
-    // A thread of the pool: jobs until none is left to hand out.
+    // A thread: jobs until every job is handed out and none is left.
     void Work()
     {
         std::unique_lock<std::mutex> lock(Mutex);
@@ -568,23 +672,67 @@ struct DecodeRun
         {
             if (RunOne(lock))
                 continue;
-            if (AllHanded)
+            if (AllHanded && Ready.empty())
                 return;
             Changed.wait(lock);
         }
     }
 };
 
+// Whatever way the handing out ends, the threads are told that nothing more comes, so that none waits
+// for a job that never will.
+class HandingOutEnds
+{
+public:
+    HandingOutEnds(DecodeRun& run, std::unique_lock<std::mutex>& lock) : m_run(run), m_lock(lock) {}
+    ~HandingOutEnds()
+    {
+        if (!m_lock.owns_lock())
+            m_lock.lock();
+        m_run.AllHanded = true;
+        m_run.Changed.notify_all();
+    }
+    HandingOutEnds(const HandingOutEnds&) = delete;
+    HandingOutEnds& operator=(const HandingOutEnds&) = delete;
+
+private:
+    DecodeRun& m_run;
+    std::unique_lock<std::mutex>& m_lock;
+};
+
+// Starts up to wanted threads working on the run; how many started. A thread that cannot be made ends
+// the starting: the calling thread takes the rest.
+size_t StartThreads(const std::shared_ptr<DecodeRun>& run, size_t wanted)
+{
+    size_t started = 0;
+    for (; started < wanted; ++started)
+        try
+        {
+            const DecodeThreadStarter& start = ThreadStarter ? ThreadStarter : StartDetachedThread;
+            start([run] { run->Work(); });
+        }
+        catch (...)
+        {
+            break;
+        }
+    return started;
+}
+
 } // namespace
 
-void SetDecodeThreadStartHook(std::function<void()> hook)
+void SetDecodeThreadStarter(DecodeThreadStarter starter)
 {
-    ThreadStartHook = std::move(hook);
+    ThreadStarter = std::move(starter);
 }
 
 long long PictureDecodesAhead()
 {
     return DecodesAhead.load();
+}
+
+size_t PeakDecodeBytesInFlight()
+{
+    return PeakInFlight.load();
 }
 
 void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage* storage)
@@ -629,71 +777,94 @@ void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage*
             source.Levels.insert(source.Data->LevelToCover(needed));
     }
 
+    // What the budget can keep until the render draws it: the levels kept already, then new levels in
+    // the render's order while they fit; a level beyond is left to the render, which would otherwise
+    // decode it again once the levels after it pushed it out.
+    const size_t budget = TheDecodedPictures().Budget();
+    const auto kept = [](const PictureSourceData& data, int level)
+    { return TheDecodedPictures().CoveringLevel(data.SourceIdentity(), level, level) == level; };
+    size_t room = budget;
+    for (const Source& source : sources)
+        for (const int level : source.Levels)
+            if (kept(*source.Data, level))
+                room -= std::min(room, source.Data->LevelBytes(level));
     auto run = std::make_shared<DecodeRun>();
+    run->Limit = budget;
     for (Source& source : sources)
     {
-        if (source.Levels.empty())
-            continue;
-        auto job = std::make_unique<PictureDecodeJob>(
-            std::move(source.Data), std::vector<int>(source.Levels.begin(), source.Levels.end()), forOutput);
-        bool allKept = true;
+        std::vector<int> levels;
+        bool anyNew = false;
         for (const int level : source.Levels)
-            allKept = allKept && job->LevelKept(level);
-        if (!allKept)
-            run->Jobs.push_back(std::move(job));
+            if (kept(*source.Data, level))
+                levels.push_back(level);
+            else if (const size_t bytes = source.Data->LevelBytes(level); bytes <= room)
+            {
+                room -= bytes;
+                levels.push_back(level);
+                anyNew = true;
+            }
+        if (anyNew)
+            run->Jobs.push_back(
+                std::make_unique<PictureDecodeJob>(std::move(source.Data), std::move(levels), forOutput));
     }
+    PeakInFlight = 0;
     if (run->Jobs.empty())
         return;
 
     Gdiplus::PrepareDecoders();
     const long long decodesBefore = Gdiplus::PictureDecodes();
-    run->Unfinished = run->Jobs.size();
     // A lone picture decodes here as fast as on a thread; more start threads, the calling thread taking
-    // its share once every job is handed out.
-    size_t started = 0;
-    const size_t wanted = std::min(run->Jobs.size() - 1, size_t(DecodeThreads().maxThreadCount()));
-    for (; started < wanted; ++started)
-        try
-        {
-            if (ThreadStartHook)
-                ThreadStartHook();
-            DecodeThreads().start([run] { run->Work(); });
-        }
-        catch (...)
-        {
-            break; // the calling thread takes what the threads started leave
-        }
+    // its share while it hands out the jobs and once every job is handed out.
+    const size_t threads = size_t(std::clamp(QThread::idealThreadCount() - 1, 1, 7));
+    const size_t started = StartThreads(run, std::min(run->Jobs.size() - 1, threads));
     // The bytes are read here, a few sources at a time: a job for each thread and one more.
     const size_t holdAtMost = started + 1;
     std::unique_lock<std::mutex> lock(run->Mutex);
-    for (const auto& job : run->Jobs)
     {
-        if (job->NeedsBytes())
+        const HandingOutEnds handingOutEnds(*run, lock);
+        try
         {
-            while (run->Holding >= holdAtMost)
-                if (!run->RunOne(lock))
-                    run->Changed.wait(lock);
-            lock.unlock();
-            try
+            for (const auto& job : run->Jobs)
             {
-                job->ReadBytes();
+                job->Plan();
+                if (job->NeedsBytes)
+                {
+                    const size_t bytes = size_t(std::max<qint64>(job->SourceByteCount(), 0));
+                    while (run->Holding >= holdAtMost || !run->MayRead(*job, bytes))
+                        if (!run->RunOne(lock))
+                            run->Changed.wait(lock);
+                    lock.unlock();
+                    try
+                    {
+                        job->HeldBytes = job->ReadBytes();
+                    }
+                    catch (...)
+                    {
+                        // Left to the render, which reads the bytes itself.
+                    }
+                    lock.lock();
+                    job->HoldsBytes = true;
+                    ++run->Holding;
+                    run->BytesWaiting += job->HeldBytes;
+                }
+                run->Ready.push_back(job.get());
+                ++run->Unfinished;
+                run->Changed.notify_all();
             }
-            catch (...)
-            {
-                // Left to the render, which reads the bytes itself.
-            }
-            lock.lock();
-            job->HoldsBytes = true;
-            ++run->Holding;
         }
-        run->Ready.push_back(job.get());
-        run->Changed.notify_one();
+        catch (...)
+        {
+            // The jobs not handed out are left to the render.
+            if (!lock.owns_lock())
+                lock.lock();
+        }
     }
-    run->AllHanded = true;
-    run->Changed.notify_all();
     while (run->Unfinished > 0)
         if (!run->RunOne(lock))
             run->Changed.wait(lock);
+    PeakInFlight = run->PeakInFlight;
+    // A thread that starts only now finds nothing to do and holds nothing of the jobs.
+    run->Jobs.clear();
     lock.unlock();
     DecodesAhead += Gdiplus::PictureDecodes() - decodesBefore;
 }

@@ -2,16 +2,19 @@
 // Decoding of picture sources, shared by everything that draws a photo of the user's: picture objects,
 // texture fills and the dialogs' texture previews. A source is a file on disk or a stream of the open
 // document's temporary storage. It is decoded at the level that fits the size drawn: its full size, or a
-// half, a quarter, an eighth ... of it each way (a JPEG photo shrunk by its decoder while decoding, down to
-// an eighth; any other picture, and a JPEG photo further, reduced averaging every pixel). The decoded
+// half, a quarter, an eighth ... of it each way. Each level has one way of being made: a JPEG photo's
+// levels down to an eighth by its decoder's own scaling alone, every other level (each level of another
+// picture but its full size) from the level twice as large by averaging every pixel. The decoded
 // levels are kept, within a budget, for the renders that follow, for as long as the file or stream is
-// what it was when it was decoded; a render takes the smallest level that covers its need, so the same
-// page at the same zoom is drawn from the same pixels whatever was drawn before it.
+// what it was when it was decoded; a level is the same pixels whether it was decoded anew, made beside a
+// larger level or made from a kept larger one, so the same page at the same zoom is drawn from the same
+// pixels whatever was drawn before it.
 
 #include "platform/core/CString.h"
 #include "platform/core/WinTypes.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QSize>
 
 #include <functional>
@@ -34,8 +37,8 @@ CompoundStorage* DocumentStorage();
 // The source read once: its format and pixel size from its first bytes, and its pixels decoded at the
 // level asked for. Decoded levels are kept for the renders that follow (a resize, a zoom, an undo, a
 // colour change redraw the same photo again and again), each level of a source an entry of its own. A
-// level missing while a larger one of the source is kept is made from that one by averaging, without
-// reading the source again.
+// level made by averaging is made from a kept larger level it descends from, when there is one, without
+// reading the source again; a level of a JPEG photo's decoder is always decoded.
 class PictureSourceData
 {
 public:
@@ -59,6 +62,8 @@ public:
     // The level (1 the full size, 2 a half each way, 4 a quarter ...) whose pixels are the fewest that
     // cover the need (a JPEG photo's no smaller than an eighth); 1 while the full size is not known.
     int LevelToCover(QSize needed) const;
+    // The bytes the level's pixels take; 0 while the full size is not known.
+    size_t LevelBytes(int level) const;
 
     // Where the source lies and what it is now: a changed file or stream is decoded anew.
     struct Identity
@@ -84,18 +89,24 @@ private:
 
     void ReadHead();
     void ReadWhole();
-    // The pixels of the level: kept, made from a larger kept level, or decoded (reading the source when
-    // it was not read yet, unless readAllowed is false, as on a worker thread). Null when they cannot be
-    // had. What is made is kept, among an output's decodes when forOutput.
-    std::unique_ptr<Gdiplus::Bitmap> PixelsAtLevel(int level, bool readAllowed, bool forOutput);
-    // The level kept, or made from the smallest larger level kept; null when neither is kept.
-    std::unique_ptr<Gdiplus::Bitmap> KeptAtLevel(int level, bool forOutput);
-    // The level decoded from the bytes.
-    std::unique_ptr<Gdiplus::Bitmap> DecodedAtLevel(int level, bool readAllowed, bool forOutput);
-    // The level made from pixels of a larger level by averaging.
-    std::unique_ptr<Gdiplus::Bitmap> ReduceToLevel(int level, const Gdiplus::Bitmap& larger, bool forOutput);
+    // The pixels of the level: kept, made from a kept larger level or from larger (the pixels of level
+    // largerLevel, made just before) where the level is made by averaging, or else decoded (reading the
+    // source when it was not read yet, unless readAllowed is false, as on a worker thread). Null when
+    // they cannot be had. The level is kept, among an output's decodes when forOutput.
+    std::unique_ptr<Gdiplus::Bitmap> PixelsAtLevel(int level, bool readAllowed, bool forOutput,
+                                                   const Gdiplus::Bitmap* larger = nullptr,
+                                                   int largerLevel = 0);
+    // The largest level the level is made from by averaging (itself when it is not): the level the
+    // decoder gives, a JPEG photo's down to an eighth, any other picture's full size. A kept level from
+    // this one to the level itself makes it.
+    int DecoderLevel(int level) const;
+    // The pixels the decoder gives for the level (DecoderLevel); decodedLevel tells which level they are
+    // (the full size when a JPEG photo's scaled decode fails). Not kept.
+    QImage Decoded(int level, bool readAllowed, int& decodedLevel);
     // What the level's pixels measure: invalid (the full size, whatever it is) for level 1.
     QSize LevelSize(int level) const;
+    // The bytes of the whole source, read or not.
+    qint64 SourceByteCount() const;
 
     CString m_name;
     int m_store = 0;
@@ -145,19 +156,27 @@ struct PictureNeed
 };
 // Decodes the pictures into the kept decoded pictures ahead of a render, so that the render finds them
 // there instead of decoding them one after another: the needs of one source are taken together and the
-// source is decoded once, at the level of its largest need, the levels its other needs take made from
-// that one. A source whose levels are kept (or made from a kept larger one) is not decoded again, nor is
-// one whose size its header does not tell. Several sources are decoded side by side on one pool of
-// threads, a lone one on the calling thread; the bytes are read on the calling thread (the storage is
-// used by the user-interface thread alone), a few sources at a time. A thread that cannot be started
-// leaves its work to the calling thread, a decode that fails leaves its picture to the render. Returns
-// when every decode has ended.
+// source is decoded once for the levels made by averaging (a JPEG photo once for each level its decoder
+// makes). Planned from the headers: a level already kept (or made from a kept larger one) is not decoded
+// again, nor is a source whose size its header does not tell, and a level the budget cannot keep until
+// the render draws it (larger than the budget, or beyond what the budget holds of the levels before it
+// in the render's order) is left to the render, so that nothing is decoded twice. Several sources are
+// decoded side by side on threads of their own, within a bound on the bytes the decodes hold at once
+// (the pixels of a whole decode, or of a JPEG photo's scaled one, the levels made and the source's bytes):
+// the budget, one decode however large always allowed. The bytes are read on the calling thread (the
+// storage is used by the user-interface thread alone), a few sources at a time, and the calling thread
+// decodes beside the threads, so that it ends the work alone when no thread starts. A decode that fails
+// leaves its picture to the render. Returns when every decode has ended.
 void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage* storage = DocumentStorage());
 // How many of the decodes (Gdiplus::PictureDecodes) DecodePicturesAhead made so far.
 long long PictureDecodesAhead();
-// Called before each thread DecodePicturesAhead starts, for tests: an exception it throws is taken as
-// the thread not starting. An empty function removes it.
-void SetDecodeThreadStartHook(std::function<void()> hook);
+// The most bytes the decodes of the last DecodePicturesAhead were planned to hold at once.
+size_t PeakDecodeBytesInFlight();
+// Starts work on a thread that nothing waits for at exit; throws when no thread can be made. By default a
+// detached thread of its own; for tests, a starter may keep the work and run it late or never, as when
+// the system makes no thread and nothing tells. An empty function restores the default.
+using DecodeThreadStarter = std::function<void(std::function<void()> work)>;
+void SetDecodeThreadStarter(DecodeThreadStarter starter);
 
 // Marks the decodes of its lifetime as an output's (an export, a print, a preview page): they are kept
 // apart from the screen's, under a budget of their own, for the output's render alone, and given back
@@ -173,8 +192,9 @@ public:
 // True while a DecodedPicturesForOutput lives.
 bool DecodingForOutput();
 
-// The decoded pictures kept for rendering take at most this many bytes in all by default (the screen's,
-// and apart from them an output's); beyond the budget the least recently used go first.
+// The decoded pictures kept for rendering take at most this many bytes by default: the screen's as many,
+// and apart from them an output's as many again; beyond the budget the least recently used of the same
+// kind go first. Decoding ahead holds no more than this at once either, but for one decode larger than it.
 inline constexpr size_t DefaultDecodedPictureBudget = size_t(256) << 20;
 void SetDecodedPictureBudget(size_t bytes);
 // The bytes the kept decoded pictures take now, the screen's and an output's together.

@@ -260,7 +260,7 @@ QImage DecodePicture(const QByteArray& bytes, QSize scaledSize)
             return {};
     }
     NormalizeDecoded(image);
-    return scaled ? ReducePicture(image, scaledSize) : image;
+    return image;
 }
 
 QImage ReducePicture(const QImage& picture, QSize size)

@@ -67,9 +67,11 @@ void PrepareDecoders();
 
 // Decodes a picture: Qt's readers first (no automatic EXIF turn, no colour management), then
 // GraphicsMagick for PCX and WMF recognised by their signatures. The result is 32-bit ARGB, or RGB32 for a
-// picture without alpha; a null image when nothing can decode the bytes. With a valid scaledSize the
-// result has that size: a JPEG photo is shrunk by its decoder while decoding, any other picture (or a
-// JPEG whose scaled decode fails) is decoded whole and reduced averaging every pixel (ReducePicture).
+// picture without alpha; a null image when nothing can decode the bytes. With a valid scaledSize a JPEG
+// photo is shrunk to that size by its decoder while decoding (libjpeg's scaled transform to the nearest
+// eighths at or above the size, then Qt's smooth rescale of that to the size when it does not divide
+// evenly: the same pixels for the same bytes and size every time); any other picture, and a JPEG photo
+// whose scaled decode fails, is decoded whole, for the caller to reduce as it reduces every picture.
 QImage DecodePicture(const QByteArray& bytes, QSize scaledSize = QSize());
 
 // The picture reduced to the size, each pixel the average of all the source pixels it covers (area

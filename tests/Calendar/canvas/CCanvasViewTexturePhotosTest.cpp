@@ -1,7 +1,8 @@
-// The photos that texture fills draw on a page: decoded ahead of the objects' renders, each photo once and
-// at its largest need, at every zoom, so that nothing is decoded while the objects draw; drawn from the
+// The photos that texture fills draw on a page: decoded ahead of the objects' renders, each photo once (a
+// JPEG photo once for each level its decoder makes), at every zoom, so that nothing is decoded while the
+// objects draw; never decoded ahead when the budget cannot keep them until they are drawn; drawn from the
 // same decodes whatever the page went through before (a zoom visit, an output, an undo across zooms), so
-// the page looks as a fresh render of it does; and still drawn when the decoding threads cannot start.
+// the page looks as a fresh render of it does; and still drawn when the decoding threads never run.
 
 #include "RenderTestSupport.h"
 #include "TexturePhotoSupport.h"
@@ -13,7 +14,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
-#include <new>
+#include <vector>
 
 namespace
 {
@@ -29,7 +30,8 @@ protected:
     }
     void TearDown() override
     {
-        SetDecodeThreadStartHook({});
+        SetDecodeThreadStarter({});
+        SetDecodedPictureBudget(DefaultDecodedPictureBudget);
         ReleaseDecodedPictures();
         RenderFixture::TearDown();
     }
@@ -38,7 +40,7 @@ protected:
     QString Photo(const char* name, const QImage& picture)
     {
         const QString path = m_folder.filePath(QString::fromLatin1(name));
-        EXPECT_TRUE(picture.save(path, "JPEG", 95));
+        EXPECT_TRUE(picture.save(path, nullptr, 95));
         return path;
     }
     void AddShape(const QString& photo, RectF frame)
@@ -77,13 +79,13 @@ protected:
 }
 
 // Each photo of the page is decoded ahead once, and nothing is decoded while the objects draw, at zoom
-// level 1 and zoom level 4 alike; one photo on two shapes of different sizes is decoded once, at the need
-// of the larger, and the smaller draws from that decode.
+// level 1 and zoom level 4 alike; one PNG photo on two shapes of different sizes is decoded once, and the
+// smaller draws from a level made from that decode.
 TEST_F(TexturePhotosTest, EachPhotoIsDecodedAheadOnceAndNothingWhileTheObjectsDraw)
 {
     AddShape(Photo("red.jpg", FilledImage(1600, 1200, 0xFFFF0000)), RectF(10, 10, 120, 90));
     AddShape(Photo("green.jpg", FilledImage(1600, 1200, 0xFF00FF00)), RectF(140, 10, 120, 90));
-    const QString blue = Photo("blue.jpg", FilledImage(1600, 1200, 0xFF0000FF));
+    const QString blue = Photo("blue.png", FilledImage(1600, 1200, 0xFF0000FF));
     AddShape(blue, RectF(270, 10, 120, 90));
     AddShape(blue, RectF(270, 110, 40, 30));
     for (const unsigned level : {1u, 4u, 1u})
@@ -172,20 +174,57 @@ TEST_F(TexturePhotosTest, ThePageLooksAsAFreshRenderWhateverCameBefore)
     }
 }
 
-// A decoding thread that cannot be started leaves its photos to the calling thread: the page is drawn with
-// every photo, and each is decoded once.
-TEST_F(TexturePhotosTest, ThePageIsDrawnWhenNoDecodingThreadStarts)
+// Decoding threads whose start "succeeds" and whose work never runs (as when the system makes no thread
+// and nothing tells) leave their photos to the calling thread: the page is drawn with every photo, each
+// decoded once, and the work run late does nothing.
+TEST_F(TexturePhotosTest, ThePageIsDrawnWhenNoDecodingThreadRuns)
 {
     AddShape(Photo("red.jpg", FilledImage(1600, 1200, 0xFFFF0000)), RectF(10, 10, 120, 90));
     AddShape(Photo("green.jpg", FilledImage(1600, 1200, 0xFF00FF00)), RectF(140, 10, 120, 90));
     AddShape(Photo("blue.jpg", FilledImage(1600, 1200, 0xFF0000FF)), RectF(270, 10, 120, 90));
-    SetDecodeThreadStartHook([] { throw std::bad_alloc(); });
+    std::vector<std::function<void()>> neverRun;
+    SetDecodeThreadStarter([&neverRun](std::function<void()> work) { neverRun.push_back(std::move(work)); });
     const long long decodes = Gdiplus::PictureDecodes();
     const QImage page = FreshPage();
     EXPECT_EQ(Gdiplus::PictureDecodes() - decodes, 3);
     EXPECT_TRUE(Near(Rgb(page, 70, 55), Red));
     EXPECT_TRUE(Near(Rgb(page, 200, 55), Green));
     EXPECT_TRUE(Near(Rgb(page, 330, 55), Blue));
+    EXPECT_FALSE(neverRun.empty());
+    for (const auto& work : neverRun)
+        work();
+    EXPECT_EQ(Gdiplus::PictureDecodes() - decodes, 3);
+}
+
+// With a budget that keeps fewer of the page's photos than it shows, the photos it cannot keep until they
+// are drawn are left to the render instead of being decoded ahead and again while the page draws: each
+// photo is decoded once in all, at zoom level 1 and zoom level 4.
+TEST_F(TexturePhotosTest, PhotosTheBudgetCannotKeepAreDecodedOnceWhileThePageDraws)
+{
+    const QRgb colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF};
+    for (int i = 0; i < 6; ++i)
+        AddShape(Photo(QStringLiteral("photo%1.png").arg(i).toLatin1().constData(),
+                       FilledImage(1600, 1200, colours[i])),
+                 RectF(10.0f + 130.0f * float(i % 3), 10.0f + 100.0f * float(i / 3), 120, 90));
+    for (const unsigned level : {1u, 4u})
+    {
+        SCOPED_TRACE(level);
+        SetDecodedPictureBudget(DefaultDecodedPictureBudget);
+        Canvas->SetZoom(level);
+        FreshPage();
+        // Each photo is needed at one level of one size: room for four of the six.
+        const size_t perPhoto = DecodedPictureBytes() / 6;
+        ASSERT_GT(perPhoto, 0u);
+        SetDecodedPictureBudget(4 * perPhoto + perPhoto / 2);
+        const long long decodes = Gdiplus::PictureDecodes();
+        const long long ahead = PictureDecodesAhead();
+        FreshPage();
+        EXPECT_EQ(PictureDecodesAhead() - ahead, 4);
+        EXPECT_EQ(Gdiplus::PictureDecodes() - decodes, 6) << "decodes ahead and while drawing";
+        for (int i = 0; i < 6; ++i)
+            EXPECT_TRUE(Near(At(70.0f + 130.0f * float(i % 3), 55.0f + 100.0f * float(i / 3)), colours[i]))
+                << i;
+    }
 }
 
 } // namespace

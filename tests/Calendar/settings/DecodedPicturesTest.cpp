@@ -21,16 +21,23 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <new>
+#include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -64,6 +71,33 @@ std::vector<std::uint8_t> FilledPicture(int w, int h, QRgb colour, const char* f
     return Encoded(image, format);
 }
 
+// A picture with detail down to single pixels (soft gradients under a fine grain), as a photo has: any
+// two ways of shrinking it that are not the same give other pixels.
+QImage DetailedPicture(int w, int h, int seed)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    quint32 state = 2654435761u * quint32(seed + 1);
+    for (int y = 0; y < h; ++y)
+    {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x)
+        {
+            state = state * 1664525u + 1013904223u;
+            const int grain = int(state >> 26) - 32;
+            line[x] = qRgb(std::clamp(x * 255 / w + grain, 0, 255), std::clamp(y * 255 / h - grain, 0, 255),
+                           std::clamp(128 + grain * 2, 0, 255));
+        }
+    }
+    return image;
+}
+
+// A need of the picture that takes exactly the level (its full size divided by the level).
+PictureNeed NeedAtLevel(const QString& path, int level)
+{
+    return {FromQString(path), STORE_FILE,
+            [level](QSize full) { return QSize(full.width() / level, full.height() / level); }};
+}
+
 class TexturePictureTest : public DocumentFixture
 {
 protected:
@@ -79,7 +113,7 @@ protected:
     }
     void TearDown() override
     {
-        SetDecodeThreadStartHook({});
+        SetDecodeThreadStarter({});
         SetDecodedPictureBudget(DefaultDecodedPictureBudget);
         ReleaseDecodedPictures();
         theEnvParam.ProgramFolder = m_previousFolder;
@@ -405,41 +439,123 @@ TEST_F(TexturePictureTest, PhotosStoredInTheDocumentAreDecodedAheadToo)
     EXPECT_TRUE(ColourNear(TileCentre(300, 200), Blue));
 }
 
-// One photo needed at several sizes is decoded once, at the largest need; the smaller levels are made from
-// that decode. The fills then decode nothing, and a later smaller need replaces nothing kept.
-TEST_F(TexturePictureTest, OnePhotoNeededAtSeveralSizesIsDecodedOnceAtTheLargest)
+// One photo needed at several sizes is decoded once for the levels made by averaging (a PNG's, all of
+// them, made from its one whole decode), a JPEG photo once for each level its decoder shrinks it to. The
+// fills then decode nothing, and a later smaller need replaces nothing kept.
+TEST_F(TexturePictureTest, OnePhotoNeededAtSeveralSizesIsDecodedOnceForTheLevelsAveraged)
 {
-    const QString path = m_dir.filePath(QStringLiteral("shared.jpg"));
-    WriteWholeFile(FromQString(path), FilledPicture(2400, 1600, Blue, "JPEG"));
-    UseFile(path);
-    // Tiles of 300 x 200, 1200 x 800 and 600 x 400: the eighth, the half and the quarter of the photo.
-    const float sizes[][2] = {{300, 200}, {1200, 800}, {600, 400}};
-    std::vector<PictureNeed> needs;
-    for (const auto& size : sizes)
-        CollectTexturePicture(m_style, 1.0f, size[0], size[1], needs);
-    const size_t levels = size_t(300 * 200 + 1200 * 800 + 600 * 400) * 4;
-
-    const long long decodes = Gdiplus::PictureDecodes();
-    DecodePicturesAhead(needs);
-    EXPECT_EQ(Gdiplus::PictureDecodes(), decodes + 1);
-    EXPECT_EQ(DecodedPictureBytes(), levels);
-    for (const auto& size : sizes)
+    struct Case
     {
-        const QImage tile = Tile(size[0], size[1]);
-        EXPECT_EQ(tile.size(), QSize(int(size[0]), int(size[1])));
-        EXPECT_TRUE(ColourNear(tile.pixel(tile.width() / 2, tile.height() / 2), Blue));
+        const char* Format;
+        long long Decodes;
+    };
+    for (const Case& c : {Case{"JPEG", 3}, Case{"PNG", 1}})
+    {
+        SCOPED_TRACE(c.Format);
+        ReleaseDecodedPictures();
+        const QString path =
+            m_dir.filePath(QStringLiteral("shared.") + QString::fromLatin1(c.Format).toLower());
+        WriteWholeFile(FromQString(path), FilledPicture(2400, 1600, Blue, c.Format));
+        UseFile(path);
+        // Tiles of 300 x 200, 1200 x 800 and 600 x 400: the eighth, the half and the quarter of the photo.
+        const float sizes[][2] = {{300, 200}, {1200, 800}, {600, 400}};
+        std::vector<PictureNeed> needs;
+        for (const auto& size : sizes)
+            CollectTexturePicture(m_style, 1.0f, size[0], size[1], needs);
+        const size_t levels = size_t(300 * 200 + 1200 * 800 + 600 * 400) * 4;
+
+        const long long decodes = Gdiplus::PictureDecodes();
+        DecodePicturesAhead(needs);
+        EXPECT_EQ(Gdiplus::PictureDecodes(), decodes + c.Decodes);
+        EXPECT_EQ(DecodedPictureBytes(), levels);
+        for (const auto& size : sizes)
+        {
+            const QImage tile = Tile(size[0], size[1]);
+            EXPECT_EQ(tile.size(), QSize(int(size[0]), int(size[1])));
+            EXPECT_TRUE(ColourNear(tile.pixel(tile.width() / 2, tile.height() / 2), Blue));
+        }
+        EXPECT_EQ(Gdiplus::PictureDecodes(), decodes + c.Decodes);
+        needs.clear();
+        CollectTexturePicture(m_style, 1.0f, 300, 200, needs);
+        DecodePicturesAhead(needs);
+        EXPECT_EQ(Gdiplus::PictureDecodes(), decodes + c.Decodes);
+        EXPECT_EQ(DecodedPictureBytes(), levels);
     }
-    EXPECT_EQ(Gdiplus::PictureDecodes(), decodes + 1);
-    needs.clear();
-    CollectTexturePicture(m_style, 1.0f, 300, 200, needs);
-    DecodePicturesAhead(needs);
-    EXPECT_EQ(Gdiplus::PictureDecodes(), decodes + 1);
-    EXPECT_EQ(DecodedPictureBytes(), levels);
 }
 
-// A thread of the decoding pool that cannot be started (whatever it throws) leaves its photos to the
-// calling thread: every photo is still decoded ahead once and drawn, and the program goes on.
-TEST_F(TexturePictureTest, ThreadsThatCannotStartLeaveTheirPhotosToTheCallingThread)
+// A level of a picture is the same pixels however it was reached: decoded for itself, made in one batch
+// beside a larger need of the same picture, or made after a larger level was kept. A JPEG photo's level
+// is its decoder's own scaling; every other level is made from the level twice as large by averaging.
+// The picture's sides divide by no level evenly.
+TEST_F(TexturePictureTest, ALevelIsTheSamePixelsHoweverItWasReached)
+{
+    const QImage picture = DetailedPicture(1603, 1203, 7);
+    struct Case
+    {
+        const char* Format;
+        int Level;
+        int Larger;
+    };
+    const Case cases[] = {
+        {"JPEG", 2, 1}, {"JPEG", 4, 2}, {"JPEG", 8, 1}, {"JPEG", 8, 4},
+        {"PNG", 2, 1},  {"PNG", 4, 1},  {"PNG", 8, 2},  {"PNG", 16, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.Format << " level " << c.Level << " beside " << c.Larger);
+        const QString path =
+            m_dir.filePath(QStringLiteral("detail.") + QString::fromLatin1(c.Format).toLower());
+        const std::vector<std::uint8_t> bytes = Encoded(picture, c.Format);
+        WriteWholeFile(FromQString(path), bytes);
+        const QSize full = picture.size();
+        const QSize size(full.width() / c.Level, full.height() / c.Level);
+        const auto decodeToCover = [&](QSize needed)
+        {
+            PictureSourceData source(FromQString(path), STORE_FILE);
+            std::unique_ptr<Gdiplus::Bitmap> pixels = source.DecodeToCover(needed);
+            return pixels ? pixels->Image() : QImage();
+        };
+
+        ReleaseDecodedPictures();
+        const QImage fresh = decodeToCover(size);
+        ASSERT_EQ(fresh.size(), size);
+        // The rule itself: the decoder's scaling, or each level averaged from the one before it.
+        const QByteArray encoded(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+        QImage expected =
+            Gdiplus::DecodePicture(encoded, std::string_view(c.Format) == "JPEG" ? size : QSize());
+        for (int level = 2; expected.size() != size; level *= 2)
+            expected = Gdiplus::ReducePicture(expected, QSize(full.width() / level, full.height() / level));
+        EXPECT_EQ(fresh.convertToFormat(expected.format()), expected);
+
+        ReleaseDecodedPictures();
+        DecodePicturesAhead({NeedAtLevel(path, c.Larger), NeedAtLevel(path, c.Level)});
+        long long decodes = Gdiplus::PictureDecodes();
+        EXPECT_EQ(decodeToCover(size), fresh) << "beside a larger need in one batch";
+        EXPECT_EQ(Gdiplus::PictureDecodes(), decodes);
+
+        ReleaseDecodedPictures();
+        ASSERT_FALSE(
+            decodeToCover(c.Larger == 1 ? QSize() : QSize(full.width() / c.Larger, full.height() / c.Larger))
+                .isNull());
+        EXPECT_EQ(decodeToCover(size), fresh) << "after a larger level was kept";
+    }
+}
+
+// The decoding threads' work, kept by a starter that does not run it (as when the system makes no thread
+// and nothing tells), to be run late or never.
+struct KeptThreadWork
+{
+    std::vector<std::function<void()>> Work;
+    DecodeThreadStarter Starter()
+    {
+        return [this](std::function<void()> work) { Work.push_back(std::move(work)); };
+    }
+};
+
+// Threads that cannot be started (whatever the start throws), or whose start "succeeds" and whose work
+// never runs or runs only after the decoding returned, leave their photos to the calling thread: every
+// photo is still decoded ahead once and drawn, and the work that runs late finds nothing to do.
+TEST_F(TexturePictureTest, ThreadsThatDoNotRunLeaveTheirPhotosToTheCallingThread)
 {
     const QRgb colours[] = {Red, Green, Blue, Yellow};
     std::vector<QString> photos;
@@ -448,28 +564,31 @@ TEST_F(TexturePictureTest, ThreadsThatCannotStartLeaveTheirPhotosToTheCallingThr
         photos.push_back(m_dir.filePath(QStringLiteral("thread%1.jpg").arg(i)));
         WriteWholeFile(FromQString(photos.back()), FilledPicture(1600, 1200, colours[i], "JPEG"));
     }
+    KeptThreadWork kept;
     struct Case
     {
         const char* What;
-        std::function<void()> Hook;
+        DecodeThreadStarter Starter;
     };
     int starts = 0;
     const Case cases[] = {
-        {"no memory for any thread", [] { throw std::bad_alloc(); }},
-        {"a system error",
-         [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); }},
+        {"no memory for any thread", [](std::function<void()>) { throw std::bad_alloc(); }},
+        {"a system error", [](std::function<void()>)
+         { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); }},
         {"only the first thread starts",
-         [&starts]
+         [&starts](std::function<void()> work)
          {
              if (++starts > 1)
-                 throw std::bad_alloc();
+                 throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+             std::thread(std::move(work)).detach();
          }},
+        {"every start succeeds and never runs", kept.Starter()},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.What);
         ReleaseDecodedPictures();
-        SetDecodeThreadStartHook(c.Hook);
+        SetDecodeThreadStarter(c.Starter);
         std::vector<PictureNeed> needs;
         for (const QString& path : photos)
         {
@@ -480,12 +599,156 @@ TEST_F(TexturePictureTest, ThreadsThatCannotStartLeaveTheirPhotosToTheCallingThr
         DecodePicturesAhead(needs);
         EXPECT_EQ(PictureDecodesAhead(), ahead + 4);
         const long long decodes = Gdiplus::PictureDecodes();
+        const size_t keptBytes = DecodedPictureBytes();
+        // The threads' work, run only now: it decodes and keeps nothing.
+        for (const auto& work : kept.Work)
+            work();
+        kept.Work.clear();
+        EXPECT_EQ(Gdiplus::PictureDecodes(), decodes);
+        EXPECT_EQ(DecodedPictureBytes(), keptBytes);
         for (size_t i = 0; i < photos.size(); ++i)
         {
             UseFile(photos[i]);
             EXPECT_TRUE(ColourNear(TileCentre(400, 300), colours[i])) << i;
         }
         EXPECT_EQ(Gdiplus::PictureDecodes(), decodes);
+    }
+}
+
+// The program ends at once after decoding ahead, also when the threads' work was never run: nothing
+// waits for the threads at exit. Tried in a new process of this test program (a forked one would share
+// the state of threads it does not have), which must end within the bound.
+TEST_F(TexturePictureTest, TheProgramEndsWhenTheDecodingThreadsNeverRan)
+{
+    static const char* const ChildMode = "VELMO_TEST_DECODE_EXIT";
+    static const char* const ChildFolder = "VELMO_TEST_DECODE_FOLDER";
+    if (const char* mode = std::getenv(ChildMode))
+    {
+        // The new process: decodes the photos ahead and ends as the program does, with the destructors of
+        // everything static.
+        static KeptThreadWork neverRun;
+        if (std::string_view(mode) == "never")
+            SetDecodeThreadStarter(neverRun.Starter());
+        std::vector<PictureNeed> needs;
+        for (int i = 0; i < 3; ++i)
+            needs.push_back(NeedAtLevel(
+                QString::fromLocal8Bit(std::getenv(ChildFolder)) + QStringLiteral("/exit%1.png").arg(i), 2));
+        DecodePicturesAhead(needs);
+        std::exit(DecodedPictureBytes() == 3 * size_t(400 * 300 * 4) ? 0 : 3);
+    }
+    for (int i = 0; i < 3; ++i)
+        WriteWholeFile(FromQString(m_dir.filePath(QStringLiteral("exit%1.png").arg(i))),
+                       FilledPicture(800, 600, Green, "PNG"));
+    for (const char* mode : {"never", "run"})
+    {
+        SCOPED_TRACE(mode);
+        const std::string filter = std::string("--gtest_filter=") +
+                                   ::testing::UnitTest::GetInstance()->current_test_suite()->name() + "." +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const QByteArray folder = m_dir.path().toLocal8Bit();
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0)
+        {
+            ::setenv(ChildMode, mode, 1);
+            ::setenv(ChildFolder, folder.constData(), 1);
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, STDOUT_FILENO);
+            char* const arguments[] = {const_cast<char*>("settings_tests"), const_cast<char*>(filter.c_str()),
+                                       nullptr};
+            ::execv("/proc/self/exe", arguments);
+            ::_exit(127);
+        }
+        int status = 0;
+        pid_t ended = 0;
+        QDeadlineTimer deadline(60000);
+        while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && !deadline.hasExpired())
+            QThread::msleep(20);
+        if (ended == 0)
+        {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            FAIL() << "the program did not end";
+        }
+        ASSERT_EQ(ended, child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+}
+
+// Photos decoded whole (PNG) hold their whole pixels while they decode: decoded ahead within a bound of
+// the budget, one at a time when two do not fit, and yet each once.
+TEST_F(TexturePictureTest, WholeDecodesAheadStayWithinTheBudget)
+{
+    constexpr int W = 1200, H = 900;
+    std::vector<QString> photos;
+    qint64 largestFile = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        photos.push_back(m_dir.filePath(QStringLiteral("whole%1.png").arg(i)));
+        const std::vector<std::uint8_t> bytes = Encoded(DetailedPicture(W, H, i), "PNG");
+        WriteWholeFile(FromQString(photos.back()), bytes);
+        largestFile = std::max(largestFile, qint64(bytes.size()));
+    }
+    const size_t whole = size_t(W) * H * 4;
+    // A decode to the eighth holds the whole picture, its half, quarter and eighth, and the file's bytes.
+    const size_t job = whole + whole / 4 + whole / 16 + size_t(W / 8) * (H / 8) * 4 + size_t(largestFile);
+    const size_t budget = whole * 3 / 2;
+    SetDecodedPictureBudget(budget);
+    std::vector<PictureNeed> needs;
+    for (const QString& path : photos)
+        needs.push_back(NeedAtLevel(path, 8));
+    const long long decodes = Gdiplus::PictureDecodes();
+    DecodePicturesAhead(needs);
+    EXPECT_EQ(Gdiplus::PictureDecodes(), decodes + 4);
+    EXPECT_EQ(DecodedPictureBytes(), 4 * size_t(W / 8) * (H / 8) * 4);
+    EXPECT_GE(PeakDecodeBytesInFlight(), whole);
+    EXPECT_LE(PeakDecodeBytesInFlight(), std::max(budget, job));
+}
+
+// A level the budget cannot keep until the render draws it is left to the render, not decoded ahead to
+// be pushed out and decoded again: a level larger than the budget, and the levels beyond what it holds
+// in the render's order.
+TEST_F(TexturePictureTest, LevelsTheBudgetCannotKeepAreLeftToTheRender)
+{
+    std::vector<QString> photos;
+    for (int i = 0; i < 6; ++i)
+    {
+        photos.push_back(m_dir.filePath(QStringLiteral("budget%1.png").arg(i)));
+        WriteWholeFile(FromQString(photos.back()), FilledPicture(800, 600, Blue, "PNG"));
+    }
+    const size_t level2 = size_t(400 * 300 * 4);
+    struct Case
+    {
+        const char* What;
+        size_t Budget;
+        int Level;
+        long long Ahead;
+    };
+    const Case cases[] = {
+        {"room for four of six", 4 * level2 + level2 / 2, 2, 4},
+        {"each level larger than the budget", level2 - 1, 2, 0},
+        {"room for all", 6 * level2, 2, 6},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        ReleaseDecodedPictures();
+        SetDecodedPictureBudget(c.Budget);
+        std::vector<PictureNeed> needs;
+        for (const QString& path : photos)
+            needs.push_back(NeedAtLevel(path, c.Level));
+        const long long ahead = PictureDecodesAhead();
+        DecodePicturesAhead(needs);
+        EXPECT_EQ(PictureDecodesAhead() - ahead, c.Ahead);
+        // Drawn in the same order: each photo decoded once in all.
+        const long long decodes = Gdiplus::PictureDecodes();
+        for (const QString& path : photos)
+        {
+            PictureSourceData source(FromQString(path), STORE_FILE);
+            EXPECT_NE(source.DecodeToCover(QSize(400, 300)), nullptr);
+        }
+        EXPECT_EQ(Gdiplus::PictureDecodes() - decodes, 6 - c.Ahead);
     }
 }
 

@@ -556,9 +556,9 @@ Difference Compare(const QImage& a, const QImage& b)
 }
 
 // A photo much larger than its tile is decoded only as large as the tile needs (a JPEG directly at a
-// fraction of its size, other formats shrunk once); the tile drawn from those pixels is the tile drawn from
-// the whole picture, up to rounding, for every format, zoom and rectangle. A photo smaller than its tile is
-// drawn as before.
+// fraction of its size, other formats shrunk by halves); the tile drawn from those pixels is the tile drawn
+// from the whole picture, up to rounding, for every format, zoom and rectangle. A photo smaller than its tile
+// is drawn as before.
 TEST(TextureFillScaledDecodeTest, TileFromTheScaledDecodeEqualsTheTileFromTheFullDecode)
 {
     QTemporaryDir dir;
@@ -591,17 +591,17 @@ TEST(TextureFillScaledDecodeTest, TileFromTheScaledDecodeEqualsTheTileFromTheFul
         const char* Format;
         int Width, Height;
         bool Alpha;
-        // The largest difference allowed in one channel: rounding for pictures stored without loss; a
-        // JPEG's own coding error besides, which the whole picture sampled pixel by pixel shows and the
-        // picture decoded at a fraction of its size averages away.
+        // The largest difference allowed in one channel: rounding for pictures stored without loss (each
+        // halving of a level rounds once); a JPEG's own coding error besides, which the whole picture
+        // sampled pixel by pixel shows and the picture decoded at a fraction of its size averages away.
         int Largest;
         const Drawings& Sizes;
     };
     const Picture pictures[] = {
         {"JPEG", 1600, 1200, false, 6, at1600x1200}, {"JPEG", 1203, 797, false, 6, at1203x797},
-        {"PNG", 1600, 1200, true, 3, at1600x1200},   {"PNG", 1203, 797, true, 3, at1203x797},
-        {"BMP", 1000, 640, false, 3, at1000x640},    {"JPEG", 90, 60, false, 6, at90x60},
-        {"PNG", 90, 60, true, 3, at90x60},
+        {"PNG", 1600, 1200, true, 4, at1600x1200},   {"PNG", 1203, 797, true, 4, at1203x797},
+        {"BMP", 1000, 640, false, 4, at1000x640},    {"JPEG", 90, 60, false, 6, at90x60},
+        {"PNG", 90, 60, true, 4, at90x60},
     };
     for (const Picture& p : pictures)
     {
@@ -630,7 +630,7 @@ TEST(TextureFillScaledDecodeTest, TileFromTheScaledDecodeEqualsTheTileFromTheFul
             const Difference difference = Compare(tile, expected);
             EXPECT_GE(difference.Largest, 0);
             EXPECT_LE(difference.Largest, p.Largest);
-            EXPECT_LE(difference.Mean, 1.0);
+            EXPECT_LE(difference.Mean, 1.25);
         }
     }
 }
