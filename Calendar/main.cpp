@@ -2,6 +2,7 @@
 #include "platform/core/CString.h"
 #include "platform/fonts/FontConfiguration.h"
 #include "platform/system/MessageBox.h"
+#include "platform/system/ProcessMemory.h"
 #include "platform/system/QtMessageBoxHandler.h"
 #include "platform/system/QtTranslations.h"
 #include "platform/ui/ColorDialog.h"
@@ -11,6 +12,8 @@
 
 int main(int argc, char** argv)
 {
+    // Before any other thread allocates: what worker threads free can then be given back.
+    ShareOneHeapAmongThreads();
     // Before Qt reads the font list: the designer's aliases of the Windows faces documents name.
     LoadDesignerFontConfiguration();
     QApplication application(argc, argv);

@@ -12,6 +12,7 @@
 #include "Calendar/shell/UpdateCheck.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/system/MessageBox.h"
+#include "platform/system/ProcessMemory.h"
 #include "platform/ui/FileDialog.h"
 
 #include <QApplication>
@@ -424,6 +425,9 @@ std::unique_ptr<Gdiplus::Bitmap> CGlimmarkView::RenderThumbnail(int width, int h
 
 BOOL CGlimmarkView::OnPrint(QPaintDevice& device)
 {
+    // The page at the printer's resolution, its renders and decodes take up to hundreds of megabytes, free
+    // again once it is printed.
+    const FreeMemoryReturnedAtEnd returnFreeMemory;
     const QSizeF printable(device.widthMM(), device.heightMM());
     const double dpiX = device.logicalDpiX();
     const double dpiY = device.logicalDpiY();

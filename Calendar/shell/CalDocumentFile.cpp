@@ -15,6 +15,7 @@
 #include "platform/storage/CompoundStorage.h"
 #include "platform/storage/StorageStream.h"
 #include "platform/system/MessageBox.h"
+#include "platform/system/ProcessMemory.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -26,7 +27,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <limits>
-#include <malloc.h>
 #include <string>
 #include <sys/stat.h>
 #include <type_traits>
@@ -395,10 +395,7 @@ BOOL SaveCalFile(const CString& path, DesignerDocument& doc, int& formatNumber, 
 {
     // A save passes through tens of megabytes (page copies, output-scale renders, the archive); whatever
     // way it ends, the memory they leave free goes back to the system instead of staying in the process.
-    struct ReturnFreeMemory
-    {
-        ~ReturnFreeMemory() { malloc_trim(0); }
-    } returnFreeMemory;
+    const FreeMemoryReturnedAtEnd returnFreeMemory;
     const std::string target = ResolveTarget(path);
     if (target.empty())
     {

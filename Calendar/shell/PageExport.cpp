@@ -3,6 +3,7 @@
 #include "Calendar/pageobjects/CAlbumData.h"
 #include "Calendar/shell/DocumentCommands.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/system/ProcessMemory.h"
 
 #include <QImage>
 
@@ -20,6 +21,9 @@ SIZE PageExportPixelSize(const CAlbumData& album)
 
 BOOL ExportPage(const CAlbumData& album, const CString& path, const PageRenderer& render)
 {
+    // The page, its renders, its decodes and its encoding take tens of megabytes, free again once it is
+    // written.
+    const FreeMemoryReturnedAtEnd returnFreeMemory;
     const SIZE pixels = PageExportPixelSize(album);
     if (pixels.cx > MaxExportSide || pixels.cy > MaxExportSide ||
         static_cast<long long>(pixels.cx) * pixels.cy > MaxExportPixels)

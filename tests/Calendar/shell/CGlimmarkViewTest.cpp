@@ -5,17 +5,25 @@
 #include "Calendar/pageobjects/CArtfont.h"
 #include "Calendar/pageobjects/PageObjectKinds.h"
 #include "Calendar/settings/CFontstyle.h"
+#include "Calendar/settings/DecodedPictures.h"
+#include "Calendar/settings/RenderAllowance.h"
 #include "Calendar/shell/CGlimmarkDoc.h"
 #include "Calendar/shell/CMainFrame.h"
 #include "Calendar/shell/CommandIds.h"
 #include "platform/graphics/Bitmap.h"
 #include "tests/Calendar/shell/AppTestSupport.h"
 #include "tests/Calendar/shell/ScriptedFileDialogs.h"
+#include "tests/platform/core/HeapInUse.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QPainter>
+#include <QPrinter>
 
 #include <cstdint>
+#include <fstream>
+#include <malloc.h>
+#include <string>
 #include <vector>
 
 namespace
@@ -285,4 +293,119 @@ TEST_F(ViewTest, AnObjectThatCannotBeRenderedStopsTheOutputWithAMessage)
         CommandEvent{IDD_SAVEAS_PNG, CommandCode::Command, CommandSource::Code});
     EXPECT_FALSE(QFile::exists(exported));
     EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{"保存图片失败：" + FromQString(exported)});
+}
+
+namespace
+{
+// The process's anonymous memory resident now, in bytes: what the process keeps for itself, apart from
+// the program's files it has read in.
+double ResidentAnonymousBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("RssAnon:", 0) == 0)
+            return std::stod(line.substr(8)) * 1024.0;
+    return 0.0;
+}
+
+struct DesignerMemory
+{
+    double Resident;
+    size_t DecodedPictures;
+    double RenderPixels;
+};
+
+DesignerMemory MeasureDesignerMemory()
+{
+    return {ResidentAnonymousBytes(), DecodedPictureBytes(), LiveRenderPixels()};
+}
+} // namespace
+
+// A page of camera photos exported twice and printed twice, as a user clicks: an output keeps nothing
+// once it has ended, the second no more than the first. Each output decodes the photos on the decoding
+// threads at the levels it needs, several megabytes each and of several sizes; its decodes and renders are
+// given back when it ends, and so is the memory that held them, whichever thread decoded them.
+TEST_F(ViewTest, ExportsAndPrintsKeepNothingOnceTheyEnd)
+{
+    const QSize photoSizes[] = {{4000, 3000}, {3264, 2448}, {4608, 3456}, {3000, 4000},
+                                {4032, 3024}, {2592, 1944}, {4000, 2664}, {3456, 4608}};
+    for (int i = 0; i < 8; ++i)
+    {
+        const QSize size = photoSizes[i];
+        QImage picture(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y)
+        {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < size.width(); ++x)
+                line[x] = qRgb((x / 9 + i * 31) & 0xFF, (y / 7) & 0xFF, ((x + y) / 13) & 0xFF);
+        }
+        const QString path = m_dir.filePath(QStringLiteral("photo%1.jpg").arg(i));
+        ASSERT_TRUE(picture.save(path, "JPEG", 90));
+        auto photo = std::make_unique<CRendImage>();
+        photo->PictureName = FromQString(path);
+        photo->PicStore = STORE_FILE;
+        photo->Frame = RectF(8.0f + float(i % 4) * 70.0f, 8.0f + float(i / 4) * 100.0f, 66.0f, 88.0f);
+        photo->RenderRect = photo->Frame;
+        photo->CropRect = RectF(0.0f, 0.0f, float(size.width()), float(size.height()));
+        photo->CropBase = photo->CropRect;
+        photo->SourceWidth = float(size.width());
+        photo->SourceHeight = float(size.height());
+        m_canvas->ZOrder.Add(static_cast<UINT>(m_canvas->Elements.Add(std::move(photo))));
+    }
+    m_canvas->RedrawPage(TRUE, TRUE, TRUE);
+    // What the page took to show, given back as the designer gives it back after a save.
+    malloc_trim(0);
+    const DesignerMemory shown = MeasureDesignerMemory();
+
+    ScriptedFileDialogs dialogs;
+    const QString pdf = m_dir.filePath(QStringLiteral("printed.pdf"));
+    dialogs.PrinterDialog = [&](QPrinter& printer)
+    {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setResolution(600);
+        return TRUE;
+    };
+    const auto exportPage = [&]
+    {
+        const QString png = m_dir.filePath(QStringLiteral("page.png"));
+        dialogs.Answers.push_back(FromQString(png));
+        m_frame->Router().Execute(CommandEvent{IDD_SAVEAS_PNG, CommandCode::Command, CommandSource::Click});
+        const DesignerMemory after = MeasureDesignerMemory();
+        // 290 mm at 300 dpi.
+        EXPECT_EQ(QImageReader(png).size().width(), 3425);
+        QFile::remove(png);
+        return after;
+    };
+    const auto printPage = [&]
+    {
+        QFile::remove(pdf);
+        m_frame->Router().Execute(CommandEvent{ID_FILE_PRINT, CommandCode::Command, CommandSource::Click});
+        EXPECT_TRUE(QFile::exists(pdf));
+        return MeasureDesignerMemory();
+    };
+    const DesignerMemory firstExport = exportPage();
+    const DesignerMemory secondExport = exportPage();
+    const DesignerMemory firstPrint = printPage();
+    const DesignerMemory secondPrint = printPage();
+    EXPECT_TRUE(m_boxes.Texts().empty());
+
+    // The screen keeps its own decodes and renders, the outputs none.
+    for (const DesignerMemory& after : {firstExport, secondExport, firstPrint, secondPrint})
+    {
+        EXPECT_EQ(after.DecodedPictures, shown.DecodedPictures);
+        EXPECT_EQ(after.RenderPixels, shown.RenderPixels);
+    }
+#ifdef VELMO_SANITIZER_ALLOCATOR
+    GTEST_SKIP() << "a sanitizer's allocator keeps freed memory in quarantine";
+#else
+    // The decodes of one output take tens of megabytes; left on the threads that decoded them, they stay
+    // resident output after output. The first output of each kind sets up its writer or its printing once.
+    constexpr double MiB = 1024.0 * 1024.0;
+    for (const DesignerMemory& after : {firstExport, secondExport, firstPrint, secondPrint})
+        EXPECT_LT(after.Resident - shown.Resident, 8.0 * MiB);
+    EXPECT_LT(secondExport.Resident - firstExport.Resident, 4.0 * MiB);
+    EXPECT_LT(secondPrint.Resident - firstPrint.Resident, 4.0 * MiB);
+#endif
 }
