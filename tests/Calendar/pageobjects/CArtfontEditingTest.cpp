@@ -5,6 +5,7 @@
 
 #include "Calendar/settings/CEnvParam.h"
 
+#include <memory>
 #include <string>
 
 namespace
@@ -370,20 +371,25 @@ TEST(CArtfontEditingTest, CopyAndPasteStyledTextTwice)
     EXPECT_EQ(styles.GetSize(), 1);
 }
 
+// A plain current style for each test; the one before is put back afterwards.
 class FormatTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         theEnvParam.SetStyleChangeFlags(0);
+        m_savedStyle = std::move(theEnvParam.CurrentStyle);
         theEnvParam.CurrentStyle = std::make_unique<CFontstyle>();
     }
     void TearDown() override
     {
         theEnvParam.SetStyleChangeFlags(0);
-        theEnvParam.CurrentStyle.reset();
+        theEnvParam.CurrentStyle = std::move(m_savedStyle);
         theEnvParam.StyleTarget = 0;
     }
+
+private:
+    std::unique_ptr<CFontstyle> m_savedStyle;
 };
 
 TEST_F(FormatTest, CopyFormatSummarisesTheSelection)

@@ -14,6 +14,7 @@
 #include "Calendar/settings/DesignerDocument.h"
 #include "Calendar/shell/CalDocumentFile.h"
 #include "tests/Calendar/pageobjects/PageObjectRecordBytes.h"
+#include "tests/Calendar/settings/SavedCalendarParams.h"
 #include "tests/Calendar/shell/DocumentTestSupport.h"
 
 #include <QColor>
@@ -71,8 +72,7 @@ inline std::unique_ptr<CArtfont> WordArt(const char* text, RectF frame)
 inline std::unique_ptr<CCalendarImage> CalendarBlock(int year, int month, PointF at)
 {
     CEnvParam& env = theEnvParam;
-    const int keptYear = env.CalendarParams.Year;
-    const int keptMonth = env.CalendarParams.Month;
+    const SavedCalendarParams kept;
     env.CalendarParams.Year = year;
     env.CalendarParams.Month = month;
     for (int* flag = &env.CalendarChanges.TitleFill; flag <= &env.CalendarChanges.DayTexts; ++flag)
@@ -85,8 +85,6 @@ inline std::unique_ptr<CCalendarImage> CalendarBlock(int year, int month, PointF
     block->CropBase = block->CropRect;
     block->SourceWidth = block->Frame.Width;
     block->SourceHeight = block->Frame.Height;
-    env.CalendarParams.Year = keptYear;
-    env.CalendarParams.Month = keptMonth;
     return block;
 }
 

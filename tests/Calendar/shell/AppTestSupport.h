@@ -1,6 +1,6 @@
 #pragma once
 // The designer's application object started as the program starts it, with a test's own printer and a
-// view of the splash, and the global settings put back afterwards.
+// view of the splash, and the global settings (the calendar parameters whole) put back afterwards.
 
 #include "Calendar/pageobjects/CAlbumData.h"
 #include "Calendar/settings/CEnvParam.h"
@@ -11,6 +11,7 @@
 #include "platform/core/CArchive.h"
 #include "platform/core/CFile.h"
 #include "platform/system/RecordingMessageBox.h"
+#include "tests/Calendar/settings/SavedCalendarParams.h"
 #include "tests/platform/ui/RibbonTestSupport.h"
 
 #include <QCoreApplication>
@@ -248,6 +249,7 @@ protected:
     }
 
     SavedEnvironment m_saved;
+    SavedCalendarParams m_savedCalendar;
     RecordingMessageBox m_boxes;
     QTemporaryDir m_dir;
     std::unique_ptr<TestApplication> m_app;

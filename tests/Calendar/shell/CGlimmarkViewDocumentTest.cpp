@@ -38,20 +38,12 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        m_savedYear = theEnvParam.CalendarParams.Year;
-        m_savedMonth = theEnvParam.CalendarParams.Month;
         m_album = m_dir.filePath(u"album.cal"_s);
         ASSERT_NO_FATAL_FAILURE(WriteSampleAlbum(m_album));
         m_albumObjects = PageObjectsOf(m_album);
         ASSERT_EQ(m_albumObjects.size(), static_cast<size_t>(SampleAlbum::PageCount));
         ASSERT_EQ(m_albumObjects[0].size(), 5u);
         ASSERT_EQ(ObjectCount(m_albumObjects), 8u);
-    }
-    void TearDown() override
-    {
-        AppTest::TearDown();
-        theEnvParam.CalendarParams.Year = m_savedYear;
-        theEnvParam.CalendarParams.Month = m_savedMonth;
     }
     // A fresh designer started with the command line given (its first, new document without one).
     void RestartDesigner(const QStringList& arguments = {})
@@ -116,8 +108,6 @@ protected:
 
     QString m_album;
     PageObjectList m_albumObjects;
-    int m_savedYear = 0;
-    int m_savedMonth = 0;
     SavedStyle m_savedStyle;
 };
 } // namespace

@@ -39,47 +39,30 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-// The calendar parameters and palettes the commands write, put back after each test.
-class SavedCalendarState
+// The recent colours the commands write, put back after each test, and the format preview ended (the
+// application fixture puts the calendar parameters back).
+class SavedRecentColors
 {
 public:
-    SavedCalendarState()
+    SavedRecentColors()
     {
         const CEnvParam& env = theEnvParam;
         std::copy(std::begin(env.RecentColors), std::end(env.RecentColors), m_recent);
         m_recentCount = env.RecentColorCount;
-        const CalendarSettings& p = env.CalendarParams;
-        m_ints = {p.Year, p.Month, p.ShowLunar, p.WeekLayout};
-        m_colours = {p.SundayColor,  p.SaturdayColor, p.HolidayColor,
-                     p.WeekdayColor, p.DateColor,     p.TitleColor};
     }
-    ~SavedCalendarState()
+    ~SavedRecentColors()
     {
         CEnvParam& env = theEnvParam;
         std::copy(std::begin(m_recent), std::end(m_recent), env.RecentColors);
         env.RecentColorCount = m_recentCount;
-        CalendarSettings& p = env.CalendarParams;
-        p.Year = m_ints[0];
-        p.Month = m_ints[1];
-        p.ShowLunar = m_ints[2];
-        p.WeekLayout = m_ints[3];
-        p.SundayColor = m_colours[0];
-        p.SaturdayColor = m_colours[1];
-        p.HolidayColor = m_colours[2];
-        p.WeekdayColor = m_colours[3];
-        p.DateColor = m_colours[4];
-        p.TitleColor = m_colours[5];
-        env.CalendarChanges.SetAll(1);
         env.FormatPreviewActive = 0;
     }
-    SavedCalendarState(const SavedCalendarState&) = delete;
-    SavedCalendarState& operator=(const SavedCalendarState&) = delete;
+    SavedRecentColors(const SavedRecentColors&) = delete;
+    SavedRecentColors& operator=(const SavedRecentColors&) = delete;
 
 private:
     COLORREF m_recent[CEnvParam::PaletteSize] = {};
     int m_recentCount = 0;
-    std::vector<int> m_ints;
-    std::vector<COLORREF> m_colours;
 };
 
 // Records, in order, which watched objects a window message reached.
@@ -316,7 +299,7 @@ protected:
     }
 
     SavedStyle m_savedStyle;
-    SavedCalendarState m_savedCalendar;
+    SavedRecentColors m_savedColours;
 };
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "platform/ui/RibbonElement.h"
 #include "platform/ui/RibbonGallery.h"
 #include "platform/ui/RibbonSlider.h"
+#include "tests/Calendar/settings/SavedCalendarParams.h"
 #include "tests/platform/ui/RibbonTestSupport.h"
 
 #include <QApplication>
@@ -55,10 +56,6 @@ public:
         std::memcpy(env.StandardColors, m_standard, sizeof m_standard);
         env.CurrentView = nullptr;
         env.RecentColorCount = m_recentCount;
-        env.CalendarParams.Year = m_year;
-        env.CalendarParams.Month = m_month;
-        env.CalendarParams.ShowLunar = m_lunar;
-        env.CalendarParams.WeekLayout = m_week;
         env.CurrentFitToFrame = m_fit;
         env.SelectionSameFace = m_sameFace;
         env.SelectionSameSize = m_sameSize;
@@ -72,6 +69,7 @@ public:
     }
 
 private:
+    SavedCalendarParams m_calendar;
     float m_zoom[CEnvParam::ZoomLevelCount];
     LOGFONT m_font;
     int m_sameHeight;
@@ -80,10 +78,6 @@ private:
     COLORREF m_theme[CEnvParam::ThemeColorCount];
     COLORREF m_standard[CEnvParam::PaletteSize];
     int m_recentCount = theEnvParam.RecentColorCount;
-    int m_year = theEnvParam.CalendarParams.Year;
-    int m_month = theEnvParam.CalendarParams.Month;
-    int m_lunar = theEnvParam.CalendarParams.ShowLunar;
-    int m_week = theEnvParam.CalendarParams.WeekLayout;
     int m_fit = theEnvParam.CurrentFitToFrame;
     int m_sameFace = theEnvParam.SelectionSameFace;
     int m_sameSize = theEnvParam.SelectionSameSize;

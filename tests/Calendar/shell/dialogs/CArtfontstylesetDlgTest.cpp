@@ -76,7 +76,7 @@ protected:
         ASSERT_TRUE(open);
         QTest::mouseClick(standard < 0 ? &open->NoColorButton : &open->StandardButtons[standard],
                           Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return open.isNull() && Dialog->OpenPopup == 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return open.isNull() && Dialog->OpenPopup == 0; }));
     }
     void Type(QLineEdit& edit, const char* text)
     {

@@ -86,7 +86,7 @@ protected:
     void Type(QLineEdit& edit, const QString& text)
     {
         edit.setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return edit.hasFocus(); }));
+        ASSERT_TRUE(WaitUntil([&] { return edit.hasFocus(); }));
         edit.selectAll();
         for (const QChar c : text)
             if (c.unicode() < 128)
@@ -110,7 +110,7 @@ protected:
         ASSERT_TRUE(menu);
         ASSERT_TRUE(menu->isVisible());
         QTest::mouseClick(&button(*menu), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isNull(); }));
+        ASSERT_TRUE(WaitUntil([&] { return menu.isNull(); }));
     }
     std::unique_ptr<CCalendarSetupDlg> Dialog;
 };
@@ -433,7 +433,7 @@ TEST_F(CCalendarSetupDlgTest, PicksGoIntoTheSettingsWithTheirFlags)
     EXPECT_EQ(theEnvParam.CurrentStyle->FillColor, RGB(1, 2, 3));
     EXPECT_EQ(theEnvParam.CurrentStyle->FillTransparency, 30);
     QTest::mouseClick(&Dialog->ColorMenus[4]->NoColorButton, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Dialog->ColorMenus[4].isNull(); }));
+    ASSERT_TRUE(WaitUntil([&] { return Dialog->ColorMenus[4].isNull(); }));
     EXPECT_EQ(p.TitleFill->FillType, -1) << "a band without fill";
     EXPECT_EQ(Dialog->SampleButtons[4].Style.FillType, -1);
     EXPECT_EQ(RaisedFlags(), std::vector<int>{FlagIndex(f.TitleFill)});
@@ -539,7 +539,7 @@ TEST_F(CCalendarSetupDlgTest, EditsAreCheckedWhenTheirEditingEnds)
     Leave(title);
     ASSERT_EQ(boxes.Texts().size(), 1u);
     EXPECT_EQ(ToQString(boxes.Texts()[0]), Text("请输入1到300之间的整数。"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return title.hasFocus(); }));
+    EXPECT_TRUE(WaitUntil([&] { return title.hasFocus(); }));
     EXPECT_EQ(title.selectedText(), u"301"_s);
     EXPECT_FLOAT_EQ(Params().TitleHeight, 40.0f);
     EXPECT_TRUE(RaisedFlags().empty());
@@ -564,7 +564,7 @@ TEST_F(CCalendarSetupDlgTest, EditsAreCheckedWhenTheirEditingEnds)
     EXPECT_EQ(ToQString(boxes.Texts()[0]), Text("请输入1到20之间的整数。"));
     EXPECT_TRUE(Dialog->isVisible());
     EXPECT_EQ(Params().GridWidth, 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Dialog->Edits[4].hasFocus(); }));
+    EXPECT_TRUE(WaitUntil([&] { return Dialog->Edits[4].hasFocus(); }));
 
     // A valid entry still being typed is written by OK.
     boxes.Clear();

@@ -163,7 +163,7 @@ TEST_F(CCanvasAttrTest, OkChecksTheRangesInTheUnitShown)
         EXPECT_NE(Dialog->result(), QDialog::Accepted) << c.typed;
         ASSERT_EQ(Boxes.Texts().size(), 1u) << c.typed;
         EXPECT_EQ(ToQString(Boxes.Texts()[0]), Refusal(c.low, c.high)) << c.typed;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Dialog->Edits[c.edit].hasFocus(); })) << c.typed;
+        EXPECT_TRUE(WaitUntil([&] { return Dialog->Edits[c.edit].hasFocus(); })) << c.typed;
         EXPECT_EQ(Dialog->Edits[c.edit].selectedText(), Dialog->Edits[c.edit].text()) << c.typed;
     }
 }
@@ -204,7 +204,7 @@ TEST_F(CCanvasAttrTest, SwitchChecksOnlyNumbersAndTheResolution)
             EXPECT_EQ(ToQString(Boxes.Texts()[0]), Refusal(c.low, c.high)) << c.typed;
             ExpectUnit(CCanvasAttr::UNIT_MILLIMETRES);
             EXPECT_EQ(Text(c.edit), QString::fromLatin1(c.typed));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return Dialog->Edits[c.edit].hasFocus(); })) << c.typed;
+            EXPECT_TRUE(WaitUntil([&] { return Dialog->Edits[c.edit].hasFocus(); })) << c.typed;
         }
         else
         {
@@ -262,6 +262,6 @@ TEST_F(CCanvasAttrTest, MnemonicsReachTheEdits)
     for (const auto& c : cases)
     {
         QTest::keyClick(Dialog.get(), c.key, Qt::AltModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Dialog->Edits[c.edit].hasFocus(); })) << c.edit;
+        EXPECT_TRUE(WaitUntil([&] { return Dialog->Edits[c.edit].hasFocus(); })) << c.edit;
     }
 }

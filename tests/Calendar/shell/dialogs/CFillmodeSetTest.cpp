@@ -103,8 +103,7 @@ TEST_F(CFillmodeSetTest, CustomTextureOpensOnTheLastRowWithTheBarAtItsEnd)
     EXPECT_EQ(page.ScrollRange, 120);
     EXPECT_EQ(page.ScrollBar.value(), 120);
     EXPECT_EQ(page.ScrollBar.maximum(), 120);
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return ToQString(page.NameLabel.Text) == QStringLiteral("beach.png"); }))
+    EXPECT_TRUE(WaitUntil([&] { return ToQString(page.NameLabel.Text) == QStringLiteral("beach.png"); }))
         << ToQString(page.NameLabel.Text).toStdString();
 }
 
@@ -124,7 +123,7 @@ TEST_F(CFillmodeSetTest, CancelAfterPalettePicksRestoresTheWholeStyle)
     ASSERT_TRUE(menu);
     QTest::mouseClick(&menu->StandardButtons[3], Qt::LeftButton);
     EXPECT_EQ(Current().FillColor, theEnvParam.StandardColors[3]);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return menu.isNull(); }));
+    EXPECT_TRUE(WaitUntil([&] { return menu.isNull(); }));
     SendWindowMessage(Dialog.get(), WM_COLORMENUCLOSED);
     EXPECT_EQ(Dialog->WorkStyle.FillColor, theEnvParam.StandardColors[3]);
     EXPECT_EQ(theEnvParam.StyleChanged, 0);
@@ -133,7 +132,7 @@ TEST_F(CFillmodeSetTest, CancelAfterPalettePicksRestoresTheWholeStyle)
     menu = gradient.ToColorMenu;
     ASSERT_TRUE(menu);
     QTest::mouseClick(&menu->StandardButtons[5], Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return menu.isNull(); }));
+    EXPECT_TRUE(WaitUntil([&] { return menu.isNull(); }));
     SendWindowMessage(Dialog.get(), WM_COLORMENUCLOSED);
     EXPECT_EQ(Dialog->WorkStyle.FillColor2, theEnvParam.StandardColors[5]);
     // A pattern colour too, and a bar.
@@ -142,7 +141,7 @@ TEST_F(CFillmodeSetTest, CancelAfterPalettePicksRestoresTheWholeStyle)
     menu = Dialog->PatternPage->ForeColorMenu;
     ASSERT_TRUE(menu);
     QTest::mouseClick(&menu->StandardButtons[6], Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return menu.isNull(); }));
+    EXPECT_TRUE(WaitUntil([&] { return menu.isNull(); }));
     SendWindowMessage(Dialog.get(), WM_COLORMENUCLOSED);
     EXPECT_EQ(Dialog->WorkStyle.HatchForeColor, theEnvParam.StandardColors[6]);
 
@@ -173,14 +172,14 @@ TEST_F(CFillmodeSetTest, PaletteCloseIsTakenOverOnlyWhileItsPageFillTypeHolds)
     QPointer<CColorMenu> menu = gradient.FromColorMenu;
     ASSERT_TRUE(menu);
     // Moving over the page hides the palette but keeps it.
-    QTest::mouseMove(&gradient, QPoint(30, 180));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }));
+    MovePointer(&gradient, QPoint(30, 180));
+    EXPECT_TRUE(WaitUntil([&] { return !menu->isVisible(); }));
     ASSERT_TRUE(menu);
     QTest::mouseClick(&gradient.FromColorButton, Qt::LeftButton);
     EXPECT_EQ(gradient.FromColorMenu.data(), menu.data());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+    EXPECT_TRUE(WaitUntil([&] { return menu->isVisible(); }));
     QTest::mouseClick(&menu->StandardButtons[2], Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return menu.isNull(); }));
+    EXPECT_TRUE(WaitUntil([&] { return menu.isNull(); }));
     // The user went to the pattern page before the notice arrived: the gradient page leaves the pick.
     QTest::mouseClick(&Dialog->Tabs, Qt::LeftButton, {}, Dialog->Tabs.tabRect(2).center());
     SendWindowMessage(Dialog.get(), WM_COLORMENUCLOSED);
@@ -283,7 +282,7 @@ TEST_F(CFillmodeSetTest, TheChosenVariantHasTheDottedFrame)
     EXPECT_GE(framePixels(2), edge - 2);
     QTest::mouseClick(&page, Qt::LeftButton, {}, page.VariantCell(4).center());
     EXPECT_EQ(Dialog->WorkStyle.GradientVariant, 4);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return framePixels(4) < edge * 9 / 10; }));
+    EXPECT_TRUE(WaitUntil([&] { return framePixels(4) < edge * 9 / 10; }));
     EXPECT_GE(framePixels(1), edge - 2);
     // Between the cells nothing changes.
     const QRect first = page.VariantCell(1);
@@ -318,8 +317,7 @@ TEST_F(CFillmodeSetTest, HatchCellsAndClicks)
     {
         QTest::mouseClick(&page, Qt::LeftButton, {}, page.CellRect(c.cell).center());
         EXPECT_EQ(Dialog->WorkStyle.HatchStyle, c.style) << c.cell;
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return ToQString(page.NameLabel.Text) == ToQString(CString(c.name)); }))
+        EXPECT_TRUE(WaitUntil([&] { return ToQString(page.NameLabel.Text) == ToQString(CString(c.name)); }))
             << ToQString(page.NameLabel.Text).toStdString();
         // The chosen cell's frame is red somewhere along its top edge; the others blue-grey.
         const QImage image = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -398,7 +396,7 @@ TEST_F(CFillmodeSetTest, ThumbnailClicksAndTheBlankCell)
     EXPECT_EQ(Dialog->WorkStyle.Texture.StoreKind, STORE_TEXTURE);
     EXPECT_EQ(Dialog->WorkStyle.Texture.PathMode, 1);
     EXPECT_EQ(ToQString(Dialog->WorkStyle.Texture.Name), QStringLiteral("system_texture_resource14"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ToQString(page.NameLabel.Text) == QStringLiteral("斜纹布"); }))
+    EXPECT_TRUE(WaitUntil([&] { return ToQString(page.NameLabel.Text) == QStringLiteral("斜纹布"); }))
         << ToQString(page.NameLabel.Text).toStdString();
 }
 
@@ -489,11 +487,11 @@ TEST_F(CFillmodeSetTest, OtherTextureTakesAPictureFile)
     EXPECT_EQ(Dialog->WorkStyle.Texture.ResType, 24);
     EXPECT_EQ(Dialog->WorkStyle.Texture.StoreKind, STORE_FILE);
     EXPECT_EQ(Dialog->WorkStyle.Texture.PathMode, 2);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ToQString(page.NameLabel.Text) == QStringLiteral("wall.png"); }))
+    EXPECT_TRUE(WaitUntil([&] { return ToQString(page.NameLabel.Text) == QStringLiteral("wall.png"); }))
         << ToQString(page.NameLabel.Text).toStdString();
     // The sample shows the picture.
     const QRect sample = Dialog->SampleRect();
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(WaitUntil(
         [&]
         {
             const QImage image = Dialog->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -524,8 +522,7 @@ TEST_F(CFillmodeSetTest, OtherTextureRefusesAFileThatIsNoPictureAndKeepsTheFill)
     Current().Texture.PathMode = 1;
     Open();
     CTextureDlg& page = *Dialog->TexturePage;
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return ToQString(page.NameLabel.Text) == QStringLiteral("白色大理石"); }));
+    ASSERT_TRUE(WaitUntil([&] { return ToQString(page.NameLabel.Text) == QStringLiteral("白色大理石"); }));
     const QRect sample = Dialog->SampleRect();
     const QImage before = Dialog->grab(sample).toImage().convertToFormat(QImage::Format_RGB32);
     for (const CString& path : refused)

@@ -64,7 +64,7 @@ TEST_F(CSetfontLeadingTest, PresetsWriteTheirValueAndCustomItemsMoveTheFocus)
     Dialog->LineSpacingCombo.setCurrentIndex(3);
     emit Dialog->LineSpacingCombo.activated(3);
     EXPECT_EQ(Dialog->Edits[1].text(), QStringLiteral("150"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Dialog->Edits[1].hasFocus(); }));
+    EXPECT_TRUE(WaitUntil([&] { return Dialog->Edits[1].hasFocus(); }));
 
     QTest::mouseClick(&Dialog->OkButton, Qt::LeftButton);
     EXPECT_EQ(Dialog->result(), QDialog::Accepted);
@@ -96,7 +96,7 @@ TEST_F(CSetfontLeadingTest, OkRefusesAValueOutOfRange)
         EXPECT_TRUE(Dialog->isVisible()) << c.typed;
         ASSERT_EQ(boxes.Texts().size(), 1u) << c.typed;
         EXPECT_EQ(ToQString(boxes.Texts()[0]), ToQString(CString(c.message)));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Dialog->Edits[c.edit].hasFocus(); })) << c.typed;
+        EXPECT_TRUE(WaitUntil([&] { return Dialog->Edits[c.edit].hasFocus(); })) << c.typed;
         Dialog->Edits[c.edit].setText(kept);
     }
     boxes.Clear();

@@ -65,6 +65,21 @@ inline QImage Grab(QWidget* widget)
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// Runs the event loop until the condition holds. The bound only ends a hang: a loaded machine takes a
+// small part of it.
+template <class Condition> bool WaitUntil(Condition condition)
+{
+    return QTest::qWaitFor(condition, 30000);
+}
+
+// The pointer moved to a point of the widget. Qt drops a move to where the pointer already is, and an
+// earlier test may have left it there: it first goes to the pixel beside the point.
+inline void MovePointer(QWidget* widget, QPoint point)
+{
+    QTest::mouseMove(widget, point + QPoint(1, 0));
+    QTest::mouseMove(widget, point);
+}
+
 // A shown top-level widget with a background no control paints, to put controls on.
 class TestHost : public QWidget
 {

@@ -126,7 +126,7 @@ protected:
     // The palette is gone and its close notice arrived exactly once, after it was gone.
     void ExpectClosedOnce(const QPointer<CColorMenu>& menu)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return menu.isNull() && m_main->Closed > 0; }, 5000));
+        EXPECT_TRUE(WaitUntil([&] { return menu.isNull() && m_main->Closed > 0; }));
         QCoreApplication::processEvents();
         EXPECT_EQ(m_main->Closed, 1);
         EXPECT_TRUE(m_main->PaletteGoneAtNotice);

@@ -277,7 +277,7 @@ TEST_F(StylePopupTest, EndingTheDialogClosesItsPopupAndLaterPicksWriteNothing)
             // Nothing queued by the popup changes it later either; a palette is gone with its dialog.
             if (row.Palette)
             {
-                EXPECT_TRUE(QTest::qWaitFor([&] { return popup.isNull(); }));
+                EXPECT_TRUE(WaitUntil([&] { return popup.isNull(); }));
             }
             QTest::qWait(0);
             EXPECT_EQ(State(), closed);
