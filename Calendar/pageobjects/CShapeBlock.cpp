@@ -130,6 +130,20 @@ void CShapeBlock::NormalizeFrame()
     Dirty = TRUE;
 }
 
+void CShapeBlock::CollectPictures(float scale, std::vector<PictureNeed>& needs) const
+{
+    // The parts are laid out at the natural size and mapped onto the frame, before NormalizeFrame has
+    // stretched them as after it.
+    CollectShapeTexture(
+        *this, scale,
+        [this](Gdiplus::GraphicsPath& path, float x, float y, float w, float h)
+        {
+            path.SetFillMode(PathFillMode());
+            AddToPath(&path, x, y, w, h);
+        },
+        true, needs);
+}
+
 Gdiplus::Bitmap* CShapeBlock::GetBitmap(int, int, int, int, float scale, Gdiplus::Bitmap*, int)
 {
     if (m_renderedFor.IsCurrent(*this, scale))

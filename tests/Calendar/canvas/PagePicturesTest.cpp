@@ -251,71 +251,83 @@ TEST_F(PagePicturesTest, EveryKindReportsThePicturesItDraws)
     }
 }
 
-// Word art fills each character with a tile of its own (the text box with one of the frame): what it
-// reports at a scale is decoded ahead as exactly the levels of the JPEG photo that its render alone
-// decodes, and the render then decodes nothing and draws the same pixels. The scales take the
-// characters' tiles and the box's tile across the photo's levels (an eighth, 200 x 150, to a quarter and
-// a half), a large and a small character apart.
-TEST_F(PagePicturesTest, WordArtReportsTheTilesItsCharactersAreFilledWith)
+// What an object reports at a scale is decoded ahead as exactly the levels of the JPEG photo that its render
+// alone decodes, and the render then decodes nothing and draws the same pixels: word art fills each
+// character with a tile of its own (its text box with one of the frame), a shape its outline's bounds.
+// The scales take the tiles across the photo's levels (an eighth, 200 x 150, to a quarter and a half),
+// a wide and a narrow or a large and a small character apart, and a shape's tile to just under a level where
+// its frame grown by a tenth would be over it.
+TEST_F(PagePicturesTest, AnObjectReportsTheTilesItsFillsAskFor)
 {
-    const CString texture = Photo("wordart");
+    const CString texture = Photo("tiles");
     struct Case
     {
         const char* what;
-        bool textBox;
-        bool mixedSizes;
+        std::function<std::unique_ptr<CRendImage>()> make;
+        // Some scale has fills of the object take two levels at once.
+        bool severalLevels;
     };
-    const Case cases[] = {{"characters", false, false},
-                          {"a large and a small character", false, true},
-                          {"characters in a filled text box", true, false}};
-    for (const Case& c : cases)
+    const auto wordArt = [&](bool mixedSizes, bool textBox)
     {
-        const auto make = [&]
+        return [&texture, mixedSizes, textBox]() -> std::unique_ptr<CRendImage>
         {
             auto art = std::make_unique<CArtfont>();
             art->Text = "Wig";
             for (int i = 0; i < 3; ++i)
                 art->Styles.Add(TextureStyle(texture));
-            if (c.mixedSizes)
+            if (mixedSizes)
                 art->Styles[0]->LogFont.lfHeight *= 3;
-            if (c.textBox)
+            if (textBox)
                 FillWithTexture(art->BackgroundStyle, texture);
             art->Frame = RectF(20, 20, 120, 40);
             return art;
         };
+    };
+    const auto shape = [&](int preset)
+    {
+        return [&texture, preset]() -> std::unique_ptr<CRendImage>
+        {
+            auto shape = std::make_unique<CShapeImage>(CShapeImage::SHAPE_FIRST_PRESET + preset);
+            FillWithTexture(*shape->Styles[0], texture);
+            shape->Frame = RectF(20, 20, 100, 70);
+            return shape;
+        };
+    };
+    const Case cases[] = {{"word art (a wide and a narrow character)", wordArt(false, false), true},
+                          {"word art with a large and a small character", wordArt(true, false), true},
+                          {"word art in a filled text box", wordArt(false, true), true},
+                          {"a shape", shape(2), false},
+                          {"another shape", shape(5), false}};
+    for (const Case& c : cases)
+    {
         std::set<long long> aheadCounts;
-        for (float scale : {0.8f, 2.0f, 3.0f, 4.0f, 5.0f, 6.5f, 8.0f, 11.0f})
+        for (float scale : {0.8f, 1.9f, 2.0f, 3.0f, 4.0f, 5.0f, 6.5f, 8.0f, 11.0f})
         {
             SCOPED_TRACE(testing::Message() << c.what << " at " << scale);
             // The render alone: each level it fills with is decoded once.
             ReleaseDecodedPictures();
-            std::unique_ptr<CArtfont> alone = make();
+            std::unique_ptr<CRendImage> alone = c.make();
             long long before = Gdiplus::PictureDecodes();
             Gdiplus::Bitmap* drawnAlone = alone->GetBitmap(0, 0, 0, 0, scale, nullptr, 0);
             ASSERT_TRUE(drawnAlone);
             const long long aloneDecodes = Gdiplus::PictureDecodes() - before;
 
             ReleaseDecodedPictures();
-            std::unique_ptr<CArtfont> art = make();
+            std::unique_ptr<CRendImage> object = c.make();
             std::vector<PictureNeed> needs;
-            art->CollectPictures(scale, needs);
+            object->CollectPictures(scale, needs);
             before = Gdiplus::PictureDecodes();
             DecodePicturesAhead(needs);
             const long long ahead = Gdiplus::PictureDecodes() - before;
             aheadCounts.insert(ahead);
             EXPECT_EQ(ahead, aloneDecodes) << "a level decoded ahead that the render does not fill with";
             before = Gdiplus::PictureDecodes();
-            Gdiplus::Bitmap* drawn = art->GetBitmap(0, 0, 0, 0, scale, nullptr, 0);
+            Gdiplus::Bitmap* drawn = object->GetBitmap(0, 0, 0, 0, scale, nullptr, 0);
             ASSERT_TRUE(drawn);
             EXPECT_EQ(Gdiplus::PictureDecodes() - before, 0) << "the render decoded a level of its own";
             EXPECT_EQ(drawn->Image(), drawnAlone->Image()) << "reporting changed what is drawn";
         }
-        // Across the scales the fills ask for different levels, and for more than one at once.
-        EXPECT_GT(aheadCounts.size(), 1u);
-        if (c.mixedSizes || c.textBox)
-        {
-            EXPECT_GE(*aheadCounts.rbegin(), 2);
-        }
+        EXPECT_EQ(*aheadCounts.rbegin() >= 2, c.severalLevels) << c.what;
     }
 }
 
