@@ -132,8 +132,8 @@ void CShapeBlock::NormalizeFrame()
 
 void CShapeBlock::CollectPictures(float scale, std::vector<PictureNeed>& needs) const
 {
-    // The parts are laid out at the natural size and mapped onto the frame, before NormalizeFrame has
-    // stretched them as after it.
+    // The combined outline mapped onto the frame is the same whether NormalizeFrame has stretched the
+    // parts to the frame yet or not.
     CollectShapeTexture(
         *this, scale,
         [this](Gdiplus::GraphicsPath& path, float x, float y, float w, float h)
