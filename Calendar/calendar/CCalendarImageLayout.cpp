@@ -434,11 +434,17 @@ void CCalendarImage::CollectPictures(float scale, std::vector<PictureNeed>& need
     ForEachFill(*this, FillRectsOf(*this, scale, factors.Height),
                 [&](const CFontstyle& style, const RectF& area)
                 { CollectTexturePicture(style, scale, area.Width, area.Height, needs); });
-    // The items' cells stretch with the factors; the larger covers both directions.
-    const float itemScale = scale * std::max(factors.Width, factors.Height);
+    // The items' cells stretch with the factors (not at all once the cells fit the frame), and the items
+    // render at the block's scale.
     for (int i = 0; i < Items.GetSize(); ++i)
         if (DrawsItem(*this, i))
-            Items[i]->CollectPictures(itemScale, needs);
+        {
+            const RectF& cell = Items[i]->Frame;
+            Items[i]->CollectPicturesInFrame(scale,
+                                             RectF(cell.X * factors.Width, cell.Y * factors.Height,
+                                                   cell.Width * factors.Width, cell.Height * factors.Height),
+                                             needs);
+        }
 }
 
 std::unique_ptr<Gdiplus::Bitmap> CCalendarImage::RenderBlock(std::unique_ptr<Gdiplus::Bitmap> old, int left,

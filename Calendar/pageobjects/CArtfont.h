@@ -67,6 +67,11 @@ public:
     std::unique_ptr<Gdiplus::Matrix> CreateRotationMatrix(float centreX, float centreY);
     // Renders CacheBitmap and RenderRect anew at RenderScale.
     void RenderBitmap(int option);
+    // The texture photos the render at the scale fills the text box and the characters with, each with
+    // the tile its fill asks for (a rectangle of its own for each character), with the text laid out in
+    // that frame as the render lays it out; the object itself is left as it is.
+    void CollectPictures(float scale, std::vector<PictureNeed>& needs) const override;
+    void CollectPicturesInFrame(float scale, const RectF& frame, std::vector<PictureNeed>& needs) const;
 
     // The style of the byte at that column of that line. Styles missing at the end of the array are
     // created (black, without outline) up to and including that byte. A negative index raises an
@@ -169,6 +174,7 @@ private:
 
     // The steps of RenderText, in order: the natural size (the frame of free word art follows it), the
     // text box's paths and drawing, every character, and the fitting matrix of the next render.
+    void RunPass(RenderPass& pass);
     void FollowTextSize(RenderPass& pass);
     void BuildTextBoxPaths(RenderPass& pass);
     void PrepareGraphics(RenderPass& pass);
@@ -185,8 +191,17 @@ private:
     void PlaceCharacter(CFontstyle& style, const GLYPHMETRICS& glyph, float lineLayoutHeight, int spacing,
                         CharCell& cell, float& x, float& y);
     Gdiplus::GraphicsPath CellBoxPath(const CharCell& cell, int spacing, float lineLayoutHeight);
+    // The rectangle the glyph's fill is given: the style's fill rectangle, moved to the glyph when it
+    // does not meet it (which the style keeps), joined with the glyph's ink.
+    RectF GlyphFillArea(CFontstyle& style, const Gdiplus::GraphicsPath& glyphPath, bool moveFillDown);
     void FillGlyph(Gdiplus::Graphics& g, CFontstyle& style, const Gdiplus::GraphicsPath& glyphPath,
                    bool moveFillDown);
+    // In a pass that reports its fills' photos: the texture photo of the fill with its rectangle.
+    void ReportFill(RenderPass& pass, const CFontstyle& style, const RectF& area);
+    // Measures the text and places it for a bitmap of its own at RenderScale: RenderRect takes what is
+    // drawn grown by the effects, Frame the frame in the bitmap's coordinates. Returns the frame on the
+    // page.
+    RectF PlaceInBitmap(int option);
     void OutlineGlyph(Gdiplus::Graphics& g, const CFontstyle& style, const Gdiplus::GraphicsPath& glyphPath);
     void FitOutlineMatrix(const RenderPass& pass);
     // After the measuring pass: a frame it resized is turned about the centre it had before, so that a

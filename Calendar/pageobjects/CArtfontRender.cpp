@@ -9,8 +9,10 @@
 #include "Calendar/pageobjects/RenderHelpers.h"
 #include "Calendar/pageobjects/ShadowUnit.h"
 #include "Calendar/settings/CEnvParam.h"
+#include "Calendar/settings/DecodedPictures.h"
 #include "Calendar/settings/FillBrush.h"
 #include "Calendar/settings/GeometryHelpers.h"
+#include "Calendar/settings/RenderAllowance.h"
 #include "platform/fonts/MeasuringContext.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphics.h"
@@ -36,6 +38,7 @@ namespace
 // The face of a character whose glyph is the stored, user-edited outline of its style.
 const CString UserFontFace = "VelmoTessaro用户字体";
 constexpr ARGB SelectionColor = 0xFFADD6FF;
+constexpr int TextureFillType = 3;
 // An opaque pen of the style's line.
 Pen LinePen(const CFontstyle& style, float width)
 {
@@ -124,6 +127,26 @@ Gdiplus::Bitmap* CArtfont::GetBitmap(int left, int top, int right, int bottom, f
 void CArtfont::RenderBitmap(int option)
 {
     CacheBitmap.reset();
+    const RectF placed = PlaceInBitmap(option);
+    if (std::unique_ptr<Bitmap> bitmap = NewRenderBitmap(std::fabs(double(RenderScale) * RenderRect.Width),
+                                                         std::fabs(double(RenderScale) * RenderRect.Height)))
+    {
+        std::unique_ptr<Matrix> remembered = std::move(OutlineMatrix);
+        RectF unused;
+        RenderText(nullptr, &unused, option);
+        {
+            Graphics g(bitmap.get());
+            RenderText(&g, &unused, option);
+        }
+        OutlineMatrix = std::move(remembered);
+        CacheBitmap = std::move(bitmap);
+    }
+    PictureScale = 1.0f;
+    Frame = placed;
+}
+
+RectF CArtfont::PlaceInBitmap(int option)
+{
     const float sx = Frame.Width > 0 ? 1.0f : -1.0f, sy = Frame.Height > 0 ? 1.0f : -1.0f;
     const PointF centre(Frame.X + Frame.Width / 2, Frame.Y + Frame.Height / 2);
 
@@ -158,22 +181,7 @@ void CArtfont::RenderBitmap(int option)
     // rectangle. The text is drawn upright there: a mirrored frame is mirrored where the bitmap is placed
     // into its render rectangle, whose size keeps the frame's sign.
     Frame = RectF(-left, -top, std::fabs(placed.Width), std::fabs(placed.Height));
-
-    if (std::unique_ptr<Bitmap> bitmap = NewRenderBitmap(std::fabs(double(RenderScale) * RenderRect.Width),
-                                                         std::fabs(double(RenderScale) * RenderRect.Height)))
-    {
-        std::unique_ptr<Matrix> remembered = std::move(OutlineMatrix);
-        RectF unused;
-        RenderText(nullptr, &unused, option);
-        {
-            Graphics g(bitmap.get());
-            RenderText(&g, &unused, option);
-        }
-        OutlineMatrix = std::move(remembered);
-        CacheBitmap = std::move(bitmap);
-    }
-    PictureScale = 1.0f;
-    Frame = placed;
+    return placed;
 }
 
 void CArtfont::KeepFrameInPlace(const RectF& measuredFrame, const PointF& centre)
@@ -232,6 +240,10 @@ struct CArtfont::RenderPass
     GraphicsPath AllGlyphs{FillModeWinding};
     GraphicsPath SelectedGlyphs{FillModeWinding};
     GraphicsPath CellBoxes;
+    // A pass that draws nothing but reports the photo of every texture fill it would draw, each with the
+    // rectangle the fill is given (once for each rectangle).
+    std::vector<PictureNeed>* Needs = nullptr;
+    std::vector<std::tuple<int, CString, float, float>> Reported;
 };
 
 // One character laid out on its line.
@@ -246,9 +258,16 @@ struct CArtfont::CharCell
 RectF* CArtfont::RenderText(Gdiplus::Graphics* g, RectF* bounds, int option)
 {
     RenderPass pass(g, option, GetViewMeasuringContext());
+    RunPass(pass);
+    *bounds = pass.Out;
+    return bounds;
+}
+
+void CArtfont::RunPass(RenderPass& pass)
+{
     FollowTextSize(pass);
     BuildTextBoxPaths(pass);
-    if (g)
+    if (pass.G)
         PrepareGraphics(pass);
     pass.ShadowUnit = GetShadowUnit();
     DrawTextBox(pass);
@@ -259,8 +278,45 @@ RectF* CArtfont::RenderText(Gdiplus::Graphics* g, RectF* bounds, int option)
     RectF selected = BoundsOf(pass.SelectedGlyphs);
     FrameRectToText(selected);
     SelectionBounds = selected;
-    *bounds = pass.Out;
-    return bounds;
+}
+
+void CArtfont::CollectPicturesInFrame(float scale, const RectF& frame, std::vector<PictureNeed>& needs) const
+{
+    if (!(scale > 0.0f) || !std::isfinite(scale))
+        return;
+    const auto photoTexture = [](const CFontstyle* style)
+    {
+        return style && style->FillType == TextureFillType &&
+               (style->Texture.StoreKind == STORE_FILE || style->Texture.StoreKind == STORE_STREAM);
+    };
+    if (!photoTexture(&BackgroundStyle) &&
+        std::none_of(Styles.begin(), Styles.end(),
+                     [&](const auto& style) { return photoTexture(style.get()); }))
+        return;
+    // The fills' rectangles follow the layout of every glyph: a copy is laid out as RenderBitmap lays the
+    // text out, and its last pass, in place of drawing, reports what each fill would ask for.
+    std::unique_ptr<CRendImage> cloned = const_cast<CArtfont*>(this)->Clone();
+    auto& copy = static_cast<CArtfont&>(*cloned);
+    copy.Frame = frame;
+    copy.RenderScale = scale;
+    copy.RefitPending = RefitPending;
+    copy.ParentCalendar = ParentCalendar;
+    copy.PlaceInBitmap(0);
+    // A bitmap beyond the render limit is refused, and nothing is drawn.
+    if (!FitsRenderLimit(std::fabs(double(scale) * copy.RenderRect.Width),
+                         std::fabs(double(scale) * copy.RenderRect.Height)))
+        return;
+    copy.OutlineMatrix.reset();
+    RectF unused;
+    copy.RenderText(nullptr, &unused, 0);
+    RenderPass pass(nullptr, 0, GetViewMeasuringContext());
+    pass.Needs = &needs;
+    copy.RunPass(pass);
+}
+
+void CArtfont::CollectPictures(float scale, std::vector<PictureNeed>& needs) const
+{
+    CollectPicturesInFrame(scale, Frame, needs);
 }
 
 void CArtfont::FollowTextSize(RenderPass& pass)
@@ -366,13 +422,15 @@ void CArtfont::DrawTextBox(RenderPass& pass)
         else
             out.Height += oy;
     }
-    if (g && box.FillType != -1)
+    if ((g || pass.Needs) && box.FillType != -1)
     {
         const RectF& normal = pass.Normal;
         const RectF scaled(normal.X * RenderScale, normal.Y * RenderScale, normal.Width * RenderScale,
                            normal.Height * RenderScale);
-        if (std::unique_ptr<Brush> brush =
-                CreateFillBrush(TRUE, box, RenderScale, scaled.X, scaled.Y, scaled.Width, scaled.Height))
+        if (!g)
+            ReportFill(pass, box, scaled);
+        else if (std::unique_ptr<Brush> brush =
+                     CreateFillBrush(TRUE, box, RenderScale, scaled.X, scaled.Y, scaled.Width, scaled.Height))
         {
             g->SetClip(&pass.FramePath, ClipCombineMode(ClipMode));
             g->FillRectangle(brush.get(), scaled);
@@ -477,7 +535,7 @@ void CArtfont::DrawCharacter(RenderPass& pass, CharFontMetrics& metrics, int lin
         pass.SelectedGlyphs.AddPath(&glyphPath, FALSE);
     GraphicsPath cellBox = CellBoxPath(cell, spacing, lineSize.Height);
     pass.CellBoxes.AddPath(&cellBox, FALSE);
-    if (!pass.G)
+    if (!pass.G && !pass.Needs)
         return;
 
     if (OutlineMatrix)
@@ -487,6 +545,13 @@ void CArtfont::DrawCharacter(RenderPass& pass, CharFontMetrics& metrics, int lin
     }
     Scale(cellBox, RenderScale);
     Scale(glyphPath, RenderScale);
+    const bool moveFillDown = !c.DoubleByte && c.First == 0;
+    if (!pass.G)
+    {
+        if (style->FillType != -1)
+            ReportFill(pass, *style, GlyphFillArea(*style, glyphPath, moveFillDown));
+        return;
+    }
     if (selection == 1 && pass.Option != 0)
     {
         const SolidBrush highlight{Color(SelectionColor)};
@@ -501,7 +566,7 @@ void CArtfont::DrawCharacter(RenderPass& pass, CharFontMetrics& metrics, int lin
         pass.G->FillPath(&brush, &shadow);
     }
     if (style->FillType != -1)
-        FillGlyph(*pass.G, *style, glyphPath, !c.DoubleByte && c.First == 0);
+        FillGlyph(*pass.G, *style, glyphPath, moveFillDown);
     if (style->LineStyle != 5)
         OutlineGlyph(*pass.G, *style, glyphPath);
 }
@@ -583,7 +648,7 @@ GraphicsPath CArtfont::CellBoxPath(const CharCell& cell, int spacing, float line
     return path;
 }
 
-void CArtfont::FillGlyph(Graphics& g, CFontstyle& style, const GraphicsPath& glyphPath, bool moveFillDown)
+RectF CArtfont::GlyphFillArea(CFontstyle& style, const GraphicsPath& glyphPath, bool moveFillDown)
 {
     RectF fill = style.FillRect;
     TextRectToFrame(fill);
@@ -612,10 +677,27 @@ void CArtfont::FillGlyph(Graphics& g, CFontstyle& style, const GraphicsPath& gly
             fill.Y = grown.Y;
         }
     }
-    const RectF area = UnionOf(fill, grown);
+    return UnionOf(fill, grown);
+}
+
+void CArtfont::FillGlyph(Graphics& g, CFontstyle& style, const GraphicsPath& glyphPath, bool moveFillDown)
+{
+    const RectF area = GlyphFillArea(style, glyphPath, moveFillDown);
     if (std::unique_ptr<Brush> brush =
             CreateFillBrush(TRUE, style, RenderScale, area.X, area.Y, area.Width, area.Height))
         g.FillPath(brush.get(), &glyphPath);
+}
+
+void CArtfont::ReportFill(RenderPass& pass, const CFontstyle& style, const RectF& area)
+{
+    if (style.FillType != TextureFillType)
+        return;
+    // Characters alike in style and size ask for the same tile.
+    auto key = std::make_tuple(style.Texture.StoreKind, style.Texture.Name, area.Width, area.Height);
+    if (std::find(pass.Reported.begin(), pass.Reported.end(), key) != pass.Reported.end())
+        return;
+    pass.Reported.push_back(std::move(key));
+    CollectTexturePicture(style, RenderScale, area.Width, area.Height, *pass.Needs);
 }
 
 void CArtfont::OutlineGlyph(Graphics& g, const CFontstyle& style, const GraphicsPath& glyphPath)

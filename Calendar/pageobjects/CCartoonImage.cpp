@@ -389,13 +389,18 @@ void CCartoonImage::DropRenderings()
 void CCartoonImage::CollectPictures(float scale, std::vector<PictureNeed>& needs) const
 {
     CRendImage::CollectPictures(scale, needs);
-    // The render lays the parts out for the present frame first (ScaleParts); the larger stretch covers
-    // both directions.
-    const PointF both = PartsStretch(*this);
-    const float stretch = std::max(both.X, both.Y);
+    // The render first lays the parts out for the present frame (ScaleParts), and each text then takes
+    // its part's box as its frame and renders at the comic's scale.
+    const PointF stretch = PartsStretch(*this);
     for (const auto& part : Parts)
         if (part && part->Text)
-            part->Text->CollectPictures(scale * stretch, needs);
+        {
+            const RectF& box = part->TextBox;
+            part->Text->CollectPicturesInFrame(
+                scale,
+                RectF(box.X * stretch.X, box.Y * stretch.Y, box.Width * stretch.X, box.Height * stretch.Y),
+                needs);
+        }
 }
 
 void CCartoonImage::CopyFormat()

@@ -484,8 +484,8 @@ void CRendImage::CollectPictures(float scale, std::vector<PictureNeed>& needs) c
         return;
     if (Kind != KIND_PICTURE && Kind != KIND_RESPICTURE)
     {
-        // Word art holds a style for each character, mostly alike: a texture they share is reported once
-        // (again only for a wider pen, whose fill reaches further).
+        // Kinds that know no closer rectangle for their fills (a comic's bubbles) report each texture of
+        // their styles once over the frame (again only for a wider pen, whose fill reaches further).
         std::vector<const CFontstyle*> reported;
         for (const auto& style : Styles)
         {

@@ -130,6 +130,20 @@ void CShapeBlock::NormalizeFrame()
     Dirty = TRUE;
 }
 
+void CShapeBlock::CollectPictures(float scale, std::vector<PictureNeed>& needs) const
+{
+    // The combined outline mapped onto the frame is the same whether NormalizeFrame has stretched the
+    // parts to the frame yet or not.
+    CollectShapeTexture(
+        *this, scale,
+        [this](Gdiplus::GraphicsPath& path, float x, float y, float w, float h)
+        {
+            path.SetFillMode(PathFillMode());
+            AddToPath(&path, x, y, w, h);
+        },
+        true, needs);
+}
+
 Gdiplus::Bitmap* CShapeBlock::GetBitmap(int, int, int, int, float scale, Gdiplus::Bitmap*, int)
 {
     if (m_renderedFor.IsCurrent(*this, scale))

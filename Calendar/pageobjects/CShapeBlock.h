@@ -24,6 +24,9 @@ public:
     void Serialize(CArchive& ar) override;
     Gdiplus::Bitmap* GetBitmap(int left, int top, int right, int bottom, float scale,
                                Gdiplus::Bitmap* picture, int option) override;
+    // The photo of a texture fill, with the tile the fill of the combined outline at the scale asks for
+    // (the parts' own styles are not drawn).
+    void CollectPictures(float scale, std::vector<PictureNeed>& needs) const override;
     std::unique_ptr<CRendImage> Clone() override;
     void WriteRuntimeState(CArchive& ar) override;
     void DropRenderings() override;

@@ -62,7 +62,7 @@ void CShapeImage::Serialize(CArchive& ar)
     }
 }
 
-void CShapeImage::AddShapePath(Gdiplus::GraphicsPath& path, float x, float y, float w, float h)
+void CShapeImage::AddShapePath(Gdiplus::GraphicsPath& path, float x, float y, float w, float h) const
 {
     if (OutlineElements.IsEmpty())
     {
@@ -76,6 +76,17 @@ void CShapeImage::AddShapePath(Gdiplus::GraphicsPath& path, float x, float y, fl
     }
     if (Closed)
         path.CloseFigure();
+}
+
+void CShapeImage::CollectPictures(float scale, std::vector<PictureNeed>& needs) const
+{
+    if (OutlineElements.IsEmpty() && (ShapeId == SHAPE_POLYLINE || ShapeId == SHAPE_SPLINE))
+        return;
+    CollectShapeTexture(
+        *this, scale,
+        [this](Gdiplus::GraphicsPath& path, float x, float y, float w, float h)
+        { AddShapePath(path, x, y, w, h); },
+        Closed != FALSE, needs);
 }
 
 Gdiplus::Bitmap* CShapeImage::GetBitmap(int, int, int, int, float scale, Gdiplus::Bitmap*, int)

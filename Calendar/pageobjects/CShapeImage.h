@@ -26,6 +26,8 @@ public:
     // without points.
     Gdiplus::Bitmap* GetBitmap(int left, int top, int right, int bottom, float scale,
                                Gdiplus::Bitmap* picture, int option) override;
+    // The photo of a texture fill, with the tile the fill of the outline at the scale asks for.
+    void CollectPictures(float scale, std::vector<PictureNeed>& needs) const override;
     std::unique_ptr<CRendImage> Clone() override;
     void WriteRuntimeState(CArchive& ar) override;
     void CopyFormat() override;
@@ -34,7 +36,7 @@ public:
     void ApplyFormat(BOOL rebuildOutline) override;
 
     // The outline in the target rectangle, its last figure closed when the shape is closed.
-    void AddShapePath(Gdiplus::GraphicsPath& path, float x, float y, float w, float h);
+    void AddShapePath(Gdiplus::GraphicsPath& path, float x, float y, float w, float h) const;
 
     // The spline handle the canvas marks as the active one (not saved); -1 none.
     int ActiveHandle = -1;

@@ -35,7 +35,7 @@ RectF PathBounds(const Gdiplus::GraphicsPath& path, const Gdiplus::Pen* pen)
 void FillAndOutline(Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path, const CFontstyle& style,
                     float scale)
 {
-    const RectF bounds = PathBounds(path, nullptr);
+    const RectF bounds = ShapeFillRect(path, style, scale, true);
     if (auto brush = CreateFillBrush(TRUE, style, scale, bounds.X, bounds.Y, bounds.Width, bounds.Height))
         g.FillPath(brush.get(), &path);
     if (style.LineStyle == NoLine)
@@ -51,8 +51,7 @@ void FillAndOutline(Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path, con
 void StrokeOpenLine(Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path, const CFontstyle& style,
                     float scale)
 {
-    Gdiplus::Pen widened(Gdiplus::Color(0xFFFFFFFF), style.LineWidth * scale + 1.0f);
-    const RectF bounds = PathBounds(path, &widened);
+    const RectF bounds = ShapeFillRect(path, style, scale, false);
     const auto brush = CreateFillBrush(TRUE, style, scale, bounds.X, bounds.Y, bounds.Width, bounds.Height);
     if (!brush && style.LineStyle == NoLine)
         return;
@@ -111,6 +110,29 @@ void DrawShadow(Gdiplus::Graphics& cache, const CRendImage& object, const CFonts
     PlaceDropShadow(cache, *shadow, style, bounds, offset);
 }
 } // namespace
+
+RectF ShapeFillRect(const Gdiplus::GraphicsPath& path, const CFontstyle& style, float scale, bool closed)
+{
+    if (closed)
+        return PathBounds(path, nullptr);
+    const Gdiplus::Pen widened(Gdiplus::Color(0xFFFFFFFF), style.LineWidth * scale + 1.0f);
+    return PathBounds(path, &widened);
+}
+
+void CollectShapeTexture(const CRendImage& object, float scale, const ShapePathBuilder& buildPath,
+                         bool closed, std::vector<PictureNeed>& needs)
+{
+    if (!(scale > 0.0f) || !std::isfinite(scale) || object.Styles.IsEmpty() || !object.Styles[0] ||
+        object.Styles[0]->FillType == NoFill)
+        return;
+    // RenderShape builds the outline over the frame's unsigned size (the crop follows the frame first).
+    Gdiplus::GraphicsPath path(Gdiplus::FillModeAlternate);
+    buildPath(path, 0.0f, 0.0f, scale * std::fabs(object.Frame.Width),
+              scale * std::fabs(object.Frame.Height));
+    const CFontstyle& style = *object.Styles[0];
+    const RectF area = ShapeFillRect(path, style, scale, closed);
+    CollectTexturePicture(style, scale, area.Width, area.Height, needs);
+}
 
 bool ShapeRenderCache::IsCurrent(const CRendImage& object, float scale) const
 {

@@ -6,12 +6,15 @@
 #include "platform/graphics/GdiplusTypes.h"
 
 #include <functional>
+#include <vector>
 
 namespace Gdiplus
 {
 class Bitmap;
 class GraphicsPath;
 } // namespace Gdiplus
+class CFontstyle;
+struct PictureNeed;
 
 // The frame size the cached bitmap of a shape was rendered for. It is rendered again when the object is
 // dirty, its rendering was made for another scale or form (CRendImage::CacheFits) or the frame's size
@@ -35,3 +38,12 @@ using ShapePathBuilder = std::function<void(Gdiplus::GraphicsPath& path, float x
 // rendering is for; returns CacheBitmap, or null for a frame too large (or not a number) to render.
 Gdiplus::Bitmap* RenderShape(CRendImage& object, float scale, const ShapePathBuilder& buildPath, bool closed,
                              Gdiplus::FillMode shadowFillMode);
+
+// The rectangle RenderShape gives the style's fill over the outline: the outline's bounds, those of an
+// open line (stroked with a pen made of the fill) widened by the pen.
+RectF ShapeFillRect(const Gdiplus::GraphicsPath& path, const CFontstyle& style, float scale, bool closed);
+
+// The texture photo of the object's first style, with the tile its fill asks for when RenderShape renders
+// the object at the scale, so that the photo decoded ahead is the level the render fills with.
+void CollectShapeTexture(const CRendImage& object, float scale, const ShapePathBuilder& buildPath,
+                         bool closed, std::vector<PictureNeed>& needs);

@@ -109,7 +109,8 @@ TEST_F(PagePicturesTest, EveryKindReportsThePicturesItDraws)
         const char* what;
         std::function<CRendImage*()> make;
         std::vector<CString> drawn;
-        // Each picture is reported once (a calendar's items report theirs each).
+        // Each picture is reported at one level (a calendar's items report theirs each; a text reports
+        // the tile of each of its characters, which here all take one level).
         bool once = true;
     };
     const CString photo = Photo("photo"), overlay = Photo("overlay"), mask = Photo("mask");
@@ -211,7 +212,14 @@ TEST_F(PagePicturesTest, EveryKindReportsThePicturesItDraws)
         EXPECT_EQ(NamesOf(needs), expected);
         if (c.once)
         {
-            EXPECT_EQ(needs.size(), expected.size());
+            std::set<std::pair<std::string, int>> levels;
+            for (const PictureNeed& need : needs)
+            {
+                const PictureSourceData source(need.Name, need.Store);
+                levels.insert(
+                    {need.Name.GetString(), source.LevelToCover(need.NeededFor(source.FullSize()))});
+            }
+            EXPECT_EQ(levels.size(), expected.size());
         }
         for (const PictureNeed& need : needs)
         {
@@ -239,11 +247,87 @@ TEST_F(PagePicturesTest, EveryKindReportsThePicturesItDraws)
             << "each photo drawn is decoded once, the part's photo not at all";
         const long long ahead = Gdiplus::PictureDecodes();
         Canvas->RedrawPage(FALSE, TRUE, FALSE);
-        // The comic's text fills each character with a tile of its own, smaller than the text's frame
-        // that its object reports: at zoom level 4 the characters take a smaller level of the JPEG photo
-        // than the frame does, which its decoder makes apart, so that one is decoded while drawing.
-        EXPECT_LE(Gdiplus::PictureDecodes() - ahead, level == 4u ? 1 : 0)
-            << "the render found every photo decoded";
+        EXPECT_EQ(Gdiplus::PictureDecodes() - ahead, 0) << "the render found every photo decoded";
+    }
+}
+
+// What an object reports at a scale is decoded ahead as exactly the levels of the JPEG photo that its render
+// alone decodes, and the render then decodes nothing and draws the same pixels: word art fills each
+// character with a tile of its own (its text box with one of the frame), a shape its outline's bounds.
+// The scales take the tiles across the photo's levels (an eighth, 200 x 150, to a quarter and a half),
+// a wide and a narrow or a large and a small character apart, and a shape's tile to just under a level where
+// its frame grown by a tenth would be over it.
+TEST_F(PagePicturesTest, AnObjectReportsTheTilesItsFillsAskFor)
+{
+    const CString texture = Photo("tiles");
+    struct Case
+    {
+        const char* what;
+        std::function<std::unique_ptr<CRendImage>()> make;
+        // Some scale has fills of the object take two levels at once.
+        bool severalLevels;
+    };
+    const auto wordArt = [&](bool mixedSizes, bool textBox)
+    {
+        return [&texture, mixedSizes, textBox]() -> std::unique_ptr<CRendImage>
+        {
+            auto art = std::make_unique<CArtfont>();
+            art->Text = "Wig";
+            for (int i = 0; i < 3; ++i)
+                art->Styles.Add(TextureStyle(texture));
+            if (mixedSizes)
+                art->Styles[0]->LogFont.lfHeight *= 3;
+            if (textBox)
+                FillWithTexture(art->BackgroundStyle, texture);
+            art->Frame = RectF(20, 20, 120, 40);
+            return art;
+        };
+    };
+    const auto shape = [&](int preset)
+    {
+        return [&texture, preset]() -> std::unique_ptr<CRendImage>
+        {
+            auto shape = std::make_unique<CShapeImage>(CShapeImage::SHAPE_FIRST_PRESET + preset);
+            FillWithTexture(*shape->Styles[0], texture);
+            shape->Frame = RectF(20, 20, 100, 70);
+            return shape;
+        };
+    };
+    const Case cases[] = {{"word art (a wide and a narrow character)", wordArt(false, false), true},
+                          {"word art with a large and a small character", wordArt(true, false), true},
+                          {"word art in a filled text box", wordArt(false, true), true},
+                          {"a shape", shape(2), false},
+                          {"another shape", shape(5), false}};
+    for (const Case& c : cases)
+    {
+        std::set<long long> aheadCounts;
+        for (float scale : {0.8f, 1.9f, 2.0f, 3.0f, 4.0f, 5.0f, 6.5f, 8.0f, 11.0f})
+        {
+            SCOPED_TRACE(testing::Message() << c.what << " at " << scale);
+            // The render alone: each level it fills with is decoded once.
+            ReleaseDecodedPictures();
+            std::unique_ptr<CRendImage> alone = c.make();
+            long long before = Gdiplus::PictureDecodes();
+            Gdiplus::Bitmap* drawnAlone = alone->GetBitmap(0, 0, 0, 0, scale, nullptr, 0);
+            ASSERT_TRUE(drawnAlone);
+            const long long aloneDecodes = Gdiplus::PictureDecodes() - before;
+
+            ReleaseDecodedPictures();
+            std::unique_ptr<CRendImage> object = c.make();
+            std::vector<PictureNeed> needs;
+            object->CollectPictures(scale, needs);
+            before = Gdiplus::PictureDecodes();
+            DecodePicturesAhead(needs);
+            const long long ahead = Gdiplus::PictureDecodes() - before;
+            aheadCounts.insert(ahead);
+            EXPECT_EQ(ahead, aloneDecodes) << "a level decoded ahead that the render does not fill with";
+            before = Gdiplus::PictureDecodes();
+            Gdiplus::Bitmap* drawn = object->GetBitmap(0, 0, 0, 0, scale, nullptr, 0);
+            ASSERT_TRUE(drawn);
+            EXPECT_EQ(Gdiplus::PictureDecodes() - before, 0) << "the render decoded a level of its own";
+            EXPECT_EQ(drawn->Image(), drawnAlone->Image()) << "reporting changed what is drawn";
+        }
+        EXPECT_EQ(*aheadCounts.rbegin() >= 2, c.severalLevels) << c.what;
     }
 }
 
