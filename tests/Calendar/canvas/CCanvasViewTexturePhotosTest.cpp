@@ -154,7 +154,8 @@ TEST_F(TexturePhotosTest, ThePageLooksAsAFreshRenderWhateverCameBefore)
     {
         SCOPED_TRACE(c.What);
         ASSERT_NO_FATAL_FAILURE(c.Before(*Canvas));
-        // As the page shows after it, and after an edit redraws every object.
+        // As the page shows after it, and after an edit redraws every object: pixel for pixel, since every
+        // level of a photo is made one way however it was reached.
         Canvas->RedrawPage(FALSE, TRUE, FALSE);
         for (const bool edit : {false, true})
         {
@@ -168,7 +169,7 @@ TEST_F(TexturePhotosTest, ThePageLooksAsAFreshRenderWhateverCameBefore)
             int differing = 0;
             for (int y = 0; y < page.height(); ++y)
                 for (int x = 0; x < page.width(); ++x)
-                    differing += !Near(page.pixel(x, y), fresh.pixel(x, y), 4);
+                    differing += page.pixel(x, y) != fresh.pixel(x, y);
             EXPECT_EQ(differing, 0) << (edit ? "after an edit" : "as shown");
         }
     }
