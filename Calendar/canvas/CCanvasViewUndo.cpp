@@ -6,10 +6,10 @@
 #include "Calendar/pageobjects/ObjectVersions.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/system/ProcessMemory.h"
 
 #include <algorithm>
 #include <cmath>
-#include <malloc.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -426,7 +426,7 @@ void CCanvasView::LoadUndoHistory(const PageHistory* history, int undoIndex)
     // The page replaced here may have held tens of megabytes of renderings: the memory they left free
     // goes back to the system, so that page after page the process keeps only what the pages it holds
     // need.
-    malloc_trim(0);
+    ReturnFreeMemory();
     m_livePagesOf = DocumentPagesGeneration();
     // The ribbon's undo and redo follow the history now in the ring, not the one it replaced.
     PostUndoState(UndoAvailability(), static_cast<LPARAM>(ZoomLevel) * 65536 + 100);

@@ -38,7 +38,6 @@ namespace
 // The face of a character whose glyph is the stored, user-edited outline of its style.
 const CString UserFontFace = "VelmoTessaro用户字体";
 constexpr ARGB SelectionColor = 0xFFADD6FF;
-constexpr int TextureFillType = 3;
 // An opaque pen of the style's line.
 Pen LinePen(const CFontstyle& style, float width)
 {
@@ -284,14 +283,9 @@ void CArtfont::CollectPicturesInFrame(float scale, const RectF& frame, std::vect
 {
     if (!(scale > 0.0f) || !std::isfinite(scale))
         return;
-    const auto photoTexture = [](const CFontstyle* style)
-    {
-        return style && style->FillType == TextureFillType &&
-               (style->Texture.StoreKind == STORE_FILE || style->Texture.StoreKind == STORE_STREAM);
-    };
-    if (!photoTexture(&BackgroundStyle) &&
+    if (!IsPhotoTexture(BackgroundStyle) &&
         std::none_of(Styles.begin(), Styles.end(),
-                     [&](const auto& style) { return photoTexture(style.get()); }))
+                     [](const auto& style) { return style && IsPhotoTexture(*style); }))
         return;
     // The fills' rectangles follow the layout of every glyph: a copy is laid out as RenderBitmap lays the
     // text out, and its last pass, in place of drawing, reports what each fill would ask for.
@@ -690,7 +684,7 @@ void CArtfont::FillGlyph(Graphics& g, CFontstyle& style, const GraphicsPath& gly
 
 void CArtfont::ReportFill(RenderPass& pass, const CFontstyle& style, const RectF& area)
 {
-    if (style.FillType != TextureFillType)
+    if (!IsPhotoTexture(style))
         return;
     // Characters alike in style and size ask for the same tile.
     auto key = std::make_tuple(style.Texture.StoreKind, style.Texture.Name, area.Width, area.Height);

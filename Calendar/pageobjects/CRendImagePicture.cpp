@@ -31,8 +31,6 @@ namespace
 constexpr double DegreesToRadians = OUTLINE_PI / 180.0;
 // The frame of a picture whose source cannot be read.
 constexpr ARGB EmptyFrameColor = 0xFF808080;
-// CFontstyle::FillType of a texture fill.
-constexpr int TextureFillType = 3;
 
 // The rotate-flip type of QuarterTurns + 4 x FlipFlags: turn clockwise, then mirror horizontally for
 // bit 0 and vertically for bit 1 of FlipFlags.
@@ -489,7 +487,7 @@ void CRendImage::CollectPictures(float scale, std::vector<PictureNeed>& needs) c
         std::vector<const CFontstyle*> reported;
         for (const auto& style : Styles)
         {
-            if (!style || style->FillType != TextureFillType)
+            if (!style || !IsPhotoTexture(*style))
                 continue;
             const auto sameTexture = [&](const CFontstyle* other)
             {

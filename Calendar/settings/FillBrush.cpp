@@ -293,13 +293,16 @@ std::unique_ptr<Brush> TextureFill(const CFontstyle& style, float scale, float w
 
 } // namespace
 
+bool IsPhotoTexture(const CFontstyle& style)
+{
+    return style.FillType == FillTexture &&
+           (style.Texture.StoreKind == STORE_FILE || style.Texture.StoreKind == STORE_STREAM);
+}
+
 void CollectTexturePicture(const CFontstyle& style, float scale, float w, float h,
                            std::vector<PictureNeed>& needs)
 {
-    // A photo of the user's: a file chosen in the texture dialog, or a stream of the document's storage
-    // (a document of the older formats brings its pictures inside it). The built-in textures are small.
-    if (style.FillType != FillTexture ||
-        (style.Texture.StoreKind != STORE_FILE && style.Texture.StoreKind != STORE_STREAM))
+    if (!IsPhotoTexture(style))
         return;
     CResImage texture = style.Texture;
     CString name;

@@ -23,6 +23,10 @@ BYTE TransparencyToAlpha(int transparency);
 std::unique_ptr<Gdiplus::Brush> CreateFillBrush(BOOL applyTransparency, const CFontstyle& style, float scale,
                                                 float x, float y, float w, float h);
 
+// The style fills with a photo of the user's: a texture from a file chosen in the texture dialog, or from a
+// stream of the document's storage (a document of the older formats brings its pictures inside it). The
+// built-in textures are small and are not decoded ahead.
+bool IsPhotoTexture(const CFontstyle& style);
 // Adds the photo of a texture fill (a picture of the user's: a file, or a stream of the document's storage,
 // as the older formats bring their pictures) with the tile it will need in a rectangle of w x h pixels at the
 // scale, so that a render about to draw the fills of many objects can have their photos decoded ahead, side

@@ -1,11 +1,15 @@
 #pragma once
 // What the canvas and start-up benchmarks share: a main-view window of a fixed size that shows nothing,
-// photo-like pictures made by the benchmark, and the page of four rectangles the texture benchmarks fill
-// with photos.
+// photo-like pictures made by the benchmark, an open document of one page shown by the canvas, and the
+// rectangles the texture benchmarks fill with photos.
 
 #include "Calendar/canvas/CCanvasView.h"
+#include "Calendar/pageobjects/CAlbumData.h"
 #include "Calendar/pageobjects/CShapeImage.h"
+#include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/CResImage.h"
+#include "Calendar/settings/DecodedPictures.h"
+#include "Calendar/settings/DesignerDocument.h"
 #include "platform/core/CString.h"
 
 #include <QImage>
@@ -74,17 +78,70 @@ inline QImage GrainyPhoto(int width, int height, int seed, PhotoWeight weight)
     return image;
 }
 
-// Rectangle i (0 to 3) of the four that fill an 800 x 600 page two by two, shown whole.
-inline std::unique_ptr<CShapeImage> QuarterRectangle(int i)
+// The open document of one single page of the size in a 1000 x 700 view, laid out by its canvas at zoom
+// level 1, with the objects the benchmark adds.
+struct SinglePageCanvas
+{
+    SinglePageCanvas(float pageWidth, float pageHeight)
+    {
+        Document.Album = MakeAlbumData();
+        Document.Album->PageWidth = pageWidth;
+        Document.Album->PageHeight = pageHeight;
+        Document.Album->SinglePage = TRUE;
+        Activate();
+        Canvas = std::make_unique<CCanvasView>(CanvasHosts{nullptr, nullptr, &Window, nullptr});
+        Canvas->OnInitialUpdate();
+        Canvas->LayoutPage(Document.Album.get(), 0, TRUE);
+    }
+    ~SinglePageCanvas() { theEnvParam.CurrentDocument = nullptr; }
+    SinglePageCanvas(const SinglePageCanvas&) = delete;
+    SinglePageCanvas& operator=(const SinglePageCanvas&) = delete;
+
+    // This document is the one open (several pages take turns in one benchmark).
+    void Activate()
+    {
+        theEnvParam.CurrentDocument = &Document;
+        theEnvParam.ViewClientRect = RECT{0, 0, 1000, 700};
+    }
+    void Add(std::unique_ptr<CRendImage> object)
+    {
+        Canvas->ZOrder.Add(static_cast<UINT>(Canvas->Elements.Add(std::move(object))));
+    }
+    void MarkDirty()
+    {
+        for (const auto& element : Canvas->Elements)
+            element->Dirty = TRUE;
+    }
+    // Every object drawn anew with nothing decoded before.
+    void DrawCold()
+    {
+        ReleaseDecodedPictures();
+        MarkDirty();
+        Canvas->RedrawPage(FALSE, TRUE, FALSE);
+    }
+
+    DesignerDocument Document;
+    HeadlessCanvasWindow Window{1000, 700};
+    std::unique_ptr<CCanvasView> Canvas;
+};
+
+// A rectangle shape over the frame, shown whole.
+inline std::unique_ptr<CShapeImage> RectangleShape(const RectF& frame)
 {
     auto shape = std::make_unique<CShapeImage>(CShapeImage::SHAPE_FIRST_PRESET);
-    const RectF frame(20.0f + 390.0f * float(i % 2), 20.0f + 290.0f * float(i / 2), 370.0f, 270.0f);
     shape->Frame = frame;
     shape->CropRect = RectF(0.0f, 0.0f, frame.Width, frame.Height);
     shape->CropBase = shape->CropRect;
     shape->SourceWidth = frame.Width;
     shape->SourceHeight = frame.Height;
     return shape;
+}
+
+// Rectangle i (0 to 3) of the four that fill an 800 x 600 page two by two, shown whole.
+inline std::unique_ptr<CShapeImage> QuarterRectangle(int i)
+{
+    return RectangleShape(
+        RectF(20.0f + 390.0f * float(i % 2), 20.0f + 290.0f * float(i / 2), 370.0f, 270.0f));
 }
 
 // The style fills with the picture file as texture, as the texture dialog's "other texture" sets it: a

@@ -3,7 +3,8 @@
 // baseline timed in the same run, the same page drawn with the photos decoded one after another on the
 // calling thread alone (decoding threads whose work never runs). Argument 0: 8000 x 6000 PNG photos with
 // camera grain, decoded whole (192 MB of pixels each, as a scan or a panorama); argument 1: 4000 x 3000
-// camera JPEG photos, shrunk by their decoder. Reports, for each way, the time and the growth of the peak
+// camera JPEG photos, shrunk by their decoder. The second argument is the zoom level the page is shown at.
+// Reports, for each way, the time and the growth of the peak
 // resident memory over the resident memory before the draw, and the ratios ahead_vs_one_by_one of both.
 
 #include "Calendar/canvas/CCanvasView.h"
@@ -12,6 +13,7 @@
 #include "Calendar/settings/DecodedPictures.h"
 #include "Calendar/settings/DesignerDocument.h"
 #include "bench/canvas/CanvasBenchSupport.h"
+#include "platform/system/ProcessMemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,47 +77,22 @@ void ResetPeakMemory()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// The open document and the canvas with the page of eight texture-filled rectangles at zoom level 1.
-struct EightPhotoPage
+// The open document and the canvas with the page of eight texture-filled rectangles, shown at the zoom
+// level.
+struct EightPhotoPage : SinglePageCanvas
 {
-    explicit EightPhotoPage(const std::array<QString, PhotoCount>& photos)
+    EightPhotoPage(const std::array<QString, PhotoCount>& photos, int zoomLevel)
+        : SinglePageCanvas(800.0f, 600.0f)
     {
-        Document.Album = MakeAlbumData();
-        Document.Album->PageWidth = 800.0f;
-        Document.Album->PageHeight = 600.0f;
-        Document.Album->SinglePage = TRUE;
-        theEnvParam.CurrentDocument = &Document;
-        theEnvParam.ViewClientRect = RECT{0, 0, 1000, 700};
-        Canvas = std::make_unique<CCanvasView>(CanvasHosts{nullptr, nullptr, &Window, nullptr});
-        Canvas->OnInitialUpdate();
-        Canvas->LayoutPage(Document.Album.get(), 0, TRUE);
         for (int i = 0; i < PhotoCount; ++i)
         {
-            auto shape = std::make_unique<CShapeImage>(CShapeImage::SHAPE_FIRST_PRESET);
-            const RectF frame(20.0f + 190.0f * float(i % 4), 20.0f + 290.0f * float(i / 4), 180.0f, 270.0f);
-            shape->Frame = frame;
-            shape->CropRect = RectF(0.0f, 0.0f, frame.Width, frame.Height);
-            shape->CropBase = shape->CropRect;
-            shape->SourceWidth = frame.Width;
-            shape->SourceHeight = frame.Height;
+            auto shape = RectangleShape(
+                RectF(20.0f + 190.0f * float(i % 4), 20.0f + 290.0f * float(i / 4), 180.0f, 270.0f));
             FillWithPictureFile(*shape->Styles[0], CString(photos[size_t(i)].toLocal8Bit().constData()));
-            Canvas->ZOrder.Add(static_cast<UINT>(Canvas->Elements.Add(std::move(shape))));
+            Add(std::move(shape));
         }
+        Canvas->SetZoom(zoomLevel);
     }
-    ~EightPhotoPage() { theEnvParam.CurrentDocument = nullptr; }
-
-    // Every shape drawn anew with nothing decoded before.
-    void DrawCold()
-    {
-        ReleaseDecodedPictures();
-        for (const auto& element : Canvas->Elements)
-            element->Dirty = TRUE;
-        Canvas->RedrawPage(FALSE, TRUE, FALSE);
-    }
-
-    DesignerDocument Document;
-    HeadlessCanvasWindow Window{1000, 700};
-    std::unique_ptr<CCanvasView> Canvas;
 };
 
 using Clock = std::chrono::steady_clock;
@@ -123,8 +100,10 @@ using Clock = std::chrono::steady_clock;
 void EightPhotoPageCold(benchmark::State& state)
 {
     const bool png = state.range(0) == 0;
-    state.SetLabel(png ? "PNG 8000 x 6000" : "camera JPEG 4000 x 3000");
-    EightPhotoPage page(Photos(png).Paths);
+    const int zoomLevel = int(state.range(1));
+    state.SetLabel(std::string(png ? "PNG 8000 x 6000" : "camera JPEG 4000 x 3000") + ", zoom level " +
+                   std::to_string(zoomLevel));
+    EightPhotoPage page(Photos(png).Paths, zoomLevel);
     // The threads' work kept and never run: the calling thread decodes the photos one after another.
     std::vector<std::function<void()>> neverRun;
     const auto oneByOne = [&neverRun](std::function<void()> work) { neverRun.push_back(std::move(work)); };
@@ -147,6 +126,8 @@ void EightPhotoPageCold(benchmark::State& state)
         {
             SetDecodeThreadStarter(way->Starter);
             ReleaseDecodedPictures();
+            // What earlier runs left free goes back first, or a draw reusing it would show no growth.
+            ReturnFreeMemory();
             ResetPeakMemory();
             const double before = StatusKilobytes("VmRSS");
             const auto start = Clock::now();
@@ -170,5 +151,13 @@ void EightPhotoPageCold(benchmark::State& state)
         ahead.PeakGrowthKilobytes / std::max(baseline.PeakGrowthKilobytes, 1.0);
     state.counters["photo_MB"] = double(QFile(Photos(png).Paths[0]).size()) / 1e6;
 }
-BENCHMARK(EightPhotoPageCold)->Unit(benchmark::kMillisecond)->Iterations(4)->Arg(0)->Arg(1);
+// Zoom level 1 fits the page to the view; level 4 is where a user left it to look closer at the photos,
+// which are then needed larger.
+BENCHMARK(EightPhotoPageCold)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4)
+    ->Args({0, 1})
+    ->Args({0, 4})
+    ->Args({1, 1})
+    ->Args({1, 4});
 } // namespace

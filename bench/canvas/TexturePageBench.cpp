@@ -74,46 +74,21 @@ PhotoWeight WeightOf(const benchmark::State& state)
 }
 
 // The open document and the canvas with the page of four texture-filled rectangles at zoom level 1.
-struct TexturePage
+struct TexturePage : SinglePageCanvas
 {
     explicit TexturePage(const std::array<QString, 4>& photos, bool onePhoto = false)
+        : SinglePageCanvas(800.0f, 600.0f)
     {
-        Document.Album = MakeAlbumData();
-        Document.Album->PageWidth = 800.0f;
-        Document.Album->PageHeight = 600.0f;
-        Document.Album->SinglePage = TRUE;
-        Activate();
-        Canvas = std::make_unique<CCanvasView>(CanvasHosts{nullptr, nullptr, &Window, nullptr});
-        Canvas->OnInitialUpdate();
-        Canvas->LayoutPage(Document.Album.get(), 0, TRUE);
         for (int i = 0; i < 4; ++i)
         {
             std::unique_ptr<CShapeImage> shape = QuarterRectangle(i);
             CFontstyle& style = *shape->Styles[0];
             FillWithPictureFile(style, CString(photos[onePhoto ? 0 : size_t(i)].toLocal8Bit().constData()));
             style.LineWidth = 2.0f;
-            Canvas->ZOrder.Add(static_cast<UINT>(Canvas->Elements.Add(std::move(shape))));
+            Add(std::move(shape));
         }
     }
-    ~TexturePage() { theEnvParam.CurrentDocument = nullptr; }
 
-    void Activate()
-    {
-        theEnvParam.CurrentDocument = &Document;
-        theEnvParam.ViewClientRect = RECT{0, 0, 1000, 700};
-    }
-    void MarkDirty()
-    {
-        for (const auto& element : Canvas->Elements)
-            element->Dirty = TRUE;
-    }
-    // Every shape drawn anew with nothing decoded before.
-    void DrawCold()
-    {
-        ReleaseDecodedPictures();
-        MarkDirty();
-        Canvas->RedrawPage(FALSE, TRUE, FALSE);
-    }
     // The page printed: rendered as an A4 sheet at 300 dpi of the page's aspect.
     void Print()
     {
@@ -129,10 +104,6 @@ struct TexturePage
         MarkDirty();
         Canvas->RedrawPage(FALSE, TRUE, FALSE);
     }
-
-    DesignerDocument Document;
-    HeadlessCanvasWindow Window{1000, 700};
-    std::unique_ptr<CCanvasView> Canvas;
 
 private:
     COLORREF m_colour = RGB(200, 30, 30);

@@ -9,7 +9,12 @@ void ShareOneHeapAmongThreads()
 #endif
 }
 
-FreeMemoryReturnedAtEnd::~FreeMemoryReturnedAtEnd()
+void ReturnFreeMemory()
 {
     malloc_trim(0);
+}
+
+FreeMemoryReturnedAtEnd::~FreeMemoryReturnedAtEnd()
+{
+    ReturnFreeMemory();
 }

@@ -8,6 +8,9 @@
 // runs nothing measurable. Called before the process starts its other threads.
 void ShareOneHeapAmongThreads();
 
+// Gives the memory the heap holds free back to the system.
+void ReturnFreeMemory();
+
 // Gives the memory the heap holds free back to the system when the scope ends, however it ends: for work
 // that passes through tens of megabytes (a save, an export, a print) and leaves them free.
 class FreeMemoryReturnedAtEnd
