@@ -410,7 +410,7 @@ QImage PictureSourceData::Decoded(int level, bool readAllowed, int& decodedLevel
     if (m_bytes.isEmpty())
         return {};
     const int asked = DecoderLevel(level);
-    QImage image = Gdiplus::DecodePicture(m_bytes, LevelSize(asked));
+    QImage image = Gdiplus::DecodePictureLevel(m_bytes, asked);
     if (image.isNull())
         return {};
     decodedLevel = asked > 1 && image.size() == LevelSize(asked) ? asked : 1;

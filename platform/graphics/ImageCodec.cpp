@@ -198,7 +198,30 @@ PictureHeader ReadPictureHeader(const QByteArray& head)
     header.Format = reader.format();
     header.ShrinksWhileDecoding =
         header.Format == "jpeg" && reader.supportsOption(QImageIOHandler::ScaledSize);
+    if (header.Size.isValid())
+        header.RefusedForSize =
+            header.Size.width() > MaxPictureSide || header.Size.height() > MaxPictureSide ||
+            double(header.Size.width()) * double(header.Size.height()) * 4.0 > double(MaxDecodeBytes);
     return header;
+}
+
+QSize PictureLevelSize(QSize fullSize, int level)
+{
+    if (!fullSize.isValid() || level <= 1)
+        return fullSize;
+    return QSize(std::max(1, fullSize.width() / level), std::max(1, fullSize.height() / level));
+}
+
+size_t DecodeHoldsBytes(const PictureHeader& header, int level)
+{
+    if (!header.Size.isValid())
+        return 0;
+    const auto pixelBytes = [](QSize size) { return double(size.width()) * double(size.height()) * 4.0; };
+    const int decoded = header.ShrinksWhileDecoding ? std::min(level, 8) : 1;
+    double bytes = double(header.DecoderBytes) + pixelBytes(PictureLevelSize(header.Size, decoded));
+    for (int made = decoded * 2; made <= level; made *= 2)
+        bytes += pixelBytes(PictureLevelSize(header.Size, made));
+    return bytes >= double(SIZE_MAX) ? SIZE_MAX : size_t(bytes);
 }
 
 static std::atomic<long long> Decodes{0};
@@ -238,17 +261,27 @@ static QImage ReadWithQt(const QByteArray& bytes, QSize scaledSize)
     return image;
 }
 
-QImage DecodePicture(const QByteArray& bytes, QSize scaledSize)
+QImage DecodePictureLevel(const QByteArray& bytes, int level)
 {
     if (bytes.isEmpty())
         return {};
     PrepareDecoders();
     ++Decodes;
-    const bool scaled = scaledSize.isValid() && !scaledSize.isEmpty();
+    level = std::max(level, 1);
+    const PictureHeader header = ReadPictureHeader(bytes);
+    if (header.RefusedForSize)
+    {
+        ++DecodesRefusedForSize;
+        return {};
+    }
     QImage image;
-    if (scaled && ReadPictureHeader(bytes).ShrinksWhileDecoding)
-        image = ReadWithQt(bytes, scaledSize);
-    if (image.isNull())
+    int decodedLevel = 1;
+    if (level > 1 && header.ShrinksWhileDecoding)
+    {
+        decodedLevel = std::min(level, 8);
+        image = ReadWithQt(bytes, PictureLevelSize(header.Size, decodedLevel));
+    }
+    else
         image = ReadWithQt(bytes, QSize());
     if (image.isNull())
     {
@@ -260,7 +293,26 @@ QImage DecodePicture(const QByteArray& bytes, QSize scaledSize)
             return {};
     }
     NormalizeDecoded(image);
+    for (; decodedLevel < level; decodedLevel *= 2)
+        image = HalvePicture(image);
     return image;
+}
+
+QImage DecodePictureLevel(QIODevice& source, int level)
+{
+    return DecodePictureLevel(source.readAll(), level);
+}
+
+QImage DecodePicture(const QByteArray& bytes)
+{
+    return DecodePictureLevel(bytes, 1);
+}
+
+QImage HalvePicture(const QImage& picture)
+{
+    if (picture.isNull())
+        return picture;
+    return ReducePicture(picture, PictureLevelSize(picture.size(), 2));
 }
 
 QImage ReducePicture(const QImage& picture, QSize size)

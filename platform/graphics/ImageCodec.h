@@ -50,33 +50,70 @@ Status GetImageEncodersSize(UINT* numEncoders, UINT* size);
 int FindEncoderByMimeType(const char* mimeType, CLSID* clsid);
 const ImageCodecInfo* FindEncoder(const CLSID& clsid);
 
+// The longest side a picture may have (a JPEG's own limit; no real photo comes near it), and the most bytes
+// one decode may hold at once (the decoder's own arrays and the pixels it gives). A picture whose header
+// tells more is refused for its size before any decoder runs.
+inline constexpr int MaxPictureSide = 65535;
+inline constexpr size_t MaxDecodeBytes = size_t(1) << 30;
+
 // What the first bytes of a picture tell without decoding it: the format Qt's readers know it by (empty
-// for one they do not know), its pixel size (invalid when the header does not tell it) and whether the
-// decoder shrinks it by itself while decoding (a JPEG photo, by a half, a quarter or an eighth).
+// for one they do not know), its pixel size (invalid when the header does not tell it), whether the
+// decoder shrinks it by itself while decoding (a JPEG photo, by a half, a quarter or an eighth), and what
+// decoding it holds.
 struct PictureHeader
 {
     QByteArray Format;
     QSize Size;
     bool ShrinksWhileDecoding = false;
+    // The rows come one after another and are reduced to the level as they come: the decode holds the
+    // level and a few rows, not the whole picture.
+    bool Streams = false;
+    // The header tells a size beyond MaxPictureSide or a decode beyond MaxDecodeBytes.
+    bool RefusedForSize = false;
+    // The decoder's own arrays, held whatever level it gives: a progressive or multi-scan JPEG's
+    // coefficients of the whole picture; 0 for a decoder that holds only a few rows of its own.
+    size_t DecoderBytes = 0;
+    // Bytes a pixel of the decoder's output takes before it is brought to 32 bits (8 for a 16-bit
+    // picture decoded wide); 4 when the decoder gives 32-bit pixels or converts row by row.
+    int DecodedPixelBytes = 4;
 };
 PictureHeader ReadPictureHeader(const QByteArray& head);
 
-// Sets the decoders' limits (the pixels a picture may allocate); DecodePicture does it on its first call,
+// The size of a level (1 the full size, 2 a half each way, 4 a quarter ...): each side divided by the
+// level, rounded down, at least one pixel. Halving a level's size gives the next level's.
+QSize PictureLevelSize(QSize fullSize, int level);
+
+// The most bytes decoding the picture to the level holds at once: the decoder's own arrays, the pixels it
+// gives (the whole picture for a decoder that neither streams nor shrinks, a wide copy beside its 32-bit
+// one), the level and the levels made on the way to it; the source's bytes are not included. Saturates
+// instead of wrapping.
+size_t DecodeHoldsBytes(const PictureHeader& header, int level);
+
+// One halving of a picture: each pixel of the result (PictureLevelSize(size, 2)) the average of the 2 x 2
+// pixels it covers (1 x 2 or 2 x 1 where a side is one pixel), colours weighted by alpha, rounded to
+// nearest. Every level but a JPEG decoder's own is made by this rule, so a level is the same pixels
+// however it was reached. The format kept.
+QImage HalvePicture(const QImage& picture);
+
+// Sets the decoders' limits (the pixels a picture may allocate); the decodes do it on their first call,
 // and a caller about to decode on several threads at once does it before it starts them.
 void PrepareDecoders();
 
-// Decodes a picture: Qt's readers first (no automatic EXIF turn, no colour management), then
-// GraphicsMagick for PCX and WMF recognised by their signatures. The result is 32-bit ARGB, or RGB32 for a
-// picture without alpha; a null image when nothing can decode the bytes. With a valid scaledSize a JPEG
-// photo is shrunk to that size by its decoder while decoding (libjpeg's scaled transform to the nearest
-// eighths at or above the size, then Qt's smooth rescale of that to the size when it does not divide
-// evenly: the same pixels for the same bytes and size every time); any other picture, and a JPEG photo
-// whose scaled decode fails, is decoded whole, for the caller to reduce as it reduces every picture.
-QImage DecodePicture(const QByteArray& bytes, QSize scaledSize = QSize());
+// Decodes a picture at a level (PictureLevelSize of its full size; 1 its full size), reading the device
+// as the decoder needs its bytes: Qt's readers or ours (no automatic EXIF turn, no colour management),
+// then GraphicsMagick for PCX and WMF recognised by their signatures. A JPEG photo's levels 1, 2, 4 and 8
+// come from its decoder's own scaling, its smaller levels by halving the eighth; every other picture's
+// levels by halving, row by row as the rows come where the decoder streams them. The result is 32-bit
+// ARGB, or RGB32 for a picture without alpha; a null image when nothing can decode the bytes or the
+// header tells a size that is refused (counted in PictureDecodesRefusedForSize). The device is read from
+// its current position.
+QImage DecodePictureLevel(QIODevice& source, int level);
+QImage DecodePictureLevel(const QByteArray& bytes, int level);
+// The whole picture: DecodePictureLevel at level 1.
+QImage DecodePicture(const QByteArray& bytes);
 
-// The picture reduced to the size, each pixel the average of all the source pixels it covers (area
-// averaging), where sampling a picture shrunk by much would skip most of them and alias; the format kept
-// as DecodePicture gives it.
+// The picture reduced to any size, each pixel the average of all the source pixels it covers (area
+// averaging), for a preview of a size of its own; the format kept as the decodes give it.
 QImage ReducePicture(const QImage& picture, QSize size);
 
 // How many times DecodePicture was asked to decode the bytes of a picture so far, whatever came of it.

@@ -521,8 +521,8 @@ TEST_F(TexturePictureTest, ALevelIsTheSamePixelsHoweverItWasReached)
         ASSERT_EQ(fresh.size(), size);
         // The rule itself: the decoder's scaling, or each level averaged from the one before it.
         const QByteArray encoded(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-        QImage expected =
-            Gdiplus::DecodePicture(encoded, std::string_view(c.Format) == "JPEG" ? size : QSize());
+        QImage expected = Gdiplus::DecodePictureLevel(
+            encoded, std::string_view(c.Format) == "JPEG" ? std::min(c.Level, 8) : 1);
         for (int level = 2; expected.size() != size; level *= 2)
             expected = Gdiplus::ReducePicture(expected, QSize(full.width() / level, full.height() / level));
         EXPECT_EQ(fresh.convertToFormat(expected.format()), expected);
