@@ -14,6 +14,7 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <malloc.h>
@@ -572,6 +573,67 @@ TEST(PictureDecodeTest, AStreamedLevelHoldsFarLessThanThePicture)
                 growth / 1048576.0, streamedGrowth / 1048576.0, 1000.0 * 750 * 4 / 1048576.0);
     EXPECT_GT(growth, wholeBytes * 0.9);
     EXPECT_LT(streamedGrowth, wholeBytes / 16);
+}
+
+} // namespace
+
+namespace
+{
+
+QByteArray Saved(const QImage& picture, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(picture);
+    return bytes;
+}
+
+// What a decode holds is priced from the header: a streamed PNG its level and a few rows, an interlaced
+// one the whole picture beside its level, a picture Qt decodes wide (16-bit TIFF) or narrow (8-bit BMP)
+// its own copy beside the 32-bit one; the refusal counts 32 bits a pixel whatever the depth; the sums
+// saturate for sides near 2^31.
+TEST(PictureDecodeTest, HeadersArePricedByWhatTheDecodeHolds)
+{
+    const double level8 = 1000.0 * 750 * 4, whole = 8000.0 * 6000 * 4;
+    PictureHeader png = ReadPictureHeader(PngClaiming({8000, 6000}, 8, 2));
+    EXPECT_TRUE(png.Streams);
+    EXPECT_GE(DecodeHoldsBytes(png, 8), level8);
+    EXPECT_LT(DecodeHoldsBytes(png, 8), level8 + (2 << 20));
+    EXPECT_GE(DecodeHoldsBytes(png, 1), whole);
+
+    QByteArray interlaced = PngClaiming({8000, 6000}, 16, 6);
+    interlaced[8 + 8 + 12] = 1; // the IHDR's interlace method
+    const PictureHeader adam7 = ReadPictureHeader(interlaced);
+    EXPECT_FALSE(adam7.Streams);
+    EXPECT_EQ(adam7.DecodedPixelBytes, 4) << "16-bit samples scaled row by row";
+    EXPECT_GE(DecodeHoldsBytes(adam7, 8), whole + level8);
+
+    QImage wide(40, 30, QImage::Format_RGBA64);
+    wide.fill(Qt::red);
+    const PictureHeader tiff = ReadPictureHeader(Saved(wide, "tiff"));
+    EXPECT_EQ(tiff.Size, wide.size());
+    EXPECT_FALSE(tiff.Streams);
+    EXPECT_EQ(tiff.DecodedPixelBytes, 8);
+    EXPECT_EQ(DecodeHoldsBytes(tiff, 1), size_t(40 * 30 * (8 + 4)));
+
+    QImage indexed(40, 30, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    indexed.fill(1);
+    const PictureHeader bmp = ReadPictureHeader(Saved(indexed, "bmp"));
+    EXPECT_EQ(bmp.DecodedPixelBytes, 1);
+    EXPECT_EQ(DecodeHoldsBytes(bmp, 1), size_t(40 * 30 * (1 + 4)));
+
+    // A grey picture is refused where its 32-bit pixels pass the largest decode, not its own bytes.
+    EXPECT_FALSE(ReadPictureHeader(PngClaiming({16384, 16384}, 8, 0)).RefusedForSize);
+    EXPECT_TRUE(ReadPictureHeader(PngClaiming({16385, 16384}, 8, 0)).RefusedForSize);
+    EXPECT_TRUE(ReadPictureHeader(PngClaiming({16385, 16384}, 1, 0)).RefusedForSize);
+
+    PictureHeader huge;
+    huge.Size = QSize(INT_MAX, INT_MAX);
+    huge.DecoderBytes = SIZE_MAX / 2;
+    EXPECT_EQ(DecodeHoldsBytes(huge, 1), SIZE_MAX);
+    EXPECT_EQ(DecodeHoldsBytes(huge, 1 << 30), SIZE_MAX);
 }
 
 } // namespace
