@@ -379,6 +379,21 @@ QByteArray BmpClaiming(QSize size)
     return bmp + QByteArray(64, '\0');
 }
 
+// A PCX header (8-bit, three planes) claiming the size, with no pixels after it.
+QByteArray PcxClaiming(QSize size)
+{
+    QByteArray pcx(128, 0);
+    pcx[0] = 0x0A; // manufacturer
+    pcx[1] = 5;    // version
+    pcx[2] = 1;    // run-length encoded
+    pcx[3] = 8;    // bits a pixel a plane
+    qToLittleEndian<quint16>(quint16(size.width() - 1), pcx.data() + 8);
+    qToLittleEndian<quint16>(quint16(size.height() - 1), pcx.data() + 10);
+    pcx[65] = 3; // planes
+    qToLittleEndian<quint16>(quint16(size.width()), pcx.data() + 66);
+    return pcx;
+}
+
 QByteArray SvgClaiming(QSize size)
 {
     return QStringLiteral(u"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\">"
@@ -406,6 +421,7 @@ TEST(PictureDecodeTest, HeadersClaimingHugeSizesAreRefusedBeforeDecoding)
         {"black photo 17000 a side", BlackPng(OversizedPictureSide, OversizedPictureSide)},
         {"SVG beyond the longest side", SvgClaiming({100000, 100000})},
         {"SVG beyond the largest decode", SvgClaiming({30000, 30000})},
+        {"PCX beyond the largest decode", PcxClaiming({30000, 30000})},
         {"PNG 64 x 524288", BlackPng(64, 524288)},
         {"PNG 524288 x 64", BlackPng(524288, 64)},
         {"BMP 64 x 524288", BmpClaiming({64, 524288})},
