@@ -80,6 +80,15 @@ QImage Halved(QImage image, int times)
     return image;
 }
 
+QByteArray Saved(const QImage& picture, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(picture);
+    return bytes;
+}
+
 QByteArray JpegBytes(const QImage& picture, bool progressive)
 {
     QByteArray jpeg;
@@ -453,10 +462,7 @@ TEST(PictureDecodeTest, ALongThinPictureWithinTheLongestSideDecodes)
     QImage bmpPicture(64, 60000, QImage::Format_RGB32);
     for (int y = 0; y < bmpPicture.height(); ++y)
         std::fill_n(reinterpret_cast<QRgb*>(bmpPicture.scanLine(y)), 64, y % 2 ? 0xFFFFFFFFu : 0xFF000000u);
-    QByteArray bmp;
-    QBuffer buffer(&bmp);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(bmpPicture.save(&buffer, "BMP"));
+    const QByteArray bmp = Saved(bmpPicture, "bmp");
     bmpPicture = QImage();
     const struct
     {
@@ -591,18 +597,21 @@ TEST(PictureDecodeTest, AStreamedLevelHoldsFarLessThanThePicture)
     EXPECT_LT(streamedGrowth, wholeBytes / 16);
 }
 
-} // namespace
-
-namespace
+// The head of a sequential JPEG of 6000 x 4000 pixels, three components sampled 2 x 2, 1 x 1, 1 x 1
+// (4:2:0), whose first scan carries the first n components.
+QByteArray SequentialJpegHead(int n)
 {
-
-QByteArray Saved(const QImage& picture, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, format).write(picture);
-    return bytes;
+    QByteArray jpeg("\xFF\xD8\xFF\xC0\x00\x11\x08\x0F\xA0\x17\x70\x03"
+                    "\x01\x22\x00\x02\x11\x01\x03\x11\x01",
+                    21);
+    jpeg += "\xFF\xDA";
+    jpeg += char(0);
+    jpeg += char(6 + 2 * n);
+    jpeg += char(n);
+    for (int c = 1; c <= n; ++c)
+        jpeg += QByteArray(1, char(c)) + QByteArray(1, char(0));
+    jpeg += QByteArray("\x00\x3F\x00", 3);
+    return jpeg;
 }
 
 // What a decode holds is priced from the header: a streamed PNG its level and a few rows, an interlaced
@@ -617,6 +626,14 @@ TEST(PictureDecodeTest, HeadersArePricedByWhatTheDecodeHolds)
     EXPECT_GE(DecodeHoldsBytes(png, 8), level8);
     EXPECT_LT(DecodeHoldsBytes(png, 8), level8 + (2 << 20));
     EXPECT_GE(DecodeHoldsBytes(png, 1), whole);
+
+    // A JPEG whose first scan carries every component is decoded a row of blocks at a time; one whose
+    // components come in separate scans keeps the coefficients of the whole picture.
+    EXPECT_EQ(ReadPictureHeader(SequentialJpegHead(3)).DecoderBytes, 0u);
+    const PictureHeader multiScan = ReadPictureHeader(SequentialJpegHead(1));
+    EXPECT_EQ(multiScan.Size, QSize(6000, 4000));
+    EXPECT_EQ(multiScan.DecoderBytes, size_t(750 * 500 + 2 * 375 * 250) * 128);
+    EXPECT_GE(DecodeHoldsBytes(multiScan, 8), multiScan.DecoderBytes + 750 * 500 * 4);
 
     QByteArray interlaced = PngClaiming({8000, 6000}, 16, 6);
     interlaced[8 + 8 + 12] = 1; // the IHDR's interlace method
