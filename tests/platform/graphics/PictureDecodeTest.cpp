@@ -616,8 +616,8 @@ QByteArray SequentialJpegHead(int n)
 
 // What a decode holds is priced from the header: a streamed PNG its level and a few rows, an interlaced
 // one the whole picture beside its level, a picture Qt decodes wide (16-bit TIFF) or narrow (8-bit BMP)
-// its own copy beside the 32-bit one; the refusal counts 32 bits a pixel whatever the depth; the sums
-// saturate for sides near 2^31.
+// its own copy beside the 32-bit one, an SVG one copy (converted in place); the refusal counts 32 bits a
+// pixel whatever the depth; the sums saturate for sides near 2^31.
 TEST(PictureDecodeTest, HeadersArePricedByWhatTheDecodeHolds)
 {
     const double level8 = 1000.0 * 750 * 4, whole = 8000.0 * 6000 * 4;
@@ -656,6 +656,16 @@ TEST(PictureDecodeTest, HeadersArePricedByWhatTheDecodeHolds)
     const PictureHeader bmp = ReadPictureHeader(Saved(indexed, "bmp"));
     EXPECT_EQ(bmp.DecodedPixelBytes, 1);
     EXPECT_EQ(DecodeHoldsBytes(bmp, 1), size_t(40 * 30 * (1 + 4)));
+
+    // An SVG is rendered premultiplied and priced as one copy: Qt converts it to ARGB where it lies.
+    const PictureHeader svg = ReadPictureHeader(SvgClaiming({400, 300}));
+    EXPECT_EQ(svg.Size, QSize(400, 300));
+    EXPECT_EQ(DecodeHoldsBytes(svg, 1), size_t(400 * 300 * 4));
+    QImage rendered(400, 300, QImage::Format_ARGB32_Premultiplied);
+    rendered.fill(0x80402010);
+    const uchar* pixels = rendered.constBits();
+    rendered.convertTo(QImage::Format_ARGB32);
+    EXPECT_EQ(rendered.constBits(), pixels);
 
     // A grey picture is refused where its 32-bit pixels pass the largest decode, not its own bytes.
     EXPECT_FALSE(ReadPictureHeader(PngClaiming({16384, 16384}, 8, 0)).RefusedForSize);
