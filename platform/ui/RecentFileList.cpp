@@ -2,6 +2,7 @@
 
 #include "platform/system/AppProfile.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -22,6 +23,23 @@ CString EntryName(int index)
 
 } // namespace
 
+CString RecentFilePath(const CString& path)
+{
+    if (path.IsEmpty())
+        return path;
+    const QFileInfo info(ToQString(path));
+    // A file that exists is listed under its real path (links resolved), so that every way of reaching it
+    // gives the same entry; the real path is taken only when code page 936 holds it.
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+    {
+        const CString real = FromQString(canonical);
+        if (ToQString(real) == canonical)
+            return real;
+    }
+    return FromQString(QDir::cleanPath(info.absoluteFilePath()));
+}
+
 RecentFileList::RecentFileList(AppProfile* profile, int maxEntries)
     : m_profile(profile), m_maxEntries(std::clamp(maxEntries, 1, 16))
 {
@@ -35,8 +53,16 @@ void RecentFileList::ReadList()
         return;
     for (int i = 0; i < m_maxEntries; ++i)
     {
-        const CString path = m_profile->GetProfileString(Section, EntryName(i));
-        if (!path.IsEmpty())
+        CString path = m_profile->GetProfileString(Section, EntryName(i));
+        if (path.IsEmpty())
+            continue;
+        // A relative entry (kept by an older version as typed on a command line) meant the file in the
+        // folder the designer was started from then, which is not known. It is taken as the file in the
+        // current folder when that exists, which is the file choosing it would open; otherwise it stays
+        // as it is and fails as before when chosen.
+        if (QFileInfo(ToQString(path)).isAbsolute() || QFileInfo::exists(ToQString(path)))
+            path = RecentFilePath(path);
+        if (std::find(m_paths.begin(), m_paths.end(), path) == m_paths.end())
             m_paths.push_back(path);
     }
 }
@@ -54,10 +80,11 @@ CString RecentFileList::GetAt(int index) const
     return index >= 0 && index < GetSize() ? m_paths[static_cast<size_t>(index)] : CString();
 }
 
-void RecentFileList::Add(const CString& path)
+void RecentFileList::Add(const CString& typed)
 {
-    if (path.IsEmpty())
+    if (typed.IsEmpty())
         return;
+    const CString path = RecentFilePath(typed);
     std::erase(m_paths, path);
     m_paths.insert(m_paths.begin(), path);
     if (GetSize() > m_maxEntries)

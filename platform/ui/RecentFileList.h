@@ -15,12 +15,19 @@ class AppProfile;
 inline constexpr UINT ID_FILE_MRU_FILE1 = 57616;
 inline constexpr UINT ID_FILE_MRU_FILE16 = 57631;
 
+// The path a recent entry keeps for a path however given (relative to the current folder, through a
+// link, with "." or ".." parts): the file's real absolute path when it exists, else the clean absolute
+// path.
+CString RecentFilePath(const CString& path);
+
 class RecentFileList
 {
 public:
     // The list reads itself from the profile (which must outlive it); maxEntries is at most 16.
     RecentFileList(AppProfile* profile, int maxEntries);
 
+    // Reads the entries, each under its RecentFilePath and once (a relative entry of an older version
+    // only when it names a file of the current folder).
     void ReadList();
     void WriteList() const;
 
@@ -29,8 +36,8 @@ public:
     // The path of an entry, or an empty string.
     CString GetAt(int index) const;
     CString operator[](int index) const { return GetAt(index); }
-    // Puts the path first (moving it there when listed already; the oldest entry drops out of a full
-    // list) and writes the list.
+    // Puts the file first under its RecentFilePath (moving it there when listed already; the oldest
+    // entry drops out of a full list) and writes the list.
     void Add(const CString& path);
     void Remove(int index);
     // What the menu shows for an entry: its number and the file name.

@@ -1,7 +1,6 @@
 #include "Calendar/shell/dialogs/CTextureDlg.h"
 
 #include "Calendar/settings/CEnvParam.h"
-#include "Calendar/settings/DecodedPictures.h"
 #include "Calendar/settings/DocumentStreams.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphics.h"
@@ -11,6 +10,8 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <utility>
 
 namespace
 {
@@ -231,27 +232,30 @@ void CTextureDlg::OnOtherTexture()
     request.Filter = CString("图片文件|*.png;*.jpg;*.bmp;*.pcx;*.tif;*.gif;*.ico;*.wmf|所有文件(*.*)|*.*||");
     if (!RunFileDialog(request))
         return;
-    // A file that is no picture would become a texture fill that nothing can draw; the page and the
-    // working style stay as they were.
-    if (!CanReadPictureSource(request.FileName, STORE_FILE))
+    CResImage chosen;
+    chosen.Name = request.FileName;
+    chosen.ResType = CustomResType;
+    chosen.StoreKind = STORE_FILE;
+    chosen.PathMode = 2;
+    // The picture is decoded once, at the size of its thumbnail, which it then shows. A file that gives
+    // no pixels (no picture, a damaged body behind a sound header, a size beyond what is decoded) would
+    // become a texture fill that nothing can draw; the page and the working style stay as they were.
+    QImage thumbnail = TexturePreview(chosen, CellRect(0, 0).size(), devicePixelRatioF());
+    if (thumbnail.isNull())
     {
         CString text;
         text.Format("无法读取图片文件：%s", request.FileName.GetString());
         ShowMessageBox(text, MB_OK | MB_ICONWARNING);
         return;
     }
-    CResImage& slot = Slots[CustomSlot];
-    slot.Name = request.FileName;
-    slot.ResType = CustomResType;
-    slot.StoreKind = STORE_FILE;
-    slot.PathMode = 2;
-    EditedStyle->Texture.Name = slot.Name;
-    EditedStyle->Texture.ResType = slot.ResType;
-    EditedStyle->Texture.StoreKind = slot.StoreKind;
-    EditedStyle->Texture.PathMode = slot.PathMode;
+    Slots[CustomSlot] = chosen;
+    EditedStyle->Texture.Name = chosen.Name;
+    EditedStyle->Texture.ResType = chosen.ResType;
+    EditedStyle->Texture.StoreKind = chosen.StoreKind;
+    EditedStyle->Texture.PathMode = chosen.PathMode;
     SlotNames[CustomSlot] = FileNameFromPath(request.FileName);
-    m_thumbnailTried[CustomSlot] = false;
-    m_thumbnails[CustomSlot] = QImage();
+    m_thumbnailTried[CustomSlot] = true;
+    m_thumbnails[CustomSlot] = std::move(thumbnail);
     ScrollRange = 120;
     ScrollInfo.Position = 120;
     FirstSlot = 12;

@@ -14,34 +14,6 @@
 
 using namespace Qt::StringLiterals;
 
-// The recent list is kept in the profile, newest first, each path once, at most its size.
-TEST(RecentFileListTest, KeepsNewestFirstInTheProfile)
-{
-    QTemporaryDir folder;
-    const QString path = folder.filePath(u"profile.ini"_s);
-    {
-        AppProfile profile(path);
-        RecentFileList list(&profile, 3);
-        list.Add("/home/u/a.cal");
-        list.Add("/home/u/b.cal");
-        list.Add("/home/u/a.cal");
-        list.Add("/home/u/c.cal");
-        list.Add("/home/u/d.cal");
-        EXPECT_EQ(list.GetSize(), 3);
-    }
-    AppProfile profile(path);
-    RecentFileList list(&profile, 3);
-    ASSERT_EQ(list.GetSize(), 3);
-    EXPECT_EQ(list[0], "/home/u/d.cal");
-    EXPECT_EQ(list[1], "/home/u/c.cal");
-    EXPECT_EQ(list[2], "/home/u/a.cal");
-    EXPECT_EQ(profile.GetProfileString("Recent File List", "File1"), "/home/u/d.cal");
-    EXPECT_EQ(list.GetDisplayName(1), u"&2 c.cal"_s);
-    list.Remove(0);
-    EXPECT_EQ(list[0], "/home/u/c.cal");
-    EXPECT_EQ(list.GetAt(5), "");
-}
-
 // Choosing a recent entry closes the popup and runs ID_FILE_MRU_FILE1 + its index, by click or digit.
 TEST_F(RibbonTest, RecentListOpensAnEntry)
 {

@@ -5,10 +5,13 @@
 #include "Calendar/shell/dialogs/CFillmodeSet.h"
 #include "Calendar/shell/dialogs/DialogMessages.h"
 #include "DialogsTestSupport.h"
+#include "platform/graphics/ImageCodec.h"
 #include "platform/system/RecordingMessageBox.h"
 #include "platform/ui/FileDialog.h"
+#include "tests/platform/graphics/OversizedPicture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -459,6 +462,22 @@ CString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArra
     file.write(bytes);
     return FromQString(path);
 }
+
+// A PNG whose signature and header chunk are sound, with the size given and the body given as its one
+// data chunk.
+QByteArray PngWithBody(quint32 width, quint32 height, const QByteArray& body)
+{
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header(13, 0);
+    qToBigEndian<quint32>(width, header.data());
+    qToBigEndian<quint32>(height, header.data() + 4);
+    header[8] = 8; // bits per sample
+    header[9] = 2; // RGB
+    picture_support::AppendChunk(png, "IHDR", header);
+    picture_support::AppendChunk(png, "IDAT", body);
+    picture_support::AppendChunk(png, "IEND", QByteArray());
+    return png;
+}
 } // namespace
 
 TEST_F(CFillmodeSetTest, OtherTextureTakesAPictureFile)
@@ -477,6 +496,7 @@ TEST_F(CFillmodeSetTest, OtherTextureTakesAPictureFile)
     EXPECT_EQ(FileDialogFilterToQt(answer.Filter).count(QStringLiteral("*.pcx")), 1);
     EXPECT_FALSE(ToQString(answer.Filter).contains(QLatin1Char('\t')));
     answer.Path = wall;
+    const long long decodes = Gdiplus::PictureDecodes();
     QTest::mouseClick(&page.OtherButton, Qt::LeftButton);
     SetFileDialogHandler(previous);
     EXPECT_TRUE(boxes.Texts().empty());
@@ -497,13 +517,19 @@ TEST_F(CFillmodeSetTest, OtherTextureTakesAPictureFile)
             const QImage image = Dialog->grab().toImage().convertToFormat(QImage::Format_RGB32);
             return Near(image.pixel(sample.center()), qRgb(200, 40, 60), 8);
         }));
+    // The thumbnail shows the picture, and it and the sample come of the one decode of the choice.
+    const QRect cell = page.CellRect(3, 0);
+    EXPECT_TRUE(Near(page.grab().toImage().pixel(cell.center()), qRgb(200, 40, 60), 8));
+    EXPECT_EQ(Gdiplus::PictureDecodes() - decodes, 1);
     QTest::mouseClick(&Dialog->OkButton, Qt::LeftButton);
     EXPECT_EQ(Current().FillType, 3);
     EXPECT_EQ(Current().Texture.Name, wall);
     EXPECT_EQ(Current().Texture.ResType, 24);
 }
 
-TEST_F(CFillmodeSetTest, OtherTextureRefusesAFileThatIsNoPictureAndKeepsTheFill)
+// A file that gives no pixels is refused however it fails: no picture, no bytes, a damaged body behind a
+// sound header, a size beyond what is decoded. It is decoded once, and the fill stays as it was.
+TEST_F(CFillmodeSetTest, OtherTextureRefusesAFileThatGivesNoPixelsAndKeepsTheFill)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -511,7 +537,14 @@ TEST_F(CFillmodeSetTest, OtherTextureRefusesAFileThatIsNoPictureAndKeepsTheFill)
         WriteFile(dir, QStringLiteral("notes.txt"), QByteArrayLiteral("Shopping list\nbread, milk\n")),
         WriteFile(dir, QStringLiteral("empty.png"), QByteArray()),
         WriteFile(dir, QStringLiteral("letter.jpg"), QByteArray(4096, 'x')),
+        // A sound header, and 100 bytes of body that inflate to nothing.
+        WriteFile(dir, QStringLiteral("broken.png"), PngWithBody(40, 30, QByteArray(100, '\x5a'))),
+        // 69 bytes that claim 100000 x 100000 pixels, beyond what is decoded.
+        WriteFile(
+            dir, QStringLiteral("huge.png"),
+            PngWithBody(100000, 100000, QByteArray("\x78\x9c\x63\x60\x00\x00\x00\x02\x00\x01\x00\x00", 12))),
     };
+    ASSERT_EQ(QFileInfo(ToQString(refused[4])).size(), 69);
     TextureFileAnswer answer;
     FileDialogHandler* previous = SetFileDialogHandler(&answer);
     // The current fill: built-in texture 5, "白色大理石".
@@ -530,7 +563,10 @@ TEST_F(CFillmodeSetTest, OtherTextureRefusesAFileThatIsNoPictureAndKeepsTheFill)
         SCOPED_TRACE(ToQString(path).toStdString());
         RecordingMessageBox boxes;
         answer.Path = path;
+        const long long decodes = Gdiplus::PictureDecodes();
         QTest::mouseClick(&page.OtherButton, Qt::LeftButton);
+        // Decoded once at most (a file without bytes is not decoded).
+        EXPECT_LE(Gdiplus::PictureDecodes() - decodes, 1);
         CString expected;
         expected.Format("无法读取图片文件：%s", path.GetString());
         EXPECT_EQ(boxes.Texts(), std::vector<CString>{expected});
