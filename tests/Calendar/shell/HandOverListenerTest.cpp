@@ -16,6 +16,8 @@ using namespace Qt::StringLiterals;
 
 TEST(HandOverListenerTest, EveryPathThatArrivesIsAnsweredAndASenderWithoutOneIsCutOff)
 {
+    // The listener's thread runs an event loop of the application's.
+    TestApp();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString socketPath = dir.filePath(u"handover.socket"_s);
