@@ -1,6 +1,5 @@
 #include "Calendar/shell/HandOverListener.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFileInfo>
