@@ -7,7 +7,9 @@
 #include "Calendar/shell/CGlimmarkDoc.h"
 #include "Calendar/shell/CGlimmarkView.h"
 #include "Calendar/shell/CMainFrame.h"
+#include "Calendar/shell/CalDocumentFile.h"
 #include "Calendar/shell/CommandIds.h"
+#include "Calendar/shell/HandOverListener.h"
 #include "Calendar/shell/PageExport.h"
 #include "Calendar/shell/ServerAccess.h"
 #include "Calendar/shell/ShellRegistration.h"
@@ -25,11 +27,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QMimeData>
 #include <QPrinter>
 #include <QThread>
@@ -37,6 +38,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 namespace
 {
@@ -45,8 +47,9 @@ constexpr UINT ID_FILE_OPEN = 57601;
 constexpr UINT ID_FILE_SAVE = 57603;
 constexpr UINT ID_FILE_SAVE_AS = 57604;
 constexpr int RecentFileCount = 10;
-constexpr int HandOverTimeoutMs = 3000;
 constexpr int HandOverRetryMs = 100;
+// How long the window may take to appear before the command line's file is opened into it.
+constexpr int FirstShowTimeoutMs = 1000;
 
 // The first ".cal" file among dropped URLs.
 CString DroppedFile(const QMimeData* data)
@@ -155,6 +158,15 @@ CGlimmarkApp::CGlimmarkApp()
 CGlimmarkApp::~CGlimmarkApp()
 {
     DestroySplash();
+    // The socket goes before the lock does with this object.
+    if (m_listener)
+        m_listener->Finish();
+    DestroyDocumentWindows();
+    m_document.reset();
+}
+
+void CGlimmarkApp::DestroyDocumentWindows()
+{
     if (m_frame)
     {
         m_frame->removeEventFilter(this);
@@ -166,7 +178,6 @@ CGlimmarkApp::~CGlimmarkApp()
         m_document->TitleChanged = nullptr;
     m_frame.reset();
     m_view = nullptr;
-    m_document.reset();
 }
 
 QString CGlimmarkApp::ShellOpenSocketPath()
@@ -180,14 +191,26 @@ QString CGlimmarkApp::ShellOpenSocketPath()
 BOOL CGlimmarkApp::InitInstance(const QStringList& arguments)
 {
     const ShellCommand command = ParseShellCommand(arguments);
-    // A designer already running takes the path and opens it; this start ends.
+    // A designer already running takes the path and opens it; this start ends. One that has taken the lock
+    // and does not listen yet is waited for a few seconds; one that does not take the path leaves it to
+    // this start.
     m_instanceLock = std::make_unique<SingleInstanceLock>(CString("Calendar"));
-    const bool firstInstance = m_instanceLock->TryLock();
-    if (!firstInstance && command.Action == ShellCommand::FileOpen && HandOverToRunningInstance(command))
+    bool firstInstance = m_instanceLock->TryLock();
+    if (!firstInstance && command.Action == ShellCommand::FileOpen)
     {
-        m_handedOver = true;
-        return FALSE;
+        if (HandOverPathOnceListening(ShellOpenSocketPath(), command.Path,
+                                      [this] { return m_instanceLock->TryLock(); }))
+        {
+            m_handedOver = true;
+            return FALSE;
+        }
+        // The designer may have ended meanwhile: this start then becomes the designer itself.
+        firstInstance = m_instanceLock->TryLock();
     }
+    // Listening starts before anything slow (the server read, the command line's document), so that a
+    // second start finds the designer at once.
+    if (firstInstance && command.Action != ShellCommand::FilePrint)
+        ListenForShellOpen();
 
     theEnvParam.LoadSettings();
 
@@ -217,16 +240,43 @@ BOOL CGlimmarkApp::InitInstance(const QStringList& arguments)
                 m_view->PrintDirect(*printer);
         return FALSE;
     }
-    if (command.Action == ShellCommand::FileOpen && !OpenDocumentFile(command.Path))
-        return FALSE;
-
-    if (firstInstance)
-        ListenForShellOpen();
     RegisterShellFileTypes(QCoreApplication::applicationFilePath(), UserDataHome());
-
-    m_frame->show();
+    if (!ShowWindowAndOpen(command))
+        return FALSE;
     m_frame->setAcceptDrops(true);
+    // What was handed over meanwhile opens from the event loop, after the command line's document.
+    m_commandLineDone = true;
+    QMetaObject::invokeMethod(this, &CGlimmarkApp::TakeHandedPaths, Qt::QueuedConnection);
     return TRUE;
+}
+
+BOOL CGlimmarkApp::ShowWindowAndOpen(const ShellCommand& command)
+{
+    if (command.Action != ShellCommand::FileOpen)
+    {
+        m_frame->show();
+        return TRUE;
+    }
+    // A large document takes a while to open: the window shows first, with the wait cursor, so that the
+    // user sees the designer start. User input waits until the document is open.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_frame->show();
+    const QDeadlineTimer shown(FirstShowTimeoutMs);
+    do
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    while (!m_frame->windowHandle()->isExposed() && !shown.hasExpired());
+    m_frame->repaint();
+    const BOOL opened = OpenCommandLineFile(command.Path);
+    QApplication::restoreOverrideCursor();
+    // A file that cannot be opened has shown its message, and the start ends.
+    if (!opened)
+        m_frame->hide();
+    return opened;
+}
+
+BOOL CGlimmarkApp::OpenCommandLineFile(const CString& path)
+{
+    return OpenDocumentFile(path);
 }
 
 void CGlimmarkApp::ReadServerInfo()
@@ -416,35 +466,17 @@ bool CGlimmarkApp::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-bool CGlimmarkApp::HandOverToRunningInstance(const ShellCommand& command)
-{
-    const QString path = ShellOpenSocketPath();
-    if (path.isEmpty())
-        return false;
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(HandOverTimeoutMs))
-        return false;
-    const QString absolute = QFileInfo(ToQString(command.Path)).absoluteFilePath();
-    socket.write(absolute.toUtf8() + '\n');
-    if (!socket.waitForBytesWritten(HandOverTimeoutMs))
-        return false;
-    socket.disconnectFromServer();
-    return true;
-}
-
 void CGlimmarkApp::ListenForShellOpen()
 {
-    const QString path = ShellOpenSocketPath();
-    if (path.isEmpty())
+    auto* listener = new HandOverListener(this);
+    if (!listener->Listen(ShellOpenSocketPath()))
+    {
+        delete listener;
         return;
-    // The lock is ours, so a socket file left there belongs to an instance that has ended.
-    QLocalServer::removeServer(path);
-    m_shellOpenServer = new QLocalServer(this);
-    m_shellOpenServer->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_shellOpenServer->listen(path))
-        return;
-    connect(m_shellOpenServer, &QLocalServer::newConnection, this, &CGlimmarkApp::AcceptHandOvers);
+    }
+    m_listener = listener;
+    connect(m_listener, &HandOverListener::PathQueued, this, &CGlimmarkApp::TakeHandedPaths,
+            Qt::QueuedConnection);
     m_handOverRetry = new QTimer(this);
     m_handOverRetry->setObjectName(QStringLiteral("HandOverRetry"));
     m_handOverRetry->setSingleShot(true);
@@ -452,58 +484,44 @@ void CGlimmarkApp::ListenForShellOpen()
     connect(m_handOverRetry, &QTimer::timeout, this, &CGlimmarkApp::OpenHandedPaths);
 }
 
-void CGlimmarkApp::AcceptHandOvers()
-{
-    while (QLocalSocket* socket = m_shellOpenServer->nextPendingConnection())
-    {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { TakeHandedPaths(*socket); });
-    }
-}
-
 void CGlimmarkApp::StopTakingHandOvers()
 {
     m_closing = true;
     if (m_handOverRetry)
         m_handOverRetry->stop();
-    if (m_shellOpenServer && m_shellOpenServer->isListening())
-    {
-        // A second start that has connected has already ended with success: its connection is accepted
-        // before the server closes, which would otherwise drop it.
-        bool timedOut = false;
-        while (!timedOut && m_shellOpenServer->isListening())
-            m_shellOpenServer->waitForNewConnection(0, &timedOut);
-        AcceptHandOvers();
-        // Closing removes the socket file: done before the lock is given up, so that it never removes
-        // the socket of a designer started after this one.
-        m_shellOpenServer->close();
-    }
+    // The socket goes before the lock, so that it never removes the socket of a designer started after
+    // this one. Starts already connected are still answered; their paths wait for the exit.
+    if (m_listener)
+        m_listener->StopListening();
     if (m_instanceLock)
         m_instanceLock->Unlock();
 }
 
-void CGlimmarkApp::TakeLastHandOvers()
+std::deque<CString> CGlimmarkApp::TakeLastHandOvers()
 {
-    if (!m_shellOpenServer)
-        return;
-    // Each sender writes its path and disconnects at once: what it wrote is read up to its end.
-    for (QLocalSocket* socket : m_shellOpenServer->findChildren<QLocalSocket*>())
+    if (m_listener)
     {
-        if (socket->state() != QLocalSocket::UnconnectedState)
-            socket->waitForDisconnected(HandOverTimeoutMs);
-        TakeHandedPaths(*socket);
+        m_listener->Finish();
+        TakeHandedPaths();
     }
+    return std::exchange(m_handedPaths, {});
 }
 
-void CGlimmarkApp::StartDesignersForHandedPaths()
+void CGlimmarkApp::StartDesignerForHandedPaths(const std::deque<CString>& paths)
 {
-    // Each path as the one argument of a start of its own, as a double-click starts the designer: the
-    // start that takes the lock becomes the designer, and the others hand their paths to it once it
-    // listens (or, started before that, open in a designer of their own).
+    // A path that cannot be handed to the designer started (it did not come to listen) starts one of its
+    // own, which hands it on in its turn when a designer listens by then.
     const CString program = DesignerProgramFile();
-    for (; !m_handedPaths.empty(); m_handedPaths.pop_front())
-        if (!program.IsEmpty())
-            StartProgram(program, {m_handedPaths.front()});
+    bool started = false;
+    for (const CString& path : paths)
+    {
+        if (started && HandOverPathOnceListening(ShellOpenSocketPath(), path))
+            continue;
+        if (StartProgram(program, {path}))
+            started = true;
+        else
+            ShowCannotOpenMessage(path);
+    }
 }
 
 CString CGlimmarkApp::DesignerProgramFile()
@@ -511,34 +529,23 @@ CString CGlimmarkApp::DesignerProgramFile()
     return FromQString(QCoreApplication::applicationFilePath());
 }
 
-void CGlimmarkApp::TakeHandedPaths(QLocalSocket& socket)
+void CGlimmarkApp::TakeHandedPaths()
 {
-    // Every whole line is taken here, where nothing runs an event loop: the sender ends as soon as it has
-    // written, and its socket is deleted once its end has been seen.
-    bool taken = false;
-    while (socket.canReadLine())
+    if (m_listener)
     {
-        const QString path = QString::fromUtf8(socket.readLine()).trimmed();
-        if (!path.isEmpty())
-        {
-            m_handedPaths.push_back(FromQString(path));
-            taken = true;
-        }
+        const std::deque<CString> arrived = m_listener->TakePaths();
+        m_handedPaths.insert(m_handedPaths.end(), arrived.begin(), arrived.end());
     }
-    // One path per line; a peer that sends more than a path's worth is cut off.
-    if (socket.bytesAvailable() > 8192)
-        socket.abort();
-    // Opened from the event loop, away from the socket's signal: the save question runs a loop of its own.
-    if (taken)
-        QMetaObject::invokeMethod(this, &CGlimmarkApp::OpenHandedPaths, Qt::QueuedConnection);
+    if (!m_handedPaths.empty())
+        OpenHandedPaths();
 }
 
 void CGlimmarkApp::OpenHandedPaths()
 {
     // The paths are opened one after another, each after its own save question; a path handed over while
-    // a question is up waits for its turn.
+    // a question is up waits for its turn. Nothing is opened before the command line's document.
     // A designer that closes opens nothing more; its exit hands the paths on.
-    if (m_openingHandedPaths || m_closing)
+    if (m_openingHandedPaths || m_closing || !m_commandLineDone)
         return;
     m_openingHandedPaths = true;
     while (!m_handedPaths.empty() && m_frame)
@@ -565,12 +572,19 @@ int CGlimmarkApp::ExitInstance()
     if (m_handedOver)
         return 0;
     StopTakingHandOvers();
-    // A running installer-pack download is finished first, so the installer never starts while its
-    // files are being written. Paths still handed over meanwhile wait: the window has gone.
+    // The settings are written before any program starts, so that a new designer reads them and never
+    // writes older ones back later.
+    DestroyDocumentWindows();
+    // A running installer-pack download is finished first, so that nothing starts while its files are
+    // being written.
+    TheInstallerPackDownload().Finish();
+    // Paths handed over while the designer closed go to a new designer. The installer could replace the
+    // program's files under it: it waits for a later exit, which starts it as usual.
+    if (const std::deque<CString> paths = TakeLastHandOvers(); !paths.empty())
+    {
+        StartDesignerForHandedPaths(paths);
+        return 0;
+    }
     StartInstallerAtExit(&TheInstallerPackDownload(), theEnvParam);
-    // A path handed over while the designer closed is opened by a new designer, once this one has
-    // stopped listening and given up its lock.
-    TakeLastHandOvers();
-    StartDesignersForHandedPaths();
     return 0;
 }

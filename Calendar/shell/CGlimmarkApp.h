@@ -2,11 +2,12 @@
 // CGlimmarkApp: the designer's application object. It runs start-up (settings, splash, profile, the
 // document with its frame and view, the command line, shell registration, the first show) and
 // shutdown (the post-update installer), and handles the application's commands: About, New, Open, the
-// printer set-up, the recent files and Exit. A second start with a path hands the path to the running
-// designer, which opens it as a dropped file once no dialog, message box, menu or drag of its own is
-// running and no mouse button is held; paths handed over meanwhile are opened one after another, each
-// after its save question. Paths handed over while the designer closes are opened by a new designer
-// started at the exit.
+// printer set-up, the recent files and Exit. The designer listens for hand-overs from its start on: a second
+// start with a path hands the path to the running designer (HandOverListener.h), which opens it as a
+// dropped file once the document of its own command line is open and no dialog, message box, menu or
+// drag of its own is running and no mouse button is held; paths handed over meanwhile are opened one after
+// another, each after its save question. Paths handed over while the designer closes go to one new
+// designer started at the exit, and the installer then waits for a later exit.
 
 #include "Calendar/shell/FrameApplication.h"
 #include "platform/core/CString.h"
@@ -23,8 +24,7 @@ class AppProfile;
 class CGlimmarkDoc;
 class CGlimmarkView;
 class CMainFrame;
-class QLocalServer;
-class QLocalSocket;
+class HandOverListener;
 class QPrinter;
 class QTimer;
 class QWidget;
@@ -63,8 +63,10 @@ public:
     // the event loop, which is also the case after a print from the command line or a path handed over
     // to the running designer.
     virtual BOOL InitInstance(const QStringList& arguments);
-    // Shutdown: starts the post-update installer when it is there; returns the exit code. A start that
-    // handed its path to the running designer ends without it.
+    // Shutdown: the windows go first (the view writes the settings); then a new designer is started for
+    // the paths handed over while this one closed or, when there are none, the post-update installer when
+    // it is there. Returns the exit code. A start that handed its path to the running designer ends
+    // without any of it.
     virtual int ExitInstance();
 
     void OnAppAbout();
@@ -94,25 +96,31 @@ protected:
     // The printer "/p" prints on: the system's default printer.
     virtual std::unique_ptr<QPrinter> CreateDefaultPrinter();
     // The program a new designer is started from for paths handed over while this one closed: this
-    // program's own file. Empty: nothing is started.
+    // program's own file.
     virtual CString DesignerProgramFile();
+    // Opens the file of the command line into the shown window.
+    virtual BOOL OpenCommandLineFile(const CString& path);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ShowSplash();
     void DestroySplash();
     void CreateDocumentWindows();
-    bool HandOverToRunningInstance(const ShellCommand& command);
+    // The frame and the view go; the view writes the page size and the settings as it goes.
+    void DestroyDocumentWindows();
+    // Shows the window, then opens the command line's file into it under the wait cursor.
+    BOOL ShowWindowAndOpen(const ShellCommand& command);
     void ListenForShellOpen();
-    void AcceptHandOvers();
     // Once the designer is going to end: no path is opened into it any more, the socket is closed and the
     // lock given up, so that a later start becomes the designer itself.
     void StopTakingHandOvers();
-    // At the exit: what the senders still connected have written.
-    void TakeLastHandOvers();
-    void StartDesignersForHandedPaths();
-    // Takes the whole lines a second start has sent and queues their paths for OpenHandedPaths.
-    void TakeHandedPaths(QLocalSocket& socket);
+    // At the exit: every path handed over and not opened, oldest first.
+    std::deque<CString> TakeLastHandOvers();
+    // One designer for all the paths: the first on its command line, the others handed to it once it
+    // listens.
+    void StartDesignerForHandedPaths(const std::deque<CString>& paths);
+    // Moves the listener's paths to the paths waiting to be opened and opens them.
+    void TakeHandedPaths();
     void OpenHandedPaths();
     void OnOpenRecentFile(UINT id);
 
@@ -124,8 +132,10 @@ private:
     QWidget* m_splash = nullptr;
     std::unique_ptr<SingleInstanceLock> m_instanceLock;
     bool m_handedOver = false;
-    QLocalServer* m_shellOpenServer = nullptr;
+    HandOverListener* m_listener = nullptr;
     std::deque<CString> m_handedPaths;
+    // Handed paths wait until the command line's document is open.
+    bool m_commandLineDone = false;
     bool m_openingHandedPaths = false;
     bool m_closing = false;
     // Tries the waiting paths again while another event loop runs.

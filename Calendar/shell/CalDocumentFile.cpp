@@ -477,12 +477,17 @@ CalLoadResult OpenCalFile(const CString& path, DesignerDocument& doc, int& forma
     CFile file;
     if (!file.Open(path.GetString(), CFile::modeRead | CFile::shareDenyWrite))
     {
-        ShowFormatted(CannotOpenText, path);
+        ShowCannotOpenMessage(path);
         return CalLoadResult::Failed;
     }
     CArchive ar(&file, CArchive::load);
     ar.m_strFileName = path;
     return ReadCalContainer(ar, doc, formatNumber);
+}
+
+void ShowCannotOpenMessage(const CString& path)
+{
+    ShowFormatted(CannotOpenText, path);
 }
 
 CString FileTitleFromPath(const CString& path)

@@ -67,5 +67,8 @@ BOOL SaveCalFile(const CString& path, DesignerDocument& doc, int& formatNumber, 
 // Opens path and reads the container from it; a file that cannot be opened shows its message.
 CalLoadResult OpenCalFile(const CString& path, DesignerDocument& doc, int& formatNumber);
 
+// The message of a file that cannot be opened, naming it.
+void ShowCannotOpenMessage(const CString& path);
+
 // The file's name without its folder and its last extension: "/a/b/我的日历.cal" -> "我的日历".
 CString FileTitleFromPath(const CString& path);

@@ -6,8 +6,10 @@
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/CFontstyle.h"
 #include "Calendar/shell/CGlimmarkApp.h"
+#include "Calendar/shell/CGlimmarkDoc.h"
 #include "Calendar/shell/CGlimmarkView.h"
 #include "Calendar/shell/CMainFrame.h"
+#include "Calendar/shell/HandOverListener.h"
 #include "platform/core/CArchive.h"
 #include "platform/core/CFile.h"
 #include "platform/system/RecordingMessageBox.h"
@@ -19,8 +21,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -29,6 +29,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class TestApplication : public CGlimmarkApp
 {
@@ -40,8 +41,11 @@ public:
     // Where "/p" prints: a PDF file.
     QString PrinterOutput;
     // The program a new designer is started from for paths handed over while the designer closed (a
-    // test's own script; nothing is started while empty).
+    // test's own script; a start fails while empty).
     QString DesignerProgram;
+    // Runs while the command line's file opens, in the middle of the open: the window is shown, the
+    // document not yet read, and no event is handled meanwhile, as while a large document opens.
+    std::function<void()> WhileCommandLineFileOpens;
 
 protected:
     void ReadServerInfo() override
@@ -62,6 +66,12 @@ protected:
         return printer;
     }
     CString DesignerProgramFile() override { return FromQString(DesignerProgram); }
+    BOOL OpenCommandLineFile(const CString& path) override
+    {
+        if (WhileCommandLineFileOpens)
+            std::exchange(WhileCommandLineFileOpens, nullptr)();
+        return CGlimmarkApp::OpenCommandLineFile(path);
+    }
 };
 
 // Runs the event loop until the condition holds (at most ten seconds, only against a hang).
@@ -98,33 +108,32 @@ inline bool RunLoopUntil(const std::function<bool()>& condition)
 }
 
 // A second start of the designer with a path, as a double-click on a ".cal" file makes it: it hands the
-// path to the running designer, writing it and disconnecting at once, and ends.
+// path to the running designer, which answers from its listening thread, and ends.
 inline bool HandOverFromSecondStart(const QString& path)
 {
     TestApplication second;
     return !second.InitInstance({path}) && second.MainFrame() == nullptr;
 }
 
-// The connections of second starts that the running designer has accepted: Gone tells when that many
-// have been accepted and every one of them has ended and been deleted.
+// The connections of second starts that the running designer has accepted from now on: Gone tells when
+// that many have been accepted and every one of them has ended and been deleted.
 class HandOverConnections
 {
 public:
-    explicit HandOverConnections(CGlimmarkApp& app) : m_server(app.findChild<QLocalServer*>())
+    explicit HandOverConnections(CGlimmarkApp& app)
+        : m_listener(app.findChild<HandOverListener*>()),
+          m_before(m_listener ? m_listener->AcceptedConnections() : 0)
     {
-        if (m_server)
-            QObject::connect(m_server, &QLocalServer::newConnection, &m_context, [this] { ++m_accepted; });
     }
     bool Gone(int count) const
     {
-        return m_server && m_accepted >= count && m_server->findChildren<QLocalSocket*>().isEmpty();
+        return m_listener && Accepted() >= count && m_listener->OpenConnections() == 0;
     }
-    int Accepted() const { return m_accepted; }
+    int Accepted() const { return m_listener ? m_listener->AcceptedConnections() - m_before : 0; }
 
 private:
-    QLocalServer* m_server;
-    QObject m_context;
-    int m_accepted = 0;
+    HandOverListener* m_listener;
+    int m_before;
 };
 
 class SavedEnvironment

@@ -9,6 +9,7 @@
 #include "Calendar/shell/CMainFrame.h"
 #include "Calendar/shell/CommandIds.h"
 #include "platform/system/Folders.h"
+#include "platform/system/SingleInstanceLock.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/RecentFileList.h"
 #include "tests/Calendar/shell/AlbumFileSupport.h"
@@ -16,15 +17,23 @@
 #include "tests/Calendar/shell/ScriptedFileDialogs.h"
 
 #include <QClipboard>
+#include <QCursor>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QMimeData>
 #include <QScreen>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
 
+#include <deque>
 #include <functional>
+#include <future>
+#include <memory>
+
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -249,6 +258,113 @@ TEST_F(AppTest, SecondStartHandsItsPathToTheRunningDesigner)
         EXPECT_EQ(second.MainFrame(), nullptr);
     }
     ASSERT_TRUE(WaitFor([&] { return m_app->Document()->GetPathName() == FromQString(path); }));
+}
+
+// A second start comes while the first one opens the document of its command line, which takes long and
+// handles no event meanwhile: the window is up with the wait cursor, the designer already listens and
+// takes the path, and the second start ends at once. The handed file opens after the first document.
+TEST_F(AppTest, SecondStartDuringASlowOpenHandsItsPathOverAndItOpensAfterTheFirstDocument)
+{
+    const QString album = MakeCalFile(u"album.cal"_s);
+    const QString handed = MakeCalFile(u"handed.cal"_s);
+    bool shownWhileOpening = false, waitCursor = false, handedOver = false;
+    CString openWhileHeld;
+    m_app->WhileCommandLineFileOpens = [&]
+    {
+        shownWhileOpening = m_app->MainFrame()->isVisible();
+        const QCursor* cursor = QApplication::overrideCursor();
+        waitCursor = cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+        handedOver = HandOverFromSecondStart(handed);
+        openWhileHeld = m_app->Document()->GetPathName();
+    };
+    ASSERT_TRUE(m_app->InitInstance({album}));
+    EXPECT_TRUE(shownWhileOpening);
+    EXPECT_TRUE(waitCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(handedOver);
+    EXPECT_NE(openWhileHeld, FromQString(handed));
+    EXPECT_EQ(m_app->Document()->GetPathName(), FromQString(album));
+    ASSERT_TRUE(WaitFor([&] { return m_app->Document()->GetPathName() == FromQString(handed); }));
+    EXPECT_TRUE(m_boxes.Texts().empty());
+    RecentFileList* recent = m_app->RecentFiles();
+    EXPECT_EQ(recent->GetAt(0), FromQString(handed));
+    EXPECT_EQ(recent->GetAt(1), FromQString(album));
+}
+
+// A start that finds the designer's lock held and nobody listening yet tries again for a while: it hands
+// its path to a designer that comes to listen, and becomes the designer itself when the lock is given up.
+TEST_F(AppTest, StartWhileTheDesignerDoesNotListenYetWaitsForIt)
+{
+    const QString path = MakeCalFile(u"waiting.cal"_s);
+    const struct
+    {
+        const char* What;
+        bool Listens; // the lock's holder comes to listen; else it gives the lock up
+    } rows[] = {
+        {"the holder comes to listen: the path is handed over", true},
+        {"the holder gives the lock up: this start becomes the designer", false},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.What);
+        m_app = std::make_unique<TestApplication>();
+        SingleInstanceLock holder(CString("Calendar"));
+        ASSERT_TRUE(holder.TryLock());
+        HandOverListener listener;
+        // Runs only while the start waits between its tries: its first try found nobody.
+        QTimer::singleShot(0, m_app.get(),
+                           [&]
+                           {
+                               if (row.Listens)
+                                   listener.Listen(CGlimmarkApp::ShellOpenSocketPath());
+                               else
+                                   holder.Unlock();
+                           });
+        EXPECT_EQ(bool(m_app->InitInstance({path})), !row.Listens);
+        listener.Finish();
+        const std::deque<CString> taken = listener.TakePaths();
+        if (row.Listens)
+        {
+            EXPECT_EQ(m_app->MainFrame(), nullptr);
+            EXPECT_EQ(taken, std::deque<CString>{FromQString(path)});
+            continue;
+        }
+        EXPECT_TRUE(taken.empty());
+        ASSERT_NE(m_app->MainFrame(), nullptr);
+        EXPECT_TRUE(m_app->MainFrame()->isVisible());
+        EXPECT_EQ(m_app->Document()->GetPathName(), FromQString(path));
+        // It listens in its turn.
+        EXPECT_FALSE(holder.TryLock());
+        EXPECT_TRUE(HandOverFromSecondStart(MakeCalFile(u"next.cal"_s)));
+    }
+}
+
+// A designer that accepts the connection and ends before it reads the path (here a stand-in that cuts the
+// connection off at once) has not taken it: the second start opens the file itself.
+TEST_F(AppTest, StartWhosePathIsNotTakenOpensTheFileItself)
+{
+    const QString path = MakeCalFile(u"cut.cal"_s);
+    SingleInstanceLock holder(CString("Calendar"));
+    ASSERT_TRUE(holder.TryLock());
+    const QString socketPath = CGlimmarkApp::ShellOpenSocketPath();
+    std::promise<bool> listening;
+    std::unique_ptr<QThread> standIn(QThread::create(
+        [&]
+        {
+            QLocalServer server;
+            listening.set_value(server.listen(socketPath));
+            if (server.waitForNewConnection(10000))
+                server.nextPendingConnection()->abort();
+        }));
+    standIn->start();
+    const bool listens = listening.get_future().get();
+    const bool started = m_app->InitInstance({path});
+    standIn->wait();
+    ASSERT_TRUE(listens);
+    EXPECT_TRUE(started);
+    ASSERT_NE(m_app->MainFrame(), nullptr);
+    EXPECT_TRUE(m_app->MainFrame()->isVisible());
+    EXPECT_EQ(m_app->Document()->GetPathName(), FromQString(path));
 }
 
 // A start that hands its path over ends without the exit steps: the installer is started by the designer

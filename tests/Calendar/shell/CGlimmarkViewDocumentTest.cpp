@@ -6,6 +6,7 @@
 #include "Calendar/pageobjects/RenderHelpers.h"
 #include "Calendar/shell/CGlimmarkDoc.h"
 #include "Calendar/shell/CommandIds.h"
+#include "Calendar/shell/HandOverListener.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/system/SingleInstanceLock.h"
 #include "platform/ui/RecentFileList.h"
@@ -17,6 +18,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QMimeData>
 #include <QScrollBar>
@@ -25,6 +27,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <utility>
 
@@ -360,14 +363,16 @@ private:
     bool m_pressed = false;
 };
 
-// A program standing in for the designer started at the exit: it writes each argument on a line of the
-// record.
-QString WriteDesignerRecorder(const QString& folder, const QString& record)
+// A program standing in for one started at the exit (the designer, the installer): it keeps a copy of
+// the settings file as it finds it beside the record ("<record>.env"), then writes each argument on a line
+// of the record.
+QString WriteStartRecorder(const QString& script, const QString& record)
 {
-    const QString script = folder + u"/designer"_s;
+    const QByteArray folder = QFileInfo(script).absolutePath().toUtf8();
     QFile file(script);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + record.toUtf8() + "\"\n");
+    file.write("#!/bin/sh\ncp \"" + folder + "/Calendar.env\" \"" + record.toUtf8() +
+               ".env\"\nprintf '%s\\n' \"$@\" >> \"" + record.toUtf8() + "\"\n");
     file.close();
     file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
     return script;
@@ -473,10 +478,12 @@ TEST_F(ViewDocumentTest, AFileHandedOverDuringADragWaitsForTheRelease)
 
 // A second start hands its file over while the close's save question is up, and another sender that had
 // connected writes its path only once the close is decided, as one may while the exit still waits for a
-// download. Cancel keeps the designer, which opens the file after the question as it always does. Yes and
-// No end the designer: nothing more is opened into the closing window and nothing more is asked; the
-// socket and the lock are given up at once, and the exit starts a new designer for each path.
-TEST_F(ViewDocumentTest, AFileHandedOverWhileTheDesignerClosesIsNeverLost)
+// download; an update waits (the installer is there). Cancel keeps the designer, which opens the files after
+// the question as it always does, and its exit starts the installer. Yes and No end the designer: nothing
+// more is opened into the closing window and nothing more is asked; the socket and the lock are given up
+// at once. The exit writes the settings, then starts one designer for both paths: the first on its
+// command line, the other handed to it once it listens. The installer waits for a later exit.
+TEST_F(ViewDocumentTest, FilesHandedOverWhileTheDesignerClosesGoToOneNewDesignerBeforeTheInstaller)
 {
     const struct
     {
@@ -485,9 +492,9 @@ TEST_F(ViewDocumentTest, AFileHandedOverWhileTheDesignerClosesIsNeverLost)
         bool Closes;
         bool Saved;
     } rows[] = {
-        {"Cancel: the designer stays and opens the file", IDCANCEL, false, false},
-        {"Yes: saved, a new designer opens the file", IDYES, true, true},
-        {"No: a new designer opens the file", IDNO, true, false},
+        {"Cancel: the designer stays and opens the files", IDCANCEL, false, false},
+        {"Yes: saved, a new designer opens the files", IDYES, true, true},
+        {"No: a new designer opens the files", IDNO, true, false},
     };
     int number = 0;
     for (const auto& row : rows)
@@ -496,9 +503,12 @@ TEST_F(ViewDocumentTest, AFileHandedOverWhileTheDesignerClosesIsNeverLost)
         const QString album = CopyOfAlbum(u"closing%1.cal"_s.arg(++number));
         const QString handed = MakeCalFile(u"handed%1.cal"_s.arg(number));
         const QString late = MakeCalFile(u"late%1.cal"_s.arg(number));
-        const QString record = m_dir.filePath(u"started%1.txt"_s.arg(number));
+        const QString started = m_dir.filePath(u"started%1.txt"_s.arg(number));
+        const QString installed = m_dir.filePath(u"installed%1.txt"_s.arg(number));
         ASSERT_NO_FATAL_FAILURE(RestartDesigner({album}));
-        m_app->DesignerProgram = WriteDesignerRecorder(m_dir.path(), record);
+        m_app->DesignerProgram = WriteStartRecorder(m_dir.filePath(u"designer"_s), started);
+        WriteStartRecorder(m_dir.filePath(u"sorvane"_s), installed);
+        theEnvParam.SystemInfo = tagSYSTEMINFO{};
         ASSERT_NE(PlaceShape(), nullptr);
 
         BoxWithEventLoop box;
@@ -526,6 +536,9 @@ TEST_F(ViewDocumentTest, AFileHandedOverWhileTheDesignerClosesIsNeverLost)
         EXPECT_EQ(closed, row.Closes);
         lateSender.write(late.toUtf8() + '\n');
         ASSERT_TRUE(lateSender.waitForBytesWritten(3000));
+        // The designer takes the late path and answers.
+        ASSERT_TRUE(lateSender.waitForReadyRead(3000));
+        EXPECT_EQ(lateSender.readAll(), QByteArray("taken\n"));
         lateSender.disconnectFromServer();
         const PageObjectList written = PageObjectsOf(album);
         ASSERT_EQ(written.size(), m_albumObjects.size());
@@ -538,7 +551,8 @@ TEST_F(ViewDocumentTest, AFileHandedOverWhileTheDesignerClosesIsNeverLost)
             EXPECT_EQ(box.Texts(), (std::vector<CString>{"文件已修改，是否保存?", "文件已修改，是否保存?"}));
             EXPECT_TRUE(InRecentFiles(*m_app->RecentFiles(), handed));
             m_app->ExitInstance();
-            EXPECT_TRUE(ReadRecord(record).isEmpty());
+            ASSERT_TRUE(WaitFor([&] { return ReadRecord(installed) == "10,\n"; }));
+            EXPECT_TRUE(ReadRecord(started).isEmpty());
             continue;
         }
         // Both senders' connections end here while the window is gone; nothing is opened or asked.
@@ -555,18 +569,54 @@ TEST_F(ViewDocumentTest, AFileHandedOverWhileTheDesignerClosesIsNeverLost)
             EXPECT_TRUE(lock.TryLock());
         }
 
+        // The view writes the page size into the settings as it goes.
+        const float pageWidth = 150.0f + number;
+        m_app->Document()->Album->PageWidth = pageWidth;
+        // The new designer comes to listen once it has started (its record is written).
+        HandOverListener newDesigner;
+        QTimer listens;
+        QObject::connect(&listens, &QTimer::timeout, &listens,
+                         [&]
+                         {
+                             if (ReadRecord(started).isEmpty())
+                                 return;
+                             listens.stop();
+                             newDesigner.Listen(CGlimmarkApp::ShellOpenSocketPath());
+                         });
+        listens.start(10);
         m_app->ExitInstance();
-        // One start per path; the starts run side by side, so their lines may come in either order.
-        const int expectedSize = handed.toUtf8().size() + late.toUtf8().size() + 2;
-        ASSERT_TRUE(WaitFor([&] { return ReadRecord(record).size() >= expectedSize; }));
-        QList<QByteArray> started = ReadRecord(record).split('\n');
-        started.removeAll(QByteArray());
-        std::sort(started.begin(), started.end());
-        QList<QByteArray> expected{handed.toUtf8(), late.toUtf8()};
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(started, expected);
+        newDesigner.Finish();
+        EXPECT_EQ(ReadRecord(started), handed.toUtf8() + '\n');
+        EXPECT_EQ(newDesigner.TakePaths(), std::deque<CString>{FromQString(late)});
+        // The designer was started after the settings were written.
+        CEnvParam seen;
+        seen.ProgramFolder = FromQString(m_dir.path()) + "/";
+        QFile::remove(m_dir.filePath(u"Calendar.env"_s));
+        ASSERT_TRUE(QFile::rename(started + u".env"_s, m_dir.filePath(u"Calendar.env"_s)));
+        ASSERT_EQ(seen.LoadEnvFile(), 1);
+        EXPECT_EQ(seen.CanvasWidth, pageWidth);
+        EXPECT_FALSE(QFileInfo::exists(installed));
         EXPECT_EQ(SaveQuestions(box), 1);
     }
+}
+
+// A designer that cannot be started is named in a message, for each path it was to open.
+TEST_F(ViewDocumentTest, ADesignerThatCannotBeStartedAtTheExitNamesThePath)
+{
+    const QString handed = MakeCalFile(u"handed.cal"_s);
+    ASSERT_NO_FATAL_FAILURE(StartDesigner({m_album}));
+    m_app->DesignerProgram = m_dir.filePath(u"no-such-designer"_s);
+    const QString installed = m_dir.filePath(u"installed.txt"_s);
+    WriteStartRecorder(m_dir.filePath(u"sorvane"_s), installed);
+    BoxWithEventLoop box;
+    box.Answer({IDNO});
+    box.WhileShown = [&] { EXPECT_TRUE(HandOverFromSecondStart(handed)); };
+    m_app->Document()->SetModifiedFlag(TRUE);
+    EXPECT_TRUE(m_frame->close());
+    m_app->ExitInstance();
+    EXPECT_EQ(box.Texts(),
+              (std::vector<CString>{"文件已修改，是否保存?", FromQString(u"无法打开文件："_s + handed)}));
+    EXPECT_FALSE(QFileInfo::exists(installed));
 }
 
 // Redraws after which the page is laid out again keep the selected objects in the page bitmap; only a
