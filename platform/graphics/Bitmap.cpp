@@ -54,8 +54,8 @@ std::unique_ptr<Bitmap> Bitmap::FromQString(const QString& localPath)
     QFile file(localPath);
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
-    const QByteArray bytes = file.readAll();
-    QImage image = DecodePicture(bytes);
+    // Read as the decoder needs the bytes, not whole first.
+    QImage image = DecodePictureLevel(file, 1);
     if (image.isNull())
         return nullptr;
     return std::make_unique<Bitmap>(std::move(image));

@@ -1,13 +1,16 @@
 #include "platform/graphics/ImageCodec.h"
 
-#include <Magick++.h>
+#include "platform/graphics/JpegRowDecoder.h"
+#include "platform/graphics/MagickDecoder.h"
+#include "platform/graphics/PictureCost.h"
+#include "platform/graphics/PictureHalving.h"
+#include "platform/graphics/PngRowDecoder.h"
+
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImageReader>
 #include <QImageWriter>
 #include <atomic>
-#include <cmath>
-#include <cstring>
 #include <mutex>
 
 namespace Gdiplus
@@ -84,97 +87,8 @@ const ImageCodecInfo* FindEncoder(const CLSID& clsid)
     return nullptr;
 }
 
-// The formats GraphicsMagick is asked for, recognised by their own signatures, so that no other of its
-// coders (some of which hand files to outside programs) ever sees a picture.
-static const char* MagickFormatOf(const QByteArray& bytes)
-{
-    if (bytes.size() < 18)
-        return nullptr;
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
-    // PCX: a 128-byte header: manufacturer 10, version 0 to 5, encoding 0 or 1, bits per pixel 1, 2, 4
-    // or 8.
-    if (bytes.size() >= 128 && b[0] == 0x0A && b[1] <= 5 && b[2] <= 1 &&
-        (b[3] == 1 || b[3] == 2 || b[3] == 4 || b[3] == 8))
-        return "PCX";
-    // WMF: the placeable header's key, or a standard header (type 1 or 2, header size 9 words).
-    if (b[0] == 0xD7 && b[1] == 0xCD && b[2] == 0xC6 && b[3] == 0x9A)
-        return "WMF";
-    if ((b[0] == 1 || b[0] == 2) && b[1] == 0 && b[2] == 9 && b[3] == 0 && (b[4] == 0 || b[4] == 1) &&
-        b[5] == 3)
-        return "WMF";
-    return nullptr;
-}
-
+static std::atomic<long long> Decodes{0};
 static std::atomic<long long> DecodesRefusedForSize{0};
-
-// Qt's reader did not decode the picture because of its size: its header tells a size whose pixels, in
-// the format the reader decodes into, pass the reader's allocation limit, or cannot be allocated now.
-static bool RefusedForSize(const QByteArray& bytes)
-{
-    QByteArray data = bytes;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
-        return false;
-    QImage::Format format = reader.imageFormat();
-    if (format == QImage::Format_Invalid)
-        format = QImage::Format_ARGB32;
-    const double depth = QImage::toPixelFormat(format).bitsPerPixel();
-    const double bytesPerLine = std::ceil(double(size.width()) * depth / 32.0) * 4.0;
-    const double limit = double(QImageReader::allocationLimit()) * 1048576.0;
-    if (limit > 0.0 && bytesPerLine * double(size.height()) > limit)
-        return true;
-    // Within the limit: the decode failed for want of memory when the pixels still cannot be had, and
-    // for the bytes themselves otherwise.
-    return QImage(size, format).isNull();
-}
-
-static QImage DecodeWithMagick(const QByteArray& bytes, const char* format)
-{
-    static std::once_flag once;
-    std::call_once(once,
-                   []
-                   {
-                       Magick::InitializeMagick(nullptr);
-                       // A header is outside input: no picture larger than we would ever draw is allocated.
-                       MagickLib::SetMagickResourceLimit(MagickLib::WidthResource, 30000);
-                       MagickLib::SetMagickResourceLimit(MagickLib::HeightResource, 30000);
-                       MagickLib::SetMagickResourceLimit(MagickLib::PixelsResource, 200'000'000);
-                   });
-    try
-    {
-        Magick::Blob blob(bytes.constData(), size_t(bytes.size()));
-        Magick::Image picture;
-        picture.magick(format);
-        picture.read(blob);
-        const size_t w = picture.columns(), h = picture.rows();
-        if (w == 0 || h == 0)
-            return {};
-        QImage image = w <= 30000 && h <= 30000 ? QImage(int(w), int(h), QImage::Format_ARGB32) : QImage();
-        if (image.isNull())
-        {
-            ++DecodesRefusedForSize;
-            return {};
-        }
-        // BGRA bytes are a little-endian ARGB word per pixel.
-        for (int y = 0; y < int(h); ++y)
-            picture.write(0, y, w, 1, "BGRA", Magick::CharPixel, image.scanLine(y));
-        // GraphicsMagick's alpha here is opacity-inverted only in its own storage; "A" is alpha.
-        return image;
-    }
-    catch (const Magick::ErrorResourceLimit&)
-    {
-        ++DecodesRefusedForSize;
-        return {};
-    }
-    catch (const std::exception&)
-    {
-        return {};
-    }
-}
 
 bool HasPictureSignature(const QByteArray& head)
 {
@@ -186,52 +100,12 @@ bool HasPictureSignature(const QByteArray& head)
     return !QImageReader::imageFormat(&buffer).isEmpty();
 }
 
-PictureHeader ReadPictureHeader(const QByteArray& head)
-{
-    QByteArray data = head;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    PictureHeader header;
-    header.Size = reader.size();
-    header.Format = reader.format();
-    header.ShrinksWhileDecoding =
-        header.Format == "jpeg" && reader.supportsOption(QImageIOHandler::ScaledSize);
-    if (header.Size.isValid())
-        header.RefusedForSize =
-            header.Size.width() > MaxPictureSide || header.Size.height() > MaxPictureSide ||
-            double(header.Size.width()) * double(header.Size.height()) * 4.0 > double(MaxDecodeBytes);
-    return header;
-}
-
-QSize PictureLevelSize(QSize fullSize, int level)
-{
-    if (!fullSize.isValid() || level <= 1)
-        return fullSize;
-    return QSize(std::max(1, fullSize.width() / level), std::max(1, fullSize.height() / level));
-}
-
-size_t DecodeHoldsBytes(const PictureHeader& header, int level)
-{
-    if (!header.Size.isValid())
-        return 0;
-    const auto pixelBytes = [](QSize size) { return double(size.width()) * double(size.height()) * 4.0; };
-    const int decoded = header.ShrinksWhileDecoding ? std::min(level, 8) : 1;
-    double bytes = double(header.DecoderBytes) + pixelBytes(PictureLevelSize(header.Size, decoded));
-    for (int made = decoded * 2; made <= level; made *= 2)
-        bytes += pixelBytes(PictureLevelSize(header.Size, made));
-    return bytes >= double(SIZE_MAX) ? SIZE_MAX : size_t(bytes);
-}
-
-static std::atomic<long long> Decodes{0};
-
 void PrepareDecoders()
 {
     // Photos of up to 1 GB of pixels (Qt's default stops at 256 MB, about 64 megapixels). The limit is one
     // value for the whole program, read by every reader: set once, before any decode reads it.
     static std::once_flag limit;
-    std::call_once(limit, [] { QImageReader::setAllocationLimit(1024); });
+    std::call_once(limit, [] { QImageReader::setAllocationLimit(int(MaxDecodeBytes >> 20)); });
 }
 
 // The form every decoded picture takes: no colour management (the pixels stay as stored), 32-bit ARGB, or
@@ -243,64 +117,90 @@ static void NormalizeDecoded(QImage& image)
         image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 
-// Qt's readers, the format told by the content; at the scaled size when one is given (only asked of the
-// JPEG decoder, which shrinks while decoding).
-static QImage ReadWithQt(const QByteArray& bytes, QSize scaledSize)
+// A picture Qt's readers decode only whole (TIFF, BMP, GIF, SVG and the others): read from its first byte,
+// brought to 32 bits, then halved to the level.
+static LevelDecode DecodeWithQt(QIODevice& source, qint64 start, const QByteArray& head, PictureHeader header,
+                                int level)
 {
-    QByteArray data = bytes;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    // The readers need the picture from its start: the device itself, taken back there, or the bytes of
+    // one that cannot go back.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QIODevice* device = &source;
+    if (source.isSequential())
+    {
+        bytes = head + source.readAll();
+        buffer.open(QIODevice::ReadOnly);
+        device = &buffer;
+    }
+    else if (!source.seek(start))
+        return {};
+    QImageReader reader(device);
     reader.setAutoTransform(false);
     reader.setDecideFormatFromContent(true);
-    if (scaledSize.isValid())
-        reader.setScaledSize(scaledSize);
+    LevelDecode result;
+    if (!header.Size.isValid())
+    {
+        // A size beyond the head (a TIFF's directory at its end): asked of the reader, which allocates
+        // nothing to tell it.
+        header.Size = reader.size();
+        header.DecodedPixelBytes = DecodedPixelBytesOf(reader.imageFormat());
+        PriceRefusal(header);
+        if (DecodeRefused(header, level))
+        {
+            result.RefusedForSize = true;
+            return result;
+        }
+    }
     QImage image;
     if (!reader.read(&image))
-        return {};
-    return image;
-}
-
-QImage DecodePictureLevel(const QByteArray& bytes, int level)
-{
-    if (bytes.isEmpty())
-        return {};
-    PrepareDecoders();
-    ++Decodes;
-    level = std::max(level, 1);
-    const PictureHeader header = ReadPictureHeader(bytes);
-    if (header.RefusedForSize)
-    {
-        ++DecodesRefusedForSize;
-        return {};
-    }
-    QImage image;
-    int decodedLevel = 1;
-    if (level > 1 && header.ShrinksWhileDecoding)
-    {
-        decodedLevel = std::min(level, 8);
-        image = ReadWithQt(bytes, PictureLevelSize(header.Size, decodedLevel));
-    }
-    else
-        image = ReadWithQt(bytes, QSize());
-    if (image.isNull())
-    {
-        if (const char* format = MagickFormatOf(bytes))
-            image = DecodeWithMagick(bytes, format);
-        else if (RefusedForSize(bytes))
-            ++DecodesRefusedForSize;
-        if (image.isNull())
-            return {};
-    }
+        return result;
     NormalizeDecoded(image);
-    for (; decodedLevel < level; decodedLevel *= 2)
-        image = HalvePicture(image);
-    return image;
+    result.Level = HalvePictureTimes(std::move(image), HalvingsForLevel(level));
+    result.RefusedForSize = result.Level.isNull();
+    return result;
 }
 
 QImage DecodePictureLevel(QIODevice& source, int level)
 {
-    return DecodePictureLevel(source.readAll(), level);
+    PrepareDecoders();
+    ++Decodes;
+    level = std::max(level, 1);
+    const qint64 start = source.pos();
+    const QByteArray head = source.read(PictureHeadBytes);
+    if (head.isEmpty())
+        return {};
+    const PictureHeader header = ReadPictureHeader(head);
+    if (DecodeRefused(header, level))
+    {
+        ++DecodesRefusedForSize;
+        return {};
+    }
+    PictureInput input(source, head);
+    LevelDecode decode;
+    if (header.Format == "png")
+        decode = DecodePngLevel(input, HalvingsForLevel(level));
+    else if (header.Format == "jpeg")
+        decode = DecodeJpegLevel(input, HalvingsForLevel(level));
+    else if (!header.Format.isEmpty())
+        decode = DecodeWithQt(source, start, head, header, level);
+    else if (const char* format = MagickFormatOf(head))
+    {
+        decode = DecodeWithMagick(head + source.readAll(), format);
+        decode.Level = HalvePictureTimes(std::move(decode.Level), HalvingsForLevel(level));
+    }
+    if (decode.RefusedForSize)
+        ++DecodesRefusedForSize;
+    return decode.Level;
+}
+
+QImage DecodePictureLevel(const QByteArray& bytes, int level)
+{
+    // A shallow copy: the buffer reads the caller's bytes without copying them.
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    return DecodePictureLevel(buffer, level);
 }
 
 QImage DecodePicture(const QByteArray& bytes)
@@ -310,16 +210,18 @@ QImage DecodePicture(const QByteArray& bytes)
 
 QImage HalvePicture(const QImage& picture)
 {
-    if (picture.isNull())
-        return picture;
-    return ReducePicture(picture, PictureLevelSize(picture.size(), 2));
+    return HalvePictureTimes(picture, 1);
 }
 
 QImage ReducePicture(const QImage& picture, QSize size)
 {
     if (picture.isNull() || !size.isValid() || size.isEmpty() || picture.size() == size)
         return picture;
-    // Qt's smooth scaling averages the source pixels each destination pixel covers when it shrinks.
+    // A halving is a level's step: made by the one rule, so that a level is the same pixels by every route.
+    if (size == PictureLevelSize(picture.size(), 2))
+        return HalvePicture(picture);
+    // Qt's smooth scaling averages the source pixels each destination pixel covers when it shrinks. Its
+    // input is a level already (no side beyond MaxPictureSide): the long sides that trouble it never come.
     QImage reduced = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     NormalizeDecoded(reduced);
     return reduced;

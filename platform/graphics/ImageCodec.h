@@ -1,6 +1,7 @@
 #pragma once
 // The image encoders, listed as GDI+ lists its built-in ones (BMP, JPEG, GIF, TIFF, PNG) with their
-// class ids and MIME types, and the decoders: Qt's readers, GraphicsMagick for PCX and WMF.
+// class ids and MIME types, and the decoders: libpng and libjpeg row by row, Qt's readers for the other
+// formats, GraphicsMagick for PCX and WMF.
 
 #include "platform/graphics/GdiplusTypes.h"
 
@@ -66,9 +67,10 @@ struct PictureHeader
     QSize Size;
     bool ShrinksWhileDecoding = false;
     // The rows come one after another and are reduced to the level as they come: the decode holds the
-    // level and a few rows, not the whole picture.
+    // level and a few rows (and DecoderBytes), not the whole picture. A PNG but an interlaced one; a JPEG.
     bool Streams = false;
-    // The header tells a size beyond MaxPictureSide or a decode beyond MaxDecodeBytes.
+    // The header tells a side beyond MaxPictureSide, or the whole picture at 32 bits a pixel (as Qt
+    // measures any picture, whatever its own depth) or DecoderBytes beyond MaxDecodeBytes.
     bool RefusedForSize = false;
     // The decoder's own arrays, held whatever level it gives: a progressive or multi-scan JPEG's
     // coefficients of the whole picture; 0 for a decoder that holds only a few rows of its own.
@@ -77,7 +79,9 @@ struct PictureHeader
     // picture decoded wide); 4 when the decoder gives 32-bit pixels or converts row by row.
     int DecodedPixelBytes = 4;
 };
+// The first PictureHeadBytes of a picture (fewer for a shorter file) are all its header is read from.
 PictureHeader ReadPictureHeader(const QByteArray& head);
+inline constexpr qint64 PictureHeadBytes = 256 * 1024;
 
 // The size of a level (1 the full size, 2 a half each way, 4 a quarter ...): each side divided by the
 // level, rounded down, at least one pixel. Halving a level's size gives the next level's.
@@ -99,30 +103,34 @@ QImage HalvePicture(const QImage& picture);
 // and a caller about to decode on several threads at once does it before it starts them.
 void PrepareDecoders();
 
-// Decodes a picture at a level (PictureLevelSize of its full size; 1 its full size), reading the device
-// as the decoder needs its bytes: Qt's readers or ours (no automatic EXIF turn, no colour management),
-// then GraphicsMagick for PCX and WMF recognised by their signatures. A JPEG photo's levels 1, 2, 4 and 8
-// come from its decoder's own scaling, its smaller levels by halving the eighth; every other picture's
-// levels by halving, row by row as the rows come where the decoder streams them. The result is 32-bit
-// ARGB, or RGB32 for a picture without alpha; a null image when nothing can decode the bytes or the
-// header tells a size that is refused (counted in PictureDecodesRefusedForSize). The device is read from
-// its current position.
+// Decodes a picture at a level (PictureLevelSize of its full size; 1 its full size; a level between two
+// powers of two is made as the next power of two), reading the device as the decoder needs its bytes, from
+// its current position: PNG by libpng and JPEG by libjpeg a row at a time, the other formats whole by Qt's
+// readers, then GraphicsMagick for PCX and WMF recognised by their signatures (no automatic EXIF turn, no
+// colour management). A JPEG photo's levels 1, 2, 4 and 8 come from its decoder's own scaling, its smaller
+// levels by halving the eighth; every other picture's levels by halving (HalvePicture), row by row as the
+// rows come where the decoder streams them. The result is 32-bit ARGB, or RGB32 for a picture without
+// alpha; a null image when nothing can decode the bytes, or when the header is refused for its size or
+// the decode to the level would hold more than MaxDecodeBytes (DecodeHoldsBytes), before any decoder runs
+// (counted in PictureDecodesRefusedForSize). One attempt a call: a failed decode is not tried again.
 QImage DecodePictureLevel(QIODevice& source, int level);
 QImage DecodePictureLevel(const QByteArray& bytes, int level);
 // The whole picture: DecodePictureLevel at level 1.
 QImage DecodePicture(const QByteArray& bytes);
 
-// The picture reduced to any size, each pixel the average of all the source pixels it covers (area
-// averaging), for a preview of a size of its own; the format kept as the decodes give it.
+// The picture (a level, no side beyond MaxPictureSide) reduced to any size, each pixel the average of all
+// the source pixels it covers (area averaging), for a preview of a size of its own; the format kept as the
+// decodes give it. A halving (PictureLevelSize(size, 2)) is HalvePicture's. Levels are made by
+// DecodePictureLevel and HalvePicture, not by this.
 QImage ReducePicture(const QImage& picture, QSize size);
 
 // How many times DecodePicture was asked to decode the bytes of a picture so far, whatever came of it.
 long long PictureDecodes();
 
 // How many pictures DecodePicture could not decode so far for their size: the picture's header tells a
-// size whose pixels are beyond what the decoders allocate (a gigabyte for Qt's readers, the resource
-// limits for PCX and WMF) or that cannot be had now. Such a picture is sound but cannot be drawn;
-// bytes that are no picture, or a damaged one, do not count.
+// size refused (a side beyond MaxPictureSide, a decode beyond MaxDecodeBytes, counted at 32 bits a pixel
+// whatever the picture's own depth; the resource limits for PCX and WMF), or its pixels cannot be had now.
+// Such a picture is sound but cannot be drawn; bytes that are no picture, or a damaged one, do not count.
 long long PictureDecodesRefusedForSize();
 
 // True when the first bytes of a file (a few kilobytes are enough) begin a picture that DecodePicture

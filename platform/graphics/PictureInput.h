@@ -1,0 +1,53 @@
+#pragma once
+// What a row decoder reads and gives: the picture's bytes as the decoder asks for them (the head already
+// read to recognise the picture, then the rest of the device), and the level it makes.
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QImage>
+#include <algorithm>
+#include <cstring>
+
+namespace Gdiplus
+{
+
+class PictureInput
+{
+public:
+    PictureInput(QIODevice& device, const QByteArray& head) : m_device(device), m_head(head) {}
+
+    // Up to size bytes; fewer only at the end of the picture.
+    qint64 Read(char* data, qint64 size)
+    {
+        qint64 done = 0;
+        if (m_headUsed < m_head.size())
+        {
+            done = std::min<qint64>(size, m_head.size() - m_headUsed);
+            std::memcpy(data, m_head.constData() + m_headUsed, size_t(done));
+            m_headUsed += done;
+        }
+        while (done < size)
+        {
+            const qint64 got = m_device.read(data + done, size - done);
+            if (got <= 0)
+                break;
+            done += got;
+        }
+        return done;
+    }
+
+private:
+    QIODevice& m_device;
+    const QByteArray& m_head;
+    qint64 m_headUsed = 0;
+};
+
+// A decode to a level: the level (null when the picture could not be decoded), and whether it failed
+// because its pixels could not be had.
+struct LevelDecode
+{
+    QImage Level;
+    bool RefusedForSize = false;
+};
+
+} // namespace Gdiplus

@@ -1,0 +1,639 @@
+// Decoding pictures to levels: the halving rule, the streamed PNG and scaled JPEG decoders against the whole
+// decode, the refusal of headers that claim sizes no decode may hold, and the memory a streamed decode
+// holds, measured on the process.
+
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/ImageCodec.h"
+#include "tests/platform/graphics/OversizedPicture.h"
+#include "tests/platform/graphics/SampledPng.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <malloc.h>
+#include <string>
+
+using namespace Gdiplus;
+
+namespace
+{
+
+// The process's resident memory, and its peak since the last ResetPeakMemory, in bytes.
+long long StatusBytes(const char* field)
+{
+    QFile status(QStringLiteral(u"/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+void ResetPeakMemory()
+{
+    QFile clear(QStringLiteral(u"/proc/self/clear_refs"));
+    ASSERT_TRUE(clear.open(QIODevice::WriteOnly));
+    clear.write("5");
+}
+
+// How much the process's peak resident memory grew above its memory at the start while f ran.
+template <class F> long long PeakGrowth(F&& f)
+{
+    // Memory freed earlier goes back to the system first, so that what f takes shows as growth.
+    malloc_trim(0);
+    ResetPeakMemory();
+    const long long before = StatusBytes("VmRSS:");
+    f();
+    return StatusBytes("VmHWM:") - before;
+}
+
+uint32_t Hash(int x, int y, int c)
+{
+    uint32_t h = uint32_t(x) * 0x9E3779B1u ^ uint32_t(y) * 0x85EBCA77u ^ uint32_t(c) * 0xC2B2AE3Du;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    return h ^ (h >> 13);
+}
+
+bool SameBytes(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.format() != b.format())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.width()) * 4) != 0)
+            return false;
+    return true;
+}
+
+QImage Halved(QImage image, int times)
+{
+    for (int i = 0; i < times; ++i)
+        image = HalvePicture(image);
+    return image;
+}
+
+QByteArray JpegBytes(const QImage& picture, bool progressive)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(95);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(picture);
+    return jpeg;
+}
+
+// The rule on pixels worked out by hand: colours weighted by alpha, halves rounded up, a one-pixel side
+// averaged along the other only, an odd last row and column dropped.
+TEST(PictureDecodeTest, HalvingAveragesEachTwoByTwoWeightedByAlpha)
+{
+    const struct
+    {
+        const char* Name;
+        QSize Size;
+        QImage::Format Format;
+        std::vector<QRgb> Pixels;
+        QSize HalfSize;
+        std::vector<QRgb> Half;
+    } cases[] = {
+        {"opaque, a half rounded up",
+         {2, 2},
+         QImage::Format_RGB32,
+         {0xFF000000, 0xFF010203, 0xFF010203, 0xFF000000},
+         {1, 1},
+         {0xFF010102}},
+        {"a transparent pixel weighs nothing",
+         {2, 2},
+         QImage::Format_ARGB32,
+         {0x00FF0000, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF},
+         {1, 1},
+         {0xBF0000FF}},
+        {"half transparent",
+         {2, 2},
+         QImage::Format_ARGB32,
+         {0x80FF0000, 0x4000FF00, 0x00000000, 0x00000000},
+         {1, 1},
+         {0x30AA5500}},
+        {"all transparent keeps its colour",
+         {2, 2},
+         QImage::Format_ARGB32,
+         {0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF},
+         {1, 1},
+         {0x00FFFFFF}},
+        {"one pixel wide",
+         {1, 3},
+         QImage::Format_RGB32,
+         {0xFF000000, 0xFF0000FF, 0xFFFFFFFF},
+         {1, 1},
+         {0xFF000080}},
+        {"one pixel tall",
+         {3, 1},
+         QImage::Format_RGB32,
+         {0xFF00FF00, 0xFF000000, 0xFFFFFFFF},
+         {1, 1},
+         {0xFF008000}},
+        {"odd sides drop their last row and column",
+         {3, 3},
+         QImage::Format_RGB32,
+         {0xFF040404, 0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+          0xFFFFFFFF},
+         {1, 1},
+         {0xFF010101}},
+        {"one pixel", {1, 1}, QImage::Format_ARGB32, {0x12345678}, {1, 1}, {0x12345678}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        QImage picture(c.Size, c.Format);
+        for (int i = 0; i < int(c.Pixels.size()); ++i)
+            reinterpret_cast<QRgb*>(picture.scanLine(i / c.Size.width()))[i % c.Size.width()] =
+                c.Pixels[size_t(i)];
+        const QImage half = HalvePicture(picture);
+        ASSERT_EQ(half.size(), c.HalfSize);
+        EXPECT_EQ(half.format(), c.Format);
+        for (int i = 0; i < int(c.Half.size()); ++i)
+            EXPECT_EQ(half.pixel(i % c.HalfSize.width(), i / c.HalfSize.width()), c.Half[size_t(i)])
+                << std::hex << half.pixel(i % c.HalfSize.width(), i / c.HalfSize.width());
+    }
+}
+
+struct PngKind
+{
+    const char* Name;
+    int ColourType;
+    int Depth;
+    bool Interlaced = false;
+    bool Palette = false;
+    bool Transparent = false; // a tRNS chunk
+};
+
+// A layout of the kind and size, with its palette or transparent colour.
+PngLayout LayoutOf(const PngKind& kind, QSize size)
+{
+    PngLayout layout;
+    layout.Width = size.width();
+    layout.Height = size.height();
+    layout.Depth = kind.Depth;
+    layout.ColourType = kind.ColourType;
+    layout.Interlaced = kind.Interlaced;
+    if (kind.Palette)
+        for (int i = 0; i < (1 << kind.Depth); ++i)
+        {
+            const uint32_t h = Hash(i, 7, 7);
+            const unsigned alpha = !kind.Transparent ? 255u : i % 3 == 0 ? 0u : i % 3 == 1 ? 255u : h >> 24;
+            layout.Palette.push_back(alpha << 24 | (h & 0xFFFFFF));
+        }
+    if (kind.Transparent && !kind.Palette)
+        layout.TransparentColour.assign(size_t(PngChannels(kind.ColourType)), 0);
+    return layout;
+}
+
+// Samples with runs of zeros, so that a transparent colour and transparent pixels occur.
+int SampleOf(const PngLayout& layout, int x, int y, int c)
+{
+    if ((x * 7 + y * 3) % 5 == 0)
+        return 0;
+    return int(Hash(x, y, c) % uint32_t(layout.ColourType == 3 ? layout.Palette.size() : 1u << layout.Depth));
+}
+
+// What a pixel decodes to, worked out from its samples as the format describes them.
+QRgb ExpectedPixel(const PngLayout& layout, int x, int y)
+{
+    const int channels = PngChannels(layout.ColourType);
+    std::vector<int> samples;
+    for (int c = 0; c < channels; ++c)
+        samples.push_back(SampleOf(layout, x, y, c));
+    if (layout.ColourType == 3)
+        return layout.Palette[size_t(samples[0])];
+    const int max = (1 << layout.Depth) - 1;
+    const auto to8 = [&](int v) { return (v * 255 + max / 2) / max; };
+    const int grey = to8(samples[0]);
+    int r = grey, g = grey, b = grey, a = 255;
+    if (layout.ColourType & 2)
+    {
+        g = to8(samples[1]);
+        b = to8(samples[2]);
+    }
+    if (layout.ColourType & 4)
+        a = to8(samples[size_t(channels - 1)]);
+    if (!layout.TransparentColour.empty() && samples == layout.TransparentColour)
+        a = 0;
+    return qRgba(r, g, b, a);
+}
+
+QByteArray PngBytes(const PngLayout& layout)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    WriteSampledPng(buffer, layout, [&](int x, int y, int c) { return SampleOf(layout, x, y, c); });
+    return bytes;
+}
+
+// Every level of a streamed PNG is the whole decode halved by the same rule, byte for byte, whatever the
+// picture's depth, colour type, transparency, interlacing and shape; the whole decode is the stored samples.
+TEST(PictureDecodeTest, AStreamedPngLevelIsTheWholeDecodeHalved)
+{
+    const PngKind kinds[] = {
+        {"RGB 8", 2, 8},
+        {"RGB 16", 2, 16},
+        {"RGBA 8", 6, 8},
+        {"RGBA 16", 6, 16},
+        {"grey 8", 0, 8},
+        {"grey 16", 0, 16},
+        {"grey 1 bit", 0, 1},
+        {"grey 2 bits", 0, 2},
+        {"grey 4 bits", 0, 4},
+        {"grey and alpha 8", 4, 8},
+        {"grey and alpha 16", 4, 16},
+        {"palette 8", 3, 8, false, true},
+        {"palette 4 with alpha", 3, 4, false, true, true},
+        {"palette 1", 3, 1, false, true},
+        {"RGB with a transparent colour", 2, 8, false, false, true},
+        {"grey 16 with a transparent colour", 0, 16, false, false, true},
+        {"interlaced RGBA 8", 6, 8, true},
+        {"interlaced palette 2 with alpha", 3, 2, true, true, true},
+        {"interlaced grey 16", 0, 16, true},
+    };
+    const QSize sizes[] = {{37, 23}, {1, 41}, {53, 1}, {5, 300}, {64, 64}};
+    for (const PngKind& kind : kinds)
+        for (const QSize size : sizes)
+        {
+            SCOPED_TRACE(std::string(kind.Name) + " " + std::to_string(size.width()) + "x" +
+                         std::to_string(size.height()));
+            const PngLayout layout = LayoutOf(kind, size);
+            const QByteArray png = PngBytes(layout);
+            const QImage whole = DecodePicture(png);
+            ASSERT_EQ(whole.size(), size);
+            const bool alpha = kind.ColourType & 4 || kind.Transparent;
+            EXPECT_EQ(whole.format(), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+            int wrong = 0;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    if (whole.pixel(x, y) != ExpectedPixel(layout, x, y) && wrong++ < 3)
+                        ADD_FAILURE() << x << "," << y << ": " << std::hex << whole.pixel(x, y) << " not "
+                                      << ExpectedPixel(layout, x, y);
+            for (int halvings = 1; halvings <= 7; ++halvings)
+            {
+                const QImage level = DecodePictureLevel(png, 1 << halvings);
+                EXPECT_EQ(level.size(), PictureLevelSize(size, 1 << halvings)) << "level " << (1 << halvings);
+                EXPECT_TRUE(SameBytes(level, Halved(whole, halvings))) << "level " << (1 << halvings);
+            }
+        }
+}
+
+// A JPEG photo's levels down to an eighth are its decoder's own scaling, cropped to the level's size
+// (no resampling); smaller ones halve the eighth. A progressive one alike.
+TEST(PictureDecodeTest, JpegLevelsComeFromTheDecodersScaling)
+{
+    QImage photo(203, 149, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x, y, (x + y) & 0xFF));
+    for (const bool progressive : {false, true})
+    {
+        SCOPED_TRACE(progressive ? "progressive" : "sequential");
+        const QByteArray jpeg = JpegBytes(photo, progressive);
+        const PictureHeader header = ReadPictureHeader(jpeg);
+        EXPECT_EQ(header.Size, photo.size());
+        EXPECT_TRUE(header.ShrinksWhileDecoding);
+        EXPECT_EQ(header.DecoderBytes > 0, progressive);
+        QImage eighth;
+        for (int level : {1, 2, 4, 8, 16, 32})
+        {
+            const QImage image = DecodePictureLevel(jpeg, level);
+            ASSERT_EQ(image.size(), PictureLevelSize(photo.size(), level)) << level;
+            EXPECT_EQ(image.format(), QImage::Format_RGB32);
+            // The decoder's scaled pixels stay near the photo's averages.
+            const QPoint centre(image.width() / 2, image.height() / 2);
+            const QRgb expected = photo.pixel(centre * level + QPoint(level / 2, level / 2));
+            EXPECT_NEAR(qRed(image.pixel(centre)), qRed(expected), 8) << level;
+            EXPECT_NEAR(qGreen(image.pixel(centre)), qGreen(expected), 8) << level;
+            if (level == 8)
+                eighth = image;
+            if (level > 8)
+            {
+                EXPECT_TRUE(SameBytes(image, Halved(eighth, level == 16 ? 1 : 2))) << level;
+            }
+        }
+    }
+}
+
+// A progressive JPEG with the frame's size set to another: the rest of the file still describes the
+// small picture, so its decoder runs out of data (a damaged file) where the size is larger.
+QByteArray ProgressiveJpegClaiming(QSize size, QSize real = QSize(64, 48))
+{
+    QImage photo(real, QImage::Format_RGB32);
+    photo.fill(0xFF336699);
+    QByteArray jpeg = JpegBytes(photo, true);
+    const qsizetype frame = jpeg.indexOf("\xFF\xC2");
+    if (frame >= 0 && size.isValid())
+    {
+        qToBigEndian<quint16>(quint16(size.height()), jpeg.data() + frame + 5);
+        qToBigEndian<quint16>(quint16(size.width()), jpeg.data() + frame + 7);
+    }
+    return jpeg;
+}
+
+// A PNG of which only the header is sound: what it claims is all a refusal may look at.
+QByteArray PngClaiming(QSize size, int depth, int colourType)
+{
+    using namespace picture_support;
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header(13, 0);
+    qToBigEndian<quint32>(quint32(size.width()), header.data());
+    qToBigEndian<quint32>(quint32(size.height()), header.data() + 4);
+    header[8] = char(depth);
+    header[9] = char(colourType);
+    AppendChunk(png, "IHDR", header);
+    AppendChunk(png, "IDAT", QByteArray(64, '\x55'));
+    AppendChunk(png, "IEND", QByteArray());
+    return png;
+}
+
+// A BMP of 24-bit pixels whose header claims the size, followed by a few bytes of pixels only.
+QByteArray BmpClaiming(QSize size)
+{
+    QByteArray bmp(54, 0);
+    char* b = bmp.data();
+    const quint32 stride = (quint32(size.width()) * 3 + 3) / 4 * 4;
+    b[0] = 'B';
+    b[1] = 'M';
+    qToLittleEndian<quint32>(54 + stride * quint32(size.height()), b + 2);
+    qToLittleEndian<quint32>(54, b + 10);
+    qToLittleEndian<quint32>(40, b + 14);
+    qToLittleEndian<qint32>(size.width(), b + 18);
+    qToLittleEndian<qint32>(size.height(), b + 22);
+    qToLittleEndian<quint16>(1, b + 26);
+    qToLittleEndian<quint16>(24, b + 28);
+    qToLittleEndian<quint32>(stride * quint32(size.height()), b + 34);
+    return bmp + QByteArray(64, '\0');
+}
+
+QByteArray SvgClaiming(QSize size)
+{
+    return QStringLiteral(u"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\">"
+                          u"<rect width=\"100%\" height=\"100%\" fill=\"red\"/></svg>")
+        .arg(size.width())
+        .arg(size.height())
+        .toUtf8();
+}
+
+// Headers that claim sizes no decode may hold, or sides longer than any photo's, are refused before any
+// decoder runs, whatever the format and depth: counted as refused for their size, the process not grown,
+// nothing crashed or spun. The long sides once crashed or spun the scaling that made every level.
+TEST(PictureDecodeTest, HeadersClaimingHugeSizesAreRefusedBeforeDecoding)
+{
+    const struct
+    {
+        const char* Name;
+        QByteArray Bytes;
+    } cases[] = {
+        {"progressive JPEG 20000 a side", ProgressiveJpegClaiming({20000, 20000})},
+        {"progressive JPEG 60000 a side", ProgressiveJpegClaiming({60000, 60000})},
+        {"16-bit PNG", PngClaiming({20000, 20000}, 16, 6)},
+        {"1-bit PNG", PngClaiming({40000, 40000}, 1, 0)},
+        {"grey PNG 17000 a side", PngClaiming({OversizedPictureSide, OversizedPictureSide}, 8, 0)},
+        {"black photo 17000 a side", BlackPng(OversizedPictureSide, OversizedPictureSide)},
+        {"SVG beyond the longest side", SvgClaiming({100000, 100000})},
+        {"SVG beyond the largest decode", SvgClaiming({30000, 30000})},
+        {"PNG 64 x 524288", BlackPng(64, 524288)},
+        {"PNG 524288 x 64", BlackPng(524288, 64)},
+        {"BMP 64 x 524288", BmpClaiming({64, 524288})},
+        {"BMP 524288 x 64", BmpClaiming({524288, 64})},
+        {"BMP 64 x 1048624", BmpClaiming({64, 1048624})},
+    };
+    PrepareDecoders();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        EXPECT_TRUE(ReadPictureHeader(c.Bytes.left(PictureHeadBytes)).RefusedForSize);
+        for (int level : {1, 8})
+        {
+            const long long refused = PictureDecodesRefusedForSize();
+            const long long decodes = PictureDecodes();
+            QImage image;
+            const long long growth = PeakGrowth([&] { image = DecodePictureLevel(c.Bytes, level); });
+            EXPECT_TRUE(image.isNull());
+            EXPECT_EQ(PictureDecodesRefusedForSize() - refused, 1);
+            EXPECT_EQ(PictureDecodes() - decodes, 1);
+            EXPECT_LT(growth, 16ll << 20) << "level " << level;
+        }
+    }
+}
+
+// Long thin pictures within the longest side decode and halve like any other, by every decoder.
+TEST(PictureDecodeTest, ALongThinPictureWithinTheLongestSideDecodes)
+{
+    QImage bmpPicture(64, 60000, QImage::Format_RGB32);
+    for (int y = 0; y < bmpPicture.height(); ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(bmpPicture.scanLine(y)), 64, y % 2 ? 0xFFFFFFFFu : 0xFF000000u);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(bmpPicture.save(&buffer, "BMP"));
+    bmpPicture = QImage();
+    const struct
+    {
+        const char* Name;
+        QByteArray Bytes;
+        QRgb Half; // a pixel of the half
+    } cases[] = {
+        {"PNG", BlackPng(64, 60000), 0xFF000000},
+        {"BMP", bmp, 0xFF808080},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        const QImage whole = DecodePicture(c.Bytes);
+        ASSERT_EQ(whole.size(), QSize(64, 60000));
+        for (int level : {2, 8, 64})
+        {
+            const QImage image = DecodePictureLevel(c.Bytes, level);
+            ASSERT_EQ(image.size(), QSize(64 / level, 60000 / level));
+            EXPECT_EQ(image.pixel(0, image.height() - 1), c.Half);
+            EXPECT_TRUE(SameBytes(image, Halved(whole, level == 2 ? 1 : level == 8 ? 3 : 6)));
+        }
+    }
+}
+
+// A device that counts the bytes a decode reads from it: a second attempt would read the file again.
+class CountingBuffer : public QBuffer
+{
+public:
+    using QBuffer::QBuffer;
+    qint64 BytesRead = 0;
+
+protected:
+    qint64 readData(char* data, qint64 size) override
+    {
+        const qint64 got = QBuffer::readData(data, size);
+        BytesRead += std::max<qint64>(got, 0);
+        return got;
+    }
+};
+
+// A progressive JPEG, sound or damaged, is decoded once per ask: its bytes are read once, no second
+// attempt follows a failure, and the refusal check allocates nothing.
+TEST(PictureDecodeTest, AProgressiveJpegIsDecodedOncePerAsk)
+{
+    QImage noise(900, 700, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, Hash(x, y, 0) | 0xFF000000u);
+    const QByteArray photo = JpegBytes(noise, true);
+    ASSERT_GT(photo.size(), PictureHeadBytes) << "the file reaches past the head";
+    const struct
+    {
+        const char* Name;
+        QByteArray Bytes;
+        bool Decodes;
+    } cases[] = {
+        {"sound", photo, true},
+        {"cut short", photo.left(photo.size() / 3), true},
+        {"claiming a larger size", ProgressiveJpegClaiming({6000, 400}), true},
+        {"damaged frame", ProgressiveJpegClaiming({0, 400}), false},
+    };
+    for (const auto& c : cases)
+        for (int level : {1, 4, 16})
+        {
+            SCOPED_TRACE(std::string(c.Name) + " level " + std::to_string(level));
+            QByteArray bytes = c.Bytes;
+            CountingBuffer device(&bytes);
+            device.open(QIODevice::ReadOnly);
+            const long long decodes = PictureDecodes(), refused = PictureDecodesRefusedForSize();
+            const QImage image = DecodePictureLevel(device, level);
+            EXPECT_EQ(!image.isNull(), c.Decodes);
+            EXPECT_EQ(PictureDecodes() - decodes, 1);
+            EXPECT_EQ(PictureDecodesRefusedForSize(), refused);
+            EXPECT_LE(device.BytesRead, bytes.size()) << "read once";
+        }
+}
+
+// A real photo of a hundred megapixels saved progressive keeps its coefficients of the whole picture (about
+// 3 bytes a pixel at 4:2:0) beside its level: within the largest decode at every level.
+TEST(PictureDecodeTest, AHundredMegapixelProgressiveJpegIsNotRefused)
+{
+    const QByteArray jpeg = ProgressiveJpegClaiming({12000, 8400});
+    const PictureHeader header = ReadPictureHeader(jpeg);
+    ASSERT_EQ(header.Size, QSize(12000, 8400));
+    EXPECT_FALSE(header.RefusedForSize);
+    // Luma 1500 x 1050 blocks, each chroma 750 x 525, 128 bytes a block.
+    EXPECT_EQ(header.DecoderBytes, size_t(1500 * 1050 + 2 * 750 * 525) * 128);
+    for (int level : {1, 8, 64})
+        EXPECT_LE(DecodeHoldsBytes(header, level), MaxDecodeBytes) << level;
+    const long long refused = PictureDecodesRefusedForSize();
+    const QImage level = DecodePictureLevel(jpeg, 16);
+    EXPECT_EQ(level.size(), QSize(750, 525));
+    EXPECT_EQ(PictureDecodesRefusedForSize(), refused);
+}
+
+// A streamed level of a large detailed PNG holds the level and a few rows, not the picture: the process's
+// peak grows by a small part of the whole picture's 192 MB. The file is read from disk as rows are needed.
+TEST(PictureDecodeTest, AStreamedLevelHoldsFarLessThanThePicture)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral(u"noise.png"));
+    PngLayout layout;
+    layout.Width = 8000;
+    layout.Height = 6000;
+    layout.Compression = 0; // noise does not compress: stored, it is written fast
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        WriteSampledPng(file, layout, [](int x, int y, int c) { return int(Hash(x, y, c) & 0xFF); });
+    }
+    const double wholeBytes = 8000.0 * 6000 * 4;
+    QImage level;
+    const long long streamedGrowth = PeakGrowth(
+        [&]
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            level = DecodePictureLevel(file, 8);
+        });
+    const long long growth = PeakGrowth(
+        [&]
+        {
+            const auto bitmap = Bitmap::FromQString(path); // the whole picture, for the figure only
+            ASSERT_TRUE(bitmap);
+        });
+    ASSERT_EQ(level.size(), QSize(1000, 750));
+    std::printf("whole decode grew the peak by %.1f MB, the streamed eighth by %.1f MB (level %.1f MB)\n",
+                growth / 1048576.0, streamedGrowth / 1048576.0, 1000.0 * 750 * 4 / 1048576.0);
+    EXPECT_GT(growth, wholeBytes * 0.9);
+    EXPECT_LT(streamedGrowth, wholeBytes / 16);
+}
+
+} // namespace
+
+namespace
+{
+
+QByteArray Saved(const QImage& picture, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(picture);
+    return bytes;
+}
+
+// What a decode holds is priced from the header: a streamed PNG its level and a few rows, an interlaced
+// one the whole picture beside its level, a picture Qt decodes wide (16-bit TIFF) or narrow (8-bit BMP)
+// its own copy beside the 32-bit one; the refusal counts 32 bits a pixel whatever the depth; the sums
+// saturate for sides near 2^31.
+TEST(PictureDecodeTest, HeadersArePricedByWhatTheDecodeHolds)
+{
+    const double level8 = 1000.0 * 750 * 4, whole = 8000.0 * 6000 * 4;
+    PictureHeader png = ReadPictureHeader(PngClaiming({8000, 6000}, 8, 2));
+    EXPECT_TRUE(png.Streams);
+    EXPECT_GE(DecodeHoldsBytes(png, 8), level8);
+    EXPECT_LT(DecodeHoldsBytes(png, 8), level8 + (2 << 20));
+    EXPECT_GE(DecodeHoldsBytes(png, 1), whole);
+
+    QByteArray interlaced = PngClaiming({8000, 6000}, 16, 6);
+    interlaced[8 + 8 + 12] = 1; // the IHDR's interlace method
+    const PictureHeader adam7 = ReadPictureHeader(interlaced);
+    EXPECT_FALSE(adam7.Streams);
+    EXPECT_EQ(adam7.DecodedPixelBytes, 4) << "16-bit samples scaled row by row";
+    EXPECT_GE(DecodeHoldsBytes(adam7, 8), whole + level8);
+
+    QImage wide(40, 30, QImage::Format_RGBA64);
+    wide.fill(Qt::red);
+    const PictureHeader tiff = ReadPictureHeader(Saved(wide, "tiff"));
+    EXPECT_EQ(tiff.Size, wide.size());
+    EXPECT_FALSE(tiff.Streams);
+    EXPECT_EQ(tiff.DecodedPixelBytes, 8);
+    EXPECT_EQ(DecodeHoldsBytes(tiff, 1), size_t(40 * 30 * (8 + 4)));
+
+    QImage indexed(40, 30, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    indexed.fill(1);
+    const PictureHeader bmp = ReadPictureHeader(Saved(indexed, "bmp"));
+    EXPECT_EQ(bmp.DecodedPixelBytes, 1);
+    EXPECT_EQ(DecodeHoldsBytes(bmp, 1), size_t(40 * 30 * (1 + 4)));
+
+    // A grey picture is refused where its 32-bit pixels pass the largest decode, not its own bytes.
+    EXPECT_FALSE(ReadPictureHeader(PngClaiming({16384, 16384}, 8, 0)).RefusedForSize);
+    EXPECT_TRUE(ReadPictureHeader(PngClaiming({16385, 16384}, 8, 0)).RefusedForSize);
+    EXPECT_TRUE(ReadPictureHeader(PngClaiming({16385, 16384}, 1, 0)).RefusedForSize);
+
+    PictureHeader huge;
+    huge.Size = QSize(INT_MAX, INT_MAX);
+    huge.DecoderBytes = SIZE_MAX / 2;
+    EXPECT_EQ(DecodeHoldsBytes(huge, 1), SIZE_MAX);
+    EXPECT_EQ(DecodeHoldsBytes(huge, 1 << 30), SIZE_MAX);
+}
+
+} // namespace
