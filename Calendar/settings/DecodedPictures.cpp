@@ -369,10 +369,6 @@ size_t SaturatingAdd(size_t a, size_t b)
     return a > SIZE_MAX - b ? SIZE_MAX : a + b;
 }
 
-// The first bytes read of a source for its header: enough for the header of a photo after its metadata
-// blocks. Parsed and given back.
-constexpr qint64 HeadBytes = 256 * 1024;
-
 std::atomic<int> OutputScopes{0};
 std::atomic<long long> DecodesAhead{0};
 std::atomic<size_t> PeakInFlight{0};
@@ -447,16 +443,11 @@ void PictureSourceData::Describe()
 
 void PictureSourceData::ReadHead()
 {
-    QByteArray head = SourceBytes(m_name, m_store, m_storage, HeadBytes);
+    // The first bytes are all a header is read from, as the decoders read it; a picture whose size lies
+    // further in is decoded whole, which tells it.
+    const QByteArray head = SourceBytes(m_name, m_store, m_storage, Gdiplus::PictureHeadBytes);
     m_exists = !head.isEmpty();
     m_header = Gdiplus::ReadPictureHeader(head);
-    // A format Qt knows whose size lies further in than the first bytes (a photo with large metadata
-    // blocks): its header is read from the whole source, which is not kept.
-    if (!m_header.Size.isValid() && !m_header.Format.isEmpty() && head.size() == HeadBytes)
-    {
-        head = SourceBytes(m_name, m_store, m_storage);
-        m_header = Gdiplus::ReadPictureHeader(head);
-    }
 }
 
 void PictureSourceData::ReadStream()

@@ -4,7 +4,7 @@
 // calling thread alone (decoding threads whose work never runs). The first argument is the photos:
 // 0: eight 8000 x 6000 PNG photos with camera grain (192 MB of pixels each, as a scan or a panorama);
 // 1: eight 4000 x 3000 camera JPEG photos, shrunk by their decoder;
-// 2: eight detailed 8000 x 6000 PNG photos, grain in every pixel of every channel as in a scan;
+// 2: eight detailed 8000 x 6000 PNG photos, grain in every pixel as in a scan;
 // 3: eight progressive 6000 x 4000 JPEG photos, as saved for the web, whose decoder holds the whole
 //    picture's coefficients whatever the scale;
 // 4: four 16-bit 4000 x 3000 PNG photos, decoded wide.
@@ -21,6 +21,7 @@
 #include "Calendar/settings/DesignerDocument.h"
 #include "bench/canvas/CanvasBenchSupport.h"
 #include "platform/system/ProcessMemory.h"
+#include "tests/platform/graphics/DetailedPicture.h"
 #include "tests/platform/system/ResidentMemory.h"
 
 #include <benchmark/benchmark.h>
@@ -58,27 +59,6 @@ enum PhotoKind
     WidePng = 4,
 };
 
-// A scan-like picture: every channel of every pixel its own grain over soft gradients, which PNG barely
-// compresses.
-QImage DetailedPhoto(int width, int height, int seed)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    quint32 state = 2654435761u * quint32(seed + 1);
-    for (int y = 0; y < height; ++y)
-    {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x)
-        {
-            state = state * 1664525u + 1013904223u;
-            const int r = int(state >> 26) - 32, g = int((state >> 20) & 63) - 32,
-                      b = int((state >> 14) & 63) - 32;
-            line[x] = qRgb(std::clamp(x * 255 / width + r + seed * 20, 0, 255),
-                           std::clamp(y * 255 / height + g, 0, 255), std::clamp(128 + b * 2, 0, 255));
-        }
-    }
-    return image;
-}
-
 // The photos of a kind, written once for the run.
 struct PhotoFiles
 {
@@ -87,7 +67,8 @@ struct PhotoFiles
         const bool png = kind == GrainyPng || kind == DetailedPng || kind == WidePng;
         for (int i = 0; i < (kind == WidePng ? 4 : 8); ++i)
         {
-            Paths.push_back(Folder.filePath(QStringLiteral("photo%1.%2").arg(i).arg(png ? "png" : "jpg")));
+            Paths.push_back(
+                Folder.filePath(QStringLiteral("photo%1.%2").arg(i).arg(QLatin1String(png ? "png" : "jpg"))));
             QImageWriter writer(Paths.back(), png ? "png" : "jpeg");
             writer.setQuality(90);
             writer.setProgressiveScanWrite(kind == ProgressiveJpeg);
@@ -100,7 +81,7 @@ struct PhotoFiles
                 writer.write(GrainyPhoto(4000, 3000, i, PhotoWeight::Camera));
                 break;
             case DetailedPng:
-                writer.write(DetailedPhoto(8000, 6000, i));
+                writer.write(DetailedPicture(8000, 6000, i));
                 break;
             case ProgressiveJpeg:
                 writer.write(GrainyPhoto(6000, 4000, i, PhotoWeight::Camera));

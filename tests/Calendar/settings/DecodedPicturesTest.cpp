@@ -17,6 +17,7 @@
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/TextureBrush.h"
 #include "platform/system/ProcessMemory.h"
+#include "tests/platform/graphics/DetailedPicture.h"
 #include "tests/platform/graphics/OversizedPicture.h"
 #include "tests/platform/graphics/StripedPicture.h"
 #include "tests/platform/system/ResidentMemory.h"
@@ -75,26 +76,6 @@ std::vector<std::uint8_t> FilledPicture(int w, int h, QRgb colour, const char* f
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(colour);
     return Encoded(image, format);
-}
-
-// A picture with detail down to single pixels (soft gradients under a fine grain), as a photo has: any
-// two ways of shrinking it that are not the same give other pixels.
-QImage DetailedPicture(int w, int h, int seed)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    quint32 state = 2654435761u * quint32(seed + 1);
-    for (int y = 0; y < h; ++y)
-    {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < w; ++x)
-        {
-            state = state * 1664525u + 1013904223u;
-            const int grain = int(state >> 26) - 32;
-            line[x] = qRgb(std::clamp(x * 255 / w + grain, 0, 255), std::clamp(y * 255 / h - grain, 0, 255),
-                           std::clamp(128 + grain * 2, 0, 255));
-        }
-    }
-    return image;
 }
 
 // A need of the picture that takes exactly the level (its full size divided by the level).
@@ -783,6 +764,8 @@ TEST_F(TexturePictureTest, DecodesAheadStayWithinTheBudgetAndOneDecode)
         ASSERT_EQ(figures.size(), 4);
         EXPECT_LE(figures[0].toDouble() / 1048576.0, figures[1].toDouble() / 1048576.0)
             << "MB grown, against the bound";
+        RecordProperty(std::string(c.Format) + "_grown_MB", int(figures[0].toDouble() / 1048576.0));
+        RecordProperty(std::string(c.Format) + "_bound_MB", int(figures[1].toDouble() / 1048576.0));
         EXPECT_EQ(figures[2].toInt(), Photos) << "decodes";
         EXPECT_EQ(figures[3].toInt(), 1) << "each photo's level kept";
     }
