@@ -371,7 +371,6 @@ size_t SaturatingAdd(size_t a, size_t b)
 
 std::atomic<int> OutputScopes{0};
 std::atomic<long long> DecodesAhead{0};
-std::atomic<size_t> PeakInFlight{0};
 DecodeThreadStarter ThreadStarter;
 
 // The pixels of a kept level as a decode gives them: an opaque picture as RGB32, as the decodes give it.
@@ -799,7 +798,6 @@ struct DecodeRun
     size_t BytesInFlight = 0;
     size_t Running = 0;
     size_t Limit = 0;
-    size_t PeakHeld = 0;
     bool AllHanded = false;
 
     size_t Held() const { return SaturatingAdd(SaturatingAdd(BytesKept, BytesWaiting), BytesInFlight); }
@@ -840,7 +838,6 @@ struct DecodeRun
             {
                 m_run.BytesWaiting -= m_job.HeldBytes;
                 m_run.BytesInFlight += m_held;
-                m_run.PeakHeld = std::max(m_run.PeakHeld, m_run.Held());
                 ++m_run.Running;
             }
             ~Counted()
@@ -941,11 +938,6 @@ long long PictureDecodesAhead()
     return DecodesAhead.load();
 }
 
-size_t PeakDecodeBytesInFlight()
-{
-    return PeakInFlight.load();
-}
-
 void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage* storage)
 {
     const bool forOutput = DecodingForOutput();
@@ -1029,12 +1021,10 @@ void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage*
             run->Jobs.push_back(
                 std::make_unique<PictureDecodeJob>(std::move(source.Data), std::move(levels), forOutput));
     }
-    PeakInFlight = 0;
     if (run->Jobs.empty())
         return;
     // The kept decodes the new levels will push out go now, so that the decodes count only what stays.
     run->BytesKept = TheDecodedPictures().MakeRoom(newBytes, forOutput);
-    run->PeakHeld = run->BytesKept;
 
     Gdiplus::PrepareDecoders();
     const long long decodesBefore = Gdiplus::PictureDecodes();
@@ -1087,7 +1077,6 @@ void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage*
     while (run->Unfinished > 0)
         if (!run->RunOne(lock))
             run->Changed.wait(lock);
-    PeakInFlight = run->PeakHeld;
     // A thread that starts only now finds nothing to do and holds nothing of the jobs.
     run->Jobs.clear();
     lock.unlock();

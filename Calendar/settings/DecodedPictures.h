@@ -190,9 +190,6 @@ struct PictureNeed
 void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage* storage = DocumentStorage());
 // How many of the decodes (Gdiplus::PictureDecodes) DecodePicturesAhead made so far.
 long long PictureDecodesAhead();
-// The most bytes the last DecodePicturesAhead planned to be held at once: the kept decoded pictures of its
-// kind and what its decodes held, by their prices.
-size_t PeakDecodeBytesInFlight();
 // Starts work on a thread that nothing waits for at exit; throws when no thread can be made. By default a
 // detached thread of its own; for tests, a starter may keep the work and run it late or never, as when
 // the system makes no thread and nothing tells. An empty function restores the default.

@@ -70,7 +70,9 @@ struct PhotoFiles
             Paths.push_back(
                 Folder.filePath(QStringLiteral("photo%1.%2").arg(i).arg(QLatin1String(png ? "png" : "jpg"))));
             QImageWriter writer(Paths.back(), png ? "png" : "jpeg");
-            writer.setQuality(90);
+            // A JPEG at quality 90; the first PNG photos as they were first measured (at quality 90, which
+            // Qt's PNG writer takes as hardly any compression), the others compressed as by default.
+            writer.setQuality(png && kind != GrainyPng ? -1 : 90);
             writer.setProgressiveScanWrite(kind == ProgressiveJpeg);
             switch (kind)
             {
