@@ -76,7 +76,8 @@ struct PictureHeader
     // coefficients of the whole picture; 0 for a decoder that holds only a few rows of its own.
     size_t DecoderBytes = 0;
     // Bytes a pixel of the decoder's output takes before it is brought to 32 bits (8 for a 16-bit
-    // picture decoded wide); 4 when the decoder gives 32-bit pixels or converts row by row.
+    // picture decoded wide, 1 for a grey or palette one that Qt converts afterwards); 4 when the decoder
+    // gives 32-bit pixels or converts row by row or in place.
     int DecodedPixelBytes = 4;
 };
 // The first PictureHeadBytes of a picture (fewer for a shorter file) are all its header is read from.
@@ -87,10 +88,10 @@ inline constexpr qint64 PictureHeadBytes = 256 * 1024;
 // level, rounded down, at least one pixel. Halving a level's size gives the next level's.
 QSize PictureLevelSize(QSize fullSize, int level);
 
-// The most bytes decoding the picture to the level holds at once: the decoder's own arrays, the pixels it
-// gives (the whole picture for a decoder that neither streams nor shrinks, a wide copy beside its 32-bit
-// one), the level and the levels made on the way to it; the source's bytes are not included. Saturates
-// instead of wrapping.
+// The most bytes decoding the picture to the level holds at once: the decoder's own arrays and rows, the
+// pixels it gives (the whole picture for a decoder that does not stream, its own copy beside the 32-bit
+// one when their depths differ), the level and a row or two a halving on the way to it; the source's
+// bytes are not included. Saturates instead of wrapping.
 size_t DecodeHoldsBytes(const PictureHeader& header, int level);
 
 // One halving of a picture: each pixel of the result (PictureLevelSize(size, 2)) the average of the 2 x 2

@@ -80,6 +80,15 @@ QImage Halved(QImage image, int times)
     return image;
 }
 
+QByteArray Saved(const QImage& picture, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(picture);
+    return bytes;
+}
+
 QByteArray JpegBytes(const QImage& picture, bool progressive)
 {
     QByteArray jpeg;
@@ -379,6 +388,21 @@ QByteArray BmpClaiming(QSize size)
     return bmp + QByteArray(64, '\0');
 }
 
+// A PCX header (8-bit, three planes) claiming the size, with no pixels after it.
+QByteArray PcxClaiming(QSize size)
+{
+    QByteArray pcx(128, 0);
+    pcx[0] = 0x0A; // manufacturer
+    pcx[1] = 5;    // version
+    pcx[2] = 1;    // run-length encoded
+    pcx[3] = 8;    // bits a pixel a plane
+    qToLittleEndian<quint16>(quint16(size.width() - 1), pcx.data() + 8);
+    qToLittleEndian<quint16>(quint16(size.height() - 1), pcx.data() + 10);
+    pcx[65] = 3; // planes
+    qToLittleEndian<quint16>(quint16(size.width()), pcx.data() + 66);
+    return pcx;
+}
+
 QByteArray SvgClaiming(QSize size)
 {
     return QStringLiteral(u"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\">"
@@ -406,6 +430,7 @@ TEST(PictureDecodeTest, HeadersClaimingHugeSizesAreRefusedBeforeDecoding)
         {"black photo 17000 a side", BlackPng(OversizedPictureSide, OversizedPictureSide)},
         {"SVG beyond the longest side", SvgClaiming({100000, 100000})},
         {"SVG beyond the largest decode", SvgClaiming({30000, 30000})},
+        {"PCX beyond the largest decode", PcxClaiming({30000, 30000})},
         {"PNG 64 x 524288", BlackPng(64, 524288)},
         {"PNG 524288 x 64", BlackPng(524288, 64)},
         {"BMP 64 x 524288", BmpClaiming({64, 524288})},
@@ -437,10 +462,7 @@ TEST(PictureDecodeTest, ALongThinPictureWithinTheLongestSideDecodes)
     QImage bmpPicture(64, 60000, QImage::Format_RGB32);
     for (int y = 0; y < bmpPicture.height(); ++y)
         std::fill_n(reinterpret_cast<QRgb*>(bmpPicture.scanLine(y)), 64, y % 2 ? 0xFFFFFFFFu : 0xFF000000u);
-    QByteArray bmp;
-    QBuffer buffer(&bmp);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(bmpPicture.save(&buffer, "BMP"));
+    const QByteArray bmp = Saved(bmpPicture, "bmp");
     bmpPicture = QImage();
     const struct
     {
@@ -575,24 +597,27 @@ TEST(PictureDecodeTest, AStreamedLevelHoldsFarLessThanThePicture)
     EXPECT_LT(streamedGrowth, wholeBytes / 16);
 }
 
-} // namespace
-
-namespace
+// The head of a sequential JPEG of 6000 x 4000 pixels, three components sampled 2 x 2, 1 x 1, 1 x 1
+// (4:2:0), whose first scan carries the first n components.
+QByteArray SequentialJpegHead(int n)
 {
-
-QByteArray Saved(const QImage& picture, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, format).write(picture);
-    return bytes;
+    QByteArray jpeg("\xFF\xD8\xFF\xC0\x00\x11\x08\x0F\xA0\x17\x70\x03"
+                    "\x01\x22\x00\x02\x11\x01\x03\x11\x01",
+                    21);
+    jpeg += "\xFF\xDA";
+    jpeg += char(0);
+    jpeg += char(6 + 2 * n);
+    jpeg += char(n);
+    for (int c = 1; c <= n; ++c)
+        jpeg += QByteArray(1, char(c)) + QByteArray(1, char(0));
+    jpeg += QByteArray("\x00\x3F\x00", 3);
+    return jpeg;
 }
 
 // What a decode holds is priced from the header: a streamed PNG its level and a few rows, an interlaced
 // one the whole picture beside its level, a picture Qt decodes wide (16-bit TIFF) or narrow (8-bit BMP)
-// its own copy beside the 32-bit one; the refusal counts 32 bits a pixel whatever the depth; the sums
-// saturate for sides near 2^31.
+// its own copy beside the 32-bit one, an SVG one copy (converted in place); the refusal counts 32 bits a
+// pixel whatever the depth; the sums saturate for sides near 2^31.
 TEST(PictureDecodeTest, HeadersArePricedByWhatTheDecodeHolds)
 {
     const double level8 = 1000.0 * 750 * 4, whole = 8000.0 * 6000 * 4;
@@ -601,6 +626,14 @@ TEST(PictureDecodeTest, HeadersArePricedByWhatTheDecodeHolds)
     EXPECT_GE(DecodeHoldsBytes(png, 8), level8);
     EXPECT_LT(DecodeHoldsBytes(png, 8), level8 + (2 << 20));
     EXPECT_GE(DecodeHoldsBytes(png, 1), whole);
+
+    // A JPEG whose first scan carries every component is decoded a row of blocks at a time; one whose
+    // components come in separate scans keeps the coefficients of the whole picture.
+    EXPECT_EQ(ReadPictureHeader(SequentialJpegHead(3)).DecoderBytes, 0u);
+    const PictureHeader multiScan = ReadPictureHeader(SequentialJpegHead(1));
+    EXPECT_EQ(multiScan.Size, QSize(6000, 4000));
+    EXPECT_EQ(multiScan.DecoderBytes, size_t(750 * 500 + 2 * 375 * 250) * 128);
+    EXPECT_GE(DecodeHoldsBytes(multiScan, 8), multiScan.DecoderBytes + 750 * 500 * 4);
 
     QByteArray interlaced = PngClaiming({8000, 6000}, 16, 6);
     interlaced[8 + 8 + 12] = 1; // the IHDR's interlace method
@@ -623,6 +656,16 @@ TEST(PictureDecodeTest, HeadersArePricedByWhatTheDecodeHolds)
     const PictureHeader bmp = ReadPictureHeader(Saved(indexed, "bmp"));
     EXPECT_EQ(bmp.DecodedPixelBytes, 1);
     EXPECT_EQ(DecodeHoldsBytes(bmp, 1), size_t(40 * 30 * (1 + 4)));
+
+    // An SVG is rendered premultiplied and priced as one copy: Qt converts it to ARGB where it lies.
+    const PictureHeader svg = ReadPictureHeader(SvgClaiming({400, 300}));
+    EXPECT_EQ(svg.Size, QSize(400, 300));
+    EXPECT_EQ(DecodeHoldsBytes(svg, 1), size_t(400 * 300 * 4));
+    QImage rendered(400, 300, QImage::Format_ARGB32_Premultiplied);
+    rendered.fill(0x80402010);
+    const uchar* pixels = rendered.constBits();
+    rendered.convertTo(QImage::Format_ARGB32);
+    EXPECT_EQ(rendered.constBits(), pixels);
 
     // A grey picture is refused where its 32-bit pixels pass the largest decode, not its own bytes.
     EXPECT_FALSE(ReadPictureHeader(PngClaiming({16384, 16384}, 8, 0)).RefusedForSize);
