@@ -3,6 +3,7 @@
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/CResImage.h"
 #include "Calendar/settings/DesignerDocument.h"
+#include "Calendar/settings/RenderAllowance.h"
 #include "platform/core/CFile.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/ImageCodec.h"
@@ -101,21 +102,21 @@ PictureSourceData::Identity IdentifySource(const CString& name, int store, Compo
 
 // The decoded levels kept for rendering, each level of a source an entry of its own. The screen's and an
 // output's are kept apart, each within the budget; beyond it the least recently used of the same kind go
-// first, and an output's all go when the output ends.
+// first, but for the levels a batch of decodes ahead counts on (pinned), which stay until it ends, and an
+// output's all go when the output ends.
 class DecodedPictureCache
 {
 public:
-    // What the kept levels of a source tell without decoding: its full size and whether it is a JPEG
-    // photo; false when none of it is kept, or what is kept is of a source since changed.
-    bool Describe(const PictureSourceData::Identity& identity, QSize& fullSize, bool& jpeg)
+    // What the kept levels of a source tell without decoding: its header, with the full size the
+    // decode found; false when none of it is kept, or what is kept is of a source since changed.
+    bool Describe(const PictureSourceData::Identity& identity, Gdiplus::PictureHeader& header)
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         DropChanged(identity);
         for (const Entry& entry : m_entries)
             if (entry.Identity == identity)
             {
-                fullSize = entry.FullSize;
-                jpeg = entry.Jpeg;
+                header = entry.Header;
                 return true;
             }
         return false;
@@ -140,9 +141,34 @@ public:
         const Entry* entry = Covering(identity, level, lowest);
         return entry ? entry->Level : 0;
     }
+    // Pins the entry Find would take for the level, so that it stays kept until Unpin; its bytes, 0 when
+    // none is kept. An entry pinned twice is counted once (pinned tells whether it was already).
+    size_t Pin(const PictureSourceData::Identity& identity, int level, int lowest,
+               std::vector<quint64>& pinned)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        Entry* entry = Covering(identity, level, lowest);
+        if (!entry)
+            return 0;
+        entry->LastUse = ++m_clock;
+        if (std::find(pinned.begin(), pinned.end(), entry->Id) != pinned.end())
+            return 0;
+        ++entry->Pins;
+        pinned.push_back(entry->Id);
+        return entry->Bytes;
+    }
+    void Unpin(const std::vector<quint64>& pinned)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        for (Entry& entry : m_entries)
+            if (std::find(pinned.begin(), pinned.end(), entry.Id) != pinned.end())
+                --entry.Pins;
+        DropBeyondBudget(ScreenDecodes);
+        DropBeyondBudget(OutputDecodes);
+    }
     // Keeps the pixels (shared) as the level of the source, in place of what was kept of that level;
     // other levels stay.
-    void Keep(const PictureSourceData::Identity& identity, int level, QSize fullSize, bool jpeg,
+    void Keep(const PictureSourceData::Identity& identity, int level, const Gdiplus::PictureHeader& header,
               const Gdiplus::Bitmap& pixels, bool forOutput)
     {
         if (identity.Location.empty())
@@ -155,9 +181,18 @@ public:
         const size_t bytes = size_t(pixels.Image().sizeInBytes());
         if (bytes > m_budget)
             return;
-        m_entries.push_back({identity, level, fullSize, jpeg, pixels.Clone(), bytes, ++m_clock, kind});
+        m_entries.push_back({identity, level, header, pixels.Clone(), bytes, ++m_clock, kind, ++m_lastId, 0});
         m_bytes[kind] += bytes;
         DropBeyondBudget(kind);
+    }
+    // Drops the least recently used levels of the kind that no batch counts on until bytes more fit
+    // the budget; the bytes the kind keeps then.
+    size_t MakeRoom(size_t bytes, bool forOutput)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const int kind = forOutput ? OutputDecodes : ScreenDecodes;
+        DropBeyondBudget(kind, m_budget - std::min(m_budget, bytes));
+        return m_bytes[kind];
     }
     void DropOutputDecodes()
     {
@@ -199,12 +234,14 @@ private:
         PictureSourceData::Identity Identity;
         // 1 the full size, 2 a half each way, 4 a quarter ...
         int Level = 1;
-        QSize FullSize;
-        bool Jpeg = false;
+        Gdiplus::PictureHeader Header;
         std::unique_ptr<Gdiplus::Bitmap> Pixels;
         size_t Bytes = 0;
         quint64 LastUse = 0;
         int Kind = ScreenDecodes;
+        quint64 Id = 0;
+        // The batches of decodes ahead that count on the entry now.
+        int Pins = 0;
     };
 
     // The entry of the level, or else of the smallest level larger than it (a lower level number) and
@@ -225,19 +262,21 @@ private:
         RemoveIf([&](const Entry& entry)
                  { return entry.Identity.Location == identity.Location && !(entry.Identity == identity); });
     }
-    // The least recently used of the kind go until the rest fits the budget.
-    void DropBeyondBudget(int kind)
+    // The least recently used of the kind that no batch counts on go until the rest takes no more than
+    // the bytes (the budget).
+    void DropBeyondBudget(int kind) { DropBeyondBudget(kind, m_budget); }
+    void DropBeyondBudget(int kind, size_t bytes)
     {
-        while (m_bytes[kind] > m_budget)
+        while (m_bytes[kind] > bytes)
         {
             Entry* oldest = nullptr;
             for (Entry& entry : m_entries)
-                if (entry.Kind == kind && (!oldest || entry.LastUse < oldest->LastUse))
+                if (entry.Kind == kind && entry.Pins == 0 && (!oldest || entry.LastUse < oldest->LastUse))
                     oldest = &entry;
             if (!oldest)
                 break;
-            const quint64 use = oldest->LastUse;
-            RemoveIf([&](const Entry& entry) { return entry.Kind == kind && entry.LastUse == use; });
+            const quint64 id = oldest->Id;
+            RemoveIf([&](const Entry& entry) { return entry.Id == id; });
         }
     }
     template <typename Predicate> void RemoveIf(Predicate predicate)
@@ -257,6 +296,7 @@ private:
     size_t m_bytes[2] = {0, 0};
     size_t m_budget = DefaultDecodedPictureBudget;
     quint64 m_clock = 0;
+    quint64 m_lastId = 0;
 };
 
 DecodedPictureCache& TheDecodedPictures()
@@ -265,16 +305,76 @@ DecodedPictureCache& TheDecodedPictures()
     return cache;
 }
 
-// The first bytes read of a source: enough for the header of a photo after its metadata blocks.
-constexpr qint64 HeadBytes = 256 * 1024;
+// The sources whose decode failed, by their identity: not decoded again until they change. The most
+// recent ones, so that the list stays small whatever a session goes through.
+class FailedPictureSources
+{
+public:
+    struct Failure
+    {
+        PictureSourceData::Identity Identity;
+        // Its RefusedForSize tells a sound picture too large to decode.
+        Gdiplus::PictureHeader Header;
+    };
+    void Remember(Failure failure)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        Forget(failure.Identity.Location);
+        if (m_failures.size() >= MostRemembered)
+            m_failures.pop_front();
+        m_failures.push_back(std::move(failure));
+    }
+    // The failure of the source as it is now; false when none is remembered. What is remembered of the
+    // location for what it no longer is goes.
+    bool Find(const PictureSourceData::Identity& identity, Failure& failure)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        for (const Failure& remembered : m_failures)
+            if (remembered.Identity.Location == identity.Location)
+            {
+                if (!(remembered.Identity == identity))
+                    break;
+                failure = remembered;
+                return true;
+            }
+        Forget(identity.Location);
+        return false;
+    }
+    void Clear()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_failures.clear();
+    }
+
+private:
+    static constexpr size_t MostRemembered = 256;
+    void Forget(const std::string& location)
+    {
+        std::erase_if(m_failures,
+                      [&](const Failure& failure) { return failure.Identity.Location == location; });
+    }
+    std::mutex m_mutex;
+    std::deque<Failure> m_failures;
+};
+
+FailedPictureSources& TheFailedSources()
+{
+    static FailedPictureSources failures;
+    return failures;
+}
+
+// Sums of bytes that stop at the largest size instead of wrapping.
+size_t SaturatingAdd(size_t a, size_t b)
+{
+    return a > SIZE_MAX - b ? SIZE_MAX : a + b;
+}
 
 std::atomic<int> OutputScopes{0};
 std::atomic<long long> DecodesAhead{0};
-std::atomic<size_t> PeakInFlight{0};
 DecodeThreadStarter ThreadStarter;
 
-// The pixels of a kept level as a decode gives them: an opaque picture as RGB32, which Qt reduces without
-// premultiplying each pixel. They are the bitmap's own, not copied: valid while the bitmap lives.
+// The pixels of a kept level as a decode gives them: an opaque picture as RGB32, as the decodes give it.
+// They are the bitmap's own, not copied: valid while the bitmap lives.
 QImage AsDecoded(const Gdiplus::Bitmap& kept)
 {
     const QImage& pixels = kept.Image();
@@ -284,25 +384,57 @@ QImage AsDecoded(const Gdiplus::Bitmap& kept)
                   QImage::Format_RGB32);
 }
 
-// The pixels reduced to the size, never sharing those of picture (which may be another image's).
-QImage ReducedCopy(const QImage& picture, QSize size)
+// The picture halved, never sharing the pixels of picture (which may be another image's).
+QImage HalvedCopy(const QImage& picture)
 {
-    QImage reduced = Gdiplus::ReducePicture(picture, size);
-    if (!reduced.isNull() && reduced.constBits() == picture.constBits())
-        reduced = reduced.copy();
-    return reduced;
+    QImage halved = Gdiplus::HalvePicture(picture);
+    if (!halved.isNull() && halved.constBits() == picture.constBits())
+        halved = halved.copy();
+    return halved;
+}
+
+// The file of the source opened for reading, when it is still the regular file planned (its identity,
+// checked on the opened file itself); false when it is not, or cannot be opened.
+bool OpenPlannedFile(QFile& file, const PictureSourceData::Identity& planned)
+{
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    struct stat status
+    {
+    };
+    if (::fstat(file.handle(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    return quint64(status.st_dev) == planned.Device && quint64(status.st_ino) == planned.Inode &&
+           qint64(status.st_size) == planned.Size &&
+           Nanoseconds(status.st_mtim) == planned.ModifiedNanoseconds &&
+           Nanoseconds(status.st_ctim) == planned.StatusChangedNanoseconds;
 }
 
 } // namespace
 
 PictureSourceData::PictureSourceData(const CString& name, int store, CompoundStorage* storage)
-    : m_name(name), m_store(store), m_storage(storage), m_identity(IdentifySource(name, store, storage))
+    : m_name(name), m_store(store), m_storage(storage)
 {
+    Describe();
+}
+
+void PictureSourceData::Describe()
+{
+    m_identity = IdentifySource(m_name, m_store, m_storage);
+    m_header = {};
+    m_exists = m_failed = false;
     if (m_identity.Location.empty())
         return;
-    if (TheDecodedPictures().Describe(m_identity, m_fullSize, m_jpeg))
+    FailedPictureSources::Failure failure;
+    if (TheFailedSources().Find(m_identity, failure))
     {
-        m_kept = true;
+        m_exists = m_failed = true;
+        m_header = failure.Header;
+        return;
+    }
+    if (TheDecodedPictures().Describe(m_identity, m_header))
+    {
+        m_exists = true;
         return;
     }
     ReadHead();
@@ -310,29 +442,16 @@ PictureSourceData::PictureSourceData(const CString& name, int store, CompoundSto
 
 void PictureSourceData::ReadHead()
 {
-    m_head = SourceBytes(m_name, m_store, m_storage, HeadBytes);
-    if (m_head.isEmpty())
-        return;
-    if (m_head.size() < HeadBytes)
-    {
-        // The whole source.
-        m_bytes = m_head;
-        m_readWhole = true;
-    }
-    Gdiplus::PictureHeader header = Gdiplus::ReadPictureHeader(m_head);
-    // A header further in than the first bytes: read whole, which the decode needs anyway.
-    if (!header.Size.isValid() && !m_readWhole)
-    {
-        ReadWhole();
-        header = Gdiplus::ReadPictureHeader(m_bytes);
-    }
-    m_fullSize = header.Size;
-    m_jpeg = header.ShrinksWhileDecoding;
+    // The first bytes are all a header is read from, as the decoders read it; a picture whose size lies
+    // further in is decoded whole, which tells it.
+    const QByteArray head = SourceBytes(m_name, m_store, m_storage, Gdiplus::PictureHeadBytes);
+    m_exists = !head.isEmpty();
+    m_header = Gdiplus::ReadPictureHeader(head);
 }
 
-void PictureSourceData::ReadWhole()
+void PictureSourceData::ReadStream()
 {
-    if (m_readWhole)
+    if (m_readWhole || m_store == STORE_FILE)
         return;
     m_bytes = SourceBytes(m_name, m_store, m_storage);
     m_readWhole = true;
@@ -343,11 +462,12 @@ int PictureSourceData::LevelToCover(QSize needed) const
     // A JPEG photo down to the eighth its decoder makes by itself, other pictures any. A size not known
     // yet is decoded in full.
     int level = 1;
-    if (needed.isValid() && m_fullSize.isValid())
+    const QSize full = m_header.Size;
+    if (needed.isValid() && full.isValid())
     {
-        const int most = m_jpeg ? 8 : 1 << 20;
-        while (level < most && m_fullSize.width() / (level * 2) >= std::max(needed.width(), 1) &&
-               m_fullSize.height() / (level * 2) >= std::max(needed.height(), 1))
+        const int most = m_header.ShrinksWhileDecoding ? 8 : 1 << 20;
+        while (level < most && full.width() / (level * 2) >= std::max(needed.width(), 1) &&
+               full.height() / (level * 2) >= std::max(needed.height(), 1))
             level *= 2;
     }
     return level;
@@ -355,18 +475,16 @@ int PictureSourceData::LevelToCover(QSize needed) const
 
 QSize PictureSourceData::LevelSize(int level) const
 {
-    // Sizes that the level divides evenly, as the JPEG decoder's own scaling gives them. Halving such a
-    // size again gives the next level's (floor(floor(w / 2) / 2) is floor(w / 4)).
-    if (level <= 1 || !m_fullSize.isValid())
+    if (level <= 1 || !m_header.Size.isValid())
         return {};
-    return QSize(std::max(1, m_fullSize.width() / level), std::max(1, m_fullSize.height() / level));
+    return Gdiplus::PictureLevelSize(m_header.Size, level);
 }
 
 size_t PictureSourceData::LevelBytes(int level) const
 {
-    if (!m_fullSize.isValid())
+    if (!m_header.Size.isValid())
         return 0;
-    const QSize size = level <= 1 ? m_fullSize : LevelSize(level);
+    const QSize size = Gdiplus::PictureLevelSize(m_header.Size, level);
     return size_t(size.width()) * size_t(size.height()) * 4;
 }
 
@@ -383,52 +501,81 @@ qint64 PictureSourceData::SourceByteCount() const
 int PictureSourceData::DecoderLevel(int level) const
 {
     // The decoder of a JPEG photo shrinks by itself down to an eighth.
-    return m_jpeg ? std::min(level, 8) : 1;
+    return m_header.ShrinksWhileDecoding ? std::min(level, 8) : 1;
 }
 
 std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::Decode(double fraction)
 {
-    if (!(fraction < 1.0) || !m_fullSize.isValid())
+    const QSize full = m_header.Size;
+    if (!(fraction < 1.0) || !full.isValid())
         return DecodeToCover(QSize());
     return DecodeToCover(
-        QSize(int(std::ceil(m_fullSize.width() * fraction)), int(std::ceil(m_fullSize.height() * fraction))));
+        QSize(int(std::ceil(full.width() * fraction)), int(std::ceil(full.height() * fraction))));
 }
 
 std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::DecodeToCover(QSize needed)
 {
-    return PixelsAtLevel(LevelToCover(needed), true, DecodingForOutput());
+    return PixelsAtLevel(LevelToCover(needed), true, DecodingForOutput(), true);
 }
 
-QImage PictureSourceData::Decoded(int level, bool readAllowed, int& decodedLevel)
+QImage PictureSourceData::Decoded(int level, bool readAllowed, int& decodedLevel, DecodeOutcome& outcome)
 {
-    if (!m_readWhole)
+    outcome = DecodeOutcome::NotTried;
+    QImage image;
+    if (m_store == STORE_FILE)
     {
-        if (!readAllowed)
+        // Opened here, on the thread that decodes, and read as the decoder needs it.
+        QFile file(QString::fromStdString(CFile::LocalPath(m_name)));
+        if (!OpenPlannedFile(file, m_identity))
             return {};
-        ReadWhole();
+        image = Gdiplus::DecodePictureLevel(file, level);
     }
-    if (m_bytes.isEmpty())
-        return {};
-    const int asked = DecoderLevel(level);
-    QImage image = Gdiplus::DecodePictureLevel(m_bytes, asked);
+    else
+    {
+        if (!m_readWhole && readAllowed)
+            ReadStream();
+        if (!m_readWhole)
+            return {};
+        image = Gdiplus::DecodePictureLevel(m_bytes, level);
+    }
+    outcome = image.isNull() ? DecodeOutcome::Failed : DecodeOutcome::Decoded;
     if (image.isNull())
         return {};
-    decodedLevel = asked > 1 && image.size() == LevelSize(asked) ? asked : 1;
-    if (decodedLevel == 1 && asked == 1)
-        m_fullSize = image.size();
+    // The level asked for, or else the whole picture, to be halved to the level.
+    if (level > 1 && image.size() == LevelSize(level))
+        decodedLevel = level;
+    else if (!m_header.Size.isValid() || image.size() == m_header.Size)
+    {
+        decodedLevel = 1;
+        m_header.Size = image.size();
+    }
+    else
+    {
+        outcome = DecodeOutcome::Failed;
+        return {};
+    }
     return image;
 }
 
 std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::PixelsAtLevel(int level, bool readAllowed, bool forOutput,
+                                                                  bool countFailure,
                                                                   const Gdiplus::Bitmap* larger,
                                                                   int largerLevel)
 {
     if (!Exists())
         return nullptr;
-    if (level > 1 && !m_fullSize.isValid())
+    // A picture too large to decode, or one whose decode failed before, is not decoded (again); the
+    // render of one too large counts it, so that an output stops with its message.
+    if (m_failed || m_header.RefusedForSize)
+    {
+        if (countFailure && m_header.RefusedForSize)
+            CountFailedRenderBitmap();
+        return nullptr;
+    }
+    if (level > 1 && !m_header.Size.isValid())
         level = 1;
     // Where the level starts from: the nearest level of its chain (from DecoderLevel down to itself)
-    // that is kept or was just made, or else a decode.
+    // that is kept or was just made, or else a decode of the level itself.
     const int lowest = DecoderLevel(level);
     int from = level;
     std::unique_ptr<Gdiplus::Bitmap> kept = TheDecodedPictures().Find(m_identity, from, lowest);
@@ -444,16 +591,36 @@ std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::PixelsAtLevel(int level, boo
     else if (kept)
         pixels = AsDecoded(*kept);
     else
-        pixels = Decoded(level, readAllowed, from);
+    {
+        DecodeOutcome outcome = DecodeOutcome::NotTried;
+        const long long refusedBefore = Gdiplus::PictureDecodesRefusedForSize();
+        pixels = Decoded(level, readAllowed, from, outcome);
+        if (outcome == DecodeOutcome::NotTried && readAllowed && m_store == STORE_FILE)
+        {
+            // The file changed since this was made: the render takes it as it is now.
+            Describe();
+            return PixelsAtLevel(level, false, forOutput, countFailure);
+        }
+        if (outcome == DecodeOutcome::Failed)
+        {
+            // Too large to decode when the decoder counted a refusal meanwhile (the count is the
+            // process's: another thread's refusal at the same moment may be taken for this one's, and the
+            // picture is then counted as too large at the renders that follow, where it would count as
+            // unreadable).
+            m_failed = true;
+            m_header.RefusedForSize = Gdiplus::PictureDecodesRefusedForSize() != refusedBefore;
+            TheFailedSources().Remember({m_identity, m_header});
+        }
+    }
     if (pixels.isNull())
         return nullptr;
     // Each level from the one twice as large, so that every way to the level gives the same pixels.
     for (; from < level && !pixels.isNull(); from *= 2)
-        pixels = ReducedCopy(pixels, LevelSize(from * 2));
+        pixels = HalvedCopy(pixels);
     if (pixels.isNull())
         return nullptr;
     auto bitmap = std::make_unique<Gdiplus::Bitmap>(std::move(pixels));
-    TheDecodedPictures().Keep(m_identity, level, m_fullSize, m_jpeg, *bitmap, forOutput);
+    TheDecodedPictures().Keep(m_identity, level, m_header, *bitmap, forOutput);
     return bitmap;
 }
 
@@ -511,9 +678,9 @@ bool DecodingForOutput()
     return OutputScopes.load() > 0;
 }
 
-// The levels one source is needed at, made on any thread from the bytes read before, the largest first,
-// each as PixelsAtLevel makes it: kept, made from a kept level or the level before it in the job, or
-// decoded.
+// The levels one source is needed at, made on any thread, the largest first, each as PixelsAtLevel makes
+// it: kept, made from a kept level or the level before it in the job, or decoded (a file opened and read
+// by the thread that decodes it, a stream from the bytes the calling thread read for it).
 class PictureDecodeJob
 {
 public:
@@ -521,60 +688,77 @@ public:
         : m_source(std::move(source)), m_levels(std::move(levels)), m_forOutput(forOutput)
     {
     }
-    // What the job is to do, from what is kept now: whether it decodes (and so needs the source's
-    // bytes), and the bytes of every picture it makes, the decode and each level, which bound what it
-    // holds at once.
+    // What the job is to do, from what is kept now: whether it decodes a stream (whose bytes the calling
+    // thread then reads), the bytes of the levels it keeps, and the most bytes it holds at once: a
+    // decode as its header prices it (the decoder's own arrays, the pixels it gives and the levels it
+    // makes on the way), or the levels made by halving a kept one, beside the level made before.
     void Plan()
     {
-        NeedsBytes = false;
-        DecodeBytes = 0;
+        ReadsStream = false;
+        PeakBytes = NewBytes = 0;
         int previous = 0;
+        size_t previousBytes = 0;
         for (const int level : m_levels)
         {
             const int lowest = m_source->DecoderLevel(level);
             int from = TheDecodedPictures().CoveringLevel(m_source->m_identity, level, lowest);
-            if (previous >= lowest)
-                from = std::max(from, previous);
+            const bool fromPrevious = previous >= lowest && previous > from;
+            if (fromPrevious)
+                from = previous;
             previous = level;
             if (from == level)
+            {
+                // Kept (and pinned): shared with the kept pixels, nothing more held.
+                previousBytes = 0;
                 continue;
+            }
+            size_t step = 0;
             if (from == 0)
             {
-                NeedsBytes = true;
-                from = lowest;
-                DecodeBytes += m_source->LevelBytes(from);
+                step = Gdiplus::DecodeHoldsBytes(m_source->m_header, level);
+                ReadsStream = ReadsStream || m_source->m_store != STORE_FILE;
             }
-            for (; from < level; from *= 2)
-                DecodeBytes += m_source->LevelBytes(from * 2);
+            else
+                for (; from < level; from *= 2)
+                    step = SaturatingAdd(step, m_source->LevelBytes(from * 2));
+            PeakBytes = std::max(PeakBytes, SaturatingAdd(previousBytes, step));
+            previousBytes = m_source->LevelBytes(level);
+            NewBytes = SaturatingAdd(NewBytes, previousBytes);
         }
     }
-    // On the user-interface thread: the source's bytes, and how many.
-    size_t ReadBytes()
+    // On the calling thread: the stream's bytes, and how many.
+    size_t ReadStream()
     {
-        m_source->ReadWhole();
+        m_source->ReadStream();
         return size_t(m_source->m_bytes.size());
     }
     qint64 SourceByteCount() const { return m_source->SourceByteCount(); }
     void Run()
     {
+        // The stream's bytes are given back however the job ends.
+        struct GivesBackBytes
+        {
+            PictureSourceData& Source;
+            ~GivesBackBytes() { Source.m_bytes = QByteArray(); }
+        } const givesBack{*m_source};
         std::unique_ptr<Gdiplus::Bitmap> previous;
         int previousLevel = 0;
         for (const int level : m_levels)
         {
             std::unique_ptr<Gdiplus::Bitmap> pixels =
-                m_source->PixelsAtLevel(level, false, m_forOutput, previous.get(), previousLevel);
+                m_source->PixelsAtLevel(level, false, m_forOutput, false, previous.get(), previousLevel);
             if (!pixels)
                 break;
             previous = std::move(pixels);
             previousLevel = level;
         }
-        m_source->m_bytes = QByteArray();
     }
 
     // Set by Plan.
-    bool NeedsBytes = false;
-    size_t DecodeBytes = 0;
-    // The source's bytes read for the job, counted among those held (DecodeRun).
+    bool ReadsStream = false;
+    size_t PeakBytes = 0;
+    size_t NewBytes = 0;
+    // The stream's bytes read for the job, counted among those held (DecodeRun).
     bool HoldsBytes = false;
     size_t HeldBytes = 0;
 
@@ -593,9 +777,9 @@ void StartDetachedThread(std::function<void()> work)
     std::thread(std::move(work)).detach();
 }
 
-// One run of DecodePicturesAhead: the jobs, read one after another by the calling thread and handed to
-// whichever thread is free once they fit beside those running. Shared with the threads, which may start
-// after the run returned, and then find nothing to do.
+// One run of DecodePicturesAhead: the jobs, planned one after another by the calling thread (which reads
+// the streams among them) and handed to whichever thread is free once they fit beside those running.
+// Shared with the threads, which may start after the run returned, and then find nothing to do.
 struct DecodeRun
 {
     std::vector<std::unique_ptr<PictureDecodeJob>> Jobs;
@@ -604,31 +788,35 @@ struct DecodeRun
     std::deque<PictureDecodeJob*> Ready;
     // Jobs handed out and not yet ended.
     size_t Unfinished = 0;
-    // Jobs whose bytes are read and not yet decoded.
+    // Jobs whose stream is read and not yet decoded.
     size_t Holding = 0;
-    // The source bytes of the ready jobs, and what the running jobs hold (their source bytes and
-    // pictures), against the limit.
+    // Against the limit: the kept decodes of the run's kind and the levels the ended jobs kept
+    // (BytesKept), the stream bytes of the ready jobs (BytesWaiting), and what the running jobs hold at
+    // their peak with their stream bytes (BytesInFlight).
+    size_t BytesKept = 0;
     size_t BytesWaiting = 0;
     size_t BytesInFlight = 0;
     size_t Running = 0;
     size_t Limit = 0;
-    size_t PeakInFlight = 0;
     bool AllHanded = false;
 
-    // The job may start: nothing runs, or it fits beside what the running and the ready jobs hold.
+    size_t Held() const { return SaturatingAdd(SaturatingAdd(BytesKept, BytesWaiting), BytesInFlight); }
+    // The job may start: nothing runs, or it fits beside what is kept and what the running and the ready
+    // jobs hold.
     bool Fits(const PictureDecodeJob& job) const
     {
-        return Running == 0 || BytesInFlight + BytesWaiting + job.DecodeBytes <= Limit;
+        return Running == 0 || SaturatingAdd(Held(), job.PeakBytes) <= Limit;
     }
-    // The source of the job, of that many bytes, may be read: no job waits for a thread, or the job
+    // The stream of the job, of that many bytes, may be read: no job waits for a thread, or the job
     // would fit beside the running and the waiting ones once read. Bytes read are not read far ahead of
     // the decodes that take them.
     bool MayRead(const PictureDecodeJob& job, size_t bytes) const
     {
         size_t waiting = 0;
         for (const PictureDecodeJob* ready : Ready)
-            waiting += ready->HeldBytes + ready->DecodeBytes;
-        return Ready.empty() || BytesInFlight + waiting + bytes + job.DecodeBytes <= Limit;
+            waiting = SaturatingAdd(waiting, ready->PeakBytes);
+        return Ready.empty() ||
+               SaturatingAdd(SaturatingAdd(Held(), waiting), SaturatingAdd(bytes, job.PeakBytes)) <= Limit;
     }
 
     // Runs the first ready job that fits; false when none does. Called with the lock held, which it
@@ -641,11 +829,38 @@ struct DecodeRun
             return false;
         PictureDecodeJob* job = *found;
         Ready.erase(found);
-        const size_t held = job->DecodeBytes + job->HeldBytes;
-        BytesWaiting -= job->HeldBytes;
-        BytesInFlight += held;
-        PeakInFlight = std::max(PeakInFlight, BytesInFlight);
-        ++Running;
+        // What the job holds is counted from here and given back however it ends.
+        class Counted
+        {
+        public:
+            Counted(DecodeRun& run, PictureDecodeJob& job, std::unique_lock<std::mutex>& lock)
+                : m_run(run), m_job(job), m_lock(lock), m_held(SaturatingAdd(job.PeakBytes, job.HeldBytes))
+            {
+                m_run.BytesWaiting -= m_job.HeldBytes;
+                m_run.BytesInFlight += m_held;
+                ++m_run.Running;
+            }
+            ~Counted()
+            {
+                if (!m_lock.owns_lock())
+                    m_lock.lock();
+                m_run.BytesInFlight -= m_held;
+                m_run.BytesKept = SaturatingAdd(m_run.BytesKept, m_job.NewBytes);
+                --m_run.Running;
+                --m_run.Unfinished;
+                if (m_job.HoldsBytes)
+                    --m_run.Holding;
+                m_run.Changed.notify_all();
+            }
+            Counted(const Counted&) = delete;
+            Counted& operator=(const Counted&) = delete;
+
+        private:
+            DecodeRun& m_run;
+            PictureDecodeJob& m_job;
+            std::unique_lock<std::mutex>& m_lock;
+            size_t m_held;
+        } const counted(*this, *job, lock);
         lock.unlock();
         try
         {
@@ -655,13 +870,6 @@ struct DecodeRun
         {
             // The render decodes the picture itself and reports what fails there.
         }
-        lock.lock();
-        BytesInFlight -= held;
-        --Running;
-        --Unfinished;
-        if (job->HoldsBytes)
-            --Holding;
-        Changed.notify_all();
         return true;
     }
     // A thread: jobs until every job is handed out and none is left.
@@ -730,11 +938,6 @@ long long PictureDecodesAhead()
     return DecodesAhead.load();
 }
 
-size_t PeakDecodeBytesInFlight()
-{
-    return PeakInFlight.load();
-}
-
 void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage* storage)
 {
     const bool forOutput = DecodingForOutput();
@@ -758,8 +961,10 @@ void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage*
         else
         {
             auto data = std::make_unique<PictureSourceData>(need.Name, need.Store, storage);
-            // A picture whose size its header does not tell is left to the render.
-            if (!data->Exists() || !data->FullSize().isValid())
+            // Left to the render: a picture whose size its header does not tell, one too large to decode
+            // and one whose decode failed before.
+            if (!data->Exists() || !data->FullSize().isValid() || data->Header().RefusedForSize ||
+                data->FailedBefore())
                 continue;
             const std::string& location = data->SourceIdentity().Location;
             if (const auto same = byLocation.find(location); same != byLocation.end())
@@ -777,19 +982,27 @@ void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage*
             source.Levels.insert(source.Data->LevelToCover(needed));
     }
 
-    // What the budget can keep until the render draws it: the levels kept already, then new levels in
-    // the render's order while they fit; a level beyond is left to the render, which would otherwise
-    // decode it again once the levels after it pushed it out.
+    // The kept levels the batch counts on (each level kept, or the kept larger level it is made from)
+    // stay kept until it ends, whatever its own new levels push out.
+    struct Pins
+    {
+        std::vector<quint64> Ids;
+        ~Pins() { TheDecodedPictures().Unpin(Ids); }
+    } pins;
+    // What the budget can keep until the render draws it: the levels counted on, then new levels in the
+    // render's order while they fit; a level beyond is left to the render, which would otherwise decode
+    // it again once the levels after it pushed it out.
     const size_t budget = TheDecodedPictures().Budget();
-    const auto kept = [](const PictureSourceData& data, int level)
-    { return TheDecodedPictures().CoveringLevel(data.SourceIdentity(), level, level) == level; };
     size_t room = budget;
     for (const Source& source : sources)
         for (const int level : source.Levels)
-            if (kept(*source.Data, level))
-                room -= std::min(room, source.Data->LevelBytes(level));
+            room -= std::min(room, TheDecodedPictures().Pin(source.Data->SourceIdentity(), level,
+                                                            source.Data->DecoderLevel(level), pins.Ids));
+    const auto kept = [](const PictureSourceData& data, int level)
+    { return TheDecodedPictures().CoveringLevel(data.SourceIdentity(), level, level) == level; };
     auto run = std::make_shared<DecodeRun>();
     run->Limit = budget;
+    size_t newBytes = 0;
     for (Source& source : sources)
     {
         std::vector<int> levels;
@@ -800,6 +1013,7 @@ void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage*
             else if (const size_t bytes = source.Data->LevelBytes(level); bytes <= room)
             {
                 room -= bytes;
+                newBytes += bytes;
                 levels.push_back(level);
                 anyNew = true;
             }
@@ -807,9 +1021,10 @@ void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage*
             run->Jobs.push_back(
                 std::make_unique<PictureDecodeJob>(std::move(source.Data), std::move(levels), forOutput));
     }
-    PeakInFlight = 0;
     if (run->Jobs.empty())
         return;
+    // The kept decodes the new levels will push out go now, so that the decodes count only what stays.
+    run->BytesKept = TheDecodedPictures().MakeRoom(newBytes, forOutput);
 
     Gdiplus::PrepareDecoders();
     const long long decodesBefore = Gdiplus::PictureDecodes();
@@ -817,7 +1032,7 @@ void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage*
     // its share while it hands out the jobs and once every job is handed out.
     const size_t threads = size_t(std::clamp(QThread::idealThreadCount() - 1, 1, 7));
     const size_t started = StartThreads(run, std::min(run->Jobs.size() - 1, threads));
-    // The bytes are read here, a few sources at a time: a job for each thread and one more.
+    // The streams are read here, a few at a time: a job for each thread and one more.
     const size_t holdAtMost = started + 1;
     std::unique_lock<std::mutex> lock(run->Mutex);
     {
@@ -827,7 +1042,7 @@ void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage*
             for (const auto& job : run->Jobs)
             {
                 job->Plan();
-                if (job->NeedsBytes)
+                if (job->ReadsStream)
                 {
                     const size_t bytes = size_t(std::max<qint64>(job->SourceByteCount(), 0));
                     while (run->Holding >= holdAtMost || !run->MayRead(*job, bytes))
@@ -836,11 +1051,11 @@ void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage*
                     lock.unlock();
                     try
                     {
-                        job->HeldBytes = job->ReadBytes();
+                        job->HeldBytes = job->ReadStream();
                     }
                     catch (...)
                     {
-                        // Left to the render, which reads the bytes itself.
+                        // Left to the render, which reads the stream itself.
                     }
                     lock.lock();
                     job->HoldsBytes = true;
@@ -862,7 +1077,6 @@ void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage*
     while (run->Unfinished > 0)
         if (!run->RunOne(lock))
             run->Changed.wait(lock);
-    PeakInFlight = run->PeakInFlight;
     // A thread that starts only now finds nothing to do and holds nothing of the jobs.
     run->Jobs.clear();
     lock.unlock();
@@ -872,6 +1086,7 @@ void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage*
 void ReleaseDecodedPictures()
 {
     TheDecodedPictures().Clear();
+    TheFailedSources().Clear();
 }
 
 BOOL CanReadPictureSource(const CString& name, int store)

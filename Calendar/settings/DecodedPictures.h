@@ -2,16 +2,16 @@
 // Decoding of picture sources, shared by everything that draws a photo of the user's: picture objects,
 // texture fills and the dialogs' texture previews. A source is a file on disk or a stream of the open
 // document's temporary storage. It is decoded at the level that fits the size drawn: its full size, or a
-// half, a quarter, an eighth ... of it each way. Each level has one way of being made: a JPEG photo's
-// levels down to an eighth by its decoder's own scaling alone, every other level (each level of another
-// picture but its full size) from the level twice as large by averaging every pixel. The decoded
-// levels are kept, within a budget, for the renders that follow, for as long as the file or stream is
-// what it was when it was decoded; a level is the same pixels whether it was decoded anew, made beside a
-// larger level or made from a kept larger one, so the same page at the same zoom is drawn from the same
-// pixels whatever was drawn before it.
+// half, a quarter, an eighth ... of it each way. Each level is the same pixels however it is made: a JPEG
+// photo's levels down to an eighth are its decoder's own scaling, every other level the level twice as
+// large halved (Gdiplus::HalvePicture), whether the decoder gives it (halving the rows as they come) or
+// it is made from a kept larger level. The decoded levels are kept, within a budget, for the renders that
+// follow, for as long as the file or stream is what it was when it was decoded, so the same page at the
+// same zoom is drawn from the same pixels whatever was drawn before it.
 
 #include "platform/core/CString.h"
 #include "platform/core/WinTypes.h"
+#include "platform/graphics/ImageCodec.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -34,11 +34,15 @@ class Bitmap;
 // The open document's temporary storage (theEnvParam.CurrentDocument), or null without a document.
 CompoundStorage* DocumentStorage();
 
-// The source read once: its format and pixel size from its first bytes, and its pixels decoded at the
-// level asked for. Decoded levels are kept for the renders that follow (a resize, a zoom, an undo, a
-// colour change redraw the same photo again and again), each level of a source an entry of its own. A
-// level made by averaging is made from a kept larger level it descends from, when there is one, without
-// reading the source again; a level of a JPEG photo's decoder is always decoded.
+// The source as its header tells it: its format, its pixel size and what decoding it holds, parsed from
+// its first bytes, which are not kept; and its pixels decoded at the level asked for. Decoded levels are
+// kept for the renders that follow (a resize, a zoom, an undo, a colour change redraw the same photo
+// again and again), each level of a source an entry of its own. A level made by averaging is made from a
+// kept larger level it descends from, when there is one, without reading the source again; a level of a
+// JPEG photo's decoder is always decoded. A file is read as the decoder needs its bytes, on the thread
+// that decodes it; a stream of the storage is read whole for its decode, on the calling thread. A source
+// whose decode failed (damaged, or too large to decode) is remembered as such until it changes, and not
+// decoded again.
 class PictureSourceData
 {
 public:
@@ -46,24 +50,34 @@ public:
     PictureSourceData(const CString& name, int store, CompoundStorage* storage = DocumentStorage());
 
     // The file or stream exists and holds bytes.
-    bool Exists() const { return m_kept || !m_head.isEmpty(); }
+    bool Exists() const { return m_exists; }
     // The picture's own pixel size: from the header, or from the pixels once decoded; invalid before
     // that when the header does not tell it.
-    QSize FullSize() const { return m_fullSize; }
+    QSize FullSize() const { return m_header.Size; }
     // A JPEG photo, which the decoder shrinks by a half, a quarter or an eighth while decoding.
-    bool ShrinksWhileDecoding() const { return m_jpeg; }
+    bool ShrinksWhileDecoding() const { return m_header.ShrinksWhileDecoding; }
+    // What the header tells: the format, the size, what a decode holds, whether it is refused for its size.
+    const Gdiplus::PictureHeader& Header() const { return m_header; }
+    // The source's decode failed before and the source is what it was then: it is not decoded again.
+    bool FailedBefore() const { return m_failed; }
     // The pixels, covering the whole picture at no less than fraction of its full size in each direction
-    // (1 or more: the full size): the smallest level that does. Null when they cannot be decoded.
+    // (1 or more: the full size): the smallest level that does. Null when they cannot be decoded; a
+    // picture too large to decode is then counted as a failed render bitmap (CountFailedRenderBitmap),
+    // whether it was decoded now or failed before.
     std::unique_ptr<Gdiplus::Bitmap> Decode(double fraction);
     // The pixels, covering the whole picture with at least needed pixels in each direction (at most the
     // full size; an invalid size asks for the full size): the smallest level that does, a JPEG photo no
-    // smaller than an eighth. Null when they cannot be decoded.
+    // smaller than an eighth. Null as for Decode.
     std::unique_ptr<Gdiplus::Bitmap> DecodeToCover(QSize needed);
     // The level (1 the full size, 2 a half each way, 4 a quarter ...) whose pixels are the fewest that
     // cover the need (a JPEG photo's no smaller than an eighth); 1 while the full size is not known.
     int LevelToCover(QSize needed) const;
     // The bytes the level's pixels take; 0 while the full size is not known.
     size_t LevelBytes(int level) const;
+    // The largest level the level is made from by halving (itself when it is not): a JPEG photo's
+    // levels down to an eighth are its decoder's own, any other picture's are halvings of its full size. A
+    // kept level from this one to the level itself makes it.
+    int DecoderLevel(int level) const;
 
     // Where the source lies and what it is now: a changed file or stream is decoded anew.
     struct Identity
@@ -87,22 +101,29 @@ public:
 private:
     friend class PictureDecodeJob;
 
+    void Describe();
     void ReadHead();
-    void ReadWhole();
+    // A stream's whole bytes, read for its decode (on the calling thread).
+    void ReadStream();
     // The pixels of the level: kept, made from a kept larger level or from larger (the pixels of level
-    // largerLevel, made just before) where the level is made by averaging, or else decoded (reading the
-    // source when it was not read yet, unless readAllowed is false, as on a worker thread). Null when
-    // they cannot be had. The level is kept, among an output's decodes when forOutput.
+    // largerLevel, made just before) where the level is made by averaging, or else decoded (a stream
+    // only when it was read or readAllowed, as it is not on a worker thread). Null when they cannot be
+    // had. The level is kept, among an output's decodes when forOutput. A decode that fails is
+    // remembered; for a render (countFailure), a picture too large to decode counts as a failed render.
     std::unique_ptr<Gdiplus::Bitmap> PixelsAtLevel(int level, bool readAllowed, bool forOutput,
-                                                   const Gdiplus::Bitmap* larger = nullptr,
+                                                   bool countFailure, const Gdiplus::Bitmap* larger = nullptr,
                                                    int largerLevel = 0);
-    // The largest level the level is made from by averaging (itself when it is not): the level the
-    // decoder gives, a JPEG photo's down to an eighth, any other picture's full size. A kept level from
-    // this one to the level itself makes it.
-    int DecoderLevel(int level) const;
-    // The pixels the decoder gives for the level (DecoderLevel); decodedLevel tells which level they are
-    // (the full size when a JPEG photo's scaled decode fails). Not kept.
-    QImage Decoded(int level, bool readAllowed, int& decodedLevel);
+    // The outcome of a decode that gave no pixels.
+    enum class DecodeOutcome
+    {
+        Decoded,
+        // The file is no longer the one planned, or the stream was not read: nothing tried.
+        NotTried,
+        Failed,
+    };
+    // The pixels the decoder gives for the level; decodedLevel tells which level they are (the full
+    // size when the decoder gave the whole picture). Not kept.
+    QImage Decoded(int level, bool readAllowed, int& decodedLevel, DecodeOutcome& outcome);
     // What the level's pixels measure: invalid (the full size, whatever it is) for level 1.
     QSize LevelSize(int level) const;
     // The bytes of the whole source, read or not.
@@ -112,17 +133,13 @@ private:
     int m_store = 0;
     CompoundStorage* m_storage = nullptr;
     Identity m_identity;
-    // The first bytes, which tell the format and the size; empty when the source was not read.
-    QByteArray m_head;
-    // The whole source once read for a decode (m_head alone when it holds the whole source).
+    Gdiplus::PictureHeader m_header;
+    bool m_exists = false;
+    // A stream's whole bytes, read for a decode and given back after it.
     QByteArray m_bytes;
     bool m_readWhole = false;
-    QSize m_fullSize;
-    bool m_jpeg = false;
-    // Decoded pixels of this source were kept from an earlier render.
-    bool m_kept = false;
+    bool m_failed = false;
 };
-
 // The picture of a resource reference (CResImage), decoded through the kept decoded pictures: a file, a
 // stream of the storage, or a built-in texture (its stream, unpacked from the pack in the resource folder
 // the first time, as CResImage::OpenBitmap does). A bitmap built into the program is small and is opened
@@ -158,20 +175,21 @@ struct PictureNeed
 // there instead of decoding them one after another: the needs of one source are taken together and the
 // source is decoded once for the levels made by averaging (a JPEG photo once for each level its decoder
 // makes). Planned from the headers: a level already kept (or made from a kept larger one) is not decoded
-// again, nor is a source whose size its header does not tell, and a level the budget cannot keep until
-// the render draws it (larger than the budget, or beyond what the budget holds of the levels before it
-// in the render's order) is left to the render, so that nothing is decoded twice. Several sources are
-// decoded side by side on threads of their own, within a bound on the bytes the decodes hold at once
-// (the pixels of a whole decode, or of a JPEG photo's scaled one, the levels made and the source's bytes):
-// the budget, one decode however large always allowed. The bytes are read on the calling thread (the
-// storage is used by the user-interface thread alone), a few sources at a time, and the calling thread
-// decodes beside the threads, so that it ends the work alone when no thread starts. A decode that fails
-// leaves its picture to the render. Returns when every decode has ended.
+// again, and the kept levels counted on stay kept until the decodes end; a source whose size its header
+// does not tell, one too large to decode and one whose decode failed before are left to the render, and
+// so is a level the budget cannot keep until the render draws it (larger than the budget, or beyond what
+// the budget holds of the levels before it in the render's order), so that nothing is decoded twice.
+// Several sources are decoded side by side on threads of their own, a file opened and read by the thread
+// that decodes it, within the budget for what the process holds of pictures: the kept decoded pictures of
+// the same kind (screen or output) together with what each running decode holds at its peak, as its
+// header prices it (Gdiplus::DecodeHoldsBytes: the decoder's own arrays, the pixels it gives, the levels
+// made) and the bytes of a stream read for it; one decode however large always allowed. A stream is read
+// whole on the calling thread (the storage is used by the user-interface thread alone), a few at a time,
+// and the calling thread decodes beside the threads, so that it ends the work alone when no thread
+// starts. A decode that fails leaves its picture to the render. Returns when every decode has ended.
 void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage* storage = DocumentStorage());
 // How many of the decodes (Gdiplus::PictureDecodes) DecodePicturesAhead made so far.
 long long PictureDecodesAhead();
-// The most bytes the decodes of the last DecodePicturesAhead were planned to hold at once.
-size_t PeakDecodeBytesInFlight();
 // Starts work on a thread that nothing waits for at exit; throws when no thread can be made. By default a
 // detached thread of its own; for tests, a starter may keep the work and run it late or never, as when
 // the system makes no thread and nothing tells. An empty function restores the default.
@@ -194,7 +212,10 @@ bool DecodingForOutput();
 
 // The decoded pictures kept for rendering take at most this many bytes by default: the screen's as many,
 // and apart from them an output's as many again; beyond the budget the least recently used of the same
-// kind go first. Decoding ahead holds no more than this at once either, but for one decode larger than it.
+// kind go first. Decoding ahead holds, together with the kept pictures of its kind, no more than this at
+// once either (what each decode holds at its peak, as its header prices it, with a stream's bytes), but
+// for one decode started alone beyond it. What a render decodes for itself is held beside the budget
+// while it decodes.
 inline constexpr size_t DefaultDecodedPictureBudget = size_t(256) << 20;
 void SetDecodedPictureBudget(size_t bytes);
 // The bytes the kept decoded pictures take now, the screen's and an output's together.

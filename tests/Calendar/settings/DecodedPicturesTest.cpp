@@ -12,14 +12,21 @@
 #include "Calendar/settings/CFontstyle.h"
 #include "Calendar/settings/CResImage.h"
 #include "Calendar/settings/FillBrush.h"
+#include "Calendar/settings/RenderAllowance.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/TextureBrush.h"
+#include "platform/system/ProcessMemory.h"
+#include "tests/platform/graphics/DetailedPicture.h"
+#include "tests/platform/graphics/OversizedPicture.h"
 #include "tests/platform/graphics/StripedPicture.h"
+#include "tests/platform/system/ResidentMemory.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -71,31 +78,47 @@ std::vector<std::uint8_t> FilledPicture(int w, int h, QRgb colour, const char* f
     return Encoded(image, format);
 }
 
-// A picture with detail down to single pixels (soft gradients under a fine grain), as a photo has: any
-// two ways of shrinking it that are not the same give other pixels.
-QImage DetailedPicture(int w, int h, int seed)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    quint32 state = 2654435761u * quint32(seed + 1);
-    for (int y = 0; y < h; ++y)
-    {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < w; ++x)
-        {
-            state = state * 1664525u + 1013904223u;
-            const int grain = int(state >> 26) - 32;
-            line[x] = qRgb(std::clamp(x * 255 / w + grain, 0, 255), std::clamp(y * 255 / h - grain, 0, 255),
-                           std::clamp(128 + grain * 2, 0, 255));
-        }
-    }
-    return image;
-}
-
 // A need of the picture that takes exactly the level (its full size divided by the level).
 PictureNeed NeedAtLevel(const QString& path, int level)
 {
     return {FromQString(path), STORE_FILE,
             [level](QSize full) { return QSize(full.width() / level, full.height() / level); }};
+}
+
+// Runs the current test again in a new process of this test program (a forked one would share the state
+// of threads it does not have), with the variables set; the child tells itself by them. Its exit status,
+// or -1 when it did not end within the bound (it is then killed) or was ended by a signal.
+int RunCurrentTestInNewProcess(const std::vector<std::pair<const char*, QByteArray>>& variables)
+{
+    const std::string filter = std::string("--gtest_filter=") +
+                               ::testing::UnitTest::GetInstance()->current_test_suite()->name() + "." +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const pid_t child = ::fork();
+    if (child == -1)
+        return -1;
+    if (child == 0)
+    {
+        for (const auto& [name, value] : variables)
+            ::setenv(name, value.constData(), 1);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, STDOUT_FILENO);
+        char* const arguments[] = {const_cast<char*>("settings_tests"), const_cast<char*>(filter.c_str()),
+                                   nullptr};
+        ::execv("/proc/self/exe", arguments);
+        ::_exit(127);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    QDeadlineTimer deadline(120000);
+    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && !deadline.hasExpired())
+        QThread::msleep(20);
+    if (ended == 0)
+    {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return -1;
+    }
+    return ended == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class TexturePictureTest : public DocumentFixture
@@ -485,8 +508,8 @@ TEST_F(TexturePictureTest, OnePhotoNeededAtSeveralSizesIsDecodedOnceForTheLevels
 
 // A level of a picture is the same pixels however it was reached: decoded for itself, made in one batch
 // beside a larger need of the same picture, or made after a larger level was kept. A JPEG photo's level
-// is its decoder's own scaling; every other level is made from the level twice as large by averaging.
-// The picture's sides divide by no level evenly.
+// down to an eighth is its decoder's own scaling; every other level is the level twice as large halved
+// (Gdiplus::HalvePicture), which the decoder gives directly. The picture's sides divide by no level evenly.
 TEST_F(TexturePictureTest, ALevelIsTheSamePixelsHoweverItWasReached)
 {
     const QImage picture = DetailedPicture(1603, 1203, 7);
@@ -519,12 +542,15 @@ TEST_F(TexturePictureTest, ALevelIsTheSamePixelsHoweverItWasReached)
         ReleaseDecodedPictures();
         const QImage fresh = decodeToCover(size);
         ASSERT_EQ(fresh.size(), size);
-        // The rule itself: the decoder's scaling, or each level averaged from the one before it.
+        // The rule itself: the codec's level, which is the decoder's own level (a JPEG photo's down to an
+        // eighth, any other picture's full size) halved step by step.
         const QByteArray encoded(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-        QImage expected = Gdiplus::DecodePictureLevel(
-            encoded, std::string_view(c.Format) == "JPEG" ? std::min(c.Level, 8) : 1);
-        for (int level = 2; expected.size() != size; level *= 2)
-            expected = Gdiplus::ReducePicture(expected, QSize(full.width() / level, full.height() / level));
+        const int decoderLevel = std::string_view(c.Format) == "JPEG" ? std::min(c.Level, 8) : 1;
+        QImage expected = Gdiplus::DecodePictureLevel(encoded, decoderLevel);
+        for (int level = decoderLevel; level < c.Level; level *= 2)
+            expected = Gdiplus::HalvePicture(expected);
+        ASSERT_EQ(expected.size(), size);
+        EXPECT_EQ(Gdiplus::DecodePictureLevel(encoded, c.Level), expected);
         EXPECT_EQ(fresh.convertToFormat(expected.format()), expected);
 
         ReleaseDecodedPictures();
@@ -642,68 +668,107 @@ TEST_F(TexturePictureTest, TheProgramEndsWhenTheDecodingThreadsNeverRan)
     for (const char* mode : {"never", "run"})
     {
         SCOPED_TRACE(mode);
-        const std::string filter = std::string("--gtest_filter=") +
-                                   ::testing::UnitTest::GetInstance()->current_test_suite()->name() + "." +
-                                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        const QByteArray folder = m_dir.path().toLocal8Bit();
-        const pid_t child = ::fork();
-        ASSERT_NE(child, -1);
-        if (child == 0)
-        {
-            ::setenv(ChildMode, mode, 1);
-            ::setenv(ChildFolder, folder.constData(), 1);
-            const int quiet = ::open("/dev/null", O_WRONLY);
-            ::dup2(quiet, STDOUT_FILENO);
-            char* const arguments[] = {const_cast<char*>("settings_tests"), const_cast<char*>(filter.c_str()),
-                                       nullptr};
-            ::execv("/proc/self/exe", arguments);
-            ::_exit(127);
-        }
-        int status = 0;
-        pid_t ended = 0;
-        QDeadlineTimer deadline(60000);
-        while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && !deadline.hasExpired())
-            QThread::msleep(20);
-        if (ended == 0)
-        {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            FAIL() << "the program did not end";
-        }
-        ASSERT_EQ(ended, child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(RunCurrentTestInNewProcess({{ChildMode, mode}, {ChildFolder, m_dir.path().toLocal8Bit()}}),
+                  0)
+            << "the program did not end, or not as it should";
     }
 }
 
-// Photos decoded whole (PNG) hold their whole pixels while they decode: decoded ahead within a bound of
-// the budget, one at a time when two do not fit, and yet each once.
-TEST_F(TexturePictureTest, WholeDecodesAheadStayWithinTheBudget)
+// A page of large photos decoded ahead with a small budget: the process grows by no more than the budget
+// and one decode's working set (as its header prices it, with the file's bytes for a decoder that does
+// not stream them), plus a fixed allowance of 24 MB for what the process allocates meanwhile besides the
+// pictures (the threads' stacks and heaps). Each photo decoded once, its level kept. Detailed PNG photos,
+// and progressive JPEG photos, whose decoder holds the whole picture's coefficients whatever the scale.
+// Measured as the peak resident memory of a new process of this test program, which has decoded nothing
+// but a small picture of the format before, and runs with the one heap the designer runs with.
+TEST_F(TexturePictureTest, DecodesAheadStayWithinTheBudgetAndOneDecode)
 {
-    constexpr int W = 1200, H = 900;
-    std::vector<QString> photos;
-    qint64 largestFile = 0;
-    for (int i = 0; i < 4; ++i)
+    static const char* const ChildFolder = "VELMO_TEST_DECODE_MEMORY_FOLDER";
+    static const char* const ChildFormat = "VELMO_TEST_DECODE_MEMORY_FORMAT";
+    constexpr int Photos = 8, Level = 8;
+    constexpr size_t Budget = size_t(8) << 20;
+    constexpr double Allowance = 24.0 * 1048576.0;
+    const auto photoPath = [](const QString& folder, const QString& format, int i)
+    { return folder + QStringLiteral("/photo%1.").arg(i) + format; };
+    const auto resultPath = [](const QString& folder) { return folder + QStringLiteral("/result.txt"); };
+    if (const char* format = std::getenv(ChildFormat))
     {
-        photos.push_back(m_dir.filePath(QStringLiteral("whole%1.png").arg(i)));
-        const std::vector<std::uint8_t> bytes = Encoded(DetailedPicture(W, H, i), "PNG");
-        WriteWholeFile(FromQString(photos.back()), bytes);
-        largestFile = std::max(largestFile, qint64(bytes.size()));
+        ShareOneHeapAmongThreads();
+        const QString folder = QString::fromLocal8Bit(std::getenv(ChildFolder));
+        SetDecodedPictureBudget(Budget);
+        PictureSourceData(FromQString(folder + QStringLiteral("/small.") + QLatin1String(format)), STORE_FILE)
+            .DecodeToCover(QSize());
+        ReleaseDecodedPictures();
+        std::vector<PictureNeed> needs;
+        double oneDecode = 0.0;
+        size_t kept = 0;
+        for (int i = 0; i < Photos; ++i)
+        {
+            const QString path = photoPath(folder, QLatin1String(format), i);
+            needs.push_back(NeedAtLevel(path, Level));
+            const PictureSourceData source(FromQString(path), STORE_FILE);
+            const double file = source.Header().Streams ? 0.0 : double(QFileInfo(path).size());
+            oneDecode = std::max(oneDecode, double(Gdiplus::DecodeHoldsBytes(source.Header(), Level)) + file);
+            kept += source.LevelBytes(Level);
+        }
+        ReturnFreeMemory();
+        ResetPeakResident();
+        const double before = ResidentBytes();
+        const long long decodes = Gdiplus::PictureDecodes();
+        DecodePicturesAhead(needs);
+        const double growth = PeakResidentBytes() - before;
+        QFile result(resultPath(folder));
+        if (!result.open(QIODevice::WriteOnly))
+            std::exit(2);
+        result.write(QStringLiteral("%1 %2 %3 %4")
+                         .arg(growth, 0, 'f', 0)
+                         .arg(double(Budget) + oneDecode + Allowance, 0, 'f', 0)
+                         .arg(Gdiplus::PictureDecodes() - decodes)
+                         .arg(DecodedPictureBytes() == kept ? 1 : 0)
+                         .toLatin1());
+        result.close();
+        std::exit(0);
     }
-    const size_t whole = size_t(W) * H * 4;
-    // A decode to the eighth holds the whole picture, its half, quarter and eighth, and the file's bytes.
-    const size_t job = whole + whole / 4 + whole / 16 + size_t(W / 8) * (H / 8) * 4 + size_t(largestFile);
-    const size_t budget = whole * 3 / 2;
-    SetDecodedPictureBudget(budget);
-    std::vector<PictureNeed> needs;
-    for (const QString& path : photos)
-        needs.push_back(NeedAtLevel(path, 8));
-    const long long decodes = Gdiplus::PictureDecodes();
-    DecodePicturesAhead(needs);
-    EXPECT_EQ(Gdiplus::PictureDecodes(), decodes + 4);
-    EXPECT_EQ(DecodedPictureBytes(), 4 * size_t(W / 8) * (H / 8) * 4);
-    EXPECT_GE(PeakDecodeBytesInFlight(), whole);
-    EXPECT_LE(PeakDecodeBytesInFlight(), std::max(budget, job));
+    struct Case
+    {
+        const char* Format;
+        int W, H;
+        bool Progressive;
+    };
+    for (const Case& c : {Case{"png", 2400, 1600, false}, Case{"jpg", 4000, 3000, true}})
+    {
+        SCOPED_TRACE(c.Format);
+        const QString format = QLatin1String(c.Format);
+        QByteArray bytes;
+        {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, c.Format == std::string_view("png") ? "png" : "jpeg");
+            writer.setQuality(90);
+            writer.setProgressiveScanWrite(c.Progressive);
+            ASSERT_TRUE(writer.write(DetailedPicture(c.W, c.H, 1)));
+        }
+        // The same photo in files of their own: each is a source of its own.
+        for (int i = 0; i < Photos; ++i)
+            WriteWholeFile(FromQString(photoPath(m_dir.path(), format, i)),
+                           std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        WriteWholeFile(
+            FromQString(m_dir.filePath(QStringLiteral("small.") + format)),
+            Encoded(DetailedPicture(64, 48, 2), c.Format == std::string_view("png") ? "PNG" : "JPEG"));
+        ASSERT_EQ(
+            RunCurrentTestInNewProcess({{ChildFormat, c.Format}, {ChildFolder, m_dir.path().toLocal8Bit()}}),
+            0);
+        QFile result(resultPath(m_dir.path()));
+        ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+        const QList<QByteArray> figures = result.readAll().split(' ');
+        ASSERT_EQ(figures.size(), 4);
+        EXPECT_LE(figures[0].toDouble() / 1048576.0, figures[1].toDouble() / 1048576.0)
+            << "MB grown, against the bound";
+        RecordProperty(std::string(c.Format) + "_grown_MB", int(figures[0].toDouble() / 1048576.0));
+        RecordProperty(std::string(c.Format) + "_bound_MB", int(figures[1].toDouble() / 1048576.0));
+        EXPECT_EQ(figures[2].toInt(), Photos) << "decodes";
+        EXPECT_EQ(figures[3].toInt(), 1) << "each photo's level kept";
+    }
 }
 
 // A level the budget cannot keep until the render draws it is left to the render, not decoded ahead to
@@ -826,6 +891,98 @@ TEST_F(TexturePictureTest, AnOutputsDecodesAreGivenBackWhenItEnds)
     const long long decodes = Gdiplus::PictureDecodes();
     EXPECT_EQ(Tile(300, 200), screen);
     EXPECT_EQ(Gdiplus::PictureDecodes(), decodes);
+}
+
+// The kept levels a batch of decodes ahead makes others from stay kept until it ends, whatever its own new
+// levels push out: the level of one photo made from its kept half is not decoded again, and a new level
+// that the budget cannot keep beside the kept half is left to the render. The threads' work never runs,
+// so that the calling thread makes the levels in the render's order.
+TEST_F(TexturePictureTest, KeptLevelsADecodeAheadCountsOnAreNotDecodedAgain)
+{
+    const QString counted = m_dir.filePath(QStringLiteral("counted.png"));
+    const QString other = m_dir.filePath(QStringLiteral("other.png"));
+    WriteWholeFile(FromQString(counted), FilledPicture(800, 600, Blue, "PNG"));
+    WriteWholeFile(FromQString(other), FilledPicture(800, 600, Red, "PNG"));
+    const size_t half = size_t(400 * 300 * 4), quarter = size_t(200 * 150 * 4);
+    // Room for the kept half and the quarter made from it, not for the other photo's half beside them.
+    SetDecodedPictureBudget(half + quarter + 1000);
+    KeptThreadWork neverRun;
+    SetDecodeThreadStarter(neverRun.Starter());
+    ASSERT_NE(PictureSourceData(FromQString(counted), STORE_FILE).DecodeToCover(QSize(400, 300)), nullptr);
+
+    const long long decodes = Gdiplus::PictureDecodes();
+    DecodePicturesAhead({NeedAtLevel(other, 2), NeedAtLevel(counted, 4)});
+    std::unique_ptr<Gdiplus::Bitmap> quarterPixels =
+        PictureSourceData(FromQString(counted), STORE_FILE).DecodeToCover(QSize(200, 150));
+    ASSERT_NE(quarterPixels, nullptr);
+    EXPECT_TRUE(ColourNear(quarterPixels->Image().pixel(100, 75), Blue));
+    EXPECT_EQ(Gdiplus::PictureDecodes(), decodes);
+    std::unique_ptr<Gdiplus::Bitmap> otherPixels =
+        PictureSourceData(FromQString(other), STORE_FILE).DecodeToCover(QSize(400, 300));
+    ASSERT_NE(otherPixels, nullptr);
+    EXPECT_TRUE(ColourNear(otherPixels->Image().pixel(200, 150), Red));
+    EXPECT_EQ(Gdiplus::PictureDecodes(), decodes + 1);
+    EXPECT_LE(DecodedPictureBytes(), half + quarter + 1000);
+}
+
+// The bytes of a PNG whose compressed pixels are damaged (its header sound): no decoder gives its pixels.
+std::vector<std::uint8_t> DamagedPng(int w, int h)
+{
+    std::vector<std::uint8_t> bytes = FilledPicture(w, h, Red, "PNG");
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const size_t pixels = text.find("IDAT");
+    if (pixels != std::string_view::npos && pixels + 8 < bytes.size())
+        for (size_t i = pixels + 4; i < std::min(bytes.size() - 12, pixels + 12); ++i)
+            bytes[i] ^= 0x5A;
+    return bytes;
+}
+
+// A texture whose picture cannot be drawn is not decoded again at every render nor decoded ahead: a
+// damaged one is decoded once and then drawn as missing, counting no failed render; one whose header
+// tells a size too large to decode is never decoded, and every render of it counts a failed render (an
+// output stops with its message). Rewritten with a sound picture, it is drawn.
+TEST_F(TexturePictureTest, APictureThatCannotBeDecodedIsNotDecodedAgainUntilItChanges)
+{
+    struct Case
+    {
+        const char* What;
+        std::function<std::vector<std::uint8_t>()> Bytes;
+        long long Decodes;
+        bool CountsFailedRenders;
+    };
+    const Case cases[] = {
+        {"damaged", [] { return DamagedPng(48, 48); }, 1, false},
+        {"too large",
+         []
+         {
+             const QByteArray png = BlackPng(OversizedPictureSide, OversizedPictureSide);
+             return std::vector<std::uint8_t>(png.begin(), png.end());
+         },
+         0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        ReleaseDecodedPictures();
+        const QString path = m_dir.filePath(QStringLiteral("unreadable.png"));
+        WriteWholeFile(FromQString(path), c.Bytes());
+        UseFile(path);
+        const long long decodes = Gdiplus::PictureDecodes();
+        for (int render = 0; render < 3; ++render)
+        {
+            SCOPED_TRACE(render);
+            std::vector<PictureNeed> needs;
+            CollectTexturePicture(m_style, 1.0f, 64, 64, needs);
+            DecodePicturesAhead(needs);
+            const long long failed = FailedRenderBitmaps();
+            EXPECT_TRUE(Tile(64, 64).isNull());
+            EXPECT_EQ(FailedRenderBitmaps() > failed, c.CountsFailedRenders);
+        }
+        EXPECT_EQ(Gdiplus::PictureDecodes() - decodes, c.Decodes);
+
+        WriteWholeFile(FromQString(path), FilledPicture(64, 64, Green, "PNG"));
+        EXPECT_TRUE(ColourNear(TileCentre(64, 64), Green));
+    }
 }
 
 } // namespace
