@@ -522,13 +522,14 @@ QImage PictureSourceData::Decoded(int level, bool readAllowed, int& decodedLevel
 {
     outcome = DecodeOutcome::NotTried;
     QImage image;
+    bool refused = false;
     if (m_store == STORE_FILE)
     {
         // Opened here, on the thread that decodes, and read as the decoder needs it.
         QFile file(QString::fromStdString(CFile::LocalPath(m_name)));
         if (!OpenPlannedFile(file, m_identity))
             return {};
-        image = Gdiplus::DecodePictureLevel(file, level);
+        image = Gdiplus::DecodePictureLevel(file, level, &refused);
     }
     else
     {
@@ -536,9 +537,10 @@ QImage PictureSourceData::Decoded(int level, bool readAllowed, int& decodedLevel
             ReadStream();
         if (!m_readWhole)
             return {};
-        image = Gdiplus::DecodePictureLevel(m_bytes, level);
+        image = Gdiplus::DecodePictureLevel(m_bytes, level, &refused);
     }
-    outcome = image.isNull() ? DecodeOutcome::Failed : DecodeOutcome::Decoded;
+    outcome = image.isNull() ? (refused ? DecodeOutcome::RefusedForSize : DecodeOutcome::Failed)
+                             : DecodeOutcome::Decoded;
     if (image.isNull())
         return {};
     // The level asked for, or else the whole picture, to be halved to the level.
@@ -593,7 +595,6 @@ std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::PixelsAtLevel(int level, boo
     else
     {
         DecodeOutcome outcome = DecodeOutcome::NotTried;
-        const long long refusedBefore = Gdiplus::PictureDecodesRefusedForSize();
         pixels = Decoded(level, readAllowed, from, outcome);
         if (outcome == DecodeOutcome::NotTried && readAllowed && m_store == STORE_FILE)
         {
@@ -601,14 +602,10 @@ std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::PixelsAtLevel(int level, boo
             Describe();
             return PixelsAtLevel(level, false, forOutput, countFailure);
         }
-        if (outcome == DecodeOutcome::Failed)
+        if (outcome == DecodeOutcome::Failed || outcome == DecodeOutcome::RefusedForSize)
         {
-            // Too large to decode when the decoder counted a refusal meanwhile (the count is the
-            // process's: another thread's refusal at the same moment may be taken for this one's, and the
-            // picture is then counted as too large at the renders that follow, where it would count as
-            // unreadable).
             m_failed = true;
-            m_header.RefusedForSize = Gdiplus::PictureDecodesRefusedForSize() != refusedBefore;
+            m_header.RefusedForSize = outcome == DecodeOutcome::RefusedForSize;
             TheFailedSources().Remember({m_identity, m_header});
         }
     }

@@ -120,6 +120,8 @@ private:
         // The file is no longer the one planned, or the stream was not read: nothing tried.
         NotTried,
         Failed,
+        // A sound picture whose decode to the level would hold more than one decode may.
+        RefusedForSize,
     };
     // The pixels the decoder gives for the level; decodedLevel tells which level they are (the full
     // size when the decoder gave the whole picture). Not kept.

@@ -161,8 +161,10 @@ static LevelDecode DecodeWithQt(QIODevice& source, qint64 start, const QByteArra
     return result;
 }
 
-QImage DecodePictureLevel(QIODevice& source, int level)
+QImage DecodePictureLevel(QIODevice& source, int level, bool* refusedForSize)
 {
+    if (refusedForSize)
+        *refusedForSize = false;
     PrepareDecoders();
     ++Decodes;
     level = std::max(level, 1);
@@ -174,6 +176,8 @@ QImage DecodePictureLevel(QIODevice& source, int level)
     if (DecodeRefused(header, level))
     {
         ++DecodesRefusedForSize;
+        if (refusedForSize)
+            *refusedForSize = true;
         return {};
     }
     PictureInput input(source, head);
@@ -190,17 +194,21 @@ QImage DecodePictureLevel(QIODevice& source, int level)
         decode.Level = HalvePictureTimes(std::move(decode.Level), HalvingsForLevel(level));
     }
     if (decode.RefusedForSize)
+    {
         ++DecodesRefusedForSize;
+        if (refusedForSize)
+            *refusedForSize = true;
+    }
     return decode.Level;
 }
 
-QImage DecodePictureLevel(const QByteArray& bytes, int level)
+QImage DecodePictureLevel(const QByteArray& bytes, int level, bool* refusedForSize)
 {
     // A shallow copy: the buffer reads the caller's bytes without copying them.
     QByteArray data = bytes;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    return DecodePictureLevel(buffer, level);
+    return DecodePictureLevel(buffer, level, refusedForSize);
 }
 
 QImage DecodePicture(const QByteArray& bytes)

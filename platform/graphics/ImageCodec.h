@@ -113,9 +113,11 @@ void PrepareDecoders();
 // rows come where the decoder streams them. The result is 32-bit ARGB, or RGB32 for a picture without
 // alpha; a null image when nothing can decode the bytes, or when the header is refused for its size or
 // the decode to the level would hold more than MaxDecodeBytes (DecodeHoldsBytes), before any decoder runs
-// (counted in PictureDecodesRefusedForSize). One attempt a call: a failed decode is not tried again.
-QImage DecodePictureLevel(QIODevice& source, int level);
-QImage DecodePictureLevel(const QByteArray& bytes, int level);
+// (counted in PictureDecodesRefusedForSize, and told through refusedForSize when given, so that a caller
+// among several decoding threads knows its own refusal). One attempt a call: a failed decode is not tried
+// again.
+QImage DecodePictureLevel(QIODevice& source, int level, bool* refusedForSize = nullptr);
+QImage DecodePictureLevel(const QByteArray& bytes, int level, bool* refusedForSize = nullptr);
 // The whole picture: DecodePictureLevel at level 1.
 QImage DecodePicture(const QByteArray& bytes);
 

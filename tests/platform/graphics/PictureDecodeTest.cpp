@@ -447,8 +447,11 @@ TEST(PictureDecodeTest, HeadersClaimingHugeSizesAreRefusedBeforeDecoding)
             const long long refused = PictureDecodesRefusedForSize();
             const long long decodes = PictureDecodes();
             QImage image;
-            const long long growth = PeakGrowth([&] { image = DecodePictureLevel(c.Bytes, level); });
+            bool refusedHere = false;
+            const long long growth =
+                PeakGrowth([&] { image = DecodePictureLevel(c.Bytes, level, &refusedHere); });
             EXPECT_TRUE(image.isNull());
+            EXPECT_TRUE(refusedHere);
             EXPECT_EQ(PictureDecodesRefusedForSize() - refused, 1);
             EXPECT_EQ(PictureDecodes() - decodes, 1);
             EXPECT_LT(growth, 16ll << 20) << "level " << level;
@@ -533,10 +536,12 @@ TEST(PictureDecodeTest, AProgressiveJpegIsDecodedOncePerAsk)
             CountingBuffer device(&bytes);
             device.open(QIODevice::ReadOnly);
             const long long decodes = PictureDecodes(), refused = PictureDecodesRefusedForSize();
-            const QImage image = DecodePictureLevel(device, level);
+            bool refusedHere = true;
+            const QImage image = DecodePictureLevel(device, level, &refusedHere);
             EXPECT_EQ(!image.isNull(), c.Decodes);
             EXPECT_EQ(PictureDecodes() - decodes, 1);
             EXPECT_EQ(PictureDecodesRefusedForSize(), refused);
+            EXPECT_FALSE(refusedHere) << "a damaged picture is no refusal for size";
             EXPECT_LE(device.BytesRead, bytes.size()) << "read once";
         }
 }
