@@ -22,6 +22,7 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/RecentFileList.h"
 #include "platform/ui/RibbonBar.h"
+#include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <QApplication>
@@ -259,15 +260,17 @@ BOOL CGlimmarkApp::ShowWindowAndOpen(const ShellCommand& command)
     }
     // A large document takes a while to open: the window shows first, with the wait cursor, so that the
     // user sees the designer start. User input waits until the document is open.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_frame->show();
-    const QDeadlineTimer shown(FirstShowTimeoutMs);
-    do
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-    while (!m_frame->windowHandle()->isExposed() && !shown.hasExpired());
-    m_frame->repaint();
-    const BOOL opened = OpenCommandLineFile(command.Path);
-    QApplication::restoreOverrideCursor();
+    BOOL opened = FALSE;
+    {
+        const WaitCursor wait;
+        m_frame->show();
+        const QDeadlineTimer shown(FirstShowTimeoutMs);
+        do
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        while (!m_frame->windowHandle()->isExposed() && !shown.hasExpired());
+        m_frame->repaint();
+        opened = OpenCommandLineFile(command.Path);
+    }
     // A file that cannot be opened has shown its message, and the start ends.
     if (!opened)
         m_frame->hide();

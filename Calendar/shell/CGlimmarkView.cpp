@@ -14,6 +14,7 @@
 #include "platform/system/MessageBox.h"
 #include "platform/system/ProcessMemory.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -28,15 +29,6 @@ namespace
 {
 constexpr int MaxRenderSide = 32767;
 constexpr qint64 MaxRenderPixels = qint64(1) << 28;
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 } // namespace
 
 QRect PrintPlacement(QSizeF printableMm, QSizeF pageMm, double dpiX, double dpiY)

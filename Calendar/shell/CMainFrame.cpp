@@ -14,6 +14,7 @@
 #include "platform/ui/RibbonElement.h"
 #include "platform/ui/RibbonGallery.h"
 #include "platform/ui/RibbonSlider.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QPrintPreviewDialog>
@@ -246,7 +247,7 @@ void CMainFrame::OnZoomSlider()
 
 void CMainFrame::OnApplicationLook(UINT id)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor wait;
     const UINT look = LookOrDefault(id);
     m_application.AppLook = look;
     ApplicationLook::Apply(look);
@@ -255,7 +256,6 @@ void CMainFrame::OnApplicationLook(UINT id)
         GetRibbonBar()->update();
     if (m_application.Profile != nullptr)
         m_application.Profile->WriteProfileInt(LookSection, LookEntry, static_cast<int>(look));
-    QApplication::restoreOverrideCursor();
 }
 
 void CMainFrame::OnTogglePanel()

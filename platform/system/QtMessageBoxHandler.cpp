@@ -45,6 +45,22 @@ int RunBox(const CString& text, const CString& caption, UINT type)
         break;
     }
     QMessageBox box(icon, ToQString(caption), ToQString(text), buttons, QApplication::activeWindow());
+    // A box asked for during work under the wait cursor (a document that cannot be opened) is answered
+    // with the arrow; the wait cursor comes back when it closes.
+    struct ArrowWhileShown
+    {
+        const bool Pushed = QApplication::overrideCursor() != nullptr;
+        ArrowWhileShown()
+        {
+            if (Pushed)
+                QApplication::setOverrideCursor(Qt::ArrowCursor);
+        }
+        ~ArrowWhileShown()
+        {
+            if (Pushed)
+                QApplication::restoreOverrideCursor();
+        }
+    } const arrow;
     switch (box.exec())
     {
     case QMessageBox::Ok:

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -104,6 +106,50 @@ TEST(MessageBoxTest, QtBoxOfAWorkerIsShownByTheUserInterfaceThread)
     EXPECT_EQ(shownText, QStringLiteral(u"文件已修改，是否保存(Y/N)?"));
     EXPECT_EQ(shownTitle, QStringLiteral(u"提示"));
     EXPECT_TRUE(shownOnUserInterfaceThread);
+}
+
+// A box asked for while the program shows the wait cursor (a document that cannot be opened at start-up)
+// is answered with the arrow, and the wait cursor is back once it closes.
+TEST(MessageBoxTest, QtBoxShowsTheArrowOverTheWaitCursor)
+{
+    int argc = 1;
+    char name[] = "system_tests";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QtMessageBoxHandler handler;
+    MessageBoxHandler* previous = SetMessageBoxHandler(&handler);
+
+    // The override cursor while each box was up; none when there was none.
+    std::vector<std::optional<Qt::CursorShape>> shapesWhileShown;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout,
+                     [&]
+                     {
+                         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                         if (!box)
+                             return;
+                         shapesWhileShown.push_back(
+                             QApplication::overrideCursor()
+                                 ? std::optional(QApplication::overrideCursor()->shape())
+                                 : std::nullopt);
+                         box->button(QMessageBox::Ok)->click();
+                     });
+    answerer.start(20);
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    EXPECT_EQ(ShowMessageBox("无法打开文件：a.cal", MB_OK | MB_ICONWARNING), IDOK);
+    ASSERT_TRUE(QApplication::overrideCursor());
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QApplication::restoreOverrideCursor();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // Without a wait cursor the box leaves the cursor alone.
+    EXPECT_EQ(ShowMessageBox("无法打开文件：a.cal", MB_OK), IDOK);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    SetMessageBoxHandler(previous);
+
+    ASSERT_EQ(shapesWhileShown.size(), 2u);
+    EXPECT_EQ(shapesWhileShown[0], Qt::ArrowCursor);
+    EXPECT_EQ(shapesWhileShown[1], std::nullopt);
 }
 
 } // namespace
