@@ -522,14 +522,14 @@ QImage PictureSourceData::Decoded(int level, bool readAllowed, int& decodedLevel
 {
     outcome = DecodeOutcome::NotTried;
     QImage image;
-    bool refused = false;
+    Gdiplus::DecodeResult result = Gdiplus::DecodeResult::Damaged;
     if (m_store == STORE_FILE)
     {
         // Opened here, on the thread that decodes, and read as the decoder needs it.
         QFile file(QString::fromStdString(CFile::LocalPath(m_name)));
         if (!OpenPlannedFile(file, m_identity))
             return {};
-        image = Gdiplus::DecodePictureLevel(file, level, &refused);
+        image = Gdiplus::DecodePictureLevel(file, level, &result);
     }
     else
     {
@@ -537,8 +537,10 @@ QImage PictureSourceData::Decoded(int level, bool readAllowed, int& decodedLevel
             ReadStream();
         if (!m_readWhole)
             return {};
-        image = Gdiplus::DecodePictureLevel(m_bytes, level, &refused);
+        image = Gdiplus::DecodePictureLevel(m_bytes, level, &result);
     }
+    const bool refused =
+        result == Gdiplus::DecodeResult::RefusedForSize || result == Gdiplus::DecodeResult::OutOfMemory;
     outcome = image.isNull() ? (refused ? DecodeOutcome::RefusedForSize : DecodeOutcome::Failed)
                              : DecodeOutcome::Decoded;
     if (image.isNull())

@@ -2,7 +2,6 @@
 
 #include "platform/graphics/JpegRowDecoder.h"
 #include "platform/graphics/MagickDecoder.h"
-#include "platform/graphics/PictureCost.h"
 #include "platform/graphics/PictureHalving.h"
 #include "platform/graphics/PngRowDecoder.h"
 
@@ -10,7 +9,9 @@
 #include <QColorSpace>
 #include <QImageReader>
 #include <QImageWriter>
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 
 namespace Gdiplus
@@ -87,9 +88,6 @@ const ImageCodecInfo* FindEncoder(const CLSID& clsid)
     return nullptr;
 }
 
-static std::atomic<long long> Decodes{0};
-static std::atomic<long long> DecodesRefusedForSize{0};
-
 bool HasPictureSignature(const QByteArray& head)
 {
     if (MagickFormatOf(head))
@@ -103,24 +101,66 @@ bool HasPictureSignature(const QByteArray& head)
 void PrepareDecoders()
 {
     // Photos of up to 1 GB of pixels (Qt's default stops at 256 MB, about 64 megapixels). The limit is one
-    // value for the whole program, read by every reader: set once, before any decode reads it.
+    // value for the whole program, read by every reader: set once, before any decode reads it; a decode by
+    // Qt's readers lowers it for its own time (QtReaderLimit).
     static std::once_flag limit;
     std::call_once(limit, [] { QImageReader::setAllocationLimit(int(MaxDecodeBytes >> 20)); });
 }
 
+namespace
+{
+
+std::atomic<long long> Decodes{0};
+std::atomic<long long> DecodesRefusedForSize{0};
+
 // The form every decoded picture takes: no colour management (the pixels stay as stored), 32-bit ARGB, or
 // RGB32 for an opaque picture (a bitmap takes it as opaque ARGB32 without converting).
-static void NormalizeDecoded(QImage& image)
+void NormalizeDecoded(QImage& image)
 {
     image.setColorSpace(QColorSpace());
     if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
         image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 
-// A picture Qt's readers decode only whole (TIFF, BMP, GIF, SVG and the others): read from its first byte,
-// brought to 32 bits, then halved to the level.
-static LevelDecode DecodeWithQt(QIODevice& source, qint64 start, const QByteArray& head, PictureHeader header,
-                                int level)
+// Qt's readers stop where a picture they allocate is larger than one limit of the whole program. A decode
+// by them sets it to the picture it was priced for, so that a reader whose picture is larger than its head
+// told stops where it allocates: they run one at a time. Small pictures keep a floor, so that what the
+// program's own windows read meanwhile (icons) is never refused.
+class QtReaderLimit
+{
+public:
+    explicit QtReaderLimit(size_t pricedBytes) : m_lock(Mutex())
+    {
+        constexpr size_t floor = size_t(64) << 20;
+        const size_t bytes = std::clamp(pricedBytes, floor, MaxDecodeBytes);
+        QImageReader::setAllocationLimit(int((bytes + (size_t(1) << 20) - 1) >> 20));
+    }
+    ~QtReaderLimit() { QImageReader::setAllocationLimit(int(MaxDecodeBytes >> 20)); }
+    QtReaderLimit(const QtReaderLimit&) = delete;
+    QtReaderLimit& operator=(const QtReaderLimit&) = delete;
+
+private:
+    static std::mutex& Mutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+    std::lock_guard<std::mutex> m_lock;
+};
+
+// Whether memory of that many bytes can be had now: asked after a decode failed, to tell a picture that
+// cannot be decoded from one that memory was short for.
+bool MemoryAvailable(size_t bytes)
+{
+    void* probe = std::malloc(std::max<size_t>(bytes, 1));
+    std::free(probe);
+    return probe != nullptr;
+}
+
+// A picture Qt's readers decode only whole (TIFF, BMP, GIF, ICO, SVG and the others): read from its first
+// byte, brought to 32 bits, then halved to the level.
+LevelDecode DecodeWithQt(QIODevice& source, qint64 start, const QByteArray& head, PictureHeader header,
+                         PictureLevel level)
 {
     // The readers need the picture from its start: the device itself, taken back there, or the bytes of
     // one that cannot go back.
@@ -132,83 +172,98 @@ static LevelDecode DecodeWithQt(QIODevice& source, qint64 start, const QByteArra
         bytes = head + source.readAll();
         buffer.open(QIODevice::ReadOnly);
         device = &buffer;
+        start = 0;
     }
     else if (!source.seek(start))
         return {};
     QImageReader reader(device);
     reader.setAutoTransform(false);
     reader.setDecideFormatFromContent(true);
-    LevelDecode result;
     if (!header.Size.isValid())
     {
-        // A size beyond the head (a TIFF's directory at its end): asked of the reader, which allocates
-        // nothing to tell it.
-        header.Size = reader.size();
-        header.DecodedPixelBytes = DecodedPixelBytesOf(reader.imageFormat());
+        // A size beyond the head (a TIFF's directory at its end, an icon's entry far in): asked of the
+        // reader and the picture itself, which allocates nothing to tell it.
+        ReadQtReaderSize(reader, header);
+        if (!device->seek(start))
+            return {};
+        if (!header.Size.isValid())
+            return {};
         PriceRefusal(header);
         if (DecodeRefused(header, level))
-        {
-            result.RefusedForSize = true;
-            return result;
-        }
+            return {QImage(), DecodeResult::RefusedForSize};
     }
+    // What the reader allocates: the picture at the depth it gives.
+    const size_t readerBytes =
+        size_t(header.Size.width()) * size_t(header.Size.height()) * size_t(header.DecodedPixelBytes);
     QImage image;
-    if (!reader.read(&image))
-        return result;
+    {
+        const QtReaderLimit limit(readerBytes);
+        if (!reader.read(&image))
+            return {QImage(), MemoryAvailable(readerBytes) ? DecodeResult::Damaged : DecodeResult::OutOfMemory};
+    }
+    // The reader gave another picture than the head told: not drawn, whatever it is.
+    if (image.size() != header.Size)
+        return {};
     NormalizeDecoded(image);
-    result.Level = HalvePictureTimes(std::move(image), HalvingsForLevel(level));
-    result.RefusedForSize = result.Level.isNull();
-    return result;
+    if (image.isNull())
+        return {QImage(), DecodeResult::OutOfMemory};
+    return LevelDecode::Of(HalvePictureTimes(std::move(image), level.Halvings));
 }
 
-QImage DecodePictureLevel(QIODevice& source, int level, bool* refusedForSize)
+} // namespace
+
+QImage DecodePictureLevel(QIODevice& source, int levelNumber, DecodeResult* result)
 {
-    if (refusedForSize)
-        *refusedForSize = false;
+    if (result)
+        *result = DecodeResult::Damaged;
     PrepareDecoders();
     ++Decodes;
-    level = std::max(level, 1);
+    const PictureLevel level = PictureLevel::Of(levelNumber);
     const qint64 start = source.pos();
     const QByteArray head = source.read(PictureHeadBytes);
     if (head.isEmpty())
         return {};
     const PictureHeader header = ReadPictureHeader(head);
-    if (DecodeRefused(header, level))
-    {
-        ++DecodesRefusedForSize;
-        if (refusedForSize)
-            *refusedForSize = true;
-        return {};
-    }
-    PictureInput input(source, head);
     LevelDecode decode;
-    if (header.Format == "png")
-        decode = DecodePngLevel(input, HalvingsForLevel(level));
-    else if (header.Format == "jpeg")
-        decode = DecodeJpegLevel(input, HalvingsForLevel(level));
-    else if (!header.Format.isEmpty())
-        decode = DecodeWithQt(source, start, head, header, level);
-    else if (const char* format = MagickFormatOf(head))
+    if (DecodeRefused(header, level))
+        decode.Result = DecodeResult::RefusedForSize;
+    else
     {
-        decode = DecodeWithMagick(head + source.readAll(), format);
-        decode.Level = HalvePictureTimes(std::move(decode.Level), HalvingsForLevel(level));
+        PictureInput input(source, head);
+        try
+        {
+            if (header.Format == "png")
+                decode = DecodePngLevel(input, level);
+            else if (header.Format == "jpeg")
+                decode = DecodeJpegLevel(input, level);
+            else if (const char* format = MagickFormatOf(head))
+            {
+                decode = DecodeWithMagick(head + source.readAll(), format);
+                if (decode.Result == DecodeResult::Decoded)
+                    decode = LevelDecode::Of(HalvePictureTimes(std::move(decode.Level), level.Halvings));
+            }
+            else if (!header.Format.isEmpty())
+                decode = DecodeWithQt(source, start, head, header, level);
+        }
+        catch (const std::bad_alloc&)
+        {
+            decode = {QImage(), DecodeResult::OutOfMemory};
+        }
     }
-    if (decode.RefusedForSize)
-    {
+    if (decode.Result == DecodeResult::RefusedForSize || decode.Result == DecodeResult::OutOfMemory)
         ++DecodesRefusedForSize;
-        if (refusedForSize)
-            *refusedForSize = true;
-    }
+    if (result)
+        *result = decode.Result;
     return decode.Level;
 }
 
-QImage DecodePictureLevel(const QByteArray& bytes, int level, bool* refusedForSize)
+QImage DecodePictureLevel(const QByteArray& bytes, int level, DecodeResult* result)
 {
     // A shallow copy: the buffer reads the caller's bytes without copying them.
     QByteArray data = bytes;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    return DecodePictureLevel(buffer, level, refusedForSize);
+    return DecodePictureLevel(buffer, level, result);
 }
 
 QImage DecodePicture(const QByteArray& bytes)

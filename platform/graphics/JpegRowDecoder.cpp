@@ -1,11 +1,11 @@
 #include "platform/graphics/JpegRowDecoder.h"
 
-#include "platform/graphics/ImageCodec.h"
-#include "platform/graphics/PictureCost.h"
 #include "platform/graphics/PictureHalving.h"
 
+#include <QBuffer>
 #include <array>
 #include <climits>
+#include <memory>
 #include <csetjmp>
 #include <cstdio>
 #include <jerror.h>
@@ -34,11 +34,13 @@ struct JpegDecode
     std::jmp_buf Failed;
     PictureInput* Input = nullptr;
     std::array<JOCTET, 65536> Buffer;
-    int Halvings = 0;
-    std::vector<std::pair<int, int>> Sampling;
+    PictureLevel Level;
+    // The frame and the first scan's header as libjpeg read them, priced.
+    PictureHeader Frame;
     std::vector<QRgb> Row;
     std::optional<HalvingChain> Chain;
-    bool RefusedForSize = false;
+    // Why the decode stopped, when it did not end in a level.
+    DecodeResult Failure = DecodeResult::Damaged;
 };
 
 JpegDecode& DecodeOf(j_common_ptr info)
@@ -48,7 +50,13 @@ JpegDecode& DecodeOf(j_common_ptr info)
 
 void JpegFailed(j_common_ptr info)
 {
-    std::longjmp(DecodeOf(info).Failed, 1);
+    JpegDecode& decode = DecodeOf(info);
+    // libjpeg could not have the memory it asked for; beyond its bound it would have needed a file.
+    if (info->err->msg_code == JERR_OUT_OF_MEMORY)
+        decode.Failure = DecodeResult::OutOfMemory;
+    else if (info->err->msg_code == JERR_NO_BACKING_STORE)
+        decode.Failure = DecodeResult::RefusedForSize;
+    std::longjmp(decode.Failed, 1);
 }
 
 // Warnings (damaged data, a file cut short) do not stop the decode: the decoder fills what is missing.
@@ -98,6 +106,34 @@ void JpegProgress(j_common_ptr info)
         JpegFailed(info);
 }
 
+// The frame libjpeg read, with the header of the first scan, priced as a header is.
+PictureHeader FrameHeader(const jpeg_decompress_struct& info)
+{
+    PictureHeader frame;
+    frame.Format = "jpeg";
+    frame.ShrinksWhileDecoding = true;
+    frame.Streams = true;
+    frame.Size = QSize(int(std::min<JDIMENSION>(info.image_width, INT_MAX)),
+                       int(std::min<JDIMENSION>(info.image_height, INT_MAX)));
+    std::vector<std::pair<int, int>> sampling;
+    for (int c = 0; c < info.num_components; ++c)
+        sampling.emplace_back(info.comp_info[c].h_samp_factor, info.comp_info[c].v_samp_factor);
+    frame.DecoderBytes = JpegDecoderBytes(frame.Size, sampling, info.progressive_mode, info.comps_in_scan);
+    PriceRefusal(frame);
+    return frame;
+}
+
+// Reads the head into decode.Frame; false when libjpeg fails. Only trivially destructible locals here:
+// libjpeg leaves this function by longjmp on an error.
+bool ReadHead(JpegDecode& decode)
+{
+    if (setjmp(decode.Failed))
+        return false;
+    jpeg_read_header(&decode.Info, TRUE);
+    decode.Frame = FrameHeader(decode.Info);
+    return true;
+}
+
 // Reads the picture into decode.Chain; false when libjpeg fails or the pixels cannot be had. Only trivially
 // destructible locals here: libjpeg leaves this function by longjmp on an error.
 bool ReadJpeg(JpegDecode& decode)
@@ -105,45 +141,29 @@ bool ReadJpeg(JpegDecode& decode)
     jpeg_decompress_struct& info = decode.Info;
     if (setjmp(decode.Failed))
         return false;
-    jpeg_read_header(&info, TRUE);
-    // The frame as the decoder read it, priced as a header is (the head may have ended before it), now
-    // that the first scan is known: nothing is allocated for a picture the header rule refuses.
+    // Nothing is allocated for a picture whose decode to the level the frame refuses.
+    if (DecodeRefused(decode.Frame, decode.Level))
     {
-        PictureHeader frame;
-        frame.Size = QSize(int(std::min<JDIMENSION>(info.image_width, INT_MAX)),
-                           int(std::min<JDIMENSION>(info.image_height, INT_MAX)));
-        decode.Sampling.clear();
-        for (int c = 0; c < info.num_components; ++c)
-            decode.Sampling.emplace_back(info.comp_info[c].h_samp_factor, info.comp_info[c].v_samp_factor);
-        frame.ShrinksWhileDecoding = true;
-        frame.Streams = true;
-        frame.DecoderBytes =
-            JpegDecoderBytes(frame.Size, decode.Sampling, info.progressive_mode, info.comps_in_scan);
-        PriceRefusal(frame);
-        if (DecodeRefused(frame, 1 << decode.Halvings))
-        {
-            decode.RefusedForSize = true;
-            return false;
-        }
+        decode.Failure = DecodeResult::RefusedForSize;
+        return false;
     }
     // The decoder scales by 1/2, 1/4 or 1/8 itself; a smaller level is halved from the eighth.
-    const int scaled = std::min(decode.Halvings, 3);
+    const PictureLevel scaled = PictureLevel::FromHalvings(std::min(decode.Level.Halvings, 3));
     info.scale_num = 1;
-    info.scale_denom = 1u << scaled;
+    info.scale_denom = unsigned(scaled.Number);
     info.out_color_space =
         info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_start_decompress(&info);
     // The decoder gives ceil(side / scale) pixels (no resampling); the level is floor(side / scale).
-    const QSize full(int(info.image_width), int(info.image_height));
-    const QSize decoded = PictureLevelSize(full, 1 << scaled);
+    const QSize decoded = scaled.SizeOf(decode.Frame.Size);
     if (int(info.output_width) < decoded.width() || int(info.output_height) < decoded.height() ||
         info.output_components != 4)
         return false;
     decode.Row.resize(info.output_width);
-    decode.Chain.emplace(decoded, decode.Halvings - scaled, QImage::Format_RGB32);
+    decode.Chain.emplace(decoded, decode.Level.Halvings - scaled.Halvings, QImage::Format_RGB32);
     if (decode.Chain->IsNull())
     {
-        decode.RefusedForSize = true;
+        decode.Failure = DecodeResult::OutOfMemory;
         return false;
     }
     const bool cmyk = info.out_color_space == JCS_CMYK;
@@ -164,23 +184,21 @@ bool ReadJpeg(JpegDecode& decode)
     return true;
 }
 
-} // namespace
-
-LevelDecode DecodeJpegLevel(PictureInput& input, int halvings)
+// A decode set up to read the input with libjpeg; null when libjpeg cannot start.
+std::unique_ptr<JpegDecode> StartJpeg(PictureInput& input)
 {
     auto decode = std::make_unique<JpegDecode>();
     decode->Input = &input;
-    decode->Halvings = halvings;
     jpeg_decompress_struct& info = decode->Info;
     info.err = jpeg_std_error(&decode->Errors);
     decode->Errors.error_exit = JpegFailed;
     decode->Errors.output_message = JpegMessage;
     info.client_data = decode.get();
     if (setjmp(decode->Failed))
-        return {};
+        return nullptr;
     jpeg_create_decompress(&info);
     info.client_data = decode.get();
-    // The decoder's own arrays are priced from the header before it runs; this bounds them again.
+    // The decoder's own arrays are priced from the frame before it allocates them; this bounds them again.
     info.mem->max_memory_to_use = long(MaxDecodeBytes);
     decode->Source.init_source = JpegSourceStart;
     decode->Source.fill_input_buffer = JpegFill;
@@ -190,23 +208,57 @@ LevelDecode DecodeJpegLevel(PictureInput& input, int halvings)
     info.src = &decode->Source;
     decode->Progress.progress_monitor = JpegProgress;
     info.progress = &decode->Progress;
-    bool read = false;
+    return decode;
+}
+
+// Runs a step of the decode, its exceptions taken as its failure; false when it failed.
+template <typename Step> bool RunStep(JpegDecode& decode, Step step)
+{
     try
     {
-        read = ReadJpeg(*decode);
+        return step(decode);
     }
     catch (const std::bad_alloc&)
     {
-        decode->RefusedForSize = true;
+        decode.Failure = DecodeResult::OutOfMemory;
     }
-    jpeg_destroy_decompress(&info);
-    LevelDecode result;
-    result.RefusedForSize = decode->RefusedForSize;
+    return false;
+}
+
+} // namespace
+
+bool ReadJpegHead(const QByteArray& head, PictureHeader& header)
+{
+    const auto* b = reinterpret_cast<const uchar*>(head.constData());
+    if (head.size() < 2 || b[0] != 0xFF || b[1] != 0xD8)
+        return false;
+    header.Format = "jpeg";
+    header.ShrinksWhileDecoding = true;
+    header.Streams = true;
+    // The head alone: where it ends, libjpeg finds an end marker.
+    QBuffer nothingMore;
+    nothingMore.open(QIODevice::ReadOnly);
+    PictureInput input(nothingMore, head);
+    const std::unique_ptr<JpegDecode> decode = StartJpeg(input);
+    if (!decode)
+        return true;
+    if (RunStep(*decode, ReadHead))
+        header = decode->Frame;
+    jpeg_destroy_decompress(&decode->Info);
+    return true;
+}
+
+LevelDecode DecodeJpegLevel(PictureInput& input, PictureLevel level)
+{
+    const std::unique_ptr<JpegDecode> decode = StartJpeg(input);
+    if (!decode)
+        return {};
+    decode->Level = level;
+    const bool read = RunStep(*decode, ReadHead) && RunStep(*decode, ReadJpeg);
+    jpeg_destroy_decompress(&decode->Info);
     if (!read)
-        return result;
-    result.Level = decode->Chain->TakeLevel();
-    result.RefusedForSize = result.Level.isNull();
-    return result;
+        return {QImage(), decode->Failure};
+    return LevelDecode::Of(decode->Chain->TakeLevel());
 }
 
 } // namespace Gdiplus

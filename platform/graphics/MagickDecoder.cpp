@@ -38,6 +38,16 @@ QSize PcxSize(const QByteArray& head)
     return QSize(width, height);
 }
 
+bool ReadMagickHead(const QByteArray& head, PictureHeader& header)
+{
+    const char* format = MagickFormatOf(head);
+    if (!format)
+        return false;
+    header.Format = QByteArray(format).toLower();
+    header.Size = PcxSize(head);
+    return true;
+}
+
 LevelDecode DecodeWithMagick(const QByteArray& bytes, const char* format)
 {
     static std::once_flag once;
@@ -63,17 +73,17 @@ LevelDecode DecodeWithMagick(const QByteArray& bytes, const char* format)
         QImage image = w <= 30000 && h <= 30000 ? QImage(int(w), int(h), QImage::Format_ARGB32) : QImage();
         if (image.isNull())
         {
-            result.RefusedForSize = true;
+            result.Result = DecodeResult::RefusedForSize;
             return result;
         }
         // BGRA bytes are a little-endian ARGB word per pixel.
         for (int y = 0; y < int(h); ++y)
             picture.write(0, y, w, 1, "BGRA", Magick::CharPixel, image.scanLine(y));
-        result.Level = std::move(image);
+        result = LevelDecode::Of(std::move(image));
     }
     catch (const Magick::ErrorResourceLimit&)
     {
-        result.RefusedForSize = true;
+        result.Result = DecodeResult::RefusedForSize;
     }
     catch (const std::exception&)
     {

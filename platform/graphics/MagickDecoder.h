@@ -16,7 +16,11 @@ const char* MagickFormatOf(const QByteArray& head);
 // The pixel size a PCX header tells; invalid for other bytes.
 QSize PcxSize(const QByteArray& head);
 
-// The whole picture as 32-bit ARGB.
+// False when the bytes begin no picture of GraphicsMagick's (MagickFormatOf). Else the header: the format
+// ("pcx" or "wmf"), the size where the head tells it, and the price of GraphicsMagick's decode.
+bool ReadMagickHead(const QByteArray& head, PictureHeader& header);
+
+// The whole picture as 32-bit ARGB; format is MagickFormatOf's.
 LevelDecode DecodeWithMagick(const QByteArray& bytes, const char* format);
 
 } // namespace Gdiplus

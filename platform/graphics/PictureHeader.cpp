@@ -1,15 +1,16 @@
-// Reading a picture's head and pricing its decodes (ImageCodec.h).
+#include "platform/graphics/PictureHeader.h"
 
-#include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/JpegRowDecoder.h"
 #include "platform/graphics/MagickDecoder.h"
-#include "platform/graphics/PictureCost.h"
 #include "platform/graphics/PictureHalving.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QtEndian>
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace Gdiplus
 {
@@ -21,6 +22,9 @@ namespace
 // to 8 bytes a pixel, libjpeg a few MCU rows of each component at the scaled width; counted generously at
 // 32-bit pixels of the width it gives.
 constexpr double DecoderRowsHeld = 48;
+
+// Four 32-bit floats.
+constexpr int WidestQtPixelBytes = 16;
 
 size_t Saturated(double bytes)
 {
@@ -49,86 +53,108 @@ bool ReadPngHead(const QByteArray& head, PictureHeader& header)
     return true;
 }
 
-bool IsJpegFrameMarker(uchar marker)
-{
-    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-}
-
-bool ReadJpegHead(const QByteArray& head, PictureHeader& header)
+// A BMP by its own header: Qt's reader tells a top-down picture (its height stored negative) as an invalid
+// size, and decodes it at its whole height all the same.
+bool ReadBmpHead(const QByteArray& head, PictureHeader& header)
 {
     const auto* b = reinterpret_cast<const uchar*>(head.constData());
-    const qsizetype n = head.size();
-    if (n < 3 || b[0] != 0xFF || b[1] != 0xD8 || b[2] != 0xFF)
+    if (head.size() < 26 || b[0] != 'B' || b[1] != 'M')
         return false;
-    header.Format = "jpeg";
-    header.ShrinksWhileDecoding = true;
-    header.Streams = true;
-    std::vector<std::pair<int, int>> sampling;
-    bool progressive = false;
-    int firstScanComponents = -1;
-    for (qsizetype i = 2; i + 4 <= n;)
+    header.Format = "bmp";
+    const quint32 infoSize = qFromLittleEndian<quint32>(b + 14);
+    qint64 width = 0, height = 0;
+    int bits = 0;
+    if (infoSize == 12 && head.size() >= 26)
     {
-        if (b[i] != 0xFF)
-            break; // not at a marker: damaged, the decoder will tell
-        const uchar marker = b[i + 1];
-        if (marker == 0xFF)
-        {
-            ++i;
-            continue;
-        }
-        i += 2;
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
-            continue;
-        if (marker == 0xD9)
-            break;
-        const int length = qFromBigEndian<quint16>(b + i);
-        if (length < 2)
-            break;
-        const qsizetype segment = i + 2;
-        if (IsJpegFrameMarker(marker) && sampling.empty() && segment + 6 <= n)
-        {
-            const int height = qFromBigEndian<quint16>(b + segment + 1);
-            const int width = qFromBigEndian<quint16>(b + segment + 3);
-            const int components = b[segment + 5];
-            if (width == 0 || height == 0 || components == 0 || segment + 6 + 3 * components > n)
-                return true;
-            header.Size = QSize(width, height);
-            progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
-            for (int c = 0; c < components; ++c)
-            {
-                const uchar factors = b[segment + 6 + 3 * c + 1];
-                sampling.emplace_back(std::max(1, factors >> 4), std::max(1, factors & 0x0F));
-            }
-        }
-        else if (marker == 0xDA && segment < n)
-        {
-            firstScanComponents = b[segment];
-            break;
-        }
-        i += length;
+        width = qFromLittleEndian<quint16>(b + 18);
+        height = qFromLittleEndian<quint16>(b + 20);
+        bits = qFromLittleEndian<quint16>(b + 24);
     }
-    header.DecoderBytes = JpegDecoderBytes(header.Size, sampling, progressive, firstScanComponents);
+    else if (infoSize >= 40 && head.size() >= 30)
+    {
+        width = qFromLittleEndian<qint32>(b + 18);
+        height = std::abs(qint64(qFromLittleEndian<qint32>(b + 22)));
+        bits = qFromLittleEndian<quint16>(b + 28);
+    }
+    if (width <= 0 || height <= 0 || width > INT_MAX || height > INT_MAX)
+        return true;
+    header.Size = QSize(int(width), int(height));
+    // Qt's reader gives a palette picture as 8-bit indexes and converts it afterwards; the others it
+    // gives at 32 bits.
+    header.DecodedPixelBytes = bits <= 8 ? 1 : 4;
     return true;
 }
 
 } // namespace
 
+QSize IconFirstEntrySize(QIODevice& device)
+{
+    const QByteArray directory = device.read(6 + 16);
+    const auto* d = reinterpret_cast<const uchar*>(directory.constData());
+    if (directory.size() < 6 + 16 || qFromLittleEndian<quint16>(d + 4) == 0)
+        return {};
+    const int listedWidth = d[6] ? d[6] : 256, listedHeight = d[7] ? d[7] : 256;
+    const quint32 offset = qFromLittleEndian<quint32>(d + 6 + 12);
+    if (!device.seek(offset))
+        return {};
+    const QByteArray entry = device.read(33);
+    const auto* e = reinterpret_cast<const uchar*>(entry.constData());
+    if (entry.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8)))
+    {
+        if (entry.size() < 24 || std::memcmp(e + 12, "IHDR", 4) != 0)
+            return {};
+        const quint32 width = qFromBigEndian<quint32>(e + 16), height = qFromBigEndian<quint32>(e + 20);
+        if (width == 0 || height == 0 || width > quint32(MaxPictureSide) || height > quint32(MaxPictureSide))
+            return {};
+        return QSize(int(width), int(height));
+    }
+    // A bitmap entry: the reader takes the directory's size, or where it lists none the bitmap's own.
+    if (entry.size() < 12)
+        return {};
+    const qint64 width = d[6] ? listedWidth : qint64(qFromLittleEndian<qint32>(e + 4));
+    const qint64 height = d[7] ? listedHeight : qint64(qFromLittleEndian<qint32>(e + 8)) / 2;
+    if (width <= 0 || height <= 0 || width > MaxPictureSide || height > MaxPictureSide)
+        return {};
+    return QSize(int(width), int(height));
+}
+
 // The bytes a pixel of a Qt reader's picture takes before it becomes 32-bit; 4 for a picture converted
 // where it lies (Qt converts premultiplied ARGB to ARGB in place).
 int DecodedPixelBytesOf(QImage::Format format)
 {
-    if (format == QImage::Format_Invalid || format == QImage::Format_ARGB32_Premultiplied)
+    // A value out of range is not known: priced as the widest pixel Qt has.
+    if (int(format) <= int(QImage::Format_Invalid) || int(format) >= int(QImage::NImageFormats))
+        return WidestQtPixelBytes;
+    if (format == QImage::Format_ARGB32_Premultiplied)
         return 4;
     const int bits = QImage::toPixelFormat(format).bitsPerPixel();
     return std::max(1, (bits + 7) / 8);
 }
 
-int HalvingsForLevel(int level)
+PictureLevel PictureLevel::Of(int number)
 {
     int halvings = 0;
-    while (halvings < 30 && (1 << halvings) < level)
+    while (halvings < 30 && (1 << halvings) < number)
         ++halvings;
-    return halvings;
+    return FromHalvings(halvings);
+}
+
+PictureLevel PictureLevel::FromHalvings(int halvings)
+{
+    halvings = std::clamp(halvings, 0, 30);
+    return {1 << halvings, halvings};
+}
+
+QSize PictureLevel::SizeOf(QSize fullSize) const
+{
+    return PictureLevelSize(fullSize, Number);
+}
+
+QSize PictureLevelSize(QSize fullSize, int level)
+{
+    if (!fullSize.isValid() || level <= 1)
+        return fullSize;
+    return QSize(std::max(1, fullSize.width() / level), std::max(1, fullSize.height() / level));
 }
 
 size_t JpegCoefficientBytes(QSize size, const std::vector<std::pair<int, int>>& sampling)
@@ -161,58 +187,69 @@ size_t JpegDecoderBytes(QSize size, const std::vector<std::pair<int, int>>& samp
 
 void PriceRefusal(PictureHeader& header)
 {
+    // A picture the decoder shrinks while decoding is refused by the level asked for alone
+    // (DecodeRefused): its eighth may be drawn where its full size may not.
     header.RefusedForSize =
         header.Size.isValid() &&
         (header.Size.width() > MaxPictureSide || header.Size.height() > MaxPictureSide ||
-         PixelBytes(header.Size) > double(MaxDecodeBytes) || header.DecoderBytes > MaxDecodeBytes);
+         (!header.ShrinksWhileDecoding && PixelBytes(header.Size) > double(MaxDecodeBytes)) ||
+         header.DecoderBytes > MaxDecodeBytes);
 }
 
-bool DecodeRefused(const PictureHeader& header, int level)
+bool DecodeRefused(const PictureHeader& header, PictureLevel level)
 {
     return header.RefusedForSize || DecodeHoldsBytes(header, level) > MaxDecodeBytes;
+}
+
+void ReadQtReaderSize(QImageReader& reader, PictureHeader& header)
+{
+    // A reader that could not read the head may answer any pixel format: it is asked only once a size was
+    // read, and checked even then.
+    const QSize size = reader.size();
+    if (size.width() <= 0 || size.height() <= 0)
+        return;
+    header.Size = size;
+    header.DecodedPixelBytes = DecodedPixelBytesOf(reader.imageFormat());
+    if (header.Format == "ico" || header.Format == "cur")
+    {
+        // The reader decodes the first entry at the size its own data tells; the directory may tell
+        // another. Priced only when the two agree.
+        QIODevice* device = reader.device();
+        const qint64 at = device ? device->pos() : 0;
+        if (!device || !device->seek(0) || IconFirstEntrySize(*device) != size)
+            header.Size = QSize();
+        if (device)
+            device->seek(at);
+    }
 }
 
 PictureHeader ReadPictureHeader(const QByteArray& head)
 {
     PictureHeader header;
-    if (!ReadPngHead(head, header) && !ReadJpegHead(head, header))
+    if (!ReadPngHead(head, header) && !ReadJpegHead(head, header) && !ReadBmpHead(head, header) &&
+        !ReadMagickHead(head, header))
     {
-        header.Size = PcxSize(head);
-        if (!header.Size.isValid())
-        {
-            QByteArray data = head;
-            QBuffer buffer(&data);
-            buffer.open(QIODevice::ReadOnly);
-            QImageReader reader(&buffer);
-            reader.setDecideFormatFromContent(true);
-            header.Format = reader.format();
-            if (!header.Format.isEmpty())
-            {
-                header.Size = reader.size();
-                header.DecodedPixelBytes = DecodedPixelBytesOf(reader.imageFormat());
-            }
-        }
+        QByteArray data = head;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setDecideFormatFromContent(true);
+        header.Format = reader.format();
+        if (!header.Format.isEmpty())
+            ReadQtReaderSize(reader, header);
     }
     PriceRefusal(header);
     return header;
 }
 
-QSize PictureLevelSize(QSize fullSize, int level)
-{
-    if (!fullSize.isValid() || level <= 1)
-        return fullSize;
-    return QSize(std::max(1, fullSize.width() / level), std::max(1, fullSize.height() / level));
-}
-
-size_t DecodeHoldsBytes(const PictureHeader& header, int level)
+size_t DecodeHoldsBytes(const PictureHeader& header, PictureLevel level)
 {
     if (!header.Size.isValid())
         return 0;
-    const int halvings = HalvingsForLevel(level);
-    const int decodedHalvings = header.ShrinksWhileDecoding ? std::min(halvings, 3) : 0;
-    const QSize decoded = PictureLevelSize(header.Size, 1 << decodedHalvings);
-    const int chained = halvings - decodedHalvings;
-    const QSize levelSize = PictureLevelSize(decoded, 1 << chained);
+    const PictureLevel decodedLevel = PictureLevel::FromHalvings(header.ShrinksWhileDecoding ? std::min(level.Halvings, 3) : 0);
+    const QSize decoded = decodedLevel.SizeOf(header.Size);
+    const int chained = level.Halvings - decodedLevel.Halvings;
+    const QSize levelSize = PictureLevel::FromHalvings(chained).SizeOf(decoded);
     const double chain = double(HalvingChain::RowBytes(decoded, chained));
     double bytes = double(header.DecoderBytes);
     if (header.Streams)

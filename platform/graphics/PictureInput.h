@@ -2,6 +2,8 @@
 // What a row decoder reads and gives: the picture's bytes as the decoder asks for them (the head already
 // read to recognise the picture, then the rest of the device), and the level it makes.
 
+#include "platform/graphics/ImageCodec.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QImage>
@@ -42,12 +44,18 @@ private:
     qint64 m_headUsed = 0;
 };
 
-// A decode to a level: the level (null when the picture could not be decoded), and whether it failed
-// because its pixels could not be had.
+// A decode to a level: the level (null when the picture could not be decoded), and what came of it.
 struct LevelDecode
 {
     QImage Level;
-    bool RefusedForSize = false;
+    DecodeResult Result = DecodeResult::Damaged;
+
+    // The level taken as decoded, or, when it is null, as its pixels could not be had.
+    static LevelDecode Of(QImage level)
+    {
+        const DecodeResult result = level.isNull() ? DecodeResult::OutOfMemory : DecodeResult::Decoded;
+        return {std::move(level), result};
+    }
 };
 
 } // namespace Gdiplus

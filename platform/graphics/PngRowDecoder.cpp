@@ -1,7 +1,6 @@
 #include "platform/graphics/PngRowDecoder.h"
 
 #include "platform/graphics/ImageCodec.h"
-#include "platform/graphics/PictureCost.h"
 #include "platform/graphics/PictureHalving.h"
 
 #include <csetjmp>
@@ -35,12 +34,13 @@ void PngWarned(png_structp, png_const_charp) {}
 // jump out of libpng skips no destructor.
 struct PngDecode
 {
-    int Halvings = 0;
+    PictureLevel Level;
     std::vector<QRgb> Row;
     std::optional<HalvingChain> Chain;
     QImage Whole; // an interlaced picture
     std::vector<png_bytep> WholeRows;
-    bool RefusedForSize = false;
+    // Why the decode stopped, when it did not end in a level.
+    DecodeResult Failure = DecodeResult::Damaged;
 };
 
 // Reads the picture into decode.Chain; false when libpng fails or the pixels cannot be had. Only trivially
@@ -59,9 +59,9 @@ bool ReadPng(png_structp png, png_infop info, PngDecode& decode)
         header.Size = QSize(int(width), int(height));
         header.Streams = interlace == PNG_INTERLACE_NONE;
         PriceRefusal(header);
-        if (DecodeRefused(header, 1 << decode.Halvings))
+        if (DecodeRefused(header, decode.Level))
         {
-            decode.RefusedForSize = true;
+            decode.Failure = DecodeResult::RefusedForSize;
             return false;
         }
     }
@@ -104,7 +104,7 @@ bool ReadPng(png_structp png, png_infop info, PngDecode& decode)
         decode.Whole = QImage(size, format);
         if (decode.Whole.isNull())
         {
-            decode.RefusedForSize = true;
+            decode.Failure = DecodeResult::OutOfMemory;
             return false;
         }
         decode.WholeRows.resize(height);
@@ -113,11 +113,11 @@ bool ReadPng(png_structp png, png_infop info, PngDecode& decode)
         png_read_image(png, decode.WholeRows.data());
         return true;
     }
-    decode.Chain.emplace(size, decode.Halvings, format);
+    decode.Chain.emplace(size, decode.Level.Halvings, format);
     decode.Row.resize(width);
     if (decode.Chain->IsNull())
     {
-        decode.RefusedForSize = true;
+        decode.Failure = DecodeResult::OutOfMemory;
         return false;
     }
     for (png_uint_32 y = 0; y < height; ++y)
@@ -130,7 +130,7 @@ bool ReadPng(png_structp png, png_infop info, PngDecode& decode)
 
 } // namespace
 
-LevelDecode DecodePngLevel(PictureInput& input, int halvings)
+LevelDecode DecodePngLevel(PictureInput& input, PictureLevel level)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFailed, PngWarned);
     if (!png)
@@ -144,7 +144,7 @@ LevelDecode DecodePngLevel(PictureInput& input, int halvings)
     png_set_read_fn(png, &input, ReadPngBytes);
     png_set_user_limits(png, MaxPictureSide, MaxPictureSide);
     PngDecode decode;
-    decode.Halvings = halvings;
+    decode.Level = level;
     bool read = false;
     try
     {
@@ -152,19 +152,14 @@ LevelDecode DecodePngLevel(PictureInput& input, int halvings)
     }
     catch (const std::bad_alloc&)
     {
-        decode.RefusedForSize = true;
+        decode.Failure = DecodeResult::OutOfMemory;
     }
     png_destroy_read_struct(&png, &info, nullptr);
-    LevelDecode result;
-    result.RefusedForSize = decode.RefusedForSize;
     if (!read)
-        return result;
+        return {QImage(), decode.Failure};
     if (!decode.Whole.isNull())
-        result.Level = HalvePictureTimes(std::move(decode.Whole), halvings);
-    else
-        result.Level = decode.Chain->TakeLevel();
-    result.RefusedForSize = result.Level.isNull();
-    return result;
+        return LevelDecode::Of(HalvePictureTimes(std::move(decode.Whole), level.Halvings));
+    return LevelDecode::Of(decode.Chain->TakeLevel());
 }
 
 } // namespace Gdiplus

@@ -447,11 +447,11 @@ TEST(PictureDecodeTest, HeadersClaimingHugeSizesAreRefusedBeforeDecoding)
             const long long refused = PictureDecodesRefusedForSize();
             const long long decodes = PictureDecodes();
             QImage image;
-            bool refusedHere = false;
+            DecodeResult result = DecodeResult::Decoded;
             const long long growth =
-                PeakGrowth([&] { image = DecodePictureLevel(c.Bytes, level, &refusedHere); });
+                PeakGrowth([&] { image = DecodePictureLevel(c.Bytes, level, &result); });
             EXPECT_TRUE(image.isNull());
-            EXPECT_TRUE(refusedHere);
+            EXPECT_EQ(result, DecodeResult::RefusedForSize);
             EXPECT_EQ(PictureDecodesRefusedForSize() - refused, 1);
             EXPECT_EQ(PictureDecodes() - decodes, 1);
             EXPECT_LT(growth, 16ll << 20) << "level " << level;
@@ -536,12 +536,13 @@ TEST(PictureDecodeTest, AProgressiveJpegIsDecodedOncePerAsk)
             CountingBuffer device(&bytes);
             device.open(QIODevice::ReadOnly);
             const long long decodes = PictureDecodes(), refused = PictureDecodesRefusedForSize();
-            bool refusedHere = true;
-            const QImage image = DecodePictureLevel(device, level, &refusedHere);
+            DecodeResult result = DecodeResult::RefusedForSize;
+            const QImage image = DecodePictureLevel(device, level, &result);
             EXPECT_EQ(!image.isNull(), c.Decodes);
+            EXPECT_EQ(result, c.Decodes ? DecodeResult::Decoded : DecodeResult::Damaged)
+                << "a damaged picture is no refusal for size";
             EXPECT_EQ(PictureDecodes() - decodes, 1);
             EXPECT_EQ(PictureDecodesRefusedForSize(), refused);
-            EXPECT_FALSE(refusedHere) << "a damaged picture is no refusal for size";
             EXPECT_LE(device.BytesRead, bytes.size()) << "read once";
         }
 }

@@ -1,0 +1,118 @@
+#pragma once
+// What a picture's first bytes tell without decoding it, and what decoding it holds: the head reading and
+// the pricing every decode is planned, refused and bounded by.
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QImage>
+#include <QSize>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+class QImageReader;
+
+namespace Gdiplus
+{
+
+// The longest side a picture may have (a JPEG's own limit; no real photo comes near it), and the most bytes
+// one decode may hold at once (the decoder's own arrays and the pixels it gives). A picture whose header
+// tells more is refused for its size before any decoder runs.
+inline constexpr int MaxPictureSide = 65535;
+inline constexpr size_t MaxDecodeBytes = size_t(1) << 30;
+
+// A level of a picture: its number (1 the full size, 2 a half each way, 4 a quarter ...) and the halvings
+// that make it, side by side. Each side of a level is the full side divided by the number, rounded down,
+// at least one pixel; halving a level's size gives the next level's.
+struct PictureLevel
+{
+    int Number = 1;
+    int Halvings = 0;
+
+    // The level that makes a level number: a number between two powers of two is made as the next power
+    // of two (the smaller size); 1 or less is the full size.
+    static PictureLevel Of(int number);
+    static PictureLevel FromHalvings(int halvings);
+    // The level halved `times` more.
+    PictureLevel Halved(int times) const { return FromHalvings(Halvings + times); }
+    QSize SizeOf(QSize fullSize) const;
+};
+
+// PictureLevel::Of(level).SizeOf(fullSize), for a level number.
+QSize PictureLevelSize(QSize fullSize, int level);
+
+// What the first bytes of a picture tell without decoding it: the format Qt's readers know it by (empty
+// for one they do not know; "pcx" or "wmf" for GraphicsMagick's), its pixel size (invalid when the header
+// does not tell it), whether the decoder shrinks it by itself while decoding (a JPEG photo, by a half, a
+// quarter or an eighth), and what decoding it holds.
+struct PictureHeader
+{
+    QByteArray Format;
+    QSize Size;
+    bool ShrinksWhileDecoding = false;
+    // The rows come one after another and are reduced to the level as they come: the decode holds the
+    // level and a few rows (and DecoderBytes), not the whole picture. A PNG but an interlaced one; a JPEG.
+    bool Streams = false;
+    // The header tells a side beyond MaxPictureSide, or DecoderBytes beyond MaxDecodeBytes, or (for a
+    // picture that does not shrink while decoding) the whole picture at 32 bits a pixel beyond it.
+    bool RefusedForSize = false;
+    // The decoder's own arrays, held whatever level it gives: a progressive or multi-scan JPEG's
+    // coefficients of the whole picture; 0 for a decoder that holds only a few rows of its own.
+    size_t DecoderBytes = 0;
+    // Bytes a pixel of the decoder's output takes before it is brought to 32 bits (8 for a 16-bit
+    // picture decoded wide, 1 for a grey or palette one that Qt converts afterwards); 4 when the decoder
+    // gives 32-bit pixels or converts row by row or in place.
+    int DecodedPixelBytes = 4;
+};
+
+// The first PictureHeadBytes of a picture (fewer for a shorter file) are all its header is read from.
+inline constexpr qint64 PictureHeadBytes = 256 * 1024;
+PictureHeader ReadPictureHeader(const QByteArray& head);
+
+// The most bytes decoding the picture to the level holds at once: the decoder's own arrays and rows, the
+// pixels it gives (the whole picture for a decoder that does not stream, its own copy beside the 32-bit
+// one when their depths differ), the level and a row or two a halving on the way to it; the source's
+// bytes are not included. Saturates instead of wrapping.
+size_t DecodeHoldsBytes(const PictureHeader& header, PictureLevel level);
+inline size_t DecodeHoldsBytes(const PictureHeader& header, int level)
+{
+    return DecodeHoldsBytes(header, PictureLevel::Of(level));
+}
+
+// Sets header.RefusedForSize from its size and decoder arrays (see PictureHeader::RefusedForSize).
+void PriceRefusal(PictureHeader& header);
+
+// The decode of the picture to the level is refused: the header is, or the decode would hold more than
+// MaxDecodeBytes at once.
+bool DecodeRefused(const PictureHeader& header, PictureLevel level);
+
+// A JPEG decoder's coefficient arrays of the whole picture (kept for a progressive or multi-scan file):
+// for each component, its blocks across and down (the sides scaled by its sampling against the largest,
+// in 8-pixel blocks, rounded up to whole MCUs as libjpeg pads them), 128 bytes a block. Each pair is a
+// component's horizontal and vertical sampling factor. Saturates.
+size_t JpegCoefficientBytes(QSize size, const std::vector<std::pair<int, int>>& sampling);
+
+// What a JPEG decoder holds of its own: nothing beyond a few rows for a sequential file whose first scan
+// carries every component (firstScanComponents), the coefficients of the whole picture otherwise: for a
+// progressive file, one whose components come in separate scans, or one whose first scan is not known
+// (-1; priced on the safe side).
+size_t JpegDecoderBytes(QSize size, const std::vector<std::pair<int, int>>& sampling, bool progressive,
+                        int firstScanComponents);
+
+// Sets header.Size and header.DecodedPixelBytes from what Qt's reader tells of its picture (the reader's
+// device at the picture's start), each checked where it enters: the pixel format is asked only once a
+// size was read, a value out of range is unknown, and an icon whose first entry's own data tells another
+// size than its directory is of no known size. The size stays invalid when the reader cannot tell it.
+void ReadQtReaderSize(QImageReader& reader, PictureHeader& header);
+
+// The size Qt's reader decodes the first entry of an icon or cursor (ICO, CUR) at, read from the device at
+// the file's start: a PNG entry's own, a bitmap entry's listed size (or its own where none is listed).
+// Invalid when the bytes do not tell it. The device is left anywhere.
+QSize IconFirstEntrySize(QIODevice& device);
+
+// The bytes a pixel of a Qt reader's picture in the format takes before it becomes 32-bit; 4 for a
+// picture converted where it lies (Qt converts premultiplied ARGB to ARGB in place), and for a format
+// out of range (a reader that could not read the head answers with any value).
+int DecodedPixelBytesOf(QImage::Format format);
+
+} // namespace Gdiplus
