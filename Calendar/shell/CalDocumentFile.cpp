@@ -12,6 +12,7 @@
 #include "platform/core/CTime.h"
 #include "platform/core/FileReplacement.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/ImageCodec.h"
 #include "platform/storage/CompoundStorage.h"
 #include "platform/storage/StorageStream.h"
 #include "platform/system/MessageBox.h"
@@ -90,13 +91,16 @@ bool ReadWholeFile(const CString& path, std::vector<BYTE>& bytes)
     }
 }
 
+// A picture the designer decodes: tried at its smallest level, which holds little whatever its size.
 bool DecodesAsPicture(const std::vector<BYTE>& bytes)
 {
-    if (bytes.empty())
+    if (bytes.empty() || bytes.size() > size_t(std::numeric_limits<qsizetype>::max()))
         return false;
-    QImage image;
-    return image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size())) &&
-           !image.isNull();
+    constexpr int SmallestLevel = 1 << 20;
+    return !Gdiplus::DecodePictureLevel(
+                QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())),
+                SmallestLevel)
+                .isNull();
 }
 
 void WriteThumbnail(CArchive& ar, const PageRenderer& render)

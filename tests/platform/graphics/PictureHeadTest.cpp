@@ -1,0 +1,275 @@
+// Heads that tell another size than the decode would make, and heads read twice: each picture is priced
+// by what its decoder really allocates, and a decode holds no more than its price and the cap of one
+// decode, measured as the peak resident growth of a child process. A JPEG's head is read by libjpeg
+// itself, so that its price and its decoder agree, and a JPEG is refused only by the level it decodes.
+
+#include "platform/graphics/ImageCodec.h"
+#include "tests/platform/graphics/ChildProcessPeak.h"
+#include "tests/platform/graphics/OversizedPicture.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <jpeglib.h>
+#include <string>
+#include <vector>
+
+using namespace Gdiplus;
+
+namespace
+{
+
+QByteArray Saved(const QImage& picture, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(picture);
+    return bytes;
+}
+
+// An icon of one entry, a PNG, whose directory lists the size given.
+QByteArray IconHolding(const QByteArray& png, int listedWidth, int listedHeight)
+{
+    QByteArray ico(6 + 16, 0);
+    char* b = ico.data();
+    qToLittleEndian<quint16>(1, b + 2); // an icon
+    qToLittleEndian<quint16>(1, b + 4); // one entry
+    b[6] = char(listedWidth & 0xFF);
+    b[7] = char(listedHeight & 0xFF);
+    qToLittleEndian<quint16>(1, b + 10);
+    qToLittleEndian<quint16>(32, b + 12);
+    qToLittleEndian<quint32>(quint32(png.size()), b + 14);
+    qToLittleEndian<quint32>(quint32(ico.size()), b + 18);
+    return ico + png;
+}
+
+// A BMP stored top-down (its height negative) of the depth, its pixels given (RLE8 runs for depth 8 with
+// rle set, else rows as stored).
+QByteArray TopDownBmp(QSize size, int depth, const QByteArray& pixels, bool rle = false)
+{
+    const int paletteBytes = depth <= 8 ? (4 << depth) : 0;
+    QByteArray bmp(54 + paletteBytes, 0);
+    char* b = bmp.data();
+    b[0] = 'B';
+    b[1] = 'M';
+    qToLittleEndian<quint32>(quint32(bmp.size() + pixels.size()), b + 2);
+    qToLittleEndian<quint32>(quint32(bmp.size()), b + 10);
+    qToLittleEndian<quint32>(40, b + 14);
+    qToLittleEndian<qint32>(size.width(), b + 18);
+    qToLittleEndian<qint32>(-size.height(), b + 22);
+    qToLittleEndian<quint16>(1, b + 26);
+    qToLittleEndian<quint16>(quint16(depth), b + 28);
+    qToLittleEndian<quint32>(rle ? 1 : 0, b + 30);
+    qToLittleEndian<quint32>(quint32(pixels.size()), b + 34);
+    return bmp + pixels;
+}
+
+// RLE8 runs of colour 0 over a few rows, then the end of the picture: a small file whatever its size.
+QByteArray FewRleRows(int width)
+{
+    QByteArray rows;
+    for (int y = 0; y < 4; ++y)
+    {
+        for (int x = 0; x < width; x += 255)
+            rows += QByteArray(1, char(std::min(255, width - x))) + QByteArray(1, '\0');
+        rows += QByteArray(2, '\0');
+    }
+    return rows + QByteArray("\x00\x01", 2);
+}
+
+// A baseline JPEG (4:2:0 colour) of one colour, written a row at a time so that the test never holds its
+// pixels.
+QByteArray UniformJpeg(int width, int height)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 75, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(size_t(width) * 3);
+    for (int x = 0; x < width; ++x)
+    {
+        row[size_t(x) * 3] = 0x33;
+        row[size_t(x) * 3 + 1] = 0x66;
+        row[size_t(x) * 3 + 2] = 0x99;
+    }
+    JSAMPROW rows[1] = {row.data()};
+    while (info.next_scanline < info.image_height)
+        jpeg_write_scanlines(&info, rows, 1);
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray jpeg(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return jpeg;
+}
+
+// The decode's result and the level's size packed in one number, for a child's answer.
+long long Packed(DecodeResult result, const QImage& image)
+{
+    return (static_cast<long long>(result) << 48) | (static_cast<long long>(image.width()) << 24) | image.height();
+}
+DecodeResult ResultOf(long long packed)
+{
+    return DecodeResult(packed >> 48);
+}
+QSize SizeOf(long long packed)
+{
+    return QSize(int((packed >> 24) & 0xFFFFFF), int(packed & 0xFFFFFF));
+}
+
+const char* Named(DecodeResult result)
+{
+    switch (result)
+    {
+    case DecodeResult::Decoded:
+        return "drawn";
+    case DecodeResult::Damaged:
+        return "damaged";
+    case DecodeResult::RefusedForSize:
+        return "refused for size";
+    case DecodeResult::OutOfMemory:
+        return "out of memory";
+    }
+    return "?";
+}
+
+constexpr long long Slack = 24ll << 20;
+
+// Each file is decoded at levels 1 and 8 in a child process: refused or decoded within its price (what
+// the head prices the decode at) and the cap of one decode. The figures are printed for the record.
+TEST(PictureHeadTest, HeadsTellingAnotherSizeThanTheDecodeAreHeldToTheirPrice)
+{
+    const QImage red = [] {
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(0xFFFF0000);
+        return image;
+    }();
+    // Two rows of 24-bit pixels stored top-down: red over blue (B, G, R bytes, rows padded to 4 bytes).
+    const QByteArray redOverBlue = QByteArray("\x00\x00\xFF\x00\x00\xFF\x00\x00", 8) +
+                                   QByteArray("\xFF\x00\x00\xFF\x00\x00\x00\x00", 8);
+    const struct
+    {
+        const char* Name;
+        QByteArray Bytes;
+        DecodeResult Expected;
+        QSize ExpectedSize; // of level 1
+    } cases[] = {
+        {"ICO listing 16 x 16, holding a 16000 x 16000 PNG", IconHolding(BlackPng(16000, 16000), 16, 16),
+         DecodeResult::Damaged, {}},
+        {"ICO listing 16 x 16, holding a 16 x 16 PNG", IconHolding(Saved(red.scaled(16, 16), "png"), 16, 16),
+         DecodeResult::Decoded, {16, 16}},
+        {"ICO written by Qt", Saved(red.scaled(32, 32), "ico"), DecodeResult::Decoded, {32, 32}},
+        {"top-down BMP 16384 x 16384, 8-bit", TopDownBmp({16384, 16384}, 8, FewRleRows(16384), true),
+         DecodeResult::RefusedForSize, {}},
+        {"top-down BMP 64 x 524288", TopDownBmp({64, 524288}, 24, QByteArray(64 * 3, '\0')),
+         DecodeResult::RefusedForSize, {}},
+        {"top-down BMP 2 x 2, red over blue", TopDownBmp({2, 2}, 24, redOverBlue), DecodeResult::Decoded, {2, 2}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        const PictureHeader header = ReadPictureHeader(c.Bytes.left(PictureHeadBytes));
+        for (const int level : {1, 8})
+        {
+            const size_t price = DecodeHoldsBytes(header, level);
+            const std::optional<ChildRun> run = RunInChild(
+                [&]
+                {
+                    DecodeResult result = DecodeResult::Decoded;
+                    const QImage image = DecodePictureLevel(c.Bytes, level, &result);
+                    return Packed(result, image);
+                });
+            ASSERT_TRUE(run.has_value()) << "the decode ended its process, level " << level;
+            const DecodeResult result = ResultOf(run->Value);
+            std::printf("  %s, level %d: price %.1f MB, peak growth %.1f MB, %s\n", c.Name, level,
+                        double(price) / (1 << 20), double(run->PeakGrowth) / (1 << 20), Named(result));
+            EXPECT_EQ(result, c.Expected) << "level " << level;
+            EXPECT_LE(run->PeakGrowth, static_cast<long long>(std::min(price, MaxDecodeBytes)) + Slack) << "level " << level;
+            if (result == DecodeResult::Decoded)
+                EXPECT_EQ(SizeOf(run->Value), PictureLevelSize(c.ExpectedSize, level));
+        }
+    }
+    // The top-down picture's rows come in their order.
+    const QImage bmp = DecodePicture(cases[5].Bytes);
+    ASSERT_EQ(bmp.size(), QSize(2, 2));
+    EXPECT_EQ(bmp.pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(bmp.pixel(1, 1) & 0xFFFFFF, 0x0000FFu);
+}
+
+// A JPEG of 300 megapixels: its eighth decodes through libjpeg's scaling, holding about the eighth; its
+// full size, beyond one decode, is refused before anything is allocated for it.
+TEST(PictureHeadTest, ALargeJpegIsRefusedOnlyByTheLevelItDecodes)
+{
+    const QByteArray jpeg = UniformJpeg(20000, 15000);
+    const PictureHeader header = ReadPictureHeader(jpeg.left(PictureHeadBytes));
+    EXPECT_EQ(header.Size, QSize(20000, 15000));
+    EXPECT_FALSE(header.RefusedForSize);
+    EXPECT_EQ(header.DecoderBytes, 0u);
+    const struct
+    {
+        int Level;
+        DecodeResult Expected;
+    } cases[] = {{8, DecodeResult::Decoded}, {16, DecodeResult::Decoded}, {1, DecodeResult::RefusedForSize}};
+    for (const auto& c : cases)
+    {
+        const std::optional<ChildRun> run = RunInChild(
+            [&]
+            {
+                DecodeResult result = DecodeResult::Decoded;
+                const QImage image = DecodePictureLevel(jpeg, c.Level, &result);
+                return Packed(result, image);
+            });
+        ASSERT_TRUE(run.has_value());
+        std::printf("  20000 x 15000 JPEG, level %d: price %.1f MB, peak growth %.1f MB, %s\n", c.Level,
+                    double(DecodeHoldsBytes(header, c.Level)) / (1 << 20), double(run->PeakGrowth) / (1 << 20),
+                    Named(ResultOf(run->Value)));
+        EXPECT_EQ(ResultOf(run->Value), c.Expected) << c.Level;
+        if (c.Expected == DecodeResult::Decoded)
+        {
+            EXPECT_EQ(SizeOf(run->Value), QSize(20000 / c.Level, 15000 / c.Level));
+            EXPECT_LE(run->PeakGrowth, static_cast<long long>(DecodeHoldsBytes(header, c.Level)) + Slack);
+        }
+        else
+            EXPECT_LT(run->PeakGrowth, Slack);
+    }
+}
+
+// The head is read by libjpeg as its decoder reads it: a stray FF 00 before a comment holding what looks
+// like a frame of 65535 a side is extraneous data to libjpeg, and the picture is the real frame's.
+TEST(PictureHeadTest, AJpegHeadIsReadAsItsDecoderReadsIt)
+{
+    QImage picture(123, 77, QImage::Format_RGB32);
+    picture.fill(0xFF204060);
+    const QByteArray real = Saved(picture, "jpeg");
+    ASSERT_TRUE(real.startsWith("\xFF\xD8"));
+    // After the start: FF 00 and two bytes that a walker taking 00 for a marker reads as a length of 6,
+    // which lands on the false frame inside the comment that follows.
+    QByteArray falseFrame("\xFF\xC0\x00\x11\x08\xFF\xFF\xFF\xFF\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 19);
+    QByteArray comment("\xFF\xFE", 2);
+    comment += char(0);
+    comment += char(2 + falseFrame.size());
+    comment += falseFrame;
+    const QByteArray crafted = QByteArray("\xFF\xD8\xFF\x00\x00\x06", 6) + comment + real.mid(2);
+    const PictureHeader header = ReadPictureHeader(crafted);
+    EXPECT_EQ(header.Size, QSize(123, 77));
+    EXPECT_FALSE(header.RefusedForSize);
+    DecodeResult result = DecodeResult::Damaged;
+    const QImage image = DecodePictureLevel(crafted, 1, &result);
+    EXPECT_EQ(result, DecodeResult::Decoded);
+    EXPECT_EQ(image.size(), QSize(123, 77));
+}
+
+} // namespace
