@@ -87,15 +87,17 @@ bool ReadBmpHead(const QByteArray& head, PictureHeader& header)
 
 } // namespace
 
-QSize IconFirstEntrySize(QIODevice& device)
+QSize IconFirstEntrySize(QIODevice& device, qint64 start)
 {
+    if (!device.seek(start))
+        return {};
     const QByteArray directory = device.read(6 + 16);
     const auto* d = reinterpret_cast<const uchar*>(directory.constData());
     if (directory.size() < 6 + 16 || qFromLittleEndian<quint16>(d + 4) == 0)
         return {};
     const int listedWidth = d[6] ? d[6] : 256, listedHeight = d[7] ? d[7] : 256;
     const quint32 offset = qFromLittleEndian<quint32>(d + 6 + 12);
-    if (!device.seek(offset))
+    if (!device.seek(start + offset))
         return {};
     const QByteArray entry = device.read(33);
     const auto* e = reinterpret_cast<const uchar*>(entry.constData());
@@ -205,6 +207,8 @@ void ReadQtReaderSize(QImageReader& reader, PictureHeader& header)
 {
     // A reader that could not read the head may answer any pixel format: it is asked only once a size was
     // read, and checked even then.
+    QIODevice* device = reader.device();
+    const qint64 start = device ? device->pos() : 0;
     const QSize size = reader.size();
     if (size.width() <= 0 || size.height() <= 0)
         return;
@@ -214,9 +218,8 @@ void ReadQtReaderSize(QImageReader& reader, PictureHeader& header)
     {
         // The reader decodes the first entry at the size its own data tells; the directory may tell
         // another. Priced only when the two agree.
-        QIODevice* device = reader.device();
         const qint64 at = device ? device->pos() : 0;
-        if (!device || !device->seek(0) || IconFirstEntrySize(*device) != size)
+        if (!device || IconFirstEntrySize(*device, start) != size)
             header.Size = QSize();
         if (device)
             device->seek(at);

@@ -105,10 +105,10 @@ size_t JpegDecoderBytes(QSize size, const std::vector<std::pair<int, int>>& samp
 // size than its directory is of no known size. The size stays invalid when the reader cannot tell it.
 void ReadQtReaderSize(QImageReader& reader, PictureHeader& header);
 
-// The size Qt's reader decodes the first entry of an icon or cursor (ICO, CUR) at, read from the device at
-// the file's start: a PNG entry's own, a bitmap entry's listed size (or its own where none is listed).
-// Invalid when the bytes do not tell it. The device is left anywhere.
-QSize IconFirstEntrySize(QIODevice& device);
+// The size Qt's reader decodes the first entry of an icon or cursor (ICO, CUR) at, read from the device
+// whose picture begins at start: a PNG entry's own, a bitmap entry's listed size (or its own where none is
+// listed). Invalid when the bytes do not tell it. The device is left anywhere.
+QSize IconFirstEntrySize(QIODevice& device, qint64 start);
 
 // The bytes a pixel of a Qt reader's picture in the format takes before it becomes 32-bit; 4 for a
 // picture converted where it lies (Qt converts premultiplied ARGB to ARGB in place), and for a format
