@@ -199,7 +199,8 @@ LevelDecode DecodeWithQt(QIODevice& source, qint64 start, const QByteArray& head
     {
         const QtReaderLimit limit(readerBytes);
         if (!reader.read(&image))
-            return {QImage(), MemoryAvailable(readerBytes) ? DecodeResult::Damaged : DecodeResult::OutOfMemory};
+            return {QImage(),
+                    MemoryAvailable(readerBytes) ? DecodeResult::Damaged : DecodeResult::OutOfMemory};
     }
     // The reader gave another picture than the head told: not drawn, whatever it is.
     if (image.size() != header.Size)

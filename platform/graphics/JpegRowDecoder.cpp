@@ -5,11 +5,11 @@
 #include <QBuffer>
 #include <array>
 #include <climits>
-#include <memory>
 #include <csetjmp>
 #include <cstdio>
 #include <jerror.h>
 #include <jpeglib.h>
+#include <memory>
 #include <optional>
 #include <vector>
 

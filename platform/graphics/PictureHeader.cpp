@@ -249,7 +249,8 @@ size_t DecodeHoldsBytes(const PictureHeader& header, PictureLevel level)
 {
     if (!header.Size.isValid())
         return 0;
-    const PictureLevel decodedLevel = PictureLevel::FromHalvings(header.ShrinksWhileDecoding ? std::min(level.Halvings, 3) : 0);
+    const PictureLevel decodedLevel =
+        PictureLevel::FromHalvings(header.ShrinksWhileDecoding ? std::min(level.Halvings, 3) : 0);
     const QSize decoded = decodedLevel.SizeOf(header.Size);
     const int chained = level.Halvings - decodedLevel.Halvings;
     const QSize levelSize = PictureLevel::FromHalvings(chained).SizeOf(decoded);

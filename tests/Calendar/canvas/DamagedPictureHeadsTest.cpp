@@ -84,7 +84,8 @@ TEST_F(DamagedPictureHeadsTest, AreOfNoKnownSizeAndThePageStillDraws)
     for (const DamagedHead& head : heads)
     {
         SCOPED_TRACE(head.Name);
-        const QString path = File(QString::fromLatin1(head.Name).replace(u' ', u'_') + QStringLiteral(".jpg"), head.Bytes);
+        const QString path =
+            File(QString::fromLatin1(head.Name).replace(u' ', u'_') + QStringLiteral(".jpg"), head.Bytes);
         const CString name = FromQString(path);
 
         EXPECT_FALSE(Gdiplus::ReadPictureHeader(head.Bytes).Size.isValid());
@@ -99,8 +100,8 @@ TEST_F(DamagedPictureHeadsTest, AreOfNoKnownSizeAndThePageStillDraws)
 
         // As a texture, and as a document's photo.
         Canvas->ZOrder.Add(static_cast<UINT>(Canvas->Elements.Add(TextureShape(path, RectF(x, 10, 40, 40)))));
-        Canvas->ZOrder.Add(
-            static_cast<UINT>(Canvas->Elements.Add(WholePhoto(name, STORE_FILE, RectF(x, 110, 40, 40), 64, 48))));
+        Canvas->ZOrder.Add(static_cast<UINT>(
+            Canvas->Elements.Add(WholePhoto(name, STORE_FILE, RectF(x, 110, 40, 40), 64, 48))));
         x += 50;
     }
     ReleaseDecodedPictures();
@@ -117,8 +118,9 @@ TEST(DamagedPictureHeadsInAUsedHeapTest, NeverCrashTheDesigner)
     environment.insert(QStringLiteral("MALLOC_PERTURB_"), QStringLiteral("65"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=DamagedPictureHeadsTest.AreOfNoKnownSizeAndThePageStillDraws")});
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=DamagedPictureHeadsTest.AreOfNoKnownSizeAndThePageStillDraws")});
     ASSERT_TRUE(child.waitForFinished(120000));
     const QByteArray output = child.readAll();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();

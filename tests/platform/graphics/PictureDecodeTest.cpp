@@ -448,8 +448,7 @@ TEST(PictureDecodeTest, HeadersClaimingHugeSizesAreRefusedBeforeDecoding)
             const long long decodes = PictureDecodes();
             QImage image;
             DecodeResult result = DecodeResult::Decoded;
-            const long long growth =
-                PeakGrowth([&] { image = DecodePictureLevel(c.Bytes, level, &result); });
+            const long long growth = PeakGrowth([&] { image = DecodePictureLevel(c.Bytes, level, &result); });
             EXPECT_TRUE(image.isNull());
             EXPECT_EQ(result, DecodeResult::RefusedForSize);
             EXPECT_EQ(PictureDecodesRefusedForSize() - refused, 1);

@@ -119,7 +119,8 @@ QByteArray UniformJpeg(int width, int height)
 // The decode's result and the level's size packed in one number, for a child's answer.
 long long Packed(DecodeResult result, const QImage& image)
 {
-    return (static_cast<long long>(result) << 48) | (static_cast<long long>(image.width()) << 24) | image.height();
+    return (static_cast<long long>(result) << 48) | (static_cast<long long>(image.width()) << 24) |
+           image.height();
 }
 DecodeResult ResultOf(long long packed)
 {
@@ -152,14 +153,15 @@ constexpr long long Slack = 24ll << 20;
 // the head prices the decode at) and the cap of one decode. The figures are printed for the record.
 TEST(PictureHeadTest, HeadsTellingAnotherSizeThanTheDecodeAreHeldToTheirPrice)
 {
-    const QImage red = [] {
+    const QImage red = []
+    {
         QImage image(2, 2, QImage::Format_RGB32);
         image.fill(0xFFFF0000);
         return image;
     }();
     // Two rows of 24-bit pixels stored top-down: red over blue (B, G, R bytes, rows padded to 4 bytes).
-    const QByteArray redOverBlue = QByteArray("\x00\x00\xFF\x00\x00\xFF\x00\x00", 8) +
-                                   QByteArray("\xFF\x00\x00\xFF\x00\x00\x00\x00", 8);
+    const QByteArray redOverBlue =
+        QByteArray("\x00\x00\xFF\x00\x00\xFF\x00\x00", 8) + QByteArray("\xFF\x00\x00\xFF\x00\x00\x00\x00", 8);
     const struct
     {
         const char* Name;
@@ -167,16 +169,27 @@ TEST(PictureHeadTest, HeadsTellingAnotherSizeThanTheDecodeAreHeldToTheirPrice)
         DecodeResult Expected;
         QSize ExpectedSize; // of level 1
     } cases[] = {
-        {"ICO listing 16 x 16, holding a 16000 x 16000 PNG", IconHolding(BlackPng(16000, 16000), 16, 16),
-         DecodeResult::Damaged, {}},
-        {"ICO listing 16 x 16, holding a 16 x 16 PNG", IconHolding(Saved(red.scaled(16, 16), "png"), 16, 16),
-         DecodeResult::Decoded, {16, 16}},
+        {"ICO listing 16 x 16, holding a 16000 x 16000 PNG",
+         IconHolding(BlackPng(16000, 16000), 16, 16),
+         DecodeResult::Damaged,
+         {}},
+        {"ICO listing 16 x 16, holding a 16 x 16 PNG",
+         IconHolding(Saved(red.scaled(16, 16), "png"), 16, 16),
+         DecodeResult::Decoded,
+         {16, 16}},
         {"ICO written by Qt", Saved(red.scaled(32, 32), "ico"), DecodeResult::Decoded, {32, 32}},
-        {"top-down BMP 16384 x 16384, 8-bit", TopDownBmp({16384, 16384}, 8, FewRleRows(16384), true),
-         DecodeResult::RefusedForSize, {}},
-        {"top-down BMP 64 x 524288", TopDownBmp({64, 524288}, 24, QByteArray(64 * 3, '\0')),
-         DecodeResult::RefusedForSize, {}},
-        {"top-down BMP 2 x 2, red over blue", TopDownBmp({2, 2}, 24, redOverBlue), DecodeResult::Decoded, {2, 2}},
+        {"top-down BMP 16384 x 16384, 8-bit",
+         TopDownBmp({16384, 16384}, 8, FewRleRows(16384), true),
+         DecodeResult::RefusedForSize,
+         {}},
+        {"top-down BMP 64 x 524288",
+         TopDownBmp({64, 524288}, 24, QByteArray(64 * 3, '\0')),
+         DecodeResult::RefusedForSize,
+         {}},
+        {"top-down BMP 2 x 2, red over blue",
+         TopDownBmp({2, 2}, 24, redOverBlue),
+         DecodeResult::Decoded,
+         {2, 2}},
     };
     for (const auto& c : cases)
     {
@@ -197,7 +210,8 @@ TEST(PictureHeadTest, HeadsTellingAnotherSizeThanTheDecodeAreHeldToTheirPrice)
             std::printf("  %s, level %d: price %.1f MB, peak growth %.1f MB, %s\n", c.Name, level,
                         double(price) / (1 << 20), double(run->PeakGrowth) / (1 << 20), Named(result));
             EXPECT_EQ(result, c.Expected) << "level " << level;
-            EXPECT_LE(run->PeakGrowth, static_cast<long long>(std::min(price, MaxDecodeBytes)) + Slack) << "level " << level;
+            EXPECT_LE(run->PeakGrowth, static_cast<long long>(std::min(price, MaxDecodeBytes)) + Slack)
+                << "level " << level;
             if (result == DecodeResult::Decoded)
                 EXPECT_EQ(SizeOf(run->Value), PictureLevelSize(c.ExpectedSize, level));
         }
@@ -234,8 +248,8 @@ TEST(PictureHeadTest, ALargeJpegIsRefusedOnlyByTheLevelItDecodes)
             });
         ASSERT_TRUE(run.has_value());
         std::printf("  20000 x 15000 JPEG, level %d: price %.1f MB, peak growth %.1f MB, %s\n", c.Level,
-                    double(DecodeHoldsBytes(header, c.Level)) / (1 << 20), double(run->PeakGrowth) / (1 << 20),
-                    Named(ResultOf(run->Value)));
+                    double(DecodeHoldsBytes(header, c.Level)) / (1 << 20),
+                    double(run->PeakGrowth) / (1 << 20), Named(ResultOf(run->Value)));
         EXPECT_EQ(ResultOf(run->Value), c.Expected) << c.Level;
         if (c.Expected == DecodeResult::Decoded)
         {
