@@ -480,8 +480,8 @@ TEST_F(ViewDocumentTest, AFileHandedOverDuringADragWaitsForTheRelease)
 // connected writes its path only once the close is decided, as one may while the exit still waits for a
 // download; an update waits (the installer is there). Cancel keeps the designer, which opens the files after
 // the question as it always does, and its exit starts the installer. Yes and No end the designer: nothing
-// more is opened into the closing window and nothing more is asked; the socket and the lock are given up
-// at once. The exit writes the settings, then starts one designer for both paths: the first on its
+// more is opened into the closing window and nothing more is asked; the socket and the lock are kept until
+// the exit has written the settings. The exit then starts one designer for both paths: the first on its
 // command line, the other handed to it once it listens. The installer waits for a later exit.
 TEST_F(ViewDocumentTest, FilesHandedOverWhileTheDesignerClosesGoToOneNewDesignerBeforeTheInstaller)
 {
@@ -534,11 +534,11 @@ TEST_F(ViewDocumentTest, FilesHandedOverWhileTheDesignerClosesGoToOneNewDesigner
                            });
         ASSERT_TRUE(RunLoopUntil([&] { return closeDone; }));
         EXPECT_EQ(closed, row.Closes);
-        lateSender.write(late.toUtf8() + '\n');
+        lateSender.write(QByteArray::number(late.toUtf8().size()) + ':' + late.toUtf8() + ',');
         ASSERT_TRUE(lateSender.waitForBytesWritten(3000));
         // The designer takes the late path and answers.
         ASSERT_TRUE(lateSender.waitForReadyRead(3000));
-        EXPECT_EQ(lateSender.readAll(), QByteArray("taken\n"));
+        EXPECT_EQ(lateSender.readAll(), QByteArray("5:taken,"));
         lateSender.disconnectFromServer();
         const PageObjectList written = PageObjectsOf(album);
         ASSERT_EQ(written.size(), m_albumObjects.size());
@@ -560,13 +560,14 @@ TEST_F(ViewDocumentTest, FilesHandedOverWhileTheDesignerClosesGoToOneNewDesigner
         EXPECT_EQ(SaveQuestions(box), 1);
         EXPECT_EQ(m_app->Document()->GetPathName(), FromQString(album));
         EXPECT_FALSE(m_frame->isVisible());
-        // A later start becomes the designer itself: the lock is free and nothing listens.
+        // The settings are not written yet: the lock is kept and the designer still listens, so that a
+        // later start hands its path over rather than becoming a designer of its own.
         {
             QLocalSocket probe;
             probe.connectToServer(CGlimmarkApp::ShellOpenSocketPath());
-            EXPECT_FALSE(probe.waitForConnected(1000));
+            EXPECT_TRUE(probe.waitForConnected(1000));
             SingleInstanceLock lock(CString("Calendar"));
-            EXPECT_TRUE(lock.TryLock());
+            EXPECT_FALSE(lock.TryLock());
         }
 
         // The view writes the page size into the settings as it goes.
