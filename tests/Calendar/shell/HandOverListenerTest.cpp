@@ -6,7 +6,9 @@
 
 #include "tests/Calendar/shell/AppTestSupport.h"
 
+#include <QCoreApplication>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -147,4 +149,24 @@ TEST(HandOverListenerTest, HandOverPathSendsThePathWholeAndReportsARefusal)
     EXPECT_EQ(HandOverPath(socketPath, tooLong), HandOverResult::Refused);
     EXPECT_FALSE(HandOverPathOnceListening(socketPath, tooLong));
     EXPECT_TRUE(listener.TakePaths().empty());
+}
+
+// The damaged and refused frames again in a fresh process whose freed heap is filled, so that a read of
+// memory already given back shows instead of finding zeros.
+TEST(HandOverListenerTest, RefusedFramesWithTheFreedHeapFilled)
+{
+    if (qEnvironmentVariableIsSet("MALLOC_PERTURB_"))
+        GTEST_SKIP() << "already the child";
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"MALLOC_PERTURB_"_s, u"165"_s);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {u"--gtest_filter=HandOverListenerTest.APathIsQueuedExactlyAsSentOrRefused"_s});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
