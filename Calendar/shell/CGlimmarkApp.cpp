@@ -192,9 +192,9 @@ QString CGlimmarkApp::ShellOpenSocketPath()
 BOOL CGlimmarkApp::InitInstance(const QStringList& arguments)
 {
     const ShellCommand command = ParseShellCommand(arguments);
-    // A designer already running takes the path and opens it; this start ends. One that has taken the lock
-    // and does not listen yet is waited for a few seconds; one that does not take the path leaves it to
-    // this start.
+    // A designer already running takes the path and opens it; this start ends. One that holds the lock and
+    // does not listen (not yet, or no more as its exit is about to start a program) is waited for a few
+    // seconds, until it listens or gives the lock up; one that refuses the path leaves it to this start.
     m_instanceLock = std::make_unique<SingleInstanceLock>(CString("Calendar"));
     bool firstInstance = m_instanceLock->TryLock();
     if (!firstInstance && command.Action == ShellCommand::FileOpen)
@@ -438,9 +438,9 @@ bool CGlimmarkApp::eventFilter(QObject* watched, QEvent* event)
                 event->ignore();
                 return true;
             }
-            // The designer ends: a later start becomes the designer itself, and what was handed over
-            // meanwhile goes to a new designer at the exit.
-            StopTakingHandOvers();
+            // The designer ends: nothing more is opened into it. It keeps the lock and goes on taking
+            // paths, which go to a new designer at the exit.
+            StopOpeningHandedPaths();
             break;
         case QEvent::DragEnter:
         {
@@ -487,21 +487,17 @@ void CGlimmarkApp::ListenForShellOpen()
     connect(m_handOverRetry, &QTimer::timeout, this, &CGlimmarkApp::OpenHandedPaths);
 }
 
-void CGlimmarkApp::StopTakingHandOvers()
+void CGlimmarkApp::StopOpeningHandedPaths()
 {
     m_closing = true;
     if (m_handOverRetry)
         m_handOverRetry->stop();
-    // The socket goes before the lock, so that it never removes the socket of a designer started after
-    // this one. Starts already connected are still answered; their paths wait for the exit.
-    if (m_listener)
-        m_listener->StopListening();
-    if (m_instanceLock)
-        m_instanceLock->Unlock();
 }
 
 std::deque<CString> CGlimmarkApp::TakeLastHandOvers()
 {
+    // The socket goes before the lock, so that it never removes the socket of a designer started after
+    // this one. Starts already connected are still answered.
     if (m_listener)
     {
         m_listener->Finish();
@@ -510,11 +506,27 @@ std::deque<CString> CGlimmarkApp::TakeLastHandOvers()
     return std::exchange(m_handedPaths, {});
 }
 
+bool CGlimmarkApp::HoldsTheLock()
+{
+    if (!m_instanceLock)
+        m_instanceLock = std::make_unique<SingleInstanceLock>(CString("Calendar"));
+    return m_instanceLock->TryLock();
+}
+
+void CGlimmarkApp::GiveUpTheLock()
+{
+    if (m_instanceLock)
+        m_instanceLock->Unlock();
+}
+
 void CGlimmarkApp::StartDesignerForHandedPaths(const std::deque<CString>& paths)
 {
     // A path that cannot be handed to the designer started (it did not come to listen) starts one of its
     // own, which hands it on in its turn when a designer listens by then.
     const CString program = DesignerProgramFile();
+    // The new designer takes the lock: a start that waited for it meanwhile may come first, and then
+    // takes the paths in its turn.
+    GiveUpTheLock();
     bool started = false;
     for (const CString& path : paths)
     {
@@ -574,7 +586,9 @@ int CGlimmarkApp::ExitInstance()
     // replace the program under the one that runs.
     if (m_handedOver)
         return 0;
-    StopTakingHandOvers();
+    StopOpeningHandedPaths();
+    // The lock is held and paths are still taken until a program is started: a start meanwhile hands its
+    // path over instead of becoming a designer of its own on the settings not yet written.
     // The settings are written before any program starts, so that a new designer reads them and never
     // writes older ones back later.
     DestroyDocumentWindows();
@@ -588,6 +602,11 @@ int CGlimmarkApp::ExitInstance()
         StartDesignerForHandedPaths(paths);
         return 0;
     }
+    // A designer started beside the one that holds the lock (without a path, or with one that could not be
+    // handed over) leaves the installer to that one's exit.
+    if (!HoldsTheLock())
+        return 0;
+    GiveUpTheLock();
     StartInstallerAtExit(&TheInstallerPackDownload(), theEnvParam);
     return 0;
 }

@@ -6,8 +6,9 @@
 // start with a path hands the path to the running designer (HandOverListener.h), which opens it as a
 // dropped file once the document of its own command line is open and no dialog, message box, menu or
 // drag of its own is running and no mouse button is held; paths handed over meanwhile are opened one after
-// another, each after its save question. Paths handed over while the designer closes go to one new
-// designer started at the exit, and the installer then waits for a later exit.
+// another, each after its save question. The designer holds its lock and takes paths until its exit has
+// written the settings and starts a program: paths handed over while it closes go to one new designer
+// started at the exit, and the installer then waits for a later exit.
 
 #include "Calendar/shell/FrameApplication.h"
 #include "platform/core/CString.h"
@@ -63,10 +64,10 @@ public:
     // the event loop, which is also the case after a print from the command line or a path handed over
     // to the running designer.
     virtual BOOL InitInstance(const QStringList& arguments);
-    // Shutdown: the windows go first (the view writes the settings); then a new designer is started for
-    // the paths handed over while this one closed or, when there are none, the post-update installer when
-    // it is there. Returns the exit code. A start that handed its path to the running designer ends
-    // without any of it.
+    // Shutdown: the windows go first (the view writes the settings) while the lock is held; then the lock
+    // is given up and a new designer is started for the paths handed over while this one closed or, when
+    // there are none, the post-update installer when it is there and no other designer runs. Returns the
+    // exit code. A start that handed its path to the running designer ends without any of it.
     virtual int ExitInstance();
 
     void OnAppAbout();
@@ -111,13 +112,18 @@ private:
     // Shows the window, then opens the command line's file into it under the wait cursor.
     BOOL ShowWindowAndOpen(const ShellCommand& command);
     void ListenForShellOpen();
-    // Once the designer is going to end: no path is opened into it any more, the socket is closed and the
-    // lock given up, so that a later start becomes the designer itself.
-    void StopTakingHandOvers();
-    // At the exit: every path handed over and not opened, oldest first.
+    // Once the designer is going to end (the close is decided): no path is opened into it any more. It
+    // keeps its lock and goes on taking paths until the exit starts a program.
+    void StopOpeningHandedPaths();
+    // At the exit: the socket goes (the lock stays) and every path handed over and not opened is taken,
+    // oldest first.
     std::deque<CString> TakeLastHandOvers();
+    // True when this designer holds the lock, taking it when it is free: no other designer runs.
+    bool HoldsTheLock();
+    // Just before a program is started at the exit, so that the program or a later start takes it.
+    void GiveUpTheLock();
     // One designer for all the paths: the first on its command line, the others handed to it once it
-    // listens.
+    // listens. The lock is given up first.
     void StartDesignerForHandedPaths(const std::deque<CString>& paths);
     // Moves the listener's paths to the paths waiting to be opened and opens them.
     void TakeHandedPaths();

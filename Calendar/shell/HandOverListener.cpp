@@ -1,10 +1,12 @@
 #include "Calendar/shell/HandOverListener.h"
 
+#include <QByteArray>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStringDecoder>
 #include <QThread>
 #include <QTimer>
 
@@ -14,8 +16,9 @@
 
 namespace
 {
-// The designer's answer to a path it has queued.
-constexpr char PathTaken[] = "taken\n";
+// The designer's answers: to a path it has queued, and to one it will not queue.
+constexpr char PathTaken[] = "taken";
+constexpr char PathRefused[] = "refused";
 // A designer that listens answers within milliseconds; these bound a peer that has stopped.
 constexpr int ConnectTimeoutMs = 3000;
 constexpr int AnswerTimeoutMs = 10000;
@@ -24,10 +27,75 @@ constexpr int LastPathTimeoutMs = 1000;
 // How long a start waits for a designer that holds the lock to listen, and how often it looks.
 constexpr int ListenerWaitMs = 5000;
 constexpr int ListenerPollMs = 100;
-// One path per line; a peer that sends more than a path's worth without a line end is cut off.
-constexpr qint64 LongestLine = 8192;
+// The longest path a frame may carry, in bytes; a longer one is refused before it is read.
+constexpr qsizetype LongestPath = 8192;
+// The longest answer a sender reads.
+constexpr qsizetype LongestAnswer = 16;
 
 const char* const AnsweredProperty = "HandOverAnswered";
+
+QByteArray Frame(const QByteArray& content)
+{
+    return QByteArray::number(content.size()) + ':' + content + ',';
+}
+
+enum class FrameState
+{
+    Incomplete, // more bytes are needed
+    Whole,
+    Damaged // not a frame, or one whose content is longer than allowed
+};
+
+// The frame at the front of the bytes: its content and how many bytes it takes.
+FrameState ReadFrame(const QByteArray& bytes, qsizetype longest, QByteArray& content, qsizetype& size)
+{
+    // The count has no more digits than the longest allowed content needs.
+    const qsizetype mostDigits = QByteArray::number(longest).size();
+    const qsizetype colon = bytes.indexOf(':');
+    const qsizetype digits = colon < 0 ? bytes.size() : colon;
+    if (digits > mostDigits)
+        return FrameState::Damaged;
+    for (qsizetype i = 0; i < digits; ++i)
+        if (bytes[i] < '0' || bytes[i] > '9')
+            return FrameState::Damaged;
+    if (colon < 0)
+        return FrameState::Incomplete;
+    if (colon == 0)
+        return FrameState::Damaged;
+    const qsizetype count = bytes.left(colon).toLongLong();
+    if (count > longest)
+        return FrameState::Damaged;
+    const qsizetype end = colon + 1 + count;
+    if (bytes.size() <= end)
+        return FrameState::Incomplete;
+    if (bytes[end] != ',')
+        return FrameState::Damaged;
+    content = bytes.mid(colon + 1, count);
+    size = end + 1;
+    return FrameState::Whole;
+}
+
+// The path a frame carries, when the designer can hold it exactly as sent: UTF-8 without a zero byte,
+// in characters the program's strings can hold. Empty otherwise.
+CString PathOf(const QByteArray& content)
+{
+    if (content.isEmpty() || content.contains('\0'))
+        return CString();
+    // An initial byte-order mark is part of the name, not to be stripped.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = decoder(content);
+    if (decoder.hasError() || text.toUtf8() != content)
+        return CString();
+    const CString path = FromQString(text);
+    return ToQString(path) == text ? path : CString();
+}
+
+void Answer(QLocalSocket& socket, const char* answer)
+{
+    socket.write(Frame(answer));
+    socket.flush();
+    socket.setProperty(AnsweredProperty, true);
+}
 } // namespace
 
 struct HandOverListener::Shared
@@ -83,31 +151,44 @@ void HandOverListener::AcceptConnections()
         ++m_shared->Open;
         connect(socket, &QObject::destroyed, [shared = m_shared.get()] { --shared->Open; });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { ReadPaths(*socket); });
+        connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { ReadPath(*socket); });
         // What arrived with the connection is read at once.
-        ReadPaths(*socket);
+        ReadPath(*socket);
     }
 }
 
-bool HandOverListener::ReadPaths(QLocalSocket& socket)
+bool HandOverListener::ReadPath(QLocalSocket& socket)
 {
-    while (socket.canReadLine())
+    if (socket.property(AnsweredProperty).toBool())
+        return true;
+    QByteArray content;
+    qsizetype size = 0;
+    // Enough for the longest frame: what follows it is not read.
+    const QByteArray buffered = socket.peek(QByteArray::number(LongestPath).size() + LongestPath + 2);
+    switch (ReadFrame(buffered, LongestPath, content, size))
     {
-        const CString path = FromQString(QString::fromUtf8(socket.readLine()).trimmed());
-        if (path.IsEmpty())
-            continue;
-        {
-            std::lock_guard<std::mutex> lock(m_shared->Mutex);
-            m_shared->Paths.push_back(path);
-        }
-        socket.write(PathTaken);
-        socket.flush();
-        socket.setProperty(AnsweredProperty, true);
-        emit PathQueued();
+    case FrameState::Incomplete:
+        return false;
+    case FrameState::Damaged:
+        Answer(socket, PathRefused);
+        return true;
+    case FrameState::Whole:
+        break;
     }
-    if (socket.bytesAvailable() > LongestLine)
-        socket.abort();
-    return socket.property(AnsweredProperty).toBool();
+    socket.skip(size);
+    const CString path = PathOf(content);
+    if (path.IsEmpty())
+    {
+        Answer(socket, PathRefused);
+        return true;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_shared->Mutex);
+        m_shared->Paths.push_back(path);
+    }
+    Answer(socket, PathTaken);
+    emit PathQueued();
+    return true;
 }
 
 void HandOverListener::StopListening()
@@ -125,8 +206,8 @@ void HandOverListener::StopListening()
                 m_server->waitForNewConnection(0, &timedOut);
             AcceptConnections();
             // Closing removes the socket file: done before the lock is given up, so that it never removes
-            // the socket of a designer started after this one. A start that connects from now on is
-            // refused, or cut off unanswered, and opens its file itself.
+            // the socket of a designer started after this one. A start that connects from now on finds
+            // nobody, or is cut off unanswered, and waits for the lock to be given up.
             m_server->close();
         });
 }
@@ -143,12 +224,12 @@ void HandOverListener::Finish()
                 QDeadlineTimer deadline(LastPathTimeoutMs);
                 for (QLocalSocket* socket : m_server->findChildren<QLocalSocket*>())
                 {
-                    // Every path that arrives is queued and answered; a sender that sent none is cut off
+                    // Every path that arrives whole is answered; a sender whose path has not is cut off
                     // without an answer.
-                    while (!ReadPaths(*socket) && socket->state() == QLocalSocket::ConnectedState &&
+                    while (!ReadPath(*socket) && socket->state() == QLocalSocket::ConnectedState &&
                            !deadline.hasExpired())
                         socket->waitForReadyRead(static_cast<int>(deadline.remainingTime()));
-                    if (!ReadPaths(*socket))
+                    if (!ReadPath(*socket))
                         socket->abort();
                 }
                 delete m_server;
@@ -184,15 +265,25 @@ HandOverResult HandOverPath(const QString& socketPath, const CString& path)
     socket.connectToServer(socketPath);
     if (!socket.waitForConnected(ConnectTimeoutMs))
         return HandOverResult::NoListener;
-    socket.write(QFileInfo(ToQString(path)).absoluteFilePath().toUtf8() + '\n');
+    socket.write(Frame(QFileInfo(ToQString(path)).absoluteFilePath().toUtf8()));
     if (!socket.waitForBytesWritten(ConnectTimeoutMs))
         return HandOverResult::NotTaken;
-    while (!socket.canReadLine())
+    QByteArray answer;
+    qsizetype size = 0;
+    for (;;)
+    {
+        const FrameState state = ReadFrame(socket.peek(LongestAnswer), LongestAnswer, answer, size);
+        if (state == FrameState::Damaged)
+            return HandOverResult::NotTaken;
+        if (state == FrameState::Whole)
+            break;
         if (!socket.waitForReadyRead(AnswerTimeoutMs))
             return HandOverResult::NotTaken;
-    const bool taken = socket.readLine() == PathTaken;
+    }
     socket.disconnectFromServer();
-    return taken ? HandOverResult::Taken : HandOverResult::NotTaken;
+    if (answer == PathTaken)
+        return HandOverResult::Taken;
+    return answer == PathRefused ? HandOverResult::Refused : HandOverResult::NotTaken;
 }
 
 bool HandOverPathOnceListening(const QString& socketPath, const CString& path,
@@ -204,8 +295,10 @@ bool HandOverPathOnceListening(const QString& socketPath, const CString& path,
     const QDeadlineTimer deadline(ListenerWaitMs);
     for (;;)
     {
+        // A designer that ends cuts off a sender whose path has not arrived whole: the path was not
+        // queued, and is sent again to the designer that comes next.
         const HandOverResult result = HandOverPath(socketPath, path);
-        if (result != HandOverResult::NoListener)
+        if (result == HandOverResult::Taken || result == HandOverResult::Refused)
             return result == HandOverResult::Taken;
         if (deadline.hasExpired() || (stopWaiting && stopWaiting()))
             return false;

@@ -1,10 +1,12 @@
 #pragma once
 // The hand-over of a path from a second start of the designer to the designer that runs. The second start
-// connects to the running designer's local socket and writes the absolute path as one UTF-8 line; the
-// designer queues the path and answers with a line of its own. Only that answer tells the second start
-// that its path is taken: without it (nobody listening, the connection cut before the path was read) the
-// second start opens the file itself. The designer accepts and answers on a thread of its own, so that a
-// second start is answered at once even while the designer is busy, such as opening a large document.
+// connects to the running designer's local socket and writes its absolute path in UTF-8 as one frame,
+// "<byte count in decimal>:<bytes>,", so that a path arrives exactly as it was sent, spaces at either end
+// and line breaks included. The designer queues the path and answers with a frame of its own: "taken" for
+// the path it has queued, "refused" for one it will not queue (empty, too long, not UTF-8, a zero byte, a
+// damaged frame). Only "taken" tells the second start that its path is in the designer's hands. The
+// designer accepts and answers on a thread of its own, so that a second start is answered at once even
+// while the designer is busy, such as opening a large document or writing its settings at the exit.
 
 // Qt's headers come first: moc cannot read the standard library's headers when this project's string
 // header has included them before.
@@ -54,8 +56,9 @@ signals:
 private:
     // These run on the listener's thread.
     void AcceptConnections();
-    // Queues and answers every whole line the sender has written. True once the sender's path is taken.
-    bool ReadPaths(QLocalSocket& socket);
+    // Queues and answers the sender's path once its frame is whole, or refuses it. A connection carries
+    // one path. True once the sender has been answered.
+    bool ReadPath(QLocalSocket& socket);
     // Runs the call on the listener's thread and waits for it.
     void RunOnListenerThread(const std::function<void()>& call);
 
@@ -70,14 +73,15 @@ enum class HandOverResult
 {
     NoListener, // nobody listens at the socket
     Taken,      // the designer answered: the path is queued there
+    Refused,    // the designer answered that it does not queue this path
     NotTaken    // connected, but no answer came (the connection was cut or timed out)
 };
 
 // One attempt to hand the path over.
 HandOverResult HandOverPath(const QString& socketPath, const CString& path);
 
-// Hands the path over, trying again while nobody listens yet, for a few seconds at most. Between tries the
-// event loop runs (user input excluded) and stopWaiting, when given, may end the wait. True only when the
-// path was taken.
+// Hands the path over, trying again while nobody listens or the designer cut the connection off unanswered
+// (one that ends does so), for a few seconds at most. Between tries the event loop runs (user input
+// excluded) and stopWaiting, when given, may end the wait. True only when the path was taken.
 bool HandOverPathOnceListening(const QString& socketPath, const CString& path,
                                const std::function<bool()>& stopWaiting = {});

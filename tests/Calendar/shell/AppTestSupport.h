@@ -43,6 +43,9 @@ public:
     // The program a new designer is started from for paths handed over while the designer closed (a
     // test's own script; a start fails while empty).
     QString DesignerProgram;
+    // Runs as the exit asks which program to start for the paths handed over while the designer closed:
+    // the settings are written, the socket has gone and the lock is still held.
+    std::function<void()> WhenTheExitStartsADesigner;
     // Runs while the command line's file opens, in the middle of the open: the window is shown, the
     // document not yet read, and no event is handled meanwhile, as while a large document opens.
     std::function<void()> WhileCommandLineFileOpens;
@@ -65,7 +68,12 @@ protected:
         printer->setOutputFileName(PrinterOutput);
         return printer;
     }
-    CString DesignerProgramFile() override { return FromQString(DesignerProgram); }
+    CString DesignerProgramFile() override
+    {
+        if (WhenTheExitStartsADesigner)
+            std::exchange(WhenTheExitStartsADesigner, nullptr)();
+        return FromQString(DesignerProgram);
+    }
     BOOL OpenCommandLineFile(const CString& path) override
     {
         if (WhileCommandLineFileOpens)

@@ -340,7 +340,8 @@ TEST_F(AppTest, StartWhileTheDesignerDoesNotListenYetWaitsForIt)
 }
 
 // A designer that accepts the connection and ends before it reads the path (here a stand-in that cuts the
-// connection off at once) has not taken it: the second start opens the file itself.
+// connection off at once, stops listening and gives its lock up) has not taken it: the second start waits
+// for the lock, becomes the designer and opens the file itself.
 TEST_F(AppTest, StartWhosePathIsNotTakenOpensTheFileItself)
 {
     const QString path = MakeCalFile(u"cut.cal"_s);
@@ -355,6 +356,8 @@ TEST_F(AppTest, StartWhosePathIsNotTakenOpensTheFileItself)
             listening.set_value(server.listen(socketPath));
             if (server.waitForNewConnection(10000))
                 server.nextPendingConnection()->abort();
+            server.close();
+            holder.Unlock();
         }));
     standIn->start();
     const bool listens = listening.get_future().get();
@@ -365,6 +368,32 @@ TEST_F(AppTest, StartWhosePathIsNotTakenOpensTheFileItself)
     ASSERT_NE(m_app->MainFrame(), nullptr);
     EXPECT_TRUE(m_app->MainFrame()->isVisible());
     EXPECT_EQ(m_app->Document()->GetPathName(), FromQString(path));
+    // It holds the lock and listens in its turn.
+    EXPECT_FALSE(holder.TryLock());
+    EXPECT_TRUE(HandOverFromSecondStart(MakeCalFile(u"next.cal"_s)));
+}
+
+// Paths with spaces at either end or line breaks are handed over whole: the running designer opens that
+// very file, not another one whose name is the path trimmed or one of its lines.
+TEST_F(AppTest, PathsWithSpacesAtTheEndsOrLineBreaksAreHandedOverWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDesigner());
+    // The files a trimmed or split path would name.
+    for (const QString& decoy : {u"album.cal"_s, u"line"_s, u"break.cal"_s, u"two"_s})
+        MakeCalFile(decoy);
+    const QString names[] = {u"album.cal "_s, u" album.cal"_s, u"line\nbreak.cal"_s, u" two\n\nlines \n"_s,
+                             u"\r\n"_s};
+    for (const QString& name : names)
+    {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = MakeCalFile(name);
+        ASSERT_TRUE(QFileInfo::exists(path));
+        ASSERT_TRUE(HandOverFromSecondStart(path));
+        ASSERT_TRUE(WaitFor([&] { return m_app->Document()->GetPathName() == FromQString(path); }));
+        EXPECT_EQ(m_app->View()->FilePath, FromQString(path));
+        EXPECT_EQ(m_app->RecentFiles()->GetAt(0), FromQString(path));
+    }
+    EXPECT_TRUE(m_boxes.Texts().empty());
 }
 
 // A start that hands its path over ends without the exit steps: the installer is started by the designer

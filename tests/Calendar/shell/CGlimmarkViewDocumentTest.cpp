@@ -8,6 +8,7 @@
 #include "Calendar/shell/CommandIds.h"
 #include "Calendar/shell/HandOverListener.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/system/Folders.h"
 #include "platform/system/SingleInstanceLock.h"
 #include "platform/ui/RecentFileList.h"
 #include "platform/ui/RibbonComboBox.h"
@@ -23,10 +24,12 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
 #include <QWindow>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <utility>
@@ -364,14 +367,20 @@ private:
 };
 
 // A program standing in for one started at the exit (the designer, the installer): it keeps a copy of
-// the settings file as it finds it beside the record ("<record>.env"), then writes each argument on a line
-// of the record.
+// the settings file as it finds it beside the record ("<record>.env") and notes whether the designer's
+// lock was free and its socket there ("<record>.lock": "free" or "held", then "socket" when it was there),
+// then writes each argument on a line of the record.
 QString WriteStartRecorder(const QString& script, const QString& record)
 {
     const QByteArray folder = QFileInfo(script).absolutePath().toUtf8();
+    const QByteArray lock = (ToQString(GetTempFolder()) + u"Calendar.lock"_s).toUtf8();
+    const QByteArray socket = CGlimmarkApp::ShellOpenSocketPath().toUtf8();
+    const QByteArray lockRecord = record.toUtf8() + ".lock";
     QFile file(script);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\ncp \"" + folder + "/Calendar.env\" \"" + record.toUtf8() +
+    file.write("#!/bin/sh\nif flock -n \"" + lock + "\" true; then echo free; else echo held; fi > \"" +
+               lockRecord + "\"\nif [ -e \"" + socket + "\" ]; then echo socket >> \"" + lockRecord +
+               "\"; fi\ncp \"" + folder + "/Calendar.env\" \"" + record.toUtf8() +
                ".env\"\nprintf '%s\\n' \"$@\" >> \"" + record.toUtf8() + "\"\n");
     file.close();
     file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
@@ -480,8 +489,8 @@ TEST_F(ViewDocumentTest, AFileHandedOverDuringADragWaitsForTheRelease)
 // connected writes its path only once the close is decided, as one may while the exit still waits for a
 // download; an update waits (the installer is there). Cancel keeps the designer, which opens the files after
 // the question as it always does, and its exit starts the installer. Yes and No end the designer: nothing
-// more is opened into the closing window and nothing more is asked; the socket and the lock are given up
-// at once. The exit writes the settings, then starts one designer for both paths: the first on its
+// more is opened into the closing window and nothing more is asked; the socket and the lock are kept until
+// the exit has written the settings. The exit then starts one designer for both paths: the first on its
 // command line, the other handed to it once it listens. The installer waits for a later exit.
 TEST_F(ViewDocumentTest, FilesHandedOverWhileTheDesignerClosesGoToOneNewDesignerBeforeTheInstaller)
 {
@@ -534,11 +543,11 @@ TEST_F(ViewDocumentTest, FilesHandedOverWhileTheDesignerClosesGoToOneNewDesigner
                            });
         ASSERT_TRUE(RunLoopUntil([&] { return closeDone; }));
         EXPECT_EQ(closed, row.Closes);
-        lateSender.write(late.toUtf8() + '\n');
+        lateSender.write(QByteArray::number(late.toUtf8().size()) + ':' + late.toUtf8() + ',');
         ASSERT_TRUE(lateSender.waitForBytesWritten(3000));
         // The designer takes the late path and answers.
         ASSERT_TRUE(lateSender.waitForReadyRead(3000));
-        EXPECT_EQ(lateSender.readAll(), QByteArray("taken\n"));
+        EXPECT_EQ(lateSender.readAll(), QByteArray("5:taken,"));
         lateSender.disconnectFromServer();
         const PageObjectList written = PageObjectsOf(album);
         ASSERT_EQ(written.size(), m_albumObjects.size());
@@ -560,13 +569,14 @@ TEST_F(ViewDocumentTest, FilesHandedOverWhileTheDesignerClosesGoToOneNewDesigner
         EXPECT_EQ(SaveQuestions(box), 1);
         EXPECT_EQ(m_app->Document()->GetPathName(), FromQString(album));
         EXPECT_FALSE(m_frame->isVisible());
-        // A later start becomes the designer itself: the lock is free and nothing listens.
+        // The settings are not written yet: the lock is kept and the designer still listens, so that a
+        // later start hands its path over rather than becoming a designer of its own.
         {
             QLocalSocket probe;
             probe.connectToServer(CGlimmarkApp::ShellOpenSocketPath());
-            EXPECT_FALSE(probe.waitForConnected(1000));
+            EXPECT_TRUE(probe.waitForConnected(1000));
             SingleInstanceLock lock(CString("Calendar"));
-            EXPECT_TRUE(lock.TryLock());
+            EXPECT_FALSE(lock.TryLock());
         }
 
         // The view writes the page size into the settings as it goes.
@@ -597,6 +607,133 @@ TEST_F(ViewDocumentTest, FilesHandedOverWhileTheDesignerClosesGoToOneNewDesigner
         EXPECT_EQ(seen.CanvasWidth, pageWidth);
         EXPECT_FALSE(QFileInfo::exists(installed));
         EXPECT_EQ(SaveQuestions(box), 1);
+    }
+}
+
+// The page width in the settings file of the test's folder (0 when it cannot be read).
+float PageWidthInSettings(const QString& settingsFile)
+{
+    const QString folder = QFileInfo(settingsFile).absolutePath();
+    const QString kept = folder + u"/Calendar.env"_s;
+    CEnvParam seen;
+    seen.ProgramFolder = FromQString(folder) + "/";
+    if (settingsFile != kept)
+    {
+        QFile::remove(kept + u".saved"_s);
+        QFile::rename(kept, kept + u".saved"_s);
+        QFile::copy(settingsFile, kept);
+    }
+    const float width = seen.LoadEnvFile() == 1 ? seen.CanvasWidth : 0.0f;
+    if (settingsFile != kept)
+    {
+        QFile::remove(kept);
+        QFile::rename(kept + u".saved"_s, kept);
+    }
+    return width;
+}
+
+// A start with a path comes after the close is decided and before the exit has written the settings: it
+// hands its path over and never becomes a designer of its own, and nothing is opened into the closing
+// window. The exit writes the settings while it holds the lock. A start that comes once the socket has
+// gone, the lock still held, waits until the lock is given up, just before the exit starts the one new
+// designer, with the handed path on its command line. With nothing handed over, the installer is started
+// once the lock is free and the socket gone.
+TEST_F(ViewDocumentTest, AStartDuringTheCloseHandsItsPathToTheDesignerStartedAtTheExit)
+{
+    const struct
+    {
+        const char* What;
+        bool HandsOver;
+    } rows[] = {
+        {"a start hands its path over: one new designer, no installer", true},
+        {"no start: the installer", false},
+    };
+    int number = 0;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.What);
+        const QString album = CopyOfAlbum(u"closing%1.cal"_s.arg(++number));
+        const QString handed = MakeCalFile(u"during close %1.cal"_s.arg(number));
+        const QString started = m_dir.filePath(u"designer%1.txt"_s.arg(number));
+        const QString installed = m_dir.filePath(u"installer%1.txt"_s.arg(number));
+        ASSERT_NO_FATAL_FAILURE(RestartDesigner({album}));
+        m_app->DesignerProgram = WriteStartRecorder(m_dir.filePath(u"designer"_s), started);
+        WriteStartRecorder(m_dir.filePath(u"sorvane"_s), installed);
+        theEnvParam.SystemInfo = tagSYSTEMINFO{};
+        ASSERT_NE(PlaceShape(), nullptr);
+        m_boxes.Answer({IDNO});
+        ASSERT_TRUE(m_frame->close());
+
+        // The close is decided, the settings not written: the designer keeps its lock.
+        {
+            SingleInstanceLock lock(CString("Calendar"));
+            EXPECT_FALSE(lock.TryLock());
+        }
+        if (row.HandsOver)
+        {
+            HandOverConnections connections(*m_app);
+            TestApplication second;
+            EXPECT_FALSE(second.InitInstance({handed}));
+            EXPECT_EQ(second.MainFrame(), nullptr);
+            ASSERT_TRUE(WaitFor([&] { return connections.Gone(1); }));
+            EXPECT_EQ(m_app->Document()->GetPathName(), FromQString(album));
+        }
+
+        // The view writes the page size into the settings as it goes.
+        const float pageWidth = 170.0f + number;
+        m_app->Document()->Album->PageWidth = pageWidth;
+        float widthAtStart = 0.0f;
+        bool lockHeldAtStart = false, listeningAtStart = true;
+        // A start with a path that comes as the exit is about to start the designer, on a thread of its
+        // own as another process would run it.
+        std::atomic<bool> triedTheLock{false};
+        bool lockedAtOnce = true, taken = true, lockedAfterWaiting = false;
+        std::unique_ptr<QThread> waitingStart(QThread::create(
+            [&, path = FromQString(MakeCalFile(u"waiting%1.cal"_s.arg(number)))]
+            {
+                SingleInstanceLock lock(CString("Calendar"));
+                lockedAtOnce = lock.TryLock();
+                triedTheLock = true;
+                if (lockedAtOnce)
+                    return;
+                taken = HandOverPathOnceListening(CGlimmarkApp::ShellOpenSocketPath(), path,
+                                                  [&] { return lock.TryLock(); });
+                lockedAfterWaiting = lock.IsLocked();
+            }));
+        m_app->WhenTheExitStartsADesigner = [&]
+        {
+            widthAtStart = PageWidthInSettings(m_dir.filePath(u"Calendar.env"_s));
+            SingleInstanceLock lock(CString("Calendar"));
+            lockHeldAtStart = !lock.TryLock();
+            QLocalSocket probe;
+            probe.connectToServer(CGlimmarkApp::ShellOpenSocketPath());
+            listeningAtStart = probe.waitForConnected(1000);
+            waitingStart->start();
+            EXPECT_TRUE(WaitFor([&] { return triedTheLock.load(); }));
+        };
+        m_app->ExitInstance();
+
+        if (!row.HandsOver)
+        {
+            ASSERT_TRUE(WaitFor([&] { return ReadRecord(installed) == "10,\n"; }));
+            EXPECT_EQ(ReadRecord(installed + u".lock"_s), "free\n");
+            EXPECT_EQ(PageWidthInSettings(installed + u".env"_s), pageWidth);
+            EXPECT_FALSE(QFileInfo::exists(started));
+            continue;
+        }
+        ASSERT_TRUE(waitingStart->wait(10000));
+        EXPECT_EQ(widthAtStart, pageWidth);
+        EXPECT_TRUE(lockHeldAtStart);
+        EXPECT_FALSE(listeningAtStart);
+        // The start that came meanwhile waited and took the lock only once it was given up.
+        EXPECT_FALSE(lockedAtOnce);
+        EXPECT_FALSE(taken);
+        EXPECT_TRUE(lockedAfterWaiting);
+        ASSERT_TRUE(WaitFor([&] { return !ReadRecord(started).isEmpty(); }));
+        EXPECT_EQ(ReadRecord(started), handed.toUtf8() + '\n');
+        EXPECT_EQ(PageWidthInSettings(started + u".env"_s), pageWidth);
+        EXPECT_FALSE(QFileInfo::exists(installed));
+        EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{"文件已修改，是否保存?"});
     }
 }
 

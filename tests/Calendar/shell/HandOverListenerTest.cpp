@@ -1,11 +1,14 @@
-// The designer's end of the hand-over as a second start meets it: every path that arrives is queued and
-// answered, also after the socket has gone, and a sender whose path never arrived is cut off unanswered.
+// The designer's end of the hand-over as a second start meets it: every path that arrives whole is queued
+// exactly as sent and answered, also after the socket has gone; a path the designer cannot hold exactly is
+// refused and not queued; a sender whose path never arrived whole is cut off unanswered.
 
 #include "Calendar/shell/HandOverListener.h"
 
 #include "tests/Calendar/shell/AppTestSupport.h"
 
+#include <QCoreApplication>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,6 +16,28 @@
 #include <deque>
 
 using namespace Qt::StringLiterals;
+
+namespace
+{
+// A frame as senders write them: the byte count in decimal, ':', the bytes, ','.
+QByteArray Frame(const QByteArray& content)
+{
+    return QByteArray::number(content.size()) + ':' + content + ',';
+}
+
+const QByteArray Taken = "5:taken,";
+const QByteArray Refused = "7:refused,";
+
+// The answer to what the sender writes, once it has come whole (empty when the connection ends first).
+QByteArray AnswerTo(QLocalSocket& sender, const QByteArray& bytes)
+{
+    sender.write(bytes);
+    QByteArray answer;
+    while (!answer.endsWith(',') && sender.waitForReadyRead(3000))
+        answer += sender.readAll();
+    return answer;
+}
+} // namespace
 
 TEST(HandOverListenerTest, EveryPathThatArrivesIsAnsweredAndASenderWithoutOneIsCutOff)
 {
@@ -30,23 +55,118 @@ TEST(HandOverListenerTest, EveryPathThatArrivesIsAnsweredAndASenderWithoutOneIsC
         ASSERT_TRUE(sender->waitForConnected(3000));
     }
     ASSERT_TRUE(WaitFor([&] { return listener.AcceptedConnections() == 3; }));
-    early.write("/albums/early.cal\n");
-    ASSERT_TRUE(early.waitForReadyRead(3000));
-    EXPECT_EQ(early.readAll(), QByteArray("taken\n"));
+    EXPECT_EQ(AnswerTo(early, Frame("/albums/early.cal")), Taken);
 
     // The socket goes: a new start finds nobody, those accepted are still served.
     listener.StopListening();
     EXPECT_FALSE(QFile::exists(socketPath));
     EXPECT_EQ(HandOverPath(socketPath, CString("/albums/refused.cal")), HandOverResult::NoListener);
-    late.write("/albums/late.cal\n");
-    ASSERT_TRUE(late.waitForReadyRead(3000));
-    EXPECT_EQ(late.readAll(), QByteArray("taken\n"));
+    EXPECT_EQ(AnswerTo(late, Frame("/albums/late.cal")), Taken);
 
-    // The designer ends before the silent sender has written: it is cut off without an answer, so it
-    // opens its file itself.
+    // The designer ends before the silent sender has written its path whole: it is cut off without an
+    // answer, so it sends it again to the designer that comes next.
+    silent.write("20:/albums/sil");
+    ASSERT_TRUE(silent.waitForBytesWritten(3000));
     listener.Finish();
     EXPECT_TRUE(silent.state() == QLocalSocket::UnconnectedState || silent.waitForDisconnected(3000));
     EXPECT_EQ(silent.bytesAvailable(), 0);
     EXPECT_EQ(listener.TakePaths(), (std::deque<CString>{"/albums/early.cal", "/albums/late.cal"}));
     EXPECT_EQ(listener.OpenConnections(), 0);
+}
+
+// Each path is sent on a connection of its own. A path arrives exactly as sent, whatever bytes it holds,
+// and is answered "taken"; one the designer cannot hold exactly, or a damaged frame, is answered "refused"
+// and nothing is queued for it.
+TEST(HandOverListenerTest, APathIsQueuedExactlyAsSentOrRefused)
+{
+    TestApp();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString socketPath = dir.filePath(u"handover.socket"_s);
+    const QByteArray longest = "/" + QByteArray(8191, 'a');
+    const struct
+    {
+        const char* What;
+        QByteArray Sent;
+        QByteArray Queued; // empty: refused
+    } rows[] = {
+        {"a trailing space", Frame("/albums/a.cal "), "/albums/a.cal "},
+        {"a leading space", Frame(" /albums/a.cal"), " /albums/a.cal"},
+        {"a line break", Frame("/albums/one\ntwo.cal"), "/albums/one\ntwo.cal"},
+        {"a carriage return, a tab, a comma and a colon", Frame("/a\r\t,1:b.cal"), "/a\r\t,1:b.cal"},
+        {"only spaces", Frame("   "), "   "},
+        {"Chinese", Frame(u"/相册/日历.cal"_s.toUtf8()), u"/相册/日历.cal"_s.toUtf8()},
+        {"the longest path", Frame(longest), longest},
+        {"a path one byte too long", Frame(longest + "a"), {}},
+        {"an empty path", Frame(""), {}},
+        {"a zero byte", Frame(QByteArray("/a\0b.cal", 8)), {}},
+        {"bytes that are not UTF-8", Frame("/a\xff\xfe.cal"), {}},
+        {"a character the program's strings cannot hold", Frame(u"/a\U0001F600.cal"_s.toUtf8()), {}},
+        {"a count that is not a number", "x4:/a.c,", {}},
+        {"a count with too many digits", "000000006:/a.cal,", {}},
+        {"a frame whose end is not a comma", "6:/a.cal;", {}},
+        {"a plain line", "/albums/a.cal\n", {}},
+    };
+    HandOverListener listener;
+    ASSERT_TRUE(listener.Listen(socketPath));
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.What);
+        QLocalSocket sender;
+        sender.connectToServer(socketPath);
+        ASSERT_TRUE(sender.waitForConnected(3000));
+        // Whatever follows the frame is not read as a second path.
+        EXPECT_EQ(AnswerTo(sender, row.Sent + Frame("/albums/more.cal")),
+                  row.Queued.isEmpty() ? Refused : Taken);
+        const std::deque<CString> queued = listener.TakePaths();
+        if (row.Queued.isEmpty())
+            EXPECT_TRUE(queued.empty());
+        else
+            EXPECT_EQ(queued, std::deque<CString>{FromQString(QString::fromUtf8(row.Queued))});
+    }
+    listener.Finish();
+    EXPECT_TRUE(listener.TakePaths().empty());
+}
+
+// The sender's side: the path it gives is the one queued, byte for byte, and one that is refused is not
+// reported taken.
+TEST(HandOverListenerTest, HandOverPathSendsThePathWholeAndReportsARefusal)
+{
+    TestApp();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString socketPath = dir.filePath(u"handover.socket"_s);
+    HandOverListener listener;
+    ASSERT_TRUE(listener.Listen(socketPath));
+    for (const QString& name : {u" lead.cal"_s, u"trail.cal "_s, u"line\nbreak.cal"_s, u"\n"_s})
+    {
+        SCOPED_TRACE(name.toStdString());
+        const CString path = FromQString(dir.filePath(name));
+        EXPECT_EQ(HandOverPath(socketPath, path), HandOverResult::Taken);
+        EXPECT_EQ(listener.TakePaths(), std::deque<CString>{path});
+    }
+    const CString tooLong = FromQString(dir.filePath(QString(9000, u'a')));
+    EXPECT_EQ(HandOverPath(socketPath, tooLong), HandOverResult::Refused);
+    EXPECT_FALSE(HandOverPathOnceListening(socketPath, tooLong));
+    EXPECT_TRUE(listener.TakePaths().empty());
+}
+
+// The damaged and refused frames again in a fresh process whose freed heap is filled, so that a read of
+// memory already given back shows instead of finding zeros.
+TEST(HandOverListenerTest, RefusedFramesWithTheFreedHeapFilled)
+{
+    if (qEnvironmentVariableIsSet("MALLOC_PERTURB_"))
+        GTEST_SKIP() << "already the child";
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"MALLOC_PERTURB_"_s, u"165"_s);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {u"--gtest_filter=HandOverListenerTest.APathIsQueuedExactlyAsSentOrRefused"_s});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
