@@ -9,11 +9,10 @@
 
 #include "Calendar/settings/DecodedPictures.h"
 #include "platform/graphics/ImageCodec.h"
+#include "tests/platform/core/FilledHeapChild.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <vector>
@@ -113,19 +112,7 @@ TEST_F(DamagedPictureHeadsTest, AreOfNoKnownSizeAndThePageStillDraws)
 // The same in a child process whose every allocation and free fills the memory with a byte.
 TEST(DamagedPictureHeadsInAUsedHeapTest, NeverCrashTheDesigner)
 {
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("MALLOC_PERTURB_"), QStringLiteral("65"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(
-        QCoreApplication::applicationFilePath(),
-        {QStringLiteral("--gtest_filter=DamagedPictureHeadsTest.AreOfNoKnownSizeAndThePageStillDraws")});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    ExpectPassesWithTheHeapFilled("DamagedPictureHeadsTest.AreOfNoKnownSizeAndThePageStillDraws");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // refused and not queued; a sender whose path never arrived whole is cut off unanswered.
 
 #include "Calendar/shell/HandOverListener.h"
+#include "tests/platform/core/FilledHeapChild.h"
 
 #include "tests/Calendar/shell/AppTestSupport.h"
 
@@ -155,18 +156,5 @@ TEST(HandOverListenerTest, HandOverPathSendsThePathWholeAndReportsARefusal)
 // memory already given back shows instead of finding zeros.
 TEST(HandOverListenerTest, RefusedFramesWithTheFreedHeapFilled)
 {
-    if (qEnvironmentVariableIsSet("MALLOC_PERTURB_"))
-        GTEST_SKIP() << "already the child";
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"MALLOC_PERTURB_"_s, u"165"_s);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {u"--gtest_filter=HandOverListenerTest.APathIsQueuedExactlyAsSentOrRefused"_s});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    ExpectPassesWithTheHeapFilled("HandOverListenerTest.APathIsQueuedExactlyAsSentOrRefused", 165);
 }
