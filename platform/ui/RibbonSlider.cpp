@@ -92,10 +92,10 @@ bool RibbonSlider::eventFilter(QObject* watched, QEvent* event)
         const auto* release = static_cast<const QMouseEvent*>(event);
         if (release->button() == Qt::LeftButton)
         {
-            // The slider itself ends a drag where its last move left the thumb. While a command keeps
-            // the program busy, the window system merges waiting moves into the newest one, which can
-            // come after the release, so the last moves of a drag may never arrive: the release point
-            // is taken as the drag's last move.
+            // The slider itself ends a drag where its last move left the thumb, and a release can come
+            // where no move went before it (moves merged away while a command kept the program busy, or
+            // a release delivered without its move): the release point is taken as the drag's last
+            // move, so that the thumb ends where the button went up.
             QMouseEvent move(QEvent::MouseMove, release->position(), release->scenePosition(),
                              release->globalPosition(), Qt::NoButton, release->buttons() | Qt::LeftButton,
                              release->modifiers());
