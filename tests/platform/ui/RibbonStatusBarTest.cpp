@@ -5,7 +5,9 @@
 
 #include "RibbonTestSupport.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -93,4 +95,130 @@ TEST_F(RibbonTest, SliderFiresForUserMovesOnly)
     QTest::mouseClick(slider->ZoomInButton(), Qt::LeftButton); // already at the end: no move
     EXPECT_TRUE(positions.empty());
     EXPECT_EQ(slider->GetPos(), 50);
+}
+
+namespace
+{
+
+// The centre of the slider's thumb when it stands at the position.
+QPoint ThumbCentre(QSlider* widget, int position)
+{
+    QStyleOptionSlider option;
+    option.initFrom(widget);
+    option.orientation = Qt::Horizontal;
+    option.minimum = widget->minimum();
+    option.maximum = widget->maximum();
+    option.sliderPosition = position;
+    option.sliderValue = position;
+    return widget->style()
+        ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, widget)
+        .center();
+}
+
+// Queues a mouse event for the widget, taken when the event loop next runs, as the window system
+// queues what the user does while the program is busy.
+void QueueMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button,
+                Qt::MouseButtons buttons)
+{
+    QCoreApplication::postEvent(widget, new QMouseEvent(type, QPointF(at), QPointF(widget->mapToGlobal(at)),
+                                                        button, buttons, Qt::NoModifier));
+}
+
+// Runs the event loop until everything queued so far has been taken.
+bool TakeQueuedEvents(QObject* context)
+{
+    bool taken = false;
+    QMetaObject::invokeMethod(
+        context, [&] { taken = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&] { return taken; });
+}
+
+} // namespace
+
+// While the thumb is dragged, moves that queued up behind a running command run it once, for the thumb's
+// newest position; the release runs it for the point where the button went up, even when no move went
+// there before it.
+TEST_F(RibbonTest, SliderDragRunsItsCommandForTheNewestPositionAndTheReleasePoint)
+{
+    auto* slider = qobject_cast<RibbonSlider*>(Frame().FindByID(125));
+    ASSERT_NE(slider, nullptr);
+    QSlider* widget = slider->Slider();
+    std::vector<int> positions;
+    Frame().OnCommand(125, [&] { positions.push_back(slider->GetPos()); });
+    WaitForIdlePass();
+
+    QueueMouse(widget, QEvent::MouseButtonPress, ThumbCentre(widget, 0), Qt::LeftButton, Qt::LeftButton);
+    for (int position : {10, 20, 30})
+        QueueMouse(widget, QEvent::MouseMove, ThumbCentre(widget, position), Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(TakeQueuedEvents(&Frame()));
+    ASSERT_TRUE(widget->isSliderDown());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !positions.empty(); }));
+    EXPECT_EQ(positions, std::vector<int>{30});
+
+    // A move taken alone runs the command alone.
+    QueueMouse(widget, QEvent::MouseMove, ThumbCentre(widget, 35), Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return positions.size() == 2; }));
+    EXPECT_EQ(positions.back(), 35);
+
+    // The release comes past the end, where the merged moves went.
+    QueueMouse(widget, QEvent::MouseButtonRelease, ThumbCentre(widget, 50) + QPoint(15, 0), Qt::LeftButton,
+               Qt::NoButton);
+    ASSERT_TRUE(TakeQueuedEvents(&Frame()));
+    EXPECT_FALSE(widget->isSliderDown());
+    EXPECT_EQ(slider->GetPos(), 50);
+    EXPECT_EQ(positions, (std::vector<int>{30, 35, 50}));
+
+    // A release where the thumb already is runs nothing more.
+    positions.clear();
+    QueueMouse(widget, QEvent::MouseButtonPress, ThumbCentre(widget, 50), Qt::LeftButton, Qt::LeftButton);
+    QueueMouse(widget, QEvent::MouseButtonRelease, ThumbCentre(widget, 50), Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(TakeQueuedEvents(&Frame()));
+    WaitForIdlePass();
+    EXPECT_TRUE(positions.empty());
+    EXPECT_EQ(slider->GetPos(), 50);
+}
+
+// Code that sets the position while the user holds the thumb, or before the command of the user's move has
+// run, leaves the thumb where the user put it; once the thumb is let go, code moves it again.
+TEST_F(RibbonTest, SliderKeepsTheUsersPositionAgainstCodeDuringADrag)
+{
+    auto* slider = qobject_cast<RibbonSlider*>(Frame().FindByID(125));
+    ASSERT_NE(slider, nullptr);
+    QSlider* widget = slider->Slider();
+    std::vector<int> positions;
+    Frame().OnCommand(125, [&] { positions.push_back(slider->GetPos()); });
+    WaitForIdlePass();
+
+    QueueMouse(widget, QEvent::MouseButtonPress, ThumbCentre(widget, 0), Qt::LeftButton, Qt::LeftButton);
+    QueueMouse(widget, QEvent::MouseMove, ThumbCentre(widget, 40), Qt::NoButton, Qt::LeftButton);
+    // Taken after the move and before its command.
+    QMetaObject::invokeMethod(
+        &Frame(), [&] { slider->SetPos(0); }, Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !positions.empty(); }));
+    EXPECT_EQ(positions, std::vector<int>{40});
+    EXPECT_EQ(slider->GetPos(), 40);
+
+    // Held after its command has run: the program has moved on to another state meanwhile, so the
+    // release runs the command again for the thumb.
+    slider->SetPos(10);
+    EXPECT_EQ(slider->GetPos(), 40);
+
+    QueueMouse(widget, QEvent::MouseButtonRelease, ThumbCentre(widget, 40), Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(TakeQueuedEvents(&Frame()));
+    EXPECT_EQ(slider->GetPos(), 40);
+    EXPECT_EQ(positions, (std::vector<int>{40, 40}));
+
+    // A position the program sets where the thumb already is changes nothing.
+    positions.clear();
+    QueueMouse(widget, QEvent::MouseButtonPress, ThumbCentre(widget, 40), Qt::LeftButton, Qt::LeftButton);
+    QMetaObject::invokeMethod(
+        &Frame(), [&] { slider->SetPos(40); }, Qt::QueuedConnection);
+    QueueMouse(widget, QEvent::MouseButtonRelease, ThumbCentre(widget, 40), Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(TakeQueuedEvents(&Frame()));
+    WaitForIdlePass();
+    EXPECT_TRUE(positions.empty());
+
+    slider->SetPos(10);
+    EXPECT_EQ(slider->GetPos(), 10);
+    EXPECT_TRUE(positions.empty());
 }
