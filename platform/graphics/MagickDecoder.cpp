@@ -178,21 +178,22 @@ bool ReadMagickHead(const QByteArray& head, PictureHeader& header)
 
 LevelDecode DecodeWithMagick(QIODevice& rest, const QByteArray& head, const char* format)
 {
-    // One array of the whole file, read in place: GraphicsMagick reads it where it lies.
+    // One array of the whole file, read in place and never grown by copying where the device tells its
+    // size: GraphicsMagick reads it where it lies.
     const qint64 expected = head.size() + std::max<qint64>(rest.bytesAvailable(), 0);
-    if (expected > qint64(MaxDecodeBytes))
+    if (expected >= qint64(MaxDecodeBytes))
         return {QImage(), DecodeResult::RefusedForSize};
     QByteArray bytes;
     bytes.reserve(qsizetype(expected));
     bytes += head;
-    constexpr qint64 chunk = 1 << 20;
-    for (;;)
+    while (bytes.size() < qsizetype(MaxDecodeBytes))
     {
         const qsizetype at = bytes.size();
-        if (at + chunk > qint64(MaxDecodeBytes) + chunk / 2 && !rest.atEnd())
-            return {QImage(), DecodeResult::RefusedForSize};
-        bytes.resize(at + chunk);
-        const qint64 got = rest.read(bytes.data() + at, chunk);
+        if (at == bytes.capacity() && rest.atEnd())
+            break;
+        const qint64 room = at < bytes.capacity() ? bytes.capacity() - at : qint64(1) << 20;
+        bytes.resize(at + room);
+        const qint64 got = rest.read(bytes.data() + at, room);
         bytes.resize(at + std::max<qint64>(got, 0));
         if (got <= 0)
             break;

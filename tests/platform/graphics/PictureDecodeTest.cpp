@@ -782,9 +782,9 @@ QByteArray WmfWithRecords(const QByteArray& records, int objects)
     return wmf + records;
 }
 
-// A placeable WMF whose frame is width x height units at 72 units an inch (as many pixels at
-// GraphicsMagick's density), painted red over its whole window.
-QByteArray PlaceableRedWmf(QSize frame)
+// A placeable WMF of the frame (left, top, right, bottom) at the units an inch, painted red over its whole
+// window.
+QByteArray PlaceableRedWmf(int left, int top, int right, int bottom, int unitsPerInch)
 {
     WmfRecords records;
     records.Add(0x020B, {0, 0});                 // SetWindowOrg (y, x)
@@ -798,17 +798,24 @@ QByteArray PlaceableRedWmf(QSize frame)
     QByteArray wmf;
     PutDword(wmf, 0x9AC6CDD7);
     PutWord(wmf, 0);
-    PutWord(wmf, 0); // the frame: left, top, right, bottom
-    PutWord(wmf, 0);
-    PutWord(wmf, frame.width());
-    PutWord(wmf, frame.height());
-    PutWord(wmf, 72); // units an inch
+    PutWord(wmf, left);
+    PutWord(wmf, top);
+    PutWord(wmf, right);
+    PutWord(wmf, bottom);
+    PutWord(wmf, unitsPerInch);
     PutDword(wmf, 0);
     quint16 checksum = 0;
     for (int i = 0; i < 20; i += 2)
         checksum ^= qFromLittleEndian<quint16>(wmf.constData() + i);
     PutWord(wmf, checksum);
     return wmf + WmfWithRecords(records.Bytes, 2);
+}
+
+// A placeable WMF whose frame is width x height units at 72 units an inch: as many pixels at GraphicsMagick's
+// density.
+QByteArray PlaceableRedWmf(QSize frame)
+{
+    return PlaceableRedWmf(0, 0, frame.width(), frame.height(), 72);
 }
 
 // A WMF without a placeable header: its head tells no size. An anisotropic window of `windowUnits` a
@@ -1068,4 +1075,56 @@ TEST(PictureDecodeTest, GraphicsMagickDecodesHoldNoMoreThanTheirPrice)
             }
         }
     }
+}
+
+// A placeable WMF is priced at the size GraphicsMagick renders it: its frame at 72 pixels an inch, each side
+// rounded up, the frame's sides taken as 16-bit differences as GraphicsMagick takes them; a frame that
+// tells no size leaves the size unknown. A PCX is priced by its window, with the raw lines GraphicsMagick
+// reads whole where they take more than the 32-bit copy.
+TEST(PictureDecodeTest, GraphicsMagickPicturesArePricedAtTheSizeItDecodes)
+{
+    const struct
+    {
+        int Left, Top, Right, Bottom, UnitsPerInch;
+        QSize Size;
+    } frames[] = {
+        {0, 0, 100, 100, 100, {72, 72}},
+        {0, 0, 101, 100, 96, {76, 75}},
+        {0, 0, 1001, 1003, 1440, {51, 51}},
+        {0, 0, 1019, 1021, 1440, {51, 52}},
+        {-50, -20, 50, 80, 72, {100, 100}},
+        {100, 100, 0, 0, 96, {75, 75}},           // the frame upside down
+        {-20000, 0, 20000, 100, 1440, {1277, 5}}, // 40000 units across wrap to 25536
+        {0, 0, 100, 100, 0, {}},
+        {5, 0, 5, 100, 96, {}},
+    };
+    for (const auto& f : frames)
+    {
+        const QByteArray wmf = PlaceableRedWmf(f.Left, f.Top, f.Right, f.Bottom, f.UnitsPerInch);
+        SCOPED_TRACE(QStringLiteral(u"%1 %2 %3 %4 at %5")
+                         .arg(f.Left)
+                         .arg(f.Top)
+                         .arg(f.Right)
+                         .arg(f.Bottom)
+                         .arg(f.UnitsPerInch)
+                         .toStdString());
+        const PictureHeader header = ReadPictureHeader(wmf);
+        EXPECT_EQ(header.Format, "wmf");
+        EXPECT_EQ(header.Size, f.Size);
+        EXPECT_EQ(header.DecodedPixelBytes, MagickCachePixelBytes());
+        if (f.Size.isValid())
+            EXPECT_EQ(DecodePicture(wmf).size(), f.Size) << "the size GraphicsMagick renders";
+    }
+
+    // 8-bit lines of 60000 bytes for a window 2000 wide: the raw lines take 30 bytes a pixel.
+    QByteArray wide = PcxClaiming({2000, 3000});
+    wide[65] = 1;
+    qToLittleEndian<quint16>(60000, wide.data() + 66);
+    const PictureHeader pcx = ReadPictureHeader(wide);
+    EXPECT_EQ(pcx.Size, QSize(2000, 3000));
+    EXPECT_EQ(pcx.DecoderBytes, size_t(3000) * 60000 - size_t(2000) * 3000 * 4);
+    EXPECT_EQ(DecodeHoldsBytes(pcx, 1), size_t(3000) * 60000 + size_t(2000) * 3000 * MagickCachePixelBytes());
+    const PictureHeader narrow = ReadPictureHeader(PcxClaiming({2000, 3000}));
+    EXPECT_EQ(narrow.DecoderBytes, 0u) << "three planes of a byte: less than the copy";
+    EXPECT_EQ(DecodeHoldsBytes(narrow, 1), size_t(2000) * 3000 * (MagickCachePixelBytes() + 4));
 }
