@@ -37,7 +37,7 @@ struct ImageInfoDeleter
 };
 struct ImageDeleter
 {
-    void operator()(MagickLib::Image* image) const { MagickLib::DestroyImage(image); }
+    void operator()(MagickLib::Image* image) const { MagickLib::DestroyImageList(image); }
 };
 
 class MagickException
