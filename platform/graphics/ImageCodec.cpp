@@ -11,7 +11,6 @@
 #include <QImageWriter>
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <mutex>
 
 namespace Gdiplus
@@ -148,15 +147,6 @@ private:
     std::lock_guard<std::mutex> m_lock;
 };
 
-// Whether memory of that many bytes can be had now: asked after a decode failed, to tell a picture that
-// cannot be decoded from one that memory was short for.
-bool MemoryAvailable(size_t bytes)
-{
-    void* probe = std::malloc(std::max<size_t>(bytes, 1));
-    std::free(probe);
-    return probe != nullptr;
-}
-
 // A picture Qt's readers decode only whole (TIFF, BMP, GIF, ICO, SVG and the others): read from its first
 // byte, brought to 32 bits, then halved to the level.
 LevelDecode DecodeWithQt(QIODevice& source, qint64 start, const QByteArray& head, PictureHeader header,
@@ -239,7 +229,7 @@ QImage DecodePictureLevel(QIODevice& source, int levelNumber, DecodeResult* resu
                 decode = DecodeJpegLevel(input, level);
             else if (const char* format = MagickFormatOf(head))
             {
-                decode = DecodeWithMagick(head + source.readAll(), format);
+                decode = DecodeWithMagick(source, head, format);
                 if (decode.Result == DecodeResult::Decoded)
                     decode = LevelDecode::Of(HalvePictureTimes(std::move(decode.Level), level.Halvings));
             }

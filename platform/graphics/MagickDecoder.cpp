@@ -2,10 +2,97 @@
 
 #include <Magick++.h>
 #include <QtEndian>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace Gdiplus
 {
+
+namespace
+{
+
+// GraphicsMagick renders a WMF at this density unless told another.
+constexpr int WmfPixelsPerInch = 72;
+
+// A PCX header's fields, little-endian words.
+int PcxWord(const QByteArray& head, int at)
+{
+    return int(qFromLittleEndian<quint16>(head.constData() + at));
+}
+
+// The bytes the decode of a picture of that many pixels holds in GraphicsMagick's cache beside its 32-bit
+// copy.
+constexpr size_t HeldBytesPerPixel(int cachePixelBytes)
+{
+    return size_t(cachePixelBytes) + 4;
+}
+
+struct ImageInfoDeleter
+{
+    void operator()(MagickLib::ImageInfo* info) const { MagickLib::DestroyImageInfo(info); }
+};
+struct ImageDeleter
+{
+    void operator()(MagickLib::Image* image) const { MagickLib::DestroyImageList(image); }
+};
+
+class MagickException
+{
+public:
+    MagickException() { MagickLib::GetExceptionInfo(&m_info); }
+    ~MagickException() { MagickLib::DestroyExceptionInfo(&m_info); }
+    MagickException(const MagickException&) = delete;
+    MagickException& operator=(const MagickException&) = delete;
+    MagickLib::ExceptionInfo* operator&() { return &m_info; }
+    MagickLib::ExceptionType Severity() const { return m_info.severity; }
+    bool ReasonBegins(const char* text) const
+    {
+        return m_info.reason && std::strncmp(m_info.reason, text, std::strlen(text)) == 0;
+    }
+
+private:
+    MagickLib::ExceptionInfo m_info;
+};
+
+// GraphicsMagick's resource limits and the count of what it holds are one for the whole process: its
+// decodes run one at a time, each with the limits of its own bytes.
+std::mutex& MagickMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+void InitializeMagickOnce()
+{
+    static std::once_flag once;
+    std::call_once(once,
+                   []
+                   {
+                       MagickLib::InitializeMagick(nullptr);
+                       // No pixel cache goes to a file on disk or a mapping of one: a cache beyond the memory
+                       // limit is refused, not written out.
+                       MagickLib::SetMagickResourceLimit(MagickLib::DiskResource, 0);
+                       MagickLib::SetMagickResourceLimit(MagickLib::MapResource, 0);
+                       MagickLib::SetMagickResourceLimit(MagickLib::WidthResource, MaxPictureSide);
+                       MagickLib::SetMagickResourceLimit(MagickLib::HeightResource, MaxPictureSide);
+                   });
+}
+
+// What came of a read GraphicsMagick did not finish for its limits or its memory: a picture beyond the
+// pixel limits is refused for its size; a memory or cache allocation refused is the memory limit's doing
+// when the memory could be had, else memory was short.
+DecodeResult ResourceFailure(const MagickException& exception, size_t budget)
+{
+    if (exception.ReasonBegins("Image pixel") || exception.ReasonBegins("Pixel nexus"))
+        return DecodeResult::RefusedForSize;
+    return MemoryAvailable(budget) ? DecodeResult::RefusedForSize : DecodeResult::OutOfMemory;
+}
+
+} // namespace
 
 const char* MagickFormatOf(const QByteArray& bytes)
 {
@@ -31,11 +118,38 @@ QSize PcxSize(const QByteArray& head)
     if (qstrcmp(MagickFormatOf(head), "PCX") != 0)
         return {};
     // The window: xmin, ymin, xmax, ymax, inclusive, little-endian.
-    const auto word = [&](int at) { return int(qFromLittleEndian<quint16>(head.constData() + at)); };
-    const int width = word(8) - word(4) + 1, height = word(10) - word(6) + 1;
+    const int width = PcxWord(head, 8) - PcxWord(head, 4) + 1,
+              height = PcxWord(head, 10) - PcxWord(head, 6) + 1;
     if (width <= 0 || height <= 0)
         return {};
     return QSize(width, height);
+}
+
+QSize PlaceableWmfSize(const QByteArray& head)
+{
+    const auto* b = reinterpret_cast<const uchar*>(head.constData());
+    if (head.size() < 22 || b[0] != 0xD7 || b[1] != 0xCD || b[2] != 0xC6 || b[3] != 0x9A)
+        return {};
+    // The bounding box (left, top, right, bottom) and the units an inch. GraphicsMagick takes each side's
+    // difference as a 16-bit value, so a box wider than 32767 units wraps as it does there; a side of no
+    // units is not sized by the box at all.
+    const auto side = [&](int from, int to)
+    {
+        return std::abs(
+            int(qint16(quint16(qFromLittleEndian<qint16>(b + to) - qFromLittleEndian<qint16>(b + from)))));
+    };
+    const qint64 across = side(6, 10), down = side(8, 12), unitsPerInch = qFromLittleEndian<quint16>(b + 14);
+    if (across == 0 || down == 0 || unitsPerInch == 0)
+        return {};
+    const auto pixels = [&](qint64 units)
+    { return int((units * WmfPixelsPerInch + unitsPerInch - 1) / unitsPerInch); };
+    return QSize(pixels(across), pixels(down));
+}
+
+int MagickCachePixelBytes()
+{
+    // Measured on the 16-bit build: the cache holds an index beside every pixel, a DirectClass picture's too.
+    return int(sizeof(MagickLib::PixelPacket) + sizeof(MagickLib::IndexPacket));
 }
 
 bool ReadMagickHead(const QByteArray& head, PictureHeader& header)
@@ -44,51 +158,90 @@ bool ReadMagickHead(const QByteArray& head, PictureHeader& header)
     if (!format)
         return false;
     header.Format = QByteArray(format).toLower();
-    header.Size = PcxSize(head);
+    header.DecodedPixelBytes = MagickCachePixelBytes();
+    if (header.Format == "pcx")
+    {
+        header.Size = PcxSize(head);
+        if (header.Size.isValid())
+        {
+            // The coder reads every plane's lines whole before it fills the cache, and frees them before the
+            // 32-bit copy is made: they add to the peak only what they take beyond the copy.
+            const double raw = double(header.Size.height()) * PcxWord(head, 66) * quint8(head[65]);
+            const double copy = double(header.Size.width()) * header.Size.height() * 4;
+            header.DecoderBytes = raw > copy ? size_t(std::min(raw - copy, double(SIZE_MAX))) : 0;
+        }
+    }
+    else
+        header.Size = PlaceableWmfSize(head);
     return true;
+}
+
+LevelDecode DecodeWithMagick(QIODevice& rest, const QByteArray& head, const char* format)
+{
+    // One array of the whole file, read in place and never grown by copying where the device tells its
+    // size: GraphicsMagick reads it where it lies.
+    const qint64 expected = head.size() + std::max<qint64>(rest.bytesAvailable(), 0);
+    if (expected >= qint64(MaxDecodeBytes))
+        return {QImage(), DecodeResult::RefusedForSize};
+    QByteArray bytes;
+    bytes.reserve(qsizetype(expected));
+    bytes += head;
+    while (bytes.size() < qsizetype(MaxDecodeBytes))
+    {
+        const qsizetype at = bytes.size();
+        if (at == bytes.capacity() && rest.atEnd())
+            break;
+        const qint64 room = at < bytes.capacity() ? bytes.capacity() - at : qint64(1) << 20;
+        bytes.resize(at + room);
+        const qint64 got = rest.read(bytes.data() + at, room);
+        bytes.resize(at + std::max<qint64>(got, 0));
+        if (got <= 0)
+            break;
+    }
+    return DecodeWithMagick(bytes, format);
 }
 
 LevelDecode DecodeWithMagick(const QByteArray& bytes, const char* format)
 {
-    static std::once_flag once;
-    std::call_once(once,
-                   []
-                   {
-                       Magick::InitializeMagick(nullptr);
-                       // A header is outside input: no picture larger than we would ever draw is allocated.
-                       MagickLib::SetMagickResourceLimit(MagickLib::WidthResource, 30000);
-                       MagickLib::SetMagickResourceLimit(MagickLib::HeightResource, 30000);
-                       MagickLib::SetMagickResourceLimit(MagickLib::PixelsResource, 200'000'000);
-                   });
-    LevelDecode result;
-    try
-    {
-        Magick::Blob blob(bytes.constData(), size_t(bytes.size()));
-        Magick::Image picture;
-        picture.magick(format);
-        picture.read(blob);
-        const size_t w = picture.columns(), h = picture.rows();
-        if (w == 0 || h == 0)
-            return result;
-        QImage image = w <= 30000 && h <= 30000 ? QImage(int(w), int(h), QImage::Format_ARGB32) : QImage();
-        if (image.isNull())
-        {
-            result.Result = DecodeResult::RefusedForSize;
-            return result;
-        }
-        // BGRA bytes are a little-endian ARGB word per pixel.
-        for (int y = 0; y < int(h); ++y)
-            picture.write(0, y, w, 1, "BGRA", Magick::CharPixel, image.scanLine(y));
-        result = LevelDecode::Of(std::move(image));
-    }
-    catch (const Magick::ErrorResourceLimit&)
-    {
-        result.Result = DecodeResult::RefusedForSize;
-    }
-    catch (const std::exception&)
-    {
-    }
-    return result;
+    InitializeMagickOnce();
+    if (size_t(bytes.size()) >= MaxDecodeBytes)
+        return {QImage(), DecodeResult::RefusedForSize};
+    // What the decode may hold beside the bytes it reads: GraphicsMagick's cache and arrays within the
+    // memory limit, and the cache with the 32-bit copy within the pixel limit.
+    const size_t budget = MaxDecodeBytes - size_t(bytes.size());
+    const std::lock_guard<std::mutex> lock(MagickMutex());
+    MagickLib::SetMagickResourceLimit(MagickLib::MemoryResource, MagickLib::magick_int64_t(budget));
+    MagickLib::SetMagickResourceLimit(
+        MagickLib::PixelsResource,
+        MagickLib::magick_int64_t(budget / HeldBytesPerPixel(MagickCachePixelBytes())));
+
+    std::unique_ptr<MagickLib::ImageInfo, ImageInfoDeleter> info(MagickLib::CloneImageInfo(nullptr));
+    if (!info)
+        return {QImage(), DecodeResult::OutOfMemory};
+    // The format named, so that GraphicsMagick never guesses another coder from the bytes.
+    std::snprintf(info->magick, sizeof(info->magick), "%s", format);
+    std::snprintf(info->filename, sizeof(info->filename), "%s:", format);
+    MagickException exception;
+    std::unique_ptr<MagickLib::Image, ImageDeleter> image(
+        MagickLib::BlobToImage(info.get(), bytes.constData(), size_t(bytes.size()), &exception));
+    const MagickLib::ExceptionType severity = exception.Severity();
+    if (severity == MagickLib::ResourceLimitError || severity == MagickLib::CacheError)
+        return {QImage(), ResourceFailure(exception, budget)};
+    // Any other complaint, a warning too, leaves the picture undrawn as damaged.
+    if (!image || severity != MagickLib::UndefinedException || image->columns == 0 || image->rows == 0)
+        return {};
+    if (image->columns > unsigned(MaxPictureSide) || image->rows > unsigned(MaxPictureSide))
+        return {QImage(), DecodeResult::RefusedForSize};
+    const int w = int(image->columns), h = int(image->rows);
+    QImage copy(w, h, QImage::Format_ARGB32);
+    if (copy.isNull())
+        return {QImage(), DecodeResult::OutOfMemory};
+    // Row by row from the cache: BGRA bytes are a little-endian ARGB word per pixel.
+    for (int y = 0; y < h; ++y)
+        if (MagickLib::DispatchImage(image.get(), 0, y, unsigned(w), 1, "BGRA", MagickLib::CharPixel,
+                                     copy.scanLine(y), &exception) != MagickPass)
+            return {};
+    return LevelDecode::Of(std::move(copy));
 }
 
 } // namespace Gdiplus

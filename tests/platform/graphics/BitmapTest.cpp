@@ -374,7 +374,8 @@ TEST(BitmapTest, APictureTooLargeToDecodeIsCountedApartFromBadBytes)
         {"small photo", small, true, false},
         {"damaged pixels", DamagedPixelsPng(), false, false},
         {"PCX within the decoder's width", BlackPcx(300), true, false},
-        {"PCX past the decoder's width", BlackPcx(40000), false, true},
+        {"PCX long and thin within the longest side", BlackPcx(40000), true, false},
+        {"PCX past the longest side", BlackPcx(MaxPictureSide + 1), false, true},
         {"truncated", small.left(40), false, false},
         {"no picture", QByteArray("this is not a picture at all, not even close to one."), false, false},
     };

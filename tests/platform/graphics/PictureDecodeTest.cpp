@@ -4,6 +4,7 @@
 
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/MagickDecoder.h"
 #include "tests/platform/graphics/OversizedPicture.h"
 #include "tests/platform/graphics/SampledPng.h"
 
@@ -11,14 +12,21 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <malloc.h>
+#include <signal.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Gdiplus;
 
@@ -685,3 +693,438 @@ TEST(PictureDecodeTest, HeadersArePricedByWhatTheDecodeHolds)
 }
 
 } // namespace
+
+namespace
+{
+
+void PutWord(QByteArray& out, int value)
+{
+    out += char(value & 0xFF);
+    out += char((value >> 8) & 0xFF);
+}
+
+void PutDword(QByteArray& out, quint32 value)
+{
+    PutWord(out, int(value & 0xFFFF));
+    PutWord(out, int(value >> 16));
+}
+
+// A sound run-length encoded PCX of one plane (1 or 8 bits a pixel, the 8-bit one with its 256-colour
+// palette at the end). Each row's pixels are all one value: the row's number modulo 256 for 8 bits
+// (palette entry i is i, 255 - i, i / 2), alternately black and white rows for 1 bit.
+QByteArray SoundPcx(QSize size, int bits)
+{
+    const int bytesPerLine = (size.width() * bits + 15) / 16 * 2;
+    QByteArray pcx(128, 0);
+    pcx[0] = 0x0A;
+    pcx[1] = 5;
+    pcx[2] = 1;
+    pcx[3] = char(bits);
+    qToLittleEndian<quint16>(quint16(size.width() - 1), pcx.data() + 8);
+    qToLittleEndian<quint16>(quint16(size.height() - 1), pcx.data() + 10);
+    pcx[65] = 1;
+    qToLittleEndian<quint16>(quint16(bytesPerLine), pcx.data() + 66);
+    pcx.reserve(128 + qsizetype(size.height()) * (bytesPerLine / 63 + 1) * 2 + 769);
+    for (int y = 0; y < size.height(); ++y)
+    {
+        const char value = bits == 8 ? char(y % 256) : (y % 2 ? char(0xFF) : char(0));
+        for (int left = bytesPerLine; left > 0; left -= 63)
+        {
+            pcx += char(0xC0 | std::min(left, 63));
+            pcx += value;
+        }
+    }
+    if (bits == 8)
+    {
+        pcx += char(12);
+        for (int i = 0; i < 256; ++i)
+        {
+            pcx += char(i);
+            pcx += char(255 - i);
+            pcx += char(i / 2);
+        }
+    }
+    return pcx;
+}
+
+QRgb SoundPcxPixel(int y, int bits)
+{
+    if (bits == 1)
+        return y % 2 ? 0xFFFFFFFFu : 0xFF000000u;
+    const int i = y % 256;
+    return qRgb(i, 255 - i, i / 2);
+}
+
+// The records of a WMF: each a size in words, a function and its words.
+struct WmfRecords
+{
+    QByteArray Bytes;
+    void Add(int function, std::initializer_list<int> words)
+    {
+        PutDword(Bytes, quint32(3 + words.size()));
+        PutWord(Bytes, function);
+        for (int w : words)
+            PutWord(Bytes, w);
+    }
+};
+
+// A WMF's standard header before its records.
+QByteArray WmfWithRecords(const QByteArray& records, int objects)
+{
+    QByteArray wmf;
+    PutWord(wmf, 1);      // in memory
+    PutWord(wmf, 9);      // header words
+    PutWord(wmf, 0x0300); // version
+    PutDword(wmf, quint32(9 + records.size() / 2));
+    PutWord(wmf, objects);
+    PutDword(wmf, 8); // the largest record, in words
+    PutWord(wmf, 0);
+    return wmf + records;
+}
+
+// A placeable WMF of the frame (left, top, right, bottom) at the units an inch, painted red over its whole
+// window.
+QByteArray PlaceableRedWmf(int left, int top, int right, int bottom, int unitsPerInch)
+{
+    WmfRecords records;
+    records.Add(0x020B, {0, 0});                 // SetWindowOrg (y, x)
+    records.Add(0x020C, {100, 100});             // SetWindowExt (y, x)
+    records.Add(0x02FC, {0, 0x00FF, 0x0000, 0}); // CreateBrushIndirect: solid, red
+    records.Add(0x012D, {0});                    // SelectObject
+    records.Add(0x02FA, {5, 0, 0, 0, 0});        // CreatePenIndirect: no pen
+    records.Add(0x012D, {1});
+    records.Add(0x041B, {100, 100, 0, 0}); // Rectangle (bottom, right, top, left)
+    records.Add(0x0000, {});
+    QByteArray wmf;
+    PutDword(wmf, 0x9AC6CDD7);
+    PutWord(wmf, 0);
+    PutWord(wmf, left);
+    PutWord(wmf, top);
+    PutWord(wmf, right);
+    PutWord(wmf, bottom);
+    PutWord(wmf, unitsPerInch);
+    PutDword(wmf, 0);
+    quint16 checksum = 0;
+    for (int i = 0; i < 20; i += 2)
+        checksum ^= qFromLittleEndian<quint16>(wmf.constData() + i);
+    PutWord(wmf, checksum);
+    return wmf + WmfWithRecords(records.Bytes, 2);
+}
+
+// A placeable WMF whose frame is width x height units at 72 units an inch: as many pixels at GraphicsMagick's
+// density.
+QByteArray PlaceableRedWmf(QSize frame)
+{
+    return PlaceableRedWmf(0, 0, frame.width(), frame.height(), 72);
+}
+
+// A WMF without a placeable header: its head tells no size. An anisotropic window of `windowUnits` a
+// side with a rectangle of `extent` units: GraphicsMagick sizes the picture from the drawing itself.
+QByteArray SizelessWmf(int windowUnits, int extent)
+{
+    WmfRecords records;
+    records.Add(0x0103, {8}); // SetMapMode: anisotropic
+    records.Add(0x020C, {windowUnits, windowUnits});
+    records.Add(0x02FC, {0, 0x00FF, 0x0000, 0});
+    records.Add(0x012D, {0});
+    records.Add(0x041B, {extent, extent, 0, 0});
+    records.Add(0x0000, {});
+    return WmfWithRecords(records.Bytes, 1);
+}
+
+// What a child process measured of one decode.
+struct MeasuredDecode
+{
+    int Result = -1;
+    long long Growth = -1;
+    QSize Size;
+    QRgb Pixel = 0;
+};
+
+constexpr const char* MagickCaseFile = "VELMO_TEST_MAGICK_FILE";
+constexpr const char* MagickCaseLevel = "VELMO_TEST_MAGICK_LEVEL";
+constexpr const char* MagickCaseReport = "VELMO_TEST_MAGICK_REPORT";
+constexpr const char* MagickCaseAddressRoom = "VELMO_TEST_MAGICK_ADDRESS_ROOM";
+
+// Runs the current test again in a new process of this program (a forked copy would share the state of
+// threads it does not have), with the variables set and the freed heap filled; the child tells itself by
+// them. False when it did not end within the bound (it is then killed) or did not end well.
+bool RunCurrentTestInNewProcess(const std::vector<std::pair<const char*, QByteArray>>& variables)
+{
+    const std::string filter = std::string("--gtest_filter=") +
+                               ::testing::UnitTest::GetInstance()->current_test_suite()->name() + "." +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const pid_t child = ::fork();
+    if (child == -1)
+        return false;
+    if (child == 0)
+    {
+        for (const auto& [name, value] : variables)
+            ::setenv(name, value.constData(), 1);
+        ::setenv("MALLOC_PERTURB_", "165", 1);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, STDOUT_FILENO);
+        char* const arguments[] = {const_cast<char*>("graphics_tests"), const_cast<char*>(filter.c_str()),
+                                   nullptr};
+        ::execv("/proc/self/exe", arguments);
+        ::_exit(127);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    QDeadlineTimer deadline(180000);
+    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && !deadline.hasExpired())
+        QThread::msleep(20);
+    if (ended == 0)
+    {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return false;
+    }
+    return ended == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The child's part: decodes the file to the level, with the address space held to what it has now and
+// the room given when one is given, and reports what came of it.
+void MeasureDecodeInThisProcess()
+{
+    const QString path = QString::fromLocal8Bit(qgetenv(MagickCaseFile));
+    const int level = qEnvironmentVariableIntValue(MagickCaseLevel);
+    PrepareDecoders();
+    if (const qint64 room = qEnvironmentVariableIntValue(MagickCaseAddressRoom); room > 0)
+    {
+        const long long addressSpace = StatusBytes("VmSize:");
+        ASSERT_GT(addressSpace, 0);
+        const rlimit limit{rlim_t(addressSpace + room), rlim_t(addressSpace + room)};
+        ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+    }
+    QImage image;
+    DecodeResult result = DecodeResult::Decoded;
+    const long long growth = PeakGrowth(
+        [&]
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            image = DecodePictureLevel(file, level, &result);
+        });
+    QFile report(QString::fromLocal8Bit(qgetenv(MagickCaseReport)));
+    ASSERT_TRUE(report.open(QIODevice::WriteOnly));
+    report.write(
+        QByteArray::number(int(result)) + ' ' + QByteArray::number(growth) + ' ' +
+        QByteArray::number(image.width()) + ' ' + QByteArray::number(image.height()) + ' ' +
+        QByteArray::number(image.isNull() ? 0u : image.pixel(image.width() / 2, image.height() / 2)));
+}
+
+MeasuredDecode ReadMeasuredDecode(const QString& path)
+{
+    QFile report(path);
+    MeasuredDecode measured;
+    if (!report.open(QIODevice::ReadOnly))
+        return measured;
+    const QList<QByteArray> fields = report.readAll().split(' ');
+    if (fields.size() != 5)
+        return measured;
+    measured.Result = fields[0].toInt();
+    measured.Growth = fields[1].toLongLong();
+    measured.Size = QSize(fields[2].toInt(), fields[3].toInt());
+    measured.Pixel = fields[4].toUInt();
+    return measured;
+}
+
+const char* ResultName(int result)
+{
+    switch (DecodeResult(result))
+    {
+    case DecodeResult::Decoded:
+        return "drawn";
+    case DecodeResult::Damaged:
+        return "damaged";
+    case DecodeResult::RefusedForSize:
+        return "refused";
+    case DecodeResult::OutOfMemory:
+        return "out of memory";
+    }
+    return "no report";
+}
+
+} // namespace
+
+// PCX and WMF pictures go through GraphicsMagick, whose 16-bit pixel cache of the whole picture lives
+// beside the 32-bit copy: each file is refused or decoded within its price and the largest decode, measured
+// on the peak resident memory of a process of its own. A WMF whose head tells no size is held there by
+// GraphicsMagick's own limits, where it allocates; memory short within them is told as such.
+TEST(PictureDecodeTest, GraphicsMagickDecodesHoldNoMoreThanTheirPrice)
+{
+    if (qEnvironmentVariableIsSet(MagickCaseFile))
+        return MeasureDecodeInThisProcess();
+
+    const int cache = MagickCachePixelBytes();
+    const struct
+    {
+        const char* Name;
+        QByteArray Bytes;
+        QSize HeaderSize; // invalid: the head tells none
+        DecodeResult Result;
+        QRgb Pixel; // the middle of the full size, when drawn
+        qint64 AddressRoom = 0;
+        QSize Drawn; // the full size drawn, where the head tells none
+    } cases[] = {
+        {"PCX 14000 x 14000, 1 bit",
+         SoundPcx({14000, 14000}, 1),
+         {14000, 14000},
+         DecodeResult::RefusedForSize,
+         0},
+        {"PCX 14000 x 14000, 8 bits",
+         SoundPcx({14000, 14000}, 8),
+         {14000, 14000},
+         DecodeResult::RefusedForSize,
+         0},
+        {"placeable WMF 20000 x 9000",
+         PlaceableRedWmf({20000, 9000}),
+         {20000, 9000},
+         DecodeResult::RefusedForSize,
+         0},
+        {"78-byte WMF without size", SizelessWmf(64, 20000), {}, DecodeResult::RefusedForSize, 0},
+        {"PCX 6000 x 5000, 8 bits",
+         SoundPcx({6000, 5000}, 8),
+         {6000, 5000},
+         DecodeResult::Decoded,
+         SoundPcxPixel(2500, 8)},
+        {"PCX 3001 x 2001, 1 bit",
+         SoundPcx({3001, 2001}, 1),
+         {3001, 2001},
+         DecodeResult::Decoded,
+         SoundPcxPixel(1000, 1)},
+        {"placeable WMF 4000 x 3000",
+         PlaceableRedWmf({4000, 3000}),
+         {4000, 3000},
+         DecodeResult::Decoded,
+         qRgb(255, 0, 0)},
+        {"WMF without size, 52 a side",
+         SizelessWmf(1000, 1000),
+         {},
+         DecodeResult::Decoded,
+         qRgb(255, 0, 0),
+         0,
+         {52, 52}},
+        {"PCX 6000 x 5000 cut short",
+         SoundPcx({6000, 5000}, 8).left(400'000),
+         {6000, 5000},
+         DecodeResult::Damaged,
+         0},
+        {"PCX 6000 x 5000, memory short",
+         SoundPcx({6000, 5000}, 8),
+         {6000, 5000},
+         DecodeResult::OutOfMemory,
+         0,
+         qint64(120) << 20},
+    };
+    ASSERT_EQ(SizelessWmf(64, 20000).size(), 78);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::printf("%-32s %10s %10s %12s  %s\n", "file", "price L1", "price L8", "peak growth", "result");
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        const PictureHeader header = ReadPictureHeader(c.Bytes.left(PictureHeadBytes));
+        EXPECT_EQ(header.Size, c.HeaderSize);
+        if (c.HeaderSize.isValid())
+        {
+            const double pixels = double(c.HeaderSize.width()) * c.HeaderSize.height();
+            EXPECT_GE(double(DecodeHoldsBytes(header, 1)), pixels * (cache + 4))
+                << "the cache beside the copy";
+        }
+        const QString path = dir.filePath(QStringLiteral(u"case%1").arg(index++));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.Bytes);
+        }
+        for (int level : {1, 8})
+        {
+            SCOPED_TRACE(level);
+            const QString report = path + QStringLiteral(u".report");
+            QFile::remove(report);
+            ASSERT_TRUE(
+                RunCurrentTestInNewProcess({{MagickCaseFile, path.toLocal8Bit()},
+                                            {MagickCaseLevel, QByteArray::number(level)},
+                                            {MagickCaseReport, report.toLocal8Bit()},
+                                            {MagickCaseAddressRoom, QByteArray::number(c.AddressRoom)}}));
+            const MeasuredDecode measured = ReadMeasuredDecode(report);
+            const size_t price = DecodeHoldsBytes(header, level);
+            std::printf("%-32s %7.1f MB %7.1f MB %9.1f MB  %s (level %d)\n", c.Name,
+                        DecodeHoldsBytes(header, 1) / 1048576.0, DecodeHoldsBytes(header, 8) / 1048576.0,
+                        measured.Growth / 1048576.0, ResultName(measured.Result), level);
+            EXPECT_EQ(measured.Result, int(c.Result));
+            EXPECT_EQ(DecodeRefused(header, PictureLevel::Of(level)),
+                      c.HeaderSize.isValid() && c.Result == DecodeResult::RefusedForSize);
+            // Within the price and the file's bytes where the decode ran, within the cap always; a refusal
+            // before decoding holds next to nothing.
+            const long long slack = 24ll << 20;
+            EXPECT_LT(measured.Growth, (long long)(MaxDecodeBytes) + slack);
+            if (header.Size.isValid() && !DecodeRefused(header, PictureLevel::Of(level)))
+                EXPECT_LT(measured.Growth, (long long)(price) + c.Bytes.size() + slack);
+            if (c.Result != DecodeResult::Decoded)
+                EXPECT_LT(measured.Growth, (long long)(MaxDecodeBytes / 4));
+            if (c.Result == DecodeResult::Decoded)
+            {
+                const QSize full = header.Size.isValid() ? header.Size : c.Drawn;
+                EXPECT_EQ(measured.Size, PictureLevelSize(full, level));
+                if (level == 1)
+                    EXPECT_EQ(measured.Pixel, c.Pixel);
+            }
+        }
+    }
+}
+
+// A placeable WMF is priced at the size GraphicsMagick renders it: its frame at 72 pixels an inch, each side
+// rounded up, the frame's sides taken as 16-bit differences as GraphicsMagick takes them; a frame that
+// tells no size leaves the size unknown. A PCX is priced by its window, with the raw lines GraphicsMagick
+// reads whole where they take more than the 32-bit copy.
+TEST(PictureDecodeTest, GraphicsMagickPicturesArePricedAtTheSizeItDecodes)
+{
+    const struct
+    {
+        int Left, Top, Right, Bottom, UnitsPerInch;
+        QSize Size;
+    } frames[] = {
+        {0, 0, 100, 100, 100, {72, 72}},
+        {0, 0, 101, 100, 96, {76, 75}},
+        {0, 0, 1001, 1003, 1440, {51, 51}},
+        {0, 0, 1019, 1021, 1440, {51, 52}},
+        {-50, -20, 50, 80, 72, {100, 100}},
+        {100, 100, 0, 0, 96, {75, 75}},           // the frame upside down
+        {-20000, 0, 20000, 100, 1440, {1277, 5}}, // 40000 units across wrap to 25536
+        {0, 0, 100, 100, 0, {}},
+        {5, 0, 5, 100, 96, {}},
+    };
+    for (const auto& f : frames)
+    {
+        const QByteArray wmf = PlaceableRedWmf(f.Left, f.Top, f.Right, f.Bottom, f.UnitsPerInch);
+        SCOPED_TRACE(QStringLiteral(u"%1 %2 %3 %4 at %5")
+                         .arg(f.Left)
+                         .arg(f.Top)
+                         .arg(f.Right)
+                         .arg(f.Bottom)
+                         .arg(f.UnitsPerInch)
+                         .toStdString());
+        const PictureHeader header = ReadPictureHeader(wmf);
+        EXPECT_EQ(header.Format, "wmf");
+        EXPECT_EQ(header.Size, f.Size);
+        EXPECT_EQ(header.DecodedPixelBytes, MagickCachePixelBytes());
+        if (f.Size.isValid())
+            EXPECT_EQ(DecodePicture(wmf).size(), f.Size) << "the size GraphicsMagick renders";
+    }
+
+    // 8-bit lines of 60000 bytes for a window 2000 wide: the raw lines take 30 bytes a pixel.
+    QByteArray wide = PcxClaiming({2000, 3000});
+    wide[65] = 1;
+    qToLittleEndian<quint16>(60000, wide.data() + 66);
+    const PictureHeader pcx = ReadPictureHeader(wide);
+    EXPECT_EQ(pcx.Size, QSize(2000, 3000));
+    EXPECT_EQ(pcx.DecoderBytes, size_t(3000) * 60000 - size_t(2000) * 3000 * 4);
+    EXPECT_EQ(DecodeHoldsBytes(pcx, 1), size_t(3000) * 60000 + size_t(2000) * 3000 * MagickCachePixelBytes());
+    const PictureHeader narrow = ReadPictureHeader(PcxClaiming({2000, 3000}));
+    EXPECT_EQ(narrow.DecoderBytes, 0u) << "three planes of a byte: less than the copy";
+    EXPECT_EQ(DecodeHoldsBytes(narrow, 1), size_t(2000) * 3000 * (MagickCachePixelBytes() + 4));
+}
