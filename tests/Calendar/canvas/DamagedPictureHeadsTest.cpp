@@ -9,7 +9,7 @@
 
 #include "Calendar/settings/DecodedPictures.h"
 #include "platform/graphics/ImageCodec.h"
-#include "tests/platform/core/FilledHeapChild.h"
+#include "tests/platform/core/ChildTestProcess.h"
 
 #include <QBuffer>
 #include <QFile>

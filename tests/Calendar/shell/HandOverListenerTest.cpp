@@ -3,7 +3,7 @@
 // refused and not queued; a sender whose path never arrived whole is cut off unanswered.
 
 #include "Calendar/shell/HandOverListener.h"
-#include "tests/platform/core/FilledHeapChild.h"
+#include "tests/platform/core/ChildTestProcess.h"
 
 #include "tests/Calendar/shell/AppTestSupport.h"
 

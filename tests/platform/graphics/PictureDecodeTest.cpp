@@ -5,6 +5,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/MagickDecoder.h"
+#include "tests/platform/core/ChildTestProcess.h"
 #include "tests/platform/graphics/OversizedPicture.h"
 #include "tests/platform/graphics/SampledPng.h"
 
@@ -846,43 +847,6 @@ constexpr const char* MagickCaseLevel = "VELMO_TEST_MAGICK_LEVEL";
 constexpr const char* MagickCaseReport = "VELMO_TEST_MAGICK_REPORT";
 constexpr const char* MagickCaseAddressRoom = "VELMO_TEST_MAGICK_ADDRESS_ROOM";
 
-// Runs the current test again in a new process of this program (a forked copy would share the state of
-// threads it does not have), with the variables set and the freed heap filled; the child tells itself by
-// them. False when it did not end within the bound (it is then killed) or did not end well.
-bool RunCurrentTestInNewProcess(const std::vector<std::pair<const char*, QByteArray>>& variables)
-{
-    const std::string filter = std::string("--gtest_filter=") +
-                               ::testing::UnitTest::GetInstance()->current_test_suite()->name() + "." +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    const pid_t child = ::fork();
-    if (child == -1)
-        return false;
-    if (child == 0)
-    {
-        for (const auto& [name, value] : variables)
-            ::setenv(name, value.constData(), 1);
-        ::setenv("MALLOC_PERTURB_", "165", 1);
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        ::dup2(quiet, STDOUT_FILENO);
-        char* const arguments[] = {const_cast<char*>("graphics_tests"), const_cast<char*>(filter.c_str()),
-                                   nullptr};
-        ::execv("/proc/self/exe", arguments);
-        ::_exit(127);
-    }
-    int status = 0;
-    pid_t ended = 0;
-    QDeadlineTimer deadline(180000);
-    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && !deadline.hasExpired())
-        QThread::msleep(20);
-    if (ended == 0)
-    {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-        return false;
-    }
-    return ended == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // The child's part: decodes the file to the level, with the address space held to what it has now and
 // the room given when one is given, and reports what came of it.
 void MeasureDecodeInThisProcess()
@@ -1045,11 +1009,12 @@ TEST(PictureDecodeTest, GraphicsMagickDecodesHoldNoMoreThanTheirPrice)
             SCOPED_TRACE(level);
             const QString report = path + QStringLiteral(u".report");
             QFile::remove(report);
-            ASSERT_TRUE(
-                RunCurrentTestInNewProcess({{MagickCaseFile, path.toLocal8Bit()},
-                                            {MagickCaseLevel, QByteArray::number(level)},
-                                            {MagickCaseReport, report.toLocal8Bit()},
-                                            {MagickCaseAddressRoom, QByteArray::number(c.AddressRoom)}}));
+            ASSERT_EQ(RunCurrentTestInNewProcess({{MagickCaseFile, path.toLocal8Bit()},
+                                                  {MagickCaseLevel, QByteArray::number(level)},
+                                                  {MagickCaseReport, report.toLocal8Bit()},
+                                                  {MagickCaseAddressRoom, QByteArray::number(c.AddressRoom)},
+                                                  {"MALLOC_PERTURB_", "165"}}),
+                      0);
             const MeasuredDecode measured = ReadMeasuredDecode(report);
             const size_t price = DecodeHoldsBytes(header, level);
             std::printf("%-32s %7.1f MB %7.1f MB %9.1f MB  %s (level %d)\n", c.Name,
