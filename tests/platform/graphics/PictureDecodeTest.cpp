@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -21,13 +20,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <malloc.h>
-#include <signal.h>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace Gdiplus;
 
