@@ -194,9 +194,10 @@ struct PictureNeed
 // source is decoded once for the levels made by averaging (a JPEG photo once for each level its decoder
 // makes). Planned from the headers: a level already kept (or made from a kept larger one) is not decoded
 // again, and the kept levels counted on stay kept until the decodes end; a source whose size its header
-// does not tell, one too large to decode and one whose decode failed before are left to the render, and
-// so is a level the budget cannot keep until the render draws it (larger than the budget, or beyond what
-// the budget holds of the levels before it in the render's order), so that nothing is decoded twice.
+// does not tell, one too large to decode at any level and one that nothing decodes are left to the
+// render, and so are a level refused for its size (PictureSourceData::DecodeRefusedAt) and a level the
+// budget cannot keep until the render draws it (larger than the budget, or beyond what the budget holds
+// of the levels before it in the render's order), so that nothing is decoded twice.
 // Several sources are decoded side by side on threads of their own, a file opened and read by the thread
 // that decodes it, within the budget for what the process holds of pictures: the kept decoded pictures of
 // the same kind (screen or output) together with what each running decode holds at its peak, as its
@@ -204,10 +205,10 @@ struct PictureNeed
 // made) and the bytes of a stream read for it; one decode however large always allowed. A stream is read
 // whole on the calling thread (the storage is used by the user-interface thread alone), a few at a time,
 // and the calling thread decodes beside the threads, so that it ends the work alone when no thread
-// starts. A decode that fails leaves its picture to the render, and so does a level refused for its size
-// (its smaller levels are decoded). Each call begins a render: a decode that found no memory in an
-// earlier render is tried again, once, in this one (ahead or by the render itself). Returns when every
-// decode has ended.
+// starts. A decode that fails leaves its picture to the render; one refused for its size or short of
+// memory only its level, the smaller ones still decoded. Each call begins a render: a decode that found no
+// memory in an earlier render is tried again, once, in this one (ahead or by the render itself). Returns when
+// every decode has ended.
 void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage* storage = DocumentStorage());
 // How many of the decodes (Gdiplus::PictureDecodes) DecodePicturesAhead made so far.
 long long PictureDecodesAhead();
