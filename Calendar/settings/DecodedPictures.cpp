@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -294,7 +295,7 @@ private:
     std::mutex m_mutex;
     std::vector<Entry> m_entries;
     size_t m_bytes[2] = {0, 0};
-    size_t m_budget = DefaultDecodedPictureBudget;
+    size_t m_budget = DefaultDecodedPictureBudget();
     quint64 m_clock = 0;
     quint64 m_lastId = 0;
 };
@@ -305,24 +306,53 @@ DecodedPictureCache& TheDecodedPictures()
     return cache;
 }
 
-// The sources whose decode failed, by their identity: not decoded again until they change. The most
-// recent ones, so that the list stays small whatever a session goes through.
+// The sources whose decode failed, by their identity, and what failed: not decoded again as far as the
+// failure tells, until they change. The most recent ones, so that the list stays small whatever a
+// session goes through.
 class FailedPictureSources
 {
 public:
     struct Failure
     {
         PictureSourceData::Identity Identity;
-        // Its RefusedForSize tells a sound picture too large to decode.
+        // The header as the failing decode knew it (with the full size a decode found).
         Gdiplus::PictureHeader Header;
+        // Nothing decodes the bytes (no picture, or a damaged one): no level is decoded again.
+        bool Damaged = false;
+        // The smallest level refused for its size (1 the full size, 2 a half each way ...; 0 none): it
+        // and every larger level are refused without a decode; a smaller level may decode.
+        int RefusedLevel = 0;
+        // The smallest level whose decode found no memory in the render ShortOfMemoryRender (0 none): it
+        // and every larger level are not tried again in that render. Memory may be back in the next.
+        int ShortOfMemoryLevel = 0;
+        unsigned long long ShortOfMemoryRender = 0;
+
+        // A decode of the level is not tried in the render.
+        bool Bars(int level, unsigned long long render) const
+        {
+            return Damaged || level <= RefusedLevel ||
+                   (ShortOfMemoryRender == render && level <= ShortOfMemoryLevel);
+        }
     };
-    void Remember(Failure failure)
+    // Changes what is remembered of the source as it is now (a failure of nothing yet when none is),
+    // with its header as the failing decode knew it.
+    template <typename Change>
+    void Remember(const PictureSourceData::Identity& identity, const Gdiplus::PictureHeader& header,
+                  Change change)
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        Forget(failure.Identity.Location);
-        if (m_failures.size() >= MostRemembered)
-            m_failures.pop_front();
-        m_failures.push_back(std::move(failure));
+        auto found = std::find_if(m_failures.begin(), m_failures.end(),
+                                  [&](const Failure& failure) { return failure.Identity == identity; });
+        if (found == m_failures.end())
+        {
+            Forget(identity.Location);
+            if (m_failures.size() >= MostRemembered)
+                m_failures.pop_front();
+            m_failures.push_back({identity, header});
+            found = std::prev(m_failures.end());
+        }
+        found->Header = header;
+        change(*found);
     }
     // The failure of the source as it is now; false when none is remembered. What is remembered of the
     // location for what it no longer is goes.
@@ -356,6 +386,10 @@ private:
     std::mutex m_mutex;
     std::deque<Failure> m_failures;
 };
+
+// The render going on: each DecodePicturesAhead begins one. A decode short of memory is not tried again
+// within the render it failed in.
+std::atomic<unsigned long long> CurrentRender{1};
 
 FailedPictureSources& TheFailedSources()
 {
@@ -428,7 +462,8 @@ void PictureSourceData::Describe()
     FailedPictureSources::Failure failure;
     if (TheFailedSources().Find(m_identity, failure))
     {
-        m_exists = m_failed = true;
+        m_exists = true;
+        m_failed = failure.Damaged;
         m_header = failure.Header;
         return;
     }
@@ -539,12 +574,14 @@ QImage PictureSourceData::Decoded(int level, bool readAllowed, int& decodedLevel
             return {};
         image = Gdiplus::DecodePictureLevel(m_bytes, level, &result);
     }
-    const bool refused =
-        result == Gdiplus::DecodeResult::RefusedForSize || result == Gdiplus::DecodeResult::OutOfMemory;
-    outcome = image.isNull() ? (refused ? DecodeOutcome::RefusedForSize : DecodeOutcome::Failed)
-                             : DecodeOutcome::Decoded;
     if (image.isNull())
+    {
+        outcome = result == Gdiplus::DecodeResult::RefusedForSize ? DecodeOutcome::RefusedForSize
+                  : result == Gdiplus::DecodeResult::OutOfMemory  ? DecodeOutcome::OutOfMemory
+                                                                  : DecodeOutcome::Failed;
         return {};
+    }
+    outcome = DecodeOutcome::Decoded;
     // The level asked for, or else the whole picture, to be halved to the level.
     if (level > 1 && image.size() == LevelSize(level))
         decodedLevel = level;
@@ -568,8 +605,8 @@ std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::PixelsAtLevel(int level, boo
 {
     if (!Exists())
         return nullptr;
-    // A picture too large to decode, or one whose decode failed before, is not decoded (again); the
-    // render of one too large counts it, so that an output stops with its message.
+    // A picture too large to decode at any level, or one that nothing decodes, is not decoded (again);
+    // the render of one too large counts it, so that an output stops with its message.
     if (m_failed || m_header.RefusedForSize)
     {
         if (countFailure && m_header.RefusedForSize)
@@ -594,6 +631,14 @@ std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::PixelsAtLevel(int level, boo
     }
     else if (kept)
         pixels = AsDecoded(*kept);
+    else if (DecodeBarred(level))
+    {
+        // Refused for its size before, or short of memory in this render: not tried (again), but the
+        // render still counts it, so that an output stops with its message.
+        if (countFailure && !m_failed)
+            CountFailedRenderBitmap();
+        return nullptr;
+    }
     else
     {
         DecodeOutcome outcome = DecodeOutcome::NotTried;
@@ -604,12 +649,8 @@ std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::PixelsAtLevel(int level, boo
             Describe();
             return PixelsAtLevel(level, false, forOutput, countFailure);
         }
-        if (outcome == DecodeOutcome::Failed || outcome == DecodeOutcome::RefusedForSize)
-        {
-            m_failed = true;
-            m_header.RefusedForSize = outcome == DecodeOutcome::RefusedForSize;
-            TheFailedSources().Remember({m_identity, m_header});
-        }
+        if (pixels.isNull())
+            RememberFailure(level, outcome);
     }
     if (pixels.isNull())
         return nullptr;
@@ -621,6 +662,56 @@ std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::PixelsAtLevel(int level, boo
     auto bitmap = std::make_unique<Gdiplus::Bitmap>(std::move(pixels));
     TheDecodedPictures().Keep(m_identity, level, m_header, *bitmap, forOutput);
     return bitmap;
+}
+
+bool PictureSourceData::DecodeBarred(int level)
+{
+    FailedPictureSources::Failure failure;
+    if (!TheFailedSources().Find(m_identity, failure))
+        return false;
+    // Another decode of the source (a thread decoding ahead) may have found it damaged since.
+    m_failed = m_failed || failure.Damaged;
+    return failure.Bars(level, CurrentRender.load());
+}
+
+bool PictureSourceData::DecodeRefusedAt(int level) const
+{
+    if (m_header.RefusedForSize || Gdiplus::DecodeRefused(m_header, Gdiplus::PictureLevel::Of(level)))
+        return true;
+    FailedPictureSources::Failure failure;
+    return TheFailedSources().Find(m_identity, failure) && level <= failure.RefusedLevel;
+}
+
+void PictureSourceData::RememberFailure(int level, DecodeOutcome outcome)
+{
+    using Failure = FailedPictureSources::Failure;
+    switch (outcome)
+    {
+    case DecodeOutcome::Decoded:
+    case DecodeOutcome::NotTried:
+        return;
+    case DecodeOutcome::Failed:
+        m_failed = true;
+        TheFailedSources().Remember(m_identity, m_header, [](Failure& failure) { failure.Damaged = true; });
+        return;
+    case DecodeOutcome::RefusedForSize:
+        TheFailedSources().Remember(m_identity, m_header,
+                                    [level](Failure& failure)
+                                    { failure.RefusedLevel = std::max(failure.RefusedLevel, level); });
+        return;
+    case DecodeOutcome::OutOfMemory:
+        // For this render only: neither a damaged picture nor one too large, it draws once memory is back.
+        TheFailedSources().Remember(m_identity, m_header,
+                                    [level, render = CurrentRender.load()](Failure& failure)
+                                    {
+                                        if (failure.ShortOfMemoryRender != render)
+                                            failure.ShortOfMemoryLevel = 0;
+                                        failure.ShortOfMemoryRender = render;
+                                        failure.ShortOfMemoryLevel =
+                                            std::max(failure.ShortOfMemoryLevel, level);
+                                    });
+        return;
+    }
 }
 
 ReferencePicture::ReferencePicture(CResImage& reference, CompoundStorage* storage, const CString& folder)
@@ -649,6 +740,25 @@ std::unique_ptr<Gdiplus::Bitmap> ReferencePicture::DecodeToCover(QSize needed)
     if (!m_source)
         return m_opened ? m_opened->Clone() : nullptr;
     return m_source->DecodeToCover(needed);
+}
+
+size_t DecodedPictureBudgetFor(unsigned long long physicalMemoryBytes)
+{
+    return size_t(std::clamp<unsigned long long>(physicalMemoryBytes / 16, MinimumDecodedPictureBudget,
+                                                 Gdiplus::MaxDecodeBytes));
+}
+
+size_t DefaultDecodedPictureBudget()
+{
+    static const size_t budget = []
+    {
+        const long pages = ::sysconf(_SC_PHYS_PAGES);
+        const long pageBytes = ::sysconf(_SC_PAGESIZE);
+        // Not told: the smallest budget.
+        return DecodedPictureBudgetFor(
+            pages > 0 && pageBytes > 0 ? (unsigned long long)(pages) * (unsigned long long)(pageBytes) : 0);
+    }();
+    return budget;
 }
 
 void SetDecodedPictureBudget(size_t bytes)
@@ -746,8 +856,10 @@ public:
         {
             std::unique_ptr<Gdiplus::Bitmap> pixels =
                 m_source->PixelsAtLevel(level, false, m_forOutput, false, previous.get(), previousLevel);
+            // A level refused or short of memory is left to the render; a smaller one may still decode,
+            // holding no more than the level priced before it.
             if (!pixels)
-                break;
+                continue;
             previous = std::move(pixels);
             previousLevel = level;
         }
@@ -939,6 +1051,7 @@ long long PictureDecodesAhead()
 
 void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage* storage)
 {
+    ++CurrentRender;
     const bool forOutput = DecodingForOutput();
     // The needs of each source together: its levels, from the largest.
     struct Source
@@ -961,7 +1074,7 @@ void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage*
         {
             auto data = std::make_unique<PictureSourceData>(need.Name, need.Store, storage);
             // Left to the render: a picture whose size its header does not tell, one too large to decode
-            // and one whose decode failed before.
+            // at any level and one that nothing decodes.
             if (!data->Exists() || !data->FullSize().isValid() || data->Header().RefusedForSize ||
                 data->FailedBefore())
                 continue;
@@ -1002,6 +1115,14 @@ void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage*
     auto run = std::make_shared<DecodeRun>();
     run->Limit = budget;
     size_t newBytes = 0;
+    // A level refused for its size that no kept level makes is left to the render, which counts it; the
+    // smaller levels are decoded.
+    const auto refused = [](const PictureSourceData& data, int level)
+    {
+        return data.DecodeRefusedAt(level) &&
+               TheDecodedPictures().CoveringLevel(data.SourceIdentity(), level, data.DecoderLevel(level)) ==
+                   0;
+    };
     for (Source& source : sources)
     {
         std::vector<int> levels;
@@ -1009,6 +1130,8 @@ void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage*
         for (const int level : source.Levels)
             if (kept(*source.Data, level))
                 levels.push_back(level);
+            else if (refused(*source.Data, level))
+                continue;
             else if (const size_t bytes = source.Data->LevelBytes(level); bytes <= room)
             {
                 room -= bytes;

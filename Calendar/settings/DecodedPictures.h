@@ -40,9 +40,11 @@ CompoundStorage* DocumentStorage();
 // again and again), each level of a source an entry of its own. A level made by averaging is made from a
 // kept larger level it descends from, when there is one, without reading the source again; a level of a
 // JPEG photo's decoder is always decoded. A file is read as the decoder needs its bytes, on the thread
-// that decodes it; a stream of the storage is read whole for its decode, on the calling thread. A source
-// whose decode failed (damaged, or too large to decode) is remembered as such until it changes, and not
-// decoded again.
+// that decodes it; a stream of the storage is read whole for its decode, on the calling thread. What came
+// of a decode that failed is remembered until the source changes: a damaged source is not decoded again;
+// a level refused for its size is not decoded again, nor any larger level, while a smaller level still
+// is, and kept levels are still given; a level whose decode found no memory at that moment is not tried
+// again in the same render (see DecodePicturesAhead), and is tried again in the next.
 class PictureSourceData
 {
 public:
@@ -58,12 +60,16 @@ public:
     bool ShrinksWhileDecoding() const { return m_header.ShrinksWhileDecoding; }
     // What the header tells: the format, the size, what a decode holds, whether it is refused for its size.
     const Gdiplus::PictureHeader& Header() const { return m_header; }
-    // The source's decode failed before and the source is what it was then: it is not decoded again.
+    // Nothing could decode the source before (no picture, or a damaged one) and the source is what it
+    // was then: it is not decoded again.
     bool FailedBefore() const { return m_failed; }
+    // A decode of the level would be refused for its size: the header refuses it (its size, or what the
+    // decode would hold), or a decode of that level or a smaller one was refused before.
+    bool DecodeRefusedAt(int level) const;
     // The pixels, covering the whole picture at no less than fraction of its full size in each direction
     // (1 or more: the full size): the smallest level that does. Null when they cannot be decoded; a
-    // picture too large to decode is then counted as a failed render bitmap (CountFailedRenderBitmap),
-    // whether it was decoded now or failed before.
+    // picture refused for its size at that level, or short of memory for it, is then counted as a failed
+    // render bitmap (CountFailedRenderBitmap), whether it was decoded now or failed before.
     std::unique_ptr<Gdiplus::Bitmap> Decode(double fraction);
     // The pixels, covering the whole picture with at least needed pixels in each direction (at most the
     // full size; an invalid size asks for the full size): the smallest level that does, a JPEG photo no
@@ -109,10 +115,12 @@ private:
     // largerLevel, made just before) where the level is made by averaging, or else decoded (a stream
     // only when it was read or readAllowed, as it is not on a worker thread). Null when they cannot be
     // had. The level is kept, among an output's decodes when forOutput. A decode that fails is
-    // remembered; for a render (countFailure), a picture too large to decode counts as a failed render.
+    // remembered; for a render (countFailure), a level refused for its size or short of memory counts as
+    // a failed render.
     std::unique_ptr<Gdiplus::Bitmap> PixelsAtLevel(int level, bool readAllowed, bool forOutput,
                                                    bool countFailure, const Gdiplus::Bitmap* larger = nullptr,
                                                    int largerLevel = 0);
+
     // The outcome of a decode that gave no pixels.
     enum class DecodeOutcome
     {
@@ -122,7 +130,15 @@ private:
         Failed,
         // A sound picture whose decode to the level would hold more than one decode may.
         RefusedForSize,
+        // The memory the decode needed could not be had at that moment.
+        OutOfMemory,
     };
+    // A decode of the level is not tried: the level was refused for its size before (it or a smaller
+    // one), or its decode (or a smaller level's) found no memory in this render; or another decode of the
+    // source found it damaged since this was made.
+    bool DecodeBarred(int level);
+    // Remembers what came of a decode of the level that gave no pixels.
+    void RememberFailure(int level, DecodeOutcome outcome);
     // The pixels the decoder gives for the level; decodedLevel tells which level they are (the full
     // size when the decoder gave the whole picture). Not kept.
     QImage Decoded(int level, bool readAllowed, int& decodedLevel, DecodeOutcome& outcome);
@@ -178,9 +194,10 @@ struct PictureNeed
 // source is decoded once for the levels made by averaging (a JPEG photo once for each level its decoder
 // makes). Planned from the headers: a level already kept (or made from a kept larger one) is not decoded
 // again, and the kept levels counted on stay kept until the decodes end; a source whose size its header
-// does not tell, one too large to decode and one whose decode failed before are left to the render, and
-// so is a level the budget cannot keep until the render draws it (larger than the budget, or beyond what
-// the budget holds of the levels before it in the render's order), so that nothing is decoded twice.
+// does not tell, one too large to decode at any level and one that nothing decodes are left to the
+// render, and so are a level refused for its size (PictureSourceData::DecodeRefusedAt) and a level the
+// budget cannot keep until the render draws it (larger than the budget, or beyond what the budget holds
+// of the levels before it in the render's order), so that nothing is decoded twice.
 // Several sources are decoded side by side on threads of their own, a file opened and read by the thread
 // that decodes it, within the budget for what the process holds of pictures: the kept decoded pictures of
 // the same kind (screen or output) together with what each running decode holds at its peak, as its
@@ -188,7 +205,10 @@ struct PictureNeed
 // made) and the bytes of a stream read for it; one decode however large always allowed. A stream is read
 // whole on the calling thread (the storage is used by the user-interface thread alone), a few at a time,
 // and the calling thread decodes beside the threads, so that it ends the work alone when no thread
-// starts. A decode that fails leaves its picture to the render. Returns when every decode has ended.
+// starts. A decode that fails leaves its picture to the render; one refused for its size or short of
+// memory only its level, the smaller ones still decoded. Each call begins a render: a decode that found no
+// memory in an earlier render is tried again, once, in this one (ahead or by the render itself). Returns when
+// every decode has ended.
 void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage* storage = DocumentStorage());
 // How many of the decodes (Gdiplus::PictureDecodes) DecodePicturesAhead made so far.
 long long PictureDecodesAhead();
@@ -212,13 +232,20 @@ public:
 // True while a DecodedPicturesForOutput lives.
 bool DecodingForOutput();
 
-// The decoded pictures kept for rendering take at most this many bytes by default: the screen's as many,
-// and apart from them an output's as many again; beyond the budget the least recently used of the same
-// kind go first. Decoding ahead holds, together with the kept pictures of its kind, no more than this at
+// The decoded pictures kept for rendering take at most the budget: the screen's as many bytes, and apart
+// from them an output's as many again; beyond the budget the least recently used of the same kind go
+// first. Decoding ahead holds, together with the kept pictures of its kind, no more than the budget at
 // once either (what each decode holds at its peak, as its header prices it, with a stream's bytes), but
 // for one decode started alone beyond it. What a render decodes for itself is held beside the budget
 // while it decodes.
-inline constexpr size_t DefaultDecodedPictureBudget = size_t(256) << 20;
+// The budget follows the machine: a sixteenth of its physical memory, so that the decodes of a page of
+// large photos (a progressive JPEG's decoder holds tens of megabytes) run on every core where memory
+// allows, and no less than MinimumDecodedPictureBudget nor more than what one decode may hold
+// (Gdiplus::MaxDecodeBytes).
+inline constexpr size_t MinimumDecodedPictureBudget = size_t(256) << 20;
+size_t DecodedPictureBudgetFor(unsigned long long physicalMemoryBytes);
+// The budget for this machine's physical memory: the one the kept decoded pictures start with.
+size_t DefaultDecodedPictureBudget();
 void SetDecodedPictureBudget(size_t bytes);
 // The bytes the kept decoded pictures take now, the screen's and an output's together.
 size_t DecodedPictureBytes();

@@ -31,7 +31,7 @@ protected:
     void TearDown() override
     {
         SetDecodeThreadStarter({});
-        SetDecodedPictureBudget(DefaultDecodedPictureBudget);
+        SetDecodedPictureBudget(DefaultDecodedPictureBudget());
         ReleaseDecodedPictures();
         RenderFixture::TearDown();
     }
@@ -210,7 +210,7 @@ TEST_F(TexturePhotosTest, PhotosTheBudgetCannotKeepAreDecodedOnceWhileThePageDra
     for (const unsigned level : {1u, 4u})
     {
         SCOPED_TRACE(level);
-        SetDecodedPictureBudget(DefaultDecodedPictureBudget);
+        SetDecodedPictureBudget(DefaultDecodedPictureBudget());
         Canvas->SetZoom(level);
         FreshPage();
         // Each photo is needed at one level of one size: room for four of the six.

@@ -518,7 +518,7 @@ TEST_F(PictureRenderTest, DecodedPicturesFollowTheirSourceStayInTheBudgetAndGoWi
             EXPECT_GT(DecodedPictureBytes(), 0u);
             EXPECT_LE(DecodedPictureBytes(), 3 * photoBytes);
         }
-    SetDecodedPictureBudget(DefaultDecodedPictureBudget);
+    SetDecodedPictureBudget(DefaultDecodedPictureBudget());
 
     // An album that closes gives the decoded pictures back.
     MakeAlbumData().reset();

@@ -33,13 +33,17 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <jpeglib.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <new>
 #include <string_view>
@@ -137,7 +141,7 @@ protected:
     void TearDown() override
     {
         SetDecodeThreadStarter({});
-        SetDecodedPictureBudget(DefaultDecodedPictureBudget);
+        SetDecodedPictureBudget(DefaultDecodedPictureBudget());
         ReleaseDecodedPictures();
         theEnvParam.ProgramFolder = m_previousFolder;
         DocumentFixture::TearDown();
@@ -691,6 +695,8 @@ TEST_F(TexturePictureTest, DecodesAheadStayWithinTheBudgetAndOneDecode)
     const auto photoPath = [](const QString& folder, const QString& format, int i)
     { return folder + QStringLiteral("/photo%1.").arg(i) + format; };
     const auto resultPath = [](const QString& folder) { return folder + QStringLiteral("/result.txt"); };
+    if (const char* incomparable = ResidentMemoryIncomparable())
+        GTEST_SKIP() << incomparable;
     if (const char* format = std::getenv(ChildFormat))
     {
         ShareOneHeapAmongThreads();
@@ -881,7 +887,7 @@ TEST_F(TexturePictureTest, AnOutputsDecodesAreGivenBackWhenItEnds)
         EXPECT_GT(Gdiplus::PictureDecodes(), decodes);
     }
     EXPECT_EQ(DecodedPictureBytes(), kept);
-    SetDecodedPictureBudget(DefaultDecodedPictureBudget);
+    SetDecodedPictureBudget(DefaultDecodedPictureBudget());
     {
         const DecodedPicturesForOutput output;
         EXPECT_TRUE(ColourNear(TileCentre(1200, 800), Yellow));
@@ -983,6 +989,232 @@ TEST_F(TexturePictureTest, APictureThatCannotBeDecodedIsNotDecodedAgainUntilItCh
         WriteWholeFile(FromQString(path), FilledPicture(64, 64, Green, "PNG"));
         EXPECT_TRUE(ColourNear(TileCentre(64, 64), Green));
     }
+}
+
+// A baseline JPEG photo of one colour, written by libjpeg a row at a time: a picture far larger than any
+// QImage the test could hold, which compresses to a few megabytes.
+QByteArray UniformJpeg(int width, int height, QRgb colour)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(size_t(width) * 3);
+    for (size_t x = 0; x < row.size(); x += 3)
+    {
+        row[x] = JSAMPLE(qRed(colour));
+        row[x + 1] = JSAMPLE(qGreen(colour));
+        row[x + 2] = JSAMPLE(qBlue(colour));
+    }
+    JSAMPROW rows[1] = {row.data()};
+    while (info.next_scanline < info.image_height)
+        jpeg_write_scanlines(&info, rows, 1);
+    jpeg_finish_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return bytes;
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    WriteWholeFile(FromQString(path), std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+// A refusal hides only what it refused. A sound JPEG photo whose larger levels no decode may hold (each
+// beyond the 1 GB one decode may hold) and whose eighth decodes: asked at a refused level, it is refused
+// (the first time by its decode, then without one), counted as a failed render each time, so that an
+// output stops with its message; its kept eighth is still given, a level larger than the refused one is
+// refused without a decode, and a smaller one still decodes.
+TEST_F(TexturePictureTest, ARefusedLevelLeavesTheSmallerLevelsDrawn)
+{
+    enum Expected
+    {
+        Decoded,  // decoded now
+        Kept,     // given from the kept pixels, nothing decoded
+        Refused,  // refused by a decode of it
+        NotTried, // refused without a decode
+    };
+    struct Ask
+    {
+        int Level;
+        Expected What;
+    };
+    struct Case
+    {
+        const char* What;
+        int W, H;
+        std::vector<Ask> Asks;
+    };
+    // 20000 x 15000: the full size takes 1.2 GB, its half 300 MB. 40000 x 30000: its half takes 1.2 GB.
+    const Case cases[] = {
+        {"full size refused",
+         20000,
+         15000,
+         {{8, Decoded}, {1, Refused}, {8, Kept}, {1, NotTried}, {2, Decoded}, {8, Kept}}},
+        {"half refused",
+         40000,
+         30000,
+         {{8, Decoded}, {2, Refused}, {8, Kept}, {1, NotTried}, {2, NotTried}, {8, Kept}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        ReleaseDecodedPictures();
+        const QString path = m_dir.filePath(QStringLiteral("large.jpg"));
+        WriteBytes(path, UniformJpeg(c.W, c.H, Green));
+        for (const Ask& ask : c.Asks)
+        {
+            SCOPED_TRACE(::testing::Message() << "level " << ask.Level);
+            const long long decodes = Gdiplus::PictureDecodes();
+            const long long failed = FailedRenderBitmaps();
+            PictureSourceData source(FromQString(path), STORE_FILE);
+            ASSERT_TRUE(source.Exists());
+            EXPECT_FALSE(source.FailedBefore());
+            const QSize size(c.W / ask.Level, c.H / ask.Level);
+            std::unique_ptr<Gdiplus::Bitmap> pixels = source.DecodeToCover(size);
+            const bool drawn = ask.What == Decoded || ask.What == Kept;
+            ASSERT_EQ(pixels != nullptr, drawn);
+            if (drawn)
+            {
+                EXPECT_EQ(pixels->Image().size(), size);
+                EXPECT_TRUE(ColourNear(pixels->Image().pixel(size.width() / 2, size.height() / 2), Green));
+            }
+            pixels.reset();
+            EXPECT_EQ(Gdiplus::PictureDecodes() - decodes,
+                      ask.What == Decoded || ask.What == Refused ? 1 : 0);
+            EXPECT_EQ(FailedRenderBitmaps() > failed, !drawn);
+        }
+    }
+
+    // Decoded ahead: the refused full size is left to the render, its eighth decoded; the render then
+    // draws the eighth kept, and refuses the full size, counted, without a decode.
+    ReleaseDecodedPictures();
+    const QString path = m_dir.filePath(QStringLiteral("ahead.jpg"));
+    WriteBytes(path, UniformJpeg(20000, 15000, Blue));
+    const long long decodes = Gdiplus::PictureDecodes();
+    const long long refused = Gdiplus::PictureDecodesRefusedForSize();
+    DecodePicturesAhead({NeedAtLevel(path, 1), NeedAtLevel(path, 8)});
+    EXPECT_EQ(Gdiplus::PictureDecodes() - decodes, 1);
+    EXPECT_EQ(Gdiplus::PictureDecodesRefusedForSize(), refused);
+    EXPECT_EQ(DecodedPictureBytes(), size_t(2500) * 1875 * 4);
+    const long long failed = FailedRenderBitmaps();
+    PictureSourceData source(FromQString(path), STORE_FILE);
+    EXPECT_EQ(source.DecodeToCover(QSize()), nullptr);
+    EXPECT_GT(FailedRenderBitmaps(), failed);
+    std::unique_ptr<Gdiplus::Bitmap> eighth = source.DecodeToCover(QSize(2500, 1875));
+    ASSERT_NE(eighth, nullptr);
+    EXPECT_TRUE(ColourNear(eighth->Image().pixel(1250, 900), Blue));
+    EXPECT_EQ(Gdiplus::PictureDecodes() - decodes, 2);
+}
+
+// The bytes of address space the process has mapped now.
+rlim_t AddressSpaceInUse()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0)
+            return rlim_t(std::stoull(line.substr(7))) * 1024;
+    return 0;
+}
+
+// A decode that failed for want of memory at that moment is neither a damaged picture nor one too large:
+// within the render it failed in it is not tried again (the render counts it, so that an output stops
+// with its message), a smaller level still decodes, and the next render, memory being back, draws it.
+// Memory is made short by an address-space limit lowered for the first render alone, in a new process of
+// this test program.
+TEST_F(TexturePictureTest, APictureShortOfMemoryDrawsOnceMemoryIsBack)
+{
+    if (SanitizerAllocatorServes)
+        GTEST_SKIP() << "a sanitizer's allocator ends the process where an allocation fails, and its shadow "
+                        "memory takes the address space that the limit bounds";
+    static const char* const ChildPhoto = "VELMO_TEST_SHORT_OF_MEMORY_PHOTO";
+    constexpr int W = 8000, H = 6000;
+    if (const char* photo = std::getenv(ChildPhoto))
+    {
+        const QString path = QString::fromLocal8Bit(photo);
+        const auto render = [&](std::vector<QSize> draws)
+        {
+            // A render: the pictures decoded ahead, then each object drawn.
+            DecodePicturesAhead({NeedAtLevel(path, 1)});
+            std::vector<bool> drawn;
+            for (const QSize size : draws)
+            {
+                std::unique_ptr<Gdiplus::Bitmap> pixels =
+                    PictureSourceData(FromQString(path), STORE_FILE).DecodeToCover(size);
+                drawn.push_back(pixels && ColourNear(pixels->Image().pixel(pixels->Image().width() / 2,
+                                                                           pixels->Image().height() / 2),
+                                                     Red));
+            }
+            return drawn;
+        };
+        // The full size (192 MB) cannot be had within the limit; the eighth (3 MB) can.
+        struct rlimit limit
+        {
+        };
+        ASSERT_EQ(::getrlimit(RLIMIT_AS, &limit), 0);
+        const rlim_t unlimited = limit.rlim_cur;
+        limit.rlim_cur = AddressSpaceInUse() + (rlim_t(64) << 20);
+        ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+        long long decodes = Gdiplus::PictureDecodes();
+        const long long failed = FailedRenderBitmaps();
+        const std::vector<bool> shortRender = render({QSize(), QSize(), QSize(W / 8, H / 8)});
+        limit.rlim_cur = unlimited;
+        ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+        EXPECT_EQ(shortRender, (std::vector<bool>{false, false, true}));
+        // Tried ahead, not again by the two objects drawing it; the eighth decoded.
+        EXPECT_EQ(Gdiplus::PictureDecodes() - decodes, 2);
+        EXPECT_GE(FailedRenderBitmaps() - failed, 2);
+        const PictureSourceData source(FromQString(path), STORE_FILE);
+        EXPECT_FALSE(source.FailedBefore());
+        EXPECT_FALSE(source.DecodeRefusedAt(1));
+
+        decodes = Gdiplus::PictureDecodes();
+        EXPECT_EQ(render({QSize(), QSize()}), (std::vector<bool>{true, true}));
+        EXPECT_EQ(Gdiplus::PictureDecodes() - decodes, 1);
+        std::exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    const QString path = m_dir.filePath(QStringLiteral("short.jpg"));
+    WriteBytes(path, UniformJpeg(W, H, Red));
+    EXPECT_EQ(RunCurrentTestInNewProcess({{ChildPhoto, path.toLocal8Bit()}}), 0)
+        << "the checks failed in the new process (run the test alone with " << ChildPhoto
+        << " set to the photo to see them)";
+}
+
+// The budget follows the machine: a sixteenth of its physical memory, at least 256 MB and at most the
+// 1 GB one decode may hold. This machine's is the one for its memory as the kernel tells it.
+TEST(DecodedPictureBudgetTest, TheBudgetFollowsThePhysicalMemory)
+{
+    constexpr unsigned long long MB = 1ull << 20, GB = 1ull << 30;
+    const struct
+    {
+        unsigned long long Memory;
+        size_t Budget;
+    } cases[] = {
+        {0, 256 * MB},      {1 * GB, 256 * MB}, {2 * GB, 256 * MB},  {4 * GB, 256 * MB},
+        {6 * GB, 384 * MB}, {8 * GB, 512 * MB}, {12 * GB, 768 * MB}, {16 * GB, 1 * GB},
+        {32 * GB, 1 * GB},  {64 * GB, 1 * GB},  {1024 * GB, 1 * GB}, {~0ull, 1 * GB},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DecodedPictureBudgetFor(c.Memory) / MB, c.Budget / MB) << c.Memory / MB << " MB";
+
+    unsigned long long total = 0;
+    std::ifstream meminfo("/proc/meminfo");
+    for (std::string line; std::getline(meminfo, line);)
+        if (line.rfind("MemTotal:", 0) == 0)
+            total = std::stoull(line.substr(9)) * 1024;
+    ASSERT_GT(total, 0u);
+    EXPECT_EQ(DefaultDecodedPictureBudget(), DecodedPictureBudgetFor(total));
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "tests/Calendar/shell/AppTestSupport.h"
 #include "tests/Calendar/shell/ScriptedFileDialogs.h"
-#include "tests/platform/core/HeapInUse.h"
+#include "tests/platform/system/ResidentMemory.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -397,9 +397,8 @@ TEST_F(ViewTest, ExportsAndPrintsKeepNothingOnceTheyEnd)
         EXPECT_EQ(after.DecodedPictures, shown.DecodedPictures);
         EXPECT_EQ(after.RenderPixels, shown.RenderPixels);
     }
-#ifdef VELMO_SANITIZER_ALLOCATOR
-    GTEST_SKIP() << "a sanitizer's allocator keeps freed memory in quarantine";
-#else
+    if (const char* incomparable = ResidentMemoryIncomparable())
+        GTEST_SKIP() << incomparable;
     // The decodes of one output take tens of megabytes; left on the threads that decoded them, they stay
     // resident output after output. The first output of each kind sets up its writer or its printing once.
     constexpr double MiB = 1024.0 * 1024.0;
@@ -407,5 +406,4 @@ TEST_F(ViewTest, ExportsAndPrintsKeepNothingOnceTheyEnd)
         EXPECT_LT(after.Resident - shown.Resident, 8.0 * MiB);
     EXPECT_LT(secondExport.Resident - firstExport.Resident, 4.0 * MiB);
     EXPECT_LT(secondPrint.Resident - firstPrint.Resident, 4.0 * MiB);
-#endif
 }

@@ -16,6 +16,14 @@
 #endif
 #endif
 
+// A sanitizer's allocator serves the process: it keeps freed blocks in quarantine, maps shadow memory of
+// its own, and by default ends the process where an allocation fails.
+#ifdef VELMO_SANITIZER_ALLOCATOR
+inline constexpr bool SanitizerAllocatorServes = true;
+#else
+inline constexpr bool SanitizerAllocatorServes = false;
+#endif
+
 #ifdef VELMO_SANITIZER_ALLOCATOR
 // Every sanitizer runtime with an allocator of its own exports this count.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();

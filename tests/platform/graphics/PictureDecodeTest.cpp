@@ -8,6 +8,7 @@
 #include "tests/platform/core/ChildTestProcess.h"
 #include "tests/platform/graphics/OversizedPicture.h"
 #include "tests/platform/graphics/SampledPng.h"
+#include "tests/platform/system/ResidentMemory.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -572,6 +573,8 @@ TEST(PictureDecodeTest, AHundredMegapixelProgressiveJpegIsNotRefused)
 // peak grows by a small part of the whole picture's 192 MB. The file is read from disk as rows are needed.
 TEST(PictureDecodeTest, AStreamedLevelHoldsFarLessThanThePicture)
 {
+    if (const char* incomparable = ResidentMemoryIncomparable())
+        GTEST_SKIP() << incomparable;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral(u"noise.png"));

@@ -2,10 +2,21 @@
 // The resident memory of the process as the kernel counts it: now, and its high-water mark since the
 // last reset, for tests and benchmarks that measure what the process really holds.
 
+#include "tests/platform/core/HeapInUse.h"
+
 #include <fstream>
 #include <string>
 
 #include <unistd.h>
+
+// Why the resident memory of this process cannot be compared with what a step should hold, or nullptr
+// when it can: a test that compares it skips with this message.
+inline const char* ResidentMemoryIncomparable()
+{
+    return SanitizerAllocatorServes ? "a sanitizer's allocator keeps freed memory in quarantine and its "
+                                      "shadow memory resident beside the program's"
+                                    : nullptr;
+}
 
 // The bytes resident now.
 inline double ResidentBytes()
