@@ -17,6 +17,7 @@
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/TextureBrush.h"
 #include "platform/system/ProcessMemory.h"
+#include "tests/platform/core/ChildTestProcess.h"
 #include "tests/platform/graphics/DetailedPicture.h"
 #include "tests/platform/graphics/OversizedPicture.h"
 #include "tests/platform/graphics/StripedPicture.h"
@@ -87,42 +88,6 @@ PictureNeed NeedAtLevel(const QString& path, int level)
 {
     return {FromQString(path), STORE_FILE,
             [level](QSize full) { return QSize(full.width() / level, full.height() / level); }};
-}
-
-// Runs the current test again in a new process of this test program (a forked one would share the state
-// of threads it does not have), with the variables set; the child tells itself by them. Its exit status,
-// or -1 when it did not end within the bound (it is then killed) or was ended by a signal.
-int RunCurrentTestInNewProcess(const std::vector<std::pair<const char*, QByteArray>>& variables)
-{
-    const std::string filter = std::string("--gtest_filter=") +
-                               ::testing::UnitTest::GetInstance()->current_test_suite()->name() + "." +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    const pid_t child = ::fork();
-    if (child == -1)
-        return -1;
-    if (child == 0)
-    {
-        for (const auto& [name, value] : variables)
-            ::setenv(name, value.constData(), 1);
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        ::dup2(quiet, STDOUT_FILENO);
-        char* const arguments[] = {const_cast<char*>("settings_tests"), const_cast<char*>(filter.c_str()),
-                                   nullptr};
-        ::execv("/proc/self/exe", arguments);
-        ::_exit(127);
-    }
-    int status = 0;
-    pid_t ended = 0;
-    QDeadlineTimer deadline(120000);
-    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && !deadline.hasExpired())
-        QThread::msleep(20);
-    if (ended == 0)
-    {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-        return -1;
-    }
-    return ended == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class TexturePictureTest : public DocumentFixture
