@@ -19,6 +19,7 @@
 #include "platform/system/ProcessMemory.h"
 #include "tests/platform/core/ChildTestProcess.h"
 #include "tests/platform/graphics/DetailedPicture.h"
+#include "tests/platform/graphics/EncodedPictures.h"
 #include "tests/platform/graphics/OversizedPicture.h"
 #include "tests/platform/graphics/StripedPicture.h"
 #include "tests/platform/system/ResidentMemory.h"
@@ -954,41 +955,6 @@ TEST_F(TexturePictureTest, APictureThatCannotBeDecodedIsNotDecodedAgainUntilItCh
         WriteWholeFile(FromQString(path), FilledPicture(64, 64, Green, "PNG"));
         EXPECT_TRUE(ColourNear(TileCentre(64, 64), Green));
     }
-}
-
-// A baseline JPEG photo of one colour, written by libjpeg a row at a time: a picture far larger than any
-// QImage the test could hold, which compresses to a few megabytes.
-QByteArray UniformJpeg(int width, int height, QRgb colour)
-{
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(size_t(width) * 3);
-    for (size_t x = 0; x < row.size(); x += 3)
-    {
-        row[x] = JSAMPLE(qRed(colour));
-        row[x + 1] = JSAMPLE(qGreen(colour));
-        row[x + 2] = JSAMPLE(qBlue(colour));
-    }
-    JSAMPROW rows[1] = {row.data()};
-    while (info.next_scanline < info.image_height)
-        jpeg_write_scanlines(&info, rows, 1);
-    jpeg_finish_compress(&info);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return bytes;
 }
 
 void WriteBytes(const QString& path, const QByteArray& bytes)

@@ -12,12 +12,11 @@
 #include "Calendar/shell/CommandIds.h"
 #include "platform/ui/RibbonSlider.h"
 #include "tests/Calendar/shell/AppTestSupport.h"
+#include "tests/platform/ui/QueuedSliderInput.h"
 
 #include <QImage>
 #include <QMouseEvent>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <optional>
@@ -75,30 +74,11 @@ protected:
 
     QSlider* Widget() const { return m_slider->Slider(); }
 
-    // The centre of the thumb when the slider stands at the position, in the slider's coordinates.
-    QPoint ThumbCentre(int position) const
-    {
-        QSlider* widget = Widget();
-        QStyleOptionSlider option;
-        option.initFrom(widget);
-        option.orientation = Qt::Horizontal;
-        option.minimum = widget->minimum();
-        option.maximum = widget->maximum();
-        option.sliderPosition = position;
-        option.sliderValue = position;
-        return widget->style()
-            ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, widget)
-            .center();
-    }
+    QPoint ThumbCentre(int position) const { return ::ThumbCentre(Widget(), position); }
 
-    // Queues a mouse event for the slider as the window system queues what the user does while the
-    // program is busy: it is taken when the event loop next runs, behind what is queued before it.
     void Queue(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons)
     {
-        QSlider* widget = Widget();
-        QCoreApplication::postEvent(widget,
-                                    new QMouseEvent(type, QPointF(at), QPointF(widget->mapToGlobal(at)),
-                                                    button, buttons, Qt::NoModifier));
+        QueueMouse(Widget(), type, at, button, buttons);
     }
     void QueuePress(int position)
     {
@@ -107,14 +87,7 @@ protected:
     void QueueMove(QPoint at) { Queue(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton); }
     void QueueRelease(QPoint at) { Queue(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton); }
 
-    // Runs the event loop until everything queued so far has been taken.
-    void TakeQueuedEvents()
-    {
-        bool taken = false;
-        QMetaObject::invokeMethod(
-            m_frame, [&] { taken = true; }, Qt::QueuedConnection);
-        ASSERT_TRUE(WaitFor([&] { return taken; }));
-    }
+    void TakeQueuedEvents() { ASSERT_TRUE(::TakeQueuedEvents(m_frame)); }
 
     QString ZoomPane() const { return m_frame->FindByID(ID_STATUS_ZOOM)->GetText(); }
 

@@ -3,29 +3,11 @@
 // above its resident memory before the work, so that what the work takes is counted whatever the test
 // process held or freed before, and a work that takes gigabytes or crashes never takes the test with it.
 
-#include <QByteArray>
-#include <QFile>
+#include "tests/platform/system/ResidentMemory.h"
 
-#include <cstring>
 #include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
-
-namespace child_peak
-{
-
-inline long long StatusBytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
-} // namespace child_peak
 
 struct ChildRun
 {
@@ -47,16 +29,11 @@ template <class Work> std::optional<ChildRun> RunInChild(Work&& work)
     if (child == 0)
     {
         ::close(channel[0]);
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (clear.open(QIODevice::WriteOnly))
-        {
-            clear.write("5");
-            clear.close();
-        }
+        ResetPeakResident();
         ChildRun run;
-        const long long before = child_peak::StatusBytes("VmRSS:");
+        const double before = ResidentBytes();
         run.Value = work();
-        run.PeakGrowth = child_peak::StatusBytes("VmHWM:") - before;
+        run.PeakGrowth = static_cast<long long>(PeakResidentBytes() - before);
         const ssize_t written = ::write(channel[1], &run, sizeof run);
         ::_exit(written == ssize_t(sizeof run) ? 0 : 1);
     }

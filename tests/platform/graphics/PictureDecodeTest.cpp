@@ -6,6 +6,7 @@
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/MagickDecoder.h"
 #include "tests/platform/core/ChildTestProcess.h"
+#include "tests/platform/graphics/EncodedPictures.h"
 #include "tests/platform/graphics/OversizedPicture.h"
 #include "tests/platform/graphics/SampledPng.h"
 #include "tests/platform/system/ResidentMemory.h"
@@ -83,15 +84,6 @@ QImage Halved(QImage image, int times)
     for (int i = 0; i < times; ++i)
         image = HalvePicture(image);
     return image;
-}
-
-QByteArray Saved(const QImage& picture, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, format).write(picture);
-    return bytes;
 }
 
 QByteArray JpegBytes(const QImage& picture, bool progressive)
@@ -892,22 +884,6 @@ MeasuredDecode ReadMeasuredDecode(const QString& path)
     return measured;
 }
 
-const char* ResultName(int result)
-{
-    switch (DecodeResult(result))
-    {
-    case DecodeResult::Decoded:
-        return "drawn";
-    case DecodeResult::Damaged:
-        return "damaged";
-    case DecodeResult::RefusedForSize:
-        return "refused";
-    case DecodeResult::OutOfMemory:
-        return "out of memory";
-    }
-    return "no report";
-}
-
 } // namespace
 
 // PCX and WMF pictures go through GraphicsMagick, whose 16-bit pixel cache of the whole picture lives
@@ -1017,7 +993,7 @@ TEST(PictureDecodeTest, GraphicsMagickDecodesHoldNoMoreThanTheirPrice)
             const size_t price = DecodeHoldsBytes(header, level);
             std::printf("%-32s %7.1f MB %7.1f MB %9.1f MB  %s (level %d)\n", c.Name,
                         DecodeHoldsBytes(header, 1) / 1048576.0, DecodeHoldsBytes(header, 8) / 1048576.0,
-                        measured.Growth / 1048576.0, ResultName(measured.Result), level);
+                        measured.Growth / 1048576.0, DecodeResultName(DecodeResult(measured.Result)), level);
             EXPECT_EQ(measured.Result, int(c.Result));
             EXPECT_EQ(DecodeRefused(header, PictureLevel::Of(level)),
                       c.HeaderSize.isValid() && c.Result == DecodeResult::RefusedForSize);

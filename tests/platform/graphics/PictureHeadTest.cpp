@@ -5,6 +5,7 @@
 
 #include "platform/graphics/ImageCodec.h"
 #include "tests/platform/graphics/ChildProcessPeak.h"
+#include "tests/platform/graphics/EncodedPictures.h"
 #include "tests/platform/graphics/OversizedPicture.h"
 
 #include <QBuffer>
@@ -21,15 +22,6 @@ using namespace Gdiplus;
 
 namespace
 {
-
-QByteArray Saved(const QImage& picture, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, format).write(picture);
-    return bytes;
-}
 
 // An icon of one entry, a PNG, whose directory lists the size given.
 QByteArray IconHolding(const QByteArray& png, int listedWidth, int listedHeight)
@@ -81,41 +73,6 @@ QByteArray FewRleRows(int width)
     return rows + QByteArray("\x00\x01", 2);
 }
 
-// A baseline JPEG (4:2:0 colour) of one colour, written a row at a time so that the test never holds its
-// pixels.
-QByteArray UniformJpeg(int width, int height)
-{
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 75, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(size_t(width) * 3);
-    for (int x = 0; x < width; ++x)
-    {
-        row[size_t(x) * 3] = 0x33;
-        row[size_t(x) * 3 + 1] = 0x66;
-        row[size_t(x) * 3 + 2] = 0x99;
-    }
-    JSAMPROW rows[1] = {row.data()};
-    while (info.next_scanline < info.image_height)
-        jpeg_write_scanlines(&info, rows, 1);
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray jpeg(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return jpeg;
-}
-
 // The decode's result and the level's size packed in one number, for a child's answer.
 long long Packed(DecodeResult result, const QImage& image)
 {
@@ -129,22 +86,6 @@ DecodeResult ResultOf(long long packed)
 QSize SizeOf(long long packed)
 {
     return QSize(int((packed >> 24) & 0xFFFFFF), int(packed & 0xFFFFFF));
-}
-
-const char* Named(DecodeResult result)
-{
-    switch (result)
-    {
-    case DecodeResult::Decoded:
-        return "drawn";
-    case DecodeResult::Damaged:
-        return "damaged";
-    case DecodeResult::RefusedForSize:
-        return "refused for size";
-    case DecodeResult::OutOfMemory:
-        return "out of memory";
-    }
-    return "?";
 }
 
 constexpr long long Slack = 24ll << 20;
@@ -208,7 +149,8 @@ TEST(PictureHeadTest, HeadsTellingAnotherSizeThanTheDecodeAreHeldToTheirPrice)
             ASSERT_TRUE(run.has_value()) << "the decode ended its process, level " << level;
             const DecodeResult result = ResultOf(run->Value);
             std::printf("  %s, level %d: price %.1f MB, peak growth %.1f MB, %s\n", c.Name, level,
-                        double(price) / (1 << 20), double(run->PeakGrowth) / (1 << 20), Named(result));
+                        double(price) / (1 << 20), double(run->PeakGrowth) / (1 << 20),
+                        DecodeResultName(result));
             EXPECT_EQ(result, c.Expected) << "level " << level;
             EXPECT_LE(run->PeakGrowth, static_cast<long long>(std::min(price, MaxDecodeBytes)) + Slack)
                 << "level " << level;
@@ -227,7 +169,7 @@ TEST(PictureHeadTest, HeadsTellingAnotherSizeThanTheDecodeAreHeldToTheirPrice)
 // full size, beyond one decode, is refused before anything is allocated for it.
 TEST(PictureHeadTest, ALargeJpegIsRefusedOnlyByTheLevelItDecodes)
 {
-    const QByteArray jpeg = UniformJpeg(20000, 15000);
+    const QByteArray jpeg = UniformJpeg(20000, 15000, 0xFF336699);
     const PictureHeader header = ReadPictureHeader(jpeg.left(PictureHeadBytes));
     EXPECT_EQ(header.Size, QSize(20000, 15000));
     EXPECT_FALSE(header.RefusedForSize);
@@ -249,7 +191,7 @@ TEST(PictureHeadTest, ALargeJpegIsRefusedOnlyByTheLevelItDecodes)
         ASSERT_TRUE(run.has_value());
         std::printf("  20000 x 15000 JPEG, level %d: price %.1f MB, peak growth %.1f MB, %s\n", c.Level,
                     double(DecodeHoldsBytes(header, c.Level)) / (1 << 20),
-                    double(run->PeakGrowth) / (1 << 20), Named(ResultOf(run->Value)));
+                    double(run->PeakGrowth) / (1 << 20), DecodeResultName(ResultOf(run->Value)));
         EXPECT_EQ(ResultOf(run->Value), c.Expected) << c.Level;
         if (c.Expected == DecodeResult::Decoded)
         {

@@ -4,13 +4,12 @@
 #include "platform/ui/RibbonStatusPane.h"
 
 #include "RibbonTestSupport.h"
+#include "tests/platform/ui/QueuedSliderInput.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolButton>
 
@@ -99,39 +98,6 @@ TEST_F(RibbonTest, SliderFiresForUserMovesOnly)
 
 namespace
 {
-
-// The centre of the slider's thumb when it stands at the position.
-QPoint ThumbCentre(QSlider* widget, int position)
-{
-    QStyleOptionSlider option;
-    option.initFrom(widget);
-    option.orientation = Qt::Horizontal;
-    option.minimum = widget->minimum();
-    option.maximum = widget->maximum();
-    option.sliderPosition = position;
-    option.sliderValue = position;
-    return widget->style()
-        ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, widget)
-        .center();
-}
-
-// Queues a mouse event for the widget, taken when the event loop next runs, as the window system
-// queues what the user does while the program is busy.
-void QueueMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button,
-                Qt::MouseButtons buttons)
-{
-    QCoreApplication::postEvent(widget, new QMouseEvent(type, QPointF(at), QPointF(widget->mapToGlobal(at)),
-                                                        button, buttons, Qt::NoModifier));
-}
-
-// Runs the event loop until everything queued so far has been taken.
-bool TakeQueuedEvents(QObject* context)
-{
-    bool taken = false;
-    QMetaObject::invokeMethod(
-        context, [&] { taken = true; }, Qt::QueuedConnection);
-    return QTest::qWaitFor([&] { return taken; });
-}
 
 } // namespace
 

@@ -1,0 +1,75 @@
+#pragma once
+// Picture files made by the tests: a picture encoded by Qt's writers, and a JPEG photo of one colour
+// written by libjpeg a row at a time (far larger than any QImage a test could hold, it compresses to a few
+// megabytes), and what a decode's result is called in the figures the tests print.
+
+#include "platform/graphics/ImageCodec.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageWriter>
+
+#include <cstdio>
+#include <cstdlib>
+#include <jpeglib.h>
+#include <vector>
+
+inline QByteArray Saved(const QImage& picture, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(picture);
+    return bytes;
+}
+
+// A baseline JPEG (4:2:0 colour) of one colour.
+inline QByteArray UniformJpeg(int width, int height, QRgb colour)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(size_t(width) * 3);
+    for (size_t x = 0; x < row.size(); x += 3)
+    {
+        row[x] = JSAMPLE(qRed(colour));
+        row[x + 1] = JSAMPLE(qGreen(colour));
+        row[x + 2] = JSAMPLE(qBlue(colour));
+    }
+    JSAMPROW rows[1] = {row.data()};
+    while (info.next_scanline < info.image_height)
+        jpeg_write_scanlines(&info, rows, 1);
+    jpeg_finish_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return bytes;
+}
+
+inline const char* DecodeResultName(Gdiplus::DecodeResult result)
+{
+    switch (result)
+    {
+    case Gdiplus::DecodeResult::Decoded:
+        return "drawn";
+    case Gdiplus::DecodeResult::Damaged:
+        return "damaged";
+    case Gdiplus::DecodeResult::RefusedForSize:
+        return "refused for size";
+    case Gdiplus::DecodeResult::OutOfMemory:
+        return "out of memory";
+    }
+    return "no result";
+}
