@@ -10,8 +10,8 @@
 #include "Calendar/settings/DecodedPictures.h"
 #include "platform/graphics/ImageCodec.h"
 #include "tests/platform/core/ChildTestProcess.h"
+#include "tests/platform/graphics/EncodedPictures.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -19,33 +19,6 @@
 
 namespace
 {
-
-struct DamagedHead
-{
-    const char* Name;
-    QByteArray Bytes;
-};
-
-QByteArray CutJpeg(int bytes)
-{
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    FilledImage(64, 48, 0xFF336699).save(&buffer, "jpeg");
-    return jpeg.left(bytes);
-}
-
-std::vector<DamagedHead> DamagedHeads()
-{
-    const QByteArray jfif("\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 18);
-    return {
-        {"FF D8", QByteArray("\xFF\xD8", 2)},
-        {"FF D8 00", QByteArray("\xFF\xD8\x00", 3)},
-        {"FF D8 00 and a JFIF segment", QByteArray("\xFF\xD8\x00", 3) + jfif},
-        {"JPEG cut at 40 bytes", CutJpeg(40)},
-        {"FF D8 and 4094 zero bytes", QByteArray("\xFF\xD8", 2) + QByteArray(4094, '\0')},
-    };
-}
 
 class DamagedPictureHeadsTest : public RenderFixture
 {
@@ -78,7 +51,7 @@ TEST_F(DamagedPictureHeadsTest, AreOfNoKnownSizeAndThePageStillDraws)
     const QString sound = File(QStringLiteral("sound.png"), QByteArray());
     ASSERT_TRUE(FilledImage(160, 120, 0xFFFF0000).save(sound, "png"));
     Canvas->ZOrder.Add(static_cast<UINT>(Canvas->Elements.Add(TextureShape(sound, RectF(10, 10, 120, 90)))));
-    const std::vector<DamagedHead> heads = DamagedHeads();
+    const std::vector<DamagedHead> heads = DamagedJpegHeads();
     float x = 140;
     for (const DamagedHead& head : heads)
     {

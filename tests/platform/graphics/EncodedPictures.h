@@ -1,7 +1,8 @@
 #pragma once
-// Picture files made by the tests: a picture encoded by Qt's writers, and a JPEG photo of one colour
-// written by libjpeg a row at a time (far larger than any QImage a test could hold, it compresses to a few
-// megabytes), and what a decode's result is called in the figures the tests print.
+// Picture files made by the tests: a picture encoded by Qt's writers, a JPEG photo of one colour written by
+// libjpeg a row at a time (far larger than any QImage a test could hold, it compresses to a few
+// megabytes), JPEG files whose head is damaged, and what a decode's result is called in the figures the
+// tests print.
 
 #include "platform/graphics/ImageCodec.h"
 
@@ -56,6 +57,27 @@ inline QByteArray UniformJpeg(int width, int height, QRgb colour)
     jpeg_destroy_compress(&info);
     std::free(buffer);
     return bytes;
+}
+
+// Files that begin a JPEG (FF D8) and whose head is damaged: a JPEG cut after its first bytes, or one whose
+// blocks were lost.
+struct DamagedHead
+{
+    const char* Name;
+    QByteArray Bytes;
+};
+inline std::vector<DamagedHead> DamagedJpegHeads()
+{
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(0xFF336699);
+    const QByteArray jfif("\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 18);
+    return {
+        {"FF D8", QByteArray("\xFF\xD8", 2)},
+        {"FF D8 00", QByteArray("\xFF\xD8\x00", 3)},
+        {"FF D8 00 and a JFIF segment", QByteArray("\xFF\xD8\x00", 3) + jfif},
+        {"JPEG cut at 40 bytes", Saved(picture, "jpeg").left(40)},
+        {"FF D8 and 4094 zero bytes", QByteArray("\xFF\xD8", 2) + QByteArray(4094, '\0')},
+    };
 }
 
 inline const char* DecodeResultName(Gdiplus::DecodeResult result)

@@ -1,7 +1,8 @@
-// Heads that tell another size than the decode would make, and heads read twice: each picture is priced
-// by what its decoder really allocates, and a decode holds no more than its price and the cap of one
-// decode, measured as the peak resident growth of a child process. A JPEG's head is read by libjpeg
-// itself, so that its price and its decoder agree, and a JPEG is refused only by the level it decodes.
+// Heads that tell another size than the decode would make, damaged heads, and heads read twice: each
+// picture is priced by what its decoder really allocates, and a decode holds no more than its price and
+// the cap of one decode, measured as the peak resident growth of a child process. A JPEG's head is read by
+// libjpeg itself, so that its price and its decoder agree, and a JPEG is refused only by the level it
+// decodes.
 
 #include "platform/graphics/ImageCodec.h"
 #include "tests/platform/graphics/ChildProcessPeak.h"
@@ -132,10 +133,24 @@ TEST(PictureHeadTest, HeadsTellingAnotherSizeThanTheDecodeAreHeldToTheirPrice)
          DecodeResult::Decoded,
          {2, 2}},
     };
+    struct Case
+    {
+        std::string Name;
+        QByteArray Bytes;
+        DecodeResult Expected;
+        QSize ExpectedSize;
+    };
+    std::vector<Case> all;
     for (const auto& c : cases)
+        all.push_back({c.Name, c.Bytes, c.Expected, c.ExpectedSize});
+    for (const DamagedHead& head : DamagedJpegHeads())
+        all.push_back({head.Name, head.Bytes, DecodeResult::Damaged, {}});
+    for (const Case& c : all)
     {
         SCOPED_TRACE(c.Name);
         const PictureHeader header = ReadPictureHeader(c.Bytes.left(PictureHeadBytes));
+        if (c.Expected == DecodeResult::Damaged)
+            EXPECT_FALSE(header.Size.isValid()) << "of no known size";
         for (const int level : {1, 8})
         {
             const size_t price = DecodeHoldsBytes(header, level);
@@ -148,7 +163,7 @@ TEST(PictureHeadTest, HeadsTellingAnotherSizeThanTheDecodeAreHeldToTheirPrice)
                 });
             ASSERT_TRUE(run.has_value()) << "the decode ended its process, level " << level;
             const DecodeResult result = ResultOf(run->Value);
-            std::printf("  %s, level %d: price %.1f MB, peak growth %.1f MB, %s\n", c.Name, level,
+            std::printf("  %s, level %d: price %.1f MB, peak growth %.1f MB, %s\n", c.Name.c_str(), level,
                         double(price) / (1 << 20), double(run->PeakGrowth) / (1 << 20),
                         DecodeResultName(result));
             EXPECT_EQ(result, c.Expected) << "level " << level;
