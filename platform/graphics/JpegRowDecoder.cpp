@@ -23,6 +23,10 @@ namespace
 // encoder writes more than a few dozen.
 constexpr int MaxJpegScans = 1000;
 
+// What libjpeg allocates beside what a decode's price counts of it: its tables, its input buffer and the
+// small arrays of its passes.
+constexpr size_t JpegWorkingBytes = size_t(16) << 20;
+
 // What a decode builds while libjpeg reads. It lives outside the function that sets the jump, so that a
 // jump out of libjpeg skips no destructor.
 struct JpegDecode
@@ -147,6 +151,10 @@ bool ReadJpeg(JpegDecode& decode)
         decode.Failure = DecodeResult::RefusedForSize;
         return false;
     }
+    // libjpeg's own arrays are held to the decode's price where it allocates them (with room for its
+    // tables and buffers): a frame that needs more than priced stops as refused, not holding it.
+    info.mem->max_memory_to_use =
+        long(std::min(MaxDecodeBytes, DecodeHoldsBytes(decode.Frame, decode.Level) + JpegWorkingBytes));
     // The decoder scales by 1/2, 1/4 or 1/8 itself; a smaller level is halved from the eighth.
     const PictureLevel scaled = PictureLevel::FromHalvings(std::min(decode.Level.Halvings, 3));
     info.scale_num = 1;
@@ -198,7 +206,7 @@ std::unique_ptr<JpegDecode> StartJpeg(PictureInput& input)
         return nullptr;
     jpeg_create_decompress(&info);
     info.client_data = decode.get();
-    // The decoder's own arrays are priced from the frame before it allocates them; this bounds them again.
+    // Until the frame is read and priced, the cap of one decode.
     info.mem->max_memory_to_use = long(MaxDecodeBytes);
     decode->Source.init_source = JpegSourceStart;
     decode->Source.fill_input_buffer = JpegFill;
