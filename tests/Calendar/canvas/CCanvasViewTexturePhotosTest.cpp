@@ -2,15 +2,19 @@
 // JPEG photo once for each level its decoder makes), at every zoom, so that nothing is decoded while the
 // objects draw; never decoded ahead when the budget cannot keep them until they are drawn; drawn from the
 // same decodes whatever the page went through before (a zoom visit, an output, an undo across zooms), so
-// the page looks as a fresh render of it does; and still drawn when the decoding threads never run.
+// the page looks as a fresh render of it does; still drawn when the decoding threads never run; and never
+// crashed by a photo whose head is damaged.
 
 #include "RenderTestSupport.h"
 #include "TexturePhotoSupport.h"
 
 #include "Calendar/settings/DecodedPictures.h"
 #include "platform/graphics/ImageCodec.h"
+#include "tests/platform/core/ChildTestProcess.h"
+#include "tests/platform/graphics/EncodedPictures.h"
 #include "tests/platform/graphics/StripedPicture.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -41,6 +45,15 @@ protected:
     {
         const QString path = m_folder.filePath(QString::fromLatin1(name));
         EXPECT_TRUE(picture.save(path, nullptr, 95));
+        return path;
+    }
+    // A file of the bytes in the test's folder.
+    QString File(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
         return path;
     }
     void AddShape(const QString& photo, RectF frame)
@@ -226,6 +239,52 @@ TEST_F(TexturePhotosTest, PhotosTheBudgetCannotKeepAreDecodedOnceWhileThePageDra
             EXPECT_TRUE(Near(At(70.0f + 130.0f * float(i % 3), 55.0f + 100.0f * float(i / 3)), colours[i]))
                 << i;
     }
+}
+
+// Picture files whose head is damaged (a JPEG cut after its first bytes, or one whose blocks were lost) are
+// of no known size, never crash the designer and leave the rest of the page drawn: read as a document's
+// picture, as a texture, and decoded at a level.
+TEST_F(TexturePhotosTest, DamagedHeadsAreOfNoKnownSizeAndThePageStillDraws)
+{
+    const QString sound = File(QStringLiteral("sound.png"), QByteArray());
+    ASSERT_TRUE(FilledImage(160, 120, 0xFFFF0000).save(sound, "png"));
+    Canvas->ZOrder.Add(static_cast<UINT>(Canvas->Elements.Add(TextureShape(sound, RectF(10, 10, 120, 90)))));
+    const std::vector<DamagedHead> heads = DamagedJpegHeads();
+    float x = 140;
+    for (const DamagedHead& head : heads)
+    {
+        SCOPED_TRACE(head.Name);
+        const QString path =
+            File(QString::fromLatin1(head.Name).replace(u' ', u'_') + QStringLiteral(".jpg"), head.Bytes);
+        const CString name = FromQString(path);
+
+        EXPECT_FALSE(Gdiplus::ReadPictureHeader(head.Bytes).Size.isValid());
+        Gdiplus::DecodeResult result = Gdiplus::DecodeResult::Decoded;
+        EXPECT_TRUE(Gdiplus::DecodePictureLevel(head.Bytes, 8, &result).isNull());
+        EXPECT_EQ(result, Gdiplus::DecodeResult::Damaged);
+
+        PictureSourceData source(name, STORE_FILE);
+        EXPECT_TRUE(source.Exists());
+        EXPECT_FALSE(source.FullSize().isValid());
+        EXPECT_FALSE(CanReadPictureSource(name, STORE_FILE));
+
+        // As a texture, and as a document's photo.
+        Canvas->ZOrder.Add(static_cast<UINT>(Canvas->Elements.Add(TextureShape(path, RectF(x, 10, 40, 40)))));
+        Canvas->ZOrder.Add(static_cast<UINT>(
+            Canvas->Elements.Add(WholePhoto(name, STORE_FILE, RectF(x, 110, 40, 40), 64, 48))));
+        x += 50;
+    }
+    ReleaseDecodedPictures();
+    Canvas->RedrawPage(FALSE, TRUE, FALSE);
+    const float zoom = Canvas->ZoomFactor();
+    EXPECT_EQ(Rgb(PageImage(), int(70 * zoom), int(55 * zoom)), Red) << "the sound texture beside them";
+}
+
+// The same in a child process whose every allocation and free fills the memory with a byte, as in a
+// designer that has run a while: a fresh process reads zeros where an uninitialised value would be read.
+TEST(TexturePhotosInAUsedHeapTest, DamagedHeadsNeverCrashTheDesigner)
+{
+    ExpectPassesWithTheHeapFilled("TexturePhotosTest.DamagedHeadsAreOfNoKnownSizeAndThePageStillDraws");
 }
 
 } // namespace
