@@ -38,52 +38,59 @@ QByteArray AnswerTo(QLocalSocket& sender, const QByteArray& bytes)
         answer += sender.readAll();
     return answer;
 }
+// A listener at a socket in a folder of the test's own.
+class HandOverListenerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The listener's thread runs an event loop of the application's.
+        TestApp();
+        ASSERT_TRUE(m_dir.isValid());
+        m_socketPath = m_dir.filePath(u"handover.socket"_s);
+        ASSERT_TRUE(m_listener.Listen(m_socketPath));
+    }
+
+    QTemporaryDir m_dir;
+    QString m_socketPath;
+    HandOverListener m_listener;
+};
+
 } // namespace
 
-TEST(HandOverListenerTest, EveryPathThatArrivesIsAnsweredAndASenderWithoutOneIsCutOff)
+TEST_F(HandOverListenerTest, EveryPathThatArrivesIsAnsweredAndASenderWithoutOneIsCutOff)
 {
-    // The listener's thread runs an event loop of the application's.
-    TestApp();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString socketPath = dir.filePath(u"handover.socket"_s);
-    HandOverListener listener;
-    ASSERT_TRUE(listener.Listen(socketPath));
     QLocalSocket early, late, silent;
     for (QLocalSocket* sender : {&early, &late, &silent})
     {
-        sender->connectToServer(socketPath);
+        sender->connectToServer(m_socketPath);
         ASSERT_TRUE(sender->waitForConnected(3000));
     }
-    ASSERT_TRUE(WaitFor([&] { return listener.AcceptedConnections() == 3; }));
+    ASSERT_TRUE(WaitFor([&] { return m_listener.AcceptedConnections() == 3; }));
     EXPECT_EQ(AnswerTo(early, Frame("/albums/early.cal")), Taken);
 
     // The socket goes: a new start finds nobody, those accepted are still served.
-    listener.StopListening();
-    EXPECT_FALSE(QFile::exists(socketPath));
-    EXPECT_EQ(HandOverPath(socketPath, CString("/albums/refused.cal")), HandOverResult::NoListener);
+    m_listener.StopListening();
+    EXPECT_FALSE(QFile::exists(m_socketPath));
+    EXPECT_EQ(HandOverPath(m_socketPath, CString("/albums/refused.cal")), HandOverResult::NoListener);
     EXPECT_EQ(AnswerTo(late, Frame("/albums/late.cal")), Taken);
 
     // The designer ends before the silent sender has written its path whole: it is cut off without an
     // answer, so it sends it again to the designer that comes next.
     silent.write("20:/albums/sil");
     ASSERT_TRUE(silent.waitForBytesWritten(3000));
-    listener.Finish();
+    m_listener.Finish();
     EXPECT_TRUE(silent.state() == QLocalSocket::UnconnectedState || silent.waitForDisconnected(3000));
     EXPECT_EQ(silent.bytesAvailable(), 0);
-    EXPECT_EQ(listener.TakePaths(), (std::deque<CString>{"/albums/early.cal", "/albums/late.cal"}));
-    EXPECT_EQ(listener.OpenConnections(), 0);
+    EXPECT_EQ(m_listener.TakePaths(), (std::deque<CString>{"/albums/early.cal", "/albums/late.cal"}));
+    EXPECT_EQ(m_listener.OpenConnections(), 0);
 }
 
 // Each path is sent on a connection of its own. A path arrives exactly as sent, whatever bytes it holds,
 // and is answered "taken"; one the designer cannot hold exactly, or a damaged frame, is answered "refused"
 // and nothing is queued for it.
-TEST(HandOverListenerTest, APathIsQueuedExactlyAsSentOrRefused)
+TEST_F(HandOverListenerTest, APathIsQueuedExactlyAsSentOrRefused)
 {
-    TestApp();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString socketPath = dir.filePath(u"handover.socket"_s);
     const QByteArray longest = "/" + QByteArray(8191, 'a');
     const struct
     {
@@ -108,53 +115,45 @@ TEST(HandOverListenerTest, APathIsQueuedExactlyAsSentOrRefused)
         {"a frame whose end is not a comma", "6:/a.cal;", {}},
         {"a plain line", "/albums/a.cal\n", {}},
     };
-    HandOverListener listener;
-    ASSERT_TRUE(listener.Listen(socketPath));
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.What);
         QLocalSocket sender;
-        sender.connectToServer(socketPath);
+        sender.connectToServer(m_socketPath);
         ASSERT_TRUE(sender.waitForConnected(3000));
         // Whatever follows the frame is not read as a second path.
         EXPECT_EQ(AnswerTo(sender, row.Sent + Frame("/albums/more.cal")),
                   row.Queued.isEmpty() ? Refused : Taken);
-        const std::deque<CString> queued = listener.TakePaths();
+        const std::deque<CString> queued = m_listener.TakePaths();
         if (row.Queued.isEmpty())
             EXPECT_TRUE(queued.empty());
         else
             EXPECT_EQ(queued, std::deque<CString>{FromQString(QString::fromUtf8(row.Queued))});
     }
-    listener.Finish();
-    EXPECT_TRUE(listener.TakePaths().empty());
+    m_listener.Finish();
+    EXPECT_TRUE(m_listener.TakePaths().empty());
 }
 
 // The sender's side: the path it gives is the one queued, byte for byte, and one that is refused is not
 // reported taken.
-TEST(HandOverListenerTest, HandOverPathSendsThePathWholeAndReportsARefusal)
+TEST_F(HandOverListenerTest, HandOverPathSendsThePathWholeAndReportsARefusal)
 {
-    TestApp();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString socketPath = dir.filePath(u"handover.socket"_s);
-    HandOverListener listener;
-    ASSERT_TRUE(listener.Listen(socketPath));
     for (const QString& name : {u" lead.cal"_s, u"trail.cal "_s, u"line\nbreak.cal"_s, u"\n"_s})
     {
         SCOPED_TRACE(name.toStdString());
-        const CString path = FromQString(dir.filePath(name));
-        EXPECT_EQ(HandOverPath(socketPath, path), HandOverResult::Taken);
-        EXPECT_EQ(listener.TakePaths(), std::deque<CString>{path});
+        const CString path = FromQString(m_dir.filePath(name));
+        EXPECT_EQ(HandOverPath(m_socketPath, path), HandOverResult::Taken);
+        EXPECT_EQ(m_listener.TakePaths(), std::deque<CString>{path});
     }
-    const CString tooLong = FromQString(dir.filePath(QString(9000, u'a')));
-    EXPECT_EQ(HandOverPath(socketPath, tooLong), HandOverResult::Refused);
-    EXPECT_FALSE(HandOverPathOnceListening(socketPath, tooLong));
-    EXPECT_TRUE(listener.TakePaths().empty());
+    const CString tooLong = FromQString(m_dir.filePath(QString(9000, u'a')));
+    EXPECT_EQ(HandOverPath(m_socketPath, tooLong), HandOverResult::Refused);
+    EXPECT_FALSE(HandOverPathOnceListening(m_socketPath, tooLong));
+    EXPECT_TRUE(m_listener.TakePaths().empty());
 }
 
 // The damaged and refused frames again in a fresh process whose freed heap is filled, so that a read of
 // memory already given back shows instead of finding zeros.
-TEST(HandOverListenerTest, RefusedFramesWithTheFreedHeapFilled)
+TEST(HandOverListenerInAUsedHeapTest, RefusedFramesWithTheFreedHeapFilled)
 {
     ExpectPassesWithTheHeapFilled("HandOverListenerTest.APathIsQueuedExactlyAsSentOrRefused", 165);
 }
