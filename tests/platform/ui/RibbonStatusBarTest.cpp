@@ -99,19 +99,32 @@ TEST_F(RibbonTest, SliderFiresForUserMovesOnly)
 namespace
 {
 
+// The status bar's zoom slider, its command recording the position it runs for.
+class RibbonSliderDragTest : public RibbonTest
+{
+protected:
+    void SetUp() override
+    {
+        RibbonTest::SetUp();
+        slider = qobject_cast<RibbonSlider*>(Frame().FindByID(125));
+        ASSERT_NE(slider, nullptr);
+        widget = slider->Slider();
+        Frame().OnCommand(125, [this] { positions.push_back(slider->GetPos()); });
+        WaitForIdlePass();
+    }
+
+    RibbonSlider* slider = nullptr;
+    QSlider* widget = nullptr;
+    std::vector<int> positions;
+};
+
 } // namespace
 
 // While the thumb is dragged, moves that queued up behind a running command run it once, for the thumb's
 // newest position; the release runs it for the point where the button went up, even when no move went
 // there before it.
-TEST_F(RibbonTest, SliderDragRunsItsCommandForTheNewestPositionAndTheReleasePoint)
+TEST_F(RibbonSliderDragTest, MovesRunTheCommandForTheNewestPositionAndTheReleasePoint)
 {
-    auto* slider = qobject_cast<RibbonSlider*>(Frame().FindByID(125));
-    ASSERT_NE(slider, nullptr);
-    QSlider* widget = slider->Slider();
-    std::vector<int> positions;
-    Frame().OnCommand(125, [&] { positions.push_back(slider->GetPos()); });
-    WaitForIdlePass();
 
     QueueMouse(widget, QEvent::MouseButtonPress, ThumbCentre(widget, 0), Qt::LeftButton, Qt::LeftButton);
     for (int position : {10, 20, 30})
@@ -146,14 +159,8 @@ TEST_F(RibbonTest, SliderDragRunsItsCommandForTheNewestPositionAndTheReleasePoin
 
 // Code that sets the position while the user holds the thumb, or before the command of the user's move has
 // run, leaves the thumb where the user put it; once the thumb is let go, code moves it again.
-TEST_F(RibbonTest, SliderKeepsTheUsersPositionAgainstCodeDuringADrag)
+TEST_F(RibbonSliderDragTest, TheUsersPositionWinsAgainstCodeDuringADrag)
 {
-    auto* slider = qobject_cast<RibbonSlider*>(Frame().FindByID(125));
-    ASSERT_NE(slider, nullptr);
-    QSlider* widget = slider->Slider();
-    std::vector<int> positions;
-    Frame().OnCommand(125, [&] { positions.push_back(slider->GetPos()); });
-    WaitForIdlePass();
 
     QueueMouse(widget, QEvent::MouseButtonPress, ThumbCentre(widget, 0), Qt::LeftButton, Qt::LeftButton);
     QueueMouse(widget, QEvent::MouseMove, ThumbCentre(widget, 40), Qt::NoButton, Qt::LeftButton);
