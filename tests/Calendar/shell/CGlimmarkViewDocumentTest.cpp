@@ -95,6 +95,11 @@ protected:
         const QImage& image = m_canvas->PageBitmap->Image();
         return QColor(image.pixel(static_cast<int>(point.X * z), static_cast<int>(point.Y * z)));
     }
+    // The designer restarted on the album with a shape placed, so that its close asks to save; the
+    // designer and the installer it would start at the exit record their starts in the files given
+    // (WriteStartRecorder).
+    void StartEditedAlbumRecordingExitStarts(const QString& album, const QString& started,
+                                             const QString& installed);
     // A shape placed on the page with the shape tool, as a click places it: selected and in focus.
     CRendImage* PlaceShape()
     {
@@ -387,6 +392,21 @@ QString WriteStartRecorder(const QString& script, const QString& record)
     return script;
 }
 
+} // namespace
+
+void ViewDocumentTest::StartEditedAlbumRecordingExitStarts(const QString& album, const QString& started,
+                                                           const QString& installed)
+{
+    ASSERT_NO_FATAL_FAILURE(RestartDesigner({album}));
+    m_app->DesignerProgram = WriteStartRecorder(m_dir.filePath(u"designer"_s), started);
+    WriteStartRecorder(m_dir.filePath(u"sorvane"_s), installed);
+    theEnvParam.SystemInfo = tagSYSTEMINFO{};
+    ASSERT_NE(PlaceShape(), nullptr);
+}
+
+namespace
+{
+
 QByteArray ReadRecord(const QString& record)
 {
     QFile file(record);
@@ -514,11 +534,7 @@ TEST_F(ViewDocumentTest, FilesHandedOverWhileTheDesignerClosesGoToOneNewDesigner
         const QString late = MakeCalFile(u"late%1.cal"_s.arg(number));
         const QString started = m_dir.filePath(u"started%1.txt"_s.arg(number));
         const QString installed = m_dir.filePath(u"installed%1.txt"_s.arg(number));
-        ASSERT_NO_FATAL_FAILURE(RestartDesigner({album}));
-        m_app->DesignerProgram = WriteStartRecorder(m_dir.filePath(u"designer"_s), started);
-        WriteStartRecorder(m_dir.filePath(u"sorvane"_s), installed);
-        theEnvParam.SystemInfo = tagSYSTEMINFO{};
-        ASSERT_NE(PlaceShape(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(StartEditedAlbumRecordingExitStarts(album, started, installed));
 
         BoxWithEventLoop box;
         box.Answer({row.Answer, IDNO});
@@ -656,11 +672,7 @@ TEST_F(ViewDocumentTest, AStartDuringTheCloseHandsItsPathToTheDesignerStartedAtT
         const QString handed = MakeCalFile(u"during close %1.cal"_s.arg(number));
         const QString started = m_dir.filePath(u"designer%1.txt"_s.arg(number));
         const QString installed = m_dir.filePath(u"installer%1.txt"_s.arg(number));
-        ASSERT_NO_FATAL_FAILURE(RestartDesigner({album}));
-        m_app->DesignerProgram = WriteStartRecorder(m_dir.filePath(u"designer"_s), started);
-        WriteStartRecorder(m_dir.filePath(u"sorvane"_s), installed);
-        theEnvParam.SystemInfo = tagSYSTEMINFO{};
-        ASSERT_NE(PlaceShape(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(StartEditedAlbumRecordingExitStarts(album, started, installed));
         m_boxes.Answer({IDNO});
         ASSERT_TRUE(m_frame->close());
 
