@@ -11,7 +11,9 @@
 #include <QImageWriter>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <mutex>
+#include <thread>
 
 namespace Gdiplus
 {
@@ -89,12 +91,7 @@ const ImageCodecInfo* FindEncoder(const CLSID& clsid)
 
 bool HasPictureSignature(const QByteArray& head)
 {
-    if (MagickFormatOf(head))
-        return true;
-    QByteArray data = head;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    return !QImageReader::imageFormat(&buffer).isEmpty();
+    return !PictureFormatOf(head).isEmpty();
 }
 
 void PrepareDecoders()
@@ -121,17 +118,19 @@ void NormalizeDecoded(QImage& image)
         image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 
-// Qt's readers stop where a picture they allocate is larger than one limit of the whole program. A decode
-// by them sets it to the picture it was priced for, so that a reader whose picture is larger than its head
-// told stops where it allocates: they run one at a time. Small pictures keep a floor, so that what the
-// program's own windows read meanwhile (icons) is never refused.
+// Qt's readers stop where a picture they allocate is larger than one limit of the whole program, counted
+// at 4 bytes a pixel whatever the picture's depth. A decode by them sets it to the pixels it was priced
+// for, so that a reader whose picture is larger than its head told stops where it allocates: they run one
+// at a time. Small pictures keep a floor, so that what the program's own windows read meanwhile (icons) is
+// never refused.
 class QtReaderLimit
 {
 public:
-    explicit QtReaderLimit(size_t pricedBytes) : m_lock(Mutex())
+    explicit QtReaderLimit(QSize pricedSize) : m_lock(Mutex())
     {
         constexpr size_t floor = size_t(64) << 20;
-        const size_t bytes = std::clamp(pricedBytes, floor, MaxDecodeBytes);
+        const size_t qtBytes = size_t(pricedSize.width()) * size_t(pricedSize.height()) * 4;
+        const size_t bytes = std::clamp(qtBytes, floor, MaxDecodeBytes);
         QImageReader::setAllocationLimit(int((bytes + (size_t(1) << 20) - 1) >> 20));
     }
     ~QtReaderLimit() { QImageReader::setAllocationLimit(int(MaxDecodeBytes >> 20)); }
@@ -147,8 +146,63 @@ private:
     std::lock_guard<std::mutex> m_lock;
 };
 
-// A picture Qt's readers decode only whole (TIFF, BMP, GIF, ICO, SVG and the others): read from its first
-// byte, brought to 32 bits, then halved to the level.
+// What Qt itself reports while one of its readers decodes on this thread: that the picture went beyond
+// the allocation limit, or that an image's memory could not be had. Qt tells either only as a warning;
+// the decode's own warnings are taken here, every other message goes on to the handler before.
+class QtDecodeReport
+{
+public:
+    QtDecodeReport() : m_thread(std::this_thread::get_id())
+    {
+        Current() = this;
+        m_previous = qInstallMessageHandler(&QtDecodeReport::Handle);
+    }
+    ~QtDecodeReport()
+    {
+        qInstallMessageHandler(m_previous);
+        Current() = nullptr;
+    }
+    QtDecodeReport(const QtDecodeReport&) = delete;
+    QtDecodeReport& operator=(const QtDecodeReport&) = delete;
+
+    bool BeyondLimit() const { return m_beyondLimit; }
+    bool OutOfMemory() const { return m_outOfMemory; }
+
+private:
+    // Only one report lives at a time: Qt's decodes run one at a time (QtReaderLimit).
+    static QtDecodeReport*& Current()
+    {
+        static QtDecodeReport* current = nullptr;
+        return current;
+    }
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        QtDecodeReport* report = Current();
+        if (report && std::this_thread::get_id() == report->m_thread)
+        {
+            if (message.contains(u"exceeds the current allocation limit"))
+            {
+                report->m_beyondLimit = true;
+                return;
+            }
+            if (message.contains(u"out of memory"))
+            {
+                report->m_outOfMemory = true;
+                return;
+            }
+        }
+        if (report && report->m_previous)
+            report->m_previous(type, context, message);
+    }
+
+    std::thread::id m_thread;
+    QtMessageHandler m_previous = nullptr;
+    bool m_beyondLimit = false;
+    bool m_outOfMemory = false;
+};
+
+// A picture Qt's readers decode only whole (TIFF, BMP, GIF, ICO and CUR): read from its first byte by the
+// reader of its format, brought to 32 bits, then halved to the level.
 LevelDecode DecodeWithQt(QIODevice& source, qint64 start, const QByteArray& head, PictureHeader header,
                          PictureLevel level)
 {
@@ -166,9 +220,10 @@ LevelDecode DecodeWithQt(QIODevice& source, qint64 start, const QByteArray& head
     }
     else if (!source.seek(start))
         return {};
-    QImageReader reader(device);
+    // The format its signature told, never one guessed among every reader installed.
+    QImageReader reader(device, header.Format);
+    reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(false);
-    reader.setDecideFormatFromContent(true);
     if (!header.Size.isValid())
     {
         // A size beyond the head (a TIFF's directory at its end, an icon's entry far in): asked of the
@@ -182,15 +237,21 @@ LevelDecode DecodeWithQt(QIODevice& source, qint64 start, const QByteArray& head
         if (DecodeRefused(header, level))
             return {QImage(), DecodeResult::RefusedForSize};
     }
-    // What the reader allocates: the picture at the depth it gives.
-    const size_t readerBytes =
-        size_t(header.Size.width()) * size_t(header.Size.height()) * size_t(header.DecodedPixelBytes);
     QImage image;
     {
-        const QtReaderLimit limit(readerBytes);
+        const QtReaderLimit limit(header.Size);
+        const QtDecodeReport report;
+        errno = 0;
         if (!reader.read(&image))
-            return {QImage(),
-                    MemoryAvailable(readerBytes) ? DecodeResult::Damaged : DecodeResult::OutOfMemory};
+        {
+            // Refused by the limit: the picture is larger than its head told, beyond what it was priced
+            // for. An allocation that failed is memory short now; anything else the bytes' fault.
+            if (report.BeyondLimit())
+                return {QImage(), DecodeResult::RefusedForSize};
+            if (report.OutOfMemory() || errno == ENOMEM)
+                return {QImage(), DecodeResult::OutOfMemory};
+            return {};
+        }
     }
     // The reader gave another picture than the head told: not drawn, whatever it is.
     if (image.size() != header.Size)
@@ -227,9 +288,9 @@ QImage DecodePictureLevel(QIODevice& source, int levelNumber, DecodeResult* resu
                 decode = DecodePngLevel(input, level);
             else if (header.Format == "jpeg")
                 decode = DecodeJpegLevel(input, level);
-            else if (const char* format = MagickFormatOf(head))
+            else if (header.Format == "pcx" || header.Format == "wmf")
             {
-                decode = DecodeWithMagick(source, head, format);
+                decode = DecodeWithMagick(source, head, MagickFormatOf(head));
                 if (decode.Result == DecodeResult::Decoded)
                     decode = LevelDecode::Of(HalvePictureTimes(std::move(decode.Level), level.Halvings));
             }

@@ -66,12 +66,32 @@ std::mutex& MagickMutex()
     return mutex;
 }
 
+// Whether one of GraphicsMagick's allocations on this thread found no memory since the flag was cleared.
+thread_local bool MagickAllocationFailed = false;
+
+void* TrackedMalloc(size_t size)
+{
+    void* memory = std::malloc(size);
+    if (!memory && size != 0)
+        MagickAllocationFailed = true;
+    return memory;
+}
+
+void* TrackedRealloc(void* memory, size_t size)
+{
+    void* moved = std::realloc(memory, size);
+    if (!moved && size != 0)
+        MagickAllocationFailed = true;
+    return moved;
+}
+
 void InitializeMagickOnce()
 {
     static std::once_flag once;
     std::call_once(once,
                    []
                    {
+                       MagickLib::MagickAllocFunctions(std::free, TrackedMalloc, TrackedRealloc);
                        MagickLib::InitializeMagick(nullptr);
                        // No pixel cache goes to a file on disk or a mapping of one: a cache beyond the memory
                        // limit is refused, not written out.
@@ -82,14 +102,18 @@ void InitializeMagickOnce()
                    });
 }
 
-// What came of a read GraphicsMagick did not finish for its limits or its memory: a picture beyond the
-// pixel limits is refused for its size; a memory or cache allocation refused is the memory limit's doing
-// when the memory could be had, else memory was short.
-DecodeResult ResourceFailure(const MagickException& exception, size_t budget)
+// What came of a read GraphicsMagick did not finish for its limits or its memory, from what it reported: an
+// allocation of its own that failed is memory short; a picture beyond the pixel limits is refused for its
+// size. The pixel cache it reports alike whether the memory limit refused it or its memory could not be had
+// (it falls back to a disk cache, which has no room): a cache within the limit was not refused by it.
+DecodeResult ResourceFailure(const MagickException& exception, size_t cacheBytes, size_t memoryLimit)
 {
+    if (MagickAllocationFailed)
+        return DecodeResult::OutOfMemory;
     if (exception.ReasonBegins("Image pixel") || exception.ReasonBegins("Pixel nexus"))
         return DecodeResult::RefusedForSize;
-    return MemoryAvailable(budget) ? DecodeResult::RefusedForSize : DecodeResult::OutOfMemory;
+    return cacheBytes != 0 && cacheBytes <= memoryLimit ? DecodeResult::OutOfMemory
+                                                        : DecodeResult::RefusedForSize;
 }
 
 } // namespace
@@ -215,6 +239,14 @@ LevelDecode DecodeWithMagick(const QByteArray& bytes, const char* format)
         MagickLib::PixelsResource,
         MagickLib::magick_int64_t(budget / HeldBytesPerPixel(MagickCachePixelBytes())));
 
+    // The pixel cache of the size the head tells (none where it tells none).
+    PictureHeader header;
+    ReadMagickHead(bytes.left(PictureHeadBytes), header);
+    const size_t cacheBytes =
+        header.Size.isValid()
+            ? size_t(header.Size.width()) * size_t(header.Size.height()) * size_t(MagickCachePixelBytes())
+            : 0;
+    MagickAllocationFailed = false;
     std::unique_ptr<MagickLib::ImageInfo, ImageInfoDeleter> info(MagickLib::CloneImageInfo(nullptr));
     if (!info)
         return {QImage(), DecodeResult::OutOfMemory};
@@ -226,7 +258,7 @@ LevelDecode DecodeWithMagick(const QByteArray& bytes, const char* format)
         MagickLib::BlobToImage(info.get(), bytes.constData(), size_t(bytes.size()), &exception));
     const MagickLib::ExceptionType severity = exception.Severity();
     if (severity == MagickLib::ResourceLimitError || severity == MagickLib::CacheError)
-        return {QImage(), ResourceFailure(exception, budget)};
+        return {QImage(), ResourceFailure(exception, cacheBytes, budget)};
     // Any other complaint, a warning too, leaves the picture undrawn as damaged.
     if (!image || severity != MagickLib::UndefinedException || image->columns == 0 || image->rows == 0)
         return {};

@@ -95,7 +95,6 @@ QSize IconFirstEntrySize(QIODevice& device, qint64 start)
     const auto* d = reinterpret_cast<const uchar*>(directory.constData());
     if (directory.size() < 6 + 16 || qFromLittleEndian<quint16>(d + 4) == 0)
         return {};
-    const int listedWidth = d[6] ? d[6] : 256, listedHeight = d[7] ? d[7] : 256;
     const quint32 offset = qFromLittleEndian<quint32>(d + 6 + 12);
     if (!device.seek(start + offset))
         return {};
@@ -108,13 +107,18 @@ QSize IconFirstEntrySize(QIODevice& device, qint64 start)
         const quint32 width = qFromBigEndian<quint32>(e + 16), height = qFromBigEndian<quint32>(e + 20);
         if (width == 0 || height == 0 || width > quint32(MaxPictureSide) || height > quint32(MaxPictureSide))
             return {};
+        // A side of 256 pixels or more is listed as 0 (the byte cannot hold it): the PNG's own side is
+        // taken then. A listed side must be the PNG's own.
+        const auto agrees = [](quint8 listed, quint32 own) { return listed == 0 || own == listed; };
+        if (!agrees(d[6], width) || !agrees(d[7], height))
+            return {};
         return QSize(int(width), int(height));
     }
     // A bitmap entry: the reader takes the directory's size, or where it lists none the bitmap's own.
     if (entry.size() < 12)
         return {};
-    const qint64 width = d[6] ? listedWidth : qint64(qFromLittleEndian<qint32>(e + 4));
-    const qint64 height = d[7] ? listedHeight : qint64(qFromLittleEndian<qint32>(e + 8)) / 2;
+    const qint64 width = d[6] ? qint64(d[6]) : qint64(qFromLittleEndian<qint32>(e + 4));
+    const qint64 height = d[7] ? qint64(d[7]) : qint64(qFromLittleEndian<qint32>(e + 8)) / 2;
     if (width <= 0 || height <= 0 || width > MaxPictureSide || height > MaxPictureSide)
         return {};
     return QSize(int(width), int(height));
@@ -124,8 +128,11 @@ QSize IconFirstEntrySize(QIODevice& device, qint64 start)
 // where it lies (Qt converts premultiplied ARGB to ARGB in place).
 int DecodedPixelBytesOf(QImage::Format format)
 {
-    // A value out of range is not known: priced as the widest pixel Qt has.
-    if (int(format) <= int(QImage::Format_Invalid) || int(format) >= int(QImage::NImageFormats))
+    // A reader that tells no pixel format before it reads (GIF) gives 32-bit pixels; a value outside Qt's
+    // formats is not known, and priced as the widest pixel Qt has.
+    if (format == QImage::Format_Invalid)
+        return 4;
+    if (int(format) < int(QImage::Format_Invalid) || int(format) >= int(QImage::NImageFormats))
         return WidestQtPixelBytes;
     if (format == QImage::Format_ARGB32_Premultiplied)
         return 4;
@@ -205,41 +212,77 @@ bool DecodeRefused(const PictureHeader& header, PictureLevel level)
 
 void ReadQtReaderSize(QImageReader& reader, PictureHeader& header)
 {
-    // A reader that could not read the head may answer any pixel format: it is asked only once a size was
-    // read, and checked even then.
     QIODevice* device = reader.device();
-    const qint64 start = device ? device->pos() : 0;
-    const QSize size = reader.size();
-    if (size.width() <= 0 || size.height() <= 0)
+    if (!device)
         return;
-    header.Size = size;
-    header.DecodedPixelBytes = DecodedPixelBytesOf(reader.imageFormat());
+    const qint64 start = device->pos();
+    QSize size;
     if (header.Format == "ico" || header.Format == "cur")
     {
-        // The reader decodes the first entry at the size its own data tells; the directory may tell
-        // another. Priced only when the two agree.
-        const qint64 at = device ? device->pos() : 0;
-        if (!device || IconFirstEntrySize(*device, start) != size)
-            header.Size = QSize();
-        if (device)
-            device->seek(at);
+        // The reader decodes the first entry at the size its own data tells, which may be another than
+        // its reader's answer (a PNG of 256 pixels or more is listed as 0): read from the entry itself.
+        size = IconFirstEntrySize(*device, start);
+        if (!device->seek(start) || !size.isValid())
+            return;
     }
+    else
+    {
+        size = reader.size();
+        if (size.width() <= 0 || size.height() <= 0)
+            return;
+    }
+    header.Size = size;
+    // A reader that could not read the head may answer any pixel format: asked only once a size was read,
+    // and checked even then.
+    header.DecodedPixelBytes = DecodedPixelBytesOf(reader.imageFormat());
+    device->seek(start);
+}
+
+QByteArray PictureFormatOf(const QByteArray& head)
+{
+    const auto* b = reinterpret_cast<const uchar*>(head.constData());
+    const auto begins = [&](const char* signature, qsizetype length)
+    { return head.size() >= length && std::memcmp(b, signature, size_t(length)) == 0; };
+    if (begins("\x89PNG\r\n\x1a\n", 8))
+        return "png";
+    if (begins("\xFF\xD8", 2))
+        return "jpeg";
+    if (begins("BM", 2))
+        return "bmp";
+    if (begins("II*\0", 4) || begins("MM\0*", 4))
+        return "tiff";
+    if (begins("GIF87a", 6) || begins("GIF89a", 6))
+        return "gif";
+    // An icon or cursor directory: reserved 0, type 1 or 2, at least one entry.
+    if (head.size() >= 6 && b[0] == 0 && b[1] == 0 && (b[2] == 1 || b[2] == 2) && b[3] == 0 &&
+        qFromLittleEndian<quint16>(b + 4) != 0)
+        return b[2] == 1 ? "ico" : "cur";
+    if (const char* magick = MagickFormatOf(head))
+        return QByteArray(magick).toLower();
+    return {};
 }
 
 PictureHeader ReadPictureHeader(const QByteArray& head)
 {
     PictureHeader header;
-    if (!ReadPngHead(head, header) && !ReadJpegHead(head, header) && !ReadBmpHead(head, header) &&
-        !ReadMagickHead(head, header))
+    header.Format = PictureFormatOf(head);
+    if (header.Format == "png")
+        ReadPngHead(head, header);
+    else if (header.Format == "jpeg")
+        ReadJpegHead(head, header);
+    else if (header.Format == "bmp")
+        ReadBmpHead(head, header);
+    else if (header.Format == "pcx" || header.Format == "wmf")
+        ReadMagickHead(head, header);
+    else if (!header.Format.isEmpty())
     {
+        // TIFF, GIF and icons: their reader, told the format, reads the size from the head alone.
         QByteArray data = head;
         QBuffer buffer(&data);
         buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        reader.setDecideFormatFromContent(true);
-        header.Format = reader.format();
-        if (!header.Format.isEmpty())
-            ReadQtReaderSize(reader, header);
+        QImageReader reader(&buffer, header.Format);
+        reader.setDecideFormatFromContent(false);
+        ReadQtReaderSize(reader, header);
     }
     PriceRefusal(header);
     return header;

@@ -41,10 +41,10 @@ struct PictureLevel
 // PictureLevel::Of(level).SizeOf(fullSize), for a level number.
 QSize PictureLevelSize(QSize fullSize, int level);
 
-// What the first bytes of a picture tell without decoding it: the format Qt's readers know it by (empty
-// for one they do not know; "pcx" or "wmf" for GraphicsMagick's), its pixel size (invalid when the header
-// does not tell it), whether the decoder shrinks it by itself while decoding (a JPEG photo, by a half, a
-// quarter or an eighth), and what decoding it holds.
+// What the first bytes of a picture tell without decoding it: its format (PictureFormatOf; empty for bytes
+// that begin no picture the designer reads), its pixel size (invalid when the header does not tell it),
+// whether the decoder shrinks it by itself while decoding (a JPEG photo, by a half, a quarter or an
+// eighth), and what decoding it holds.
 struct PictureHeader
 {
     QByteArray Format;
@@ -65,7 +65,13 @@ struct PictureHeader
     int DecodedPixelBytes = 4;
 };
 
+// The format of the picture the bytes begin, recognised by its signature alone: "png", "jpeg", "bmp",
+// "tiff", "gif", "ico", "cur", "pcx" or "wmf" (the names Qt's readers know them by), the formats the
+// designer reads; empty for any other bytes (SVG, WebP, TGA and the other formats are not read at all).
+QByteArray PictureFormatOf(const QByteArray& head);
+
 // The first PictureHeadBytes of a picture (fewer for a shorter file) are all its header is read from.
+// Bytes of no format PictureFormatOf knows are read no further: the header's format stays empty.
 inline constexpr qint64 PictureHeadBytes = 256 * 1024;
 PictureHeader ReadPictureHeader(const QByteArray& head);
 
@@ -99,20 +105,23 @@ size_t JpegCoefficientBytes(QSize size, const std::vector<std::pair<int, int>>& 
 size_t JpegDecoderBytes(QSize size, const std::vector<std::pair<int, int>>& sampling, bool progressive,
                         int firstScanComponents);
 
-// Sets header.Size and header.DecodedPixelBytes from what Qt's reader tells of its picture (the reader's
-// device at the picture's start), each checked where it enters: the pixel format is asked only once a
-// size was read, a value out of range is unknown, and an icon whose first entry's own data tells another
-// size than its directory is of no known size. The size stays invalid when the reader cannot tell it.
+// Sets header.Size and header.DecodedPixelBytes from what Qt's reader of the header's format tells of its
+// picture (the reader's device at the picture's start, where it is left), each checked where it enters: the
+// pixel format is asked only once a size was read, and a value out of range is unknown. An icon or cursor
+// is sized by its first entry's own data (IconFirstEntrySize), not by its reader. The size stays invalid
+// when it cannot be told.
 void ReadQtReaderSize(QImageReader& reader, PictureHeader& header);
 
 // The size Qt's reader decodes the first entry of an icon or cursor (ICO, CUR) at, read from the device
-// whose picture begins at start: a PNG entry's own, a bitmap entry's listed size (or its own where none is
-// listed). Invalid when the bytes do not tell it. The device is left anywhere.
+// whose picture begins at start: a PNG entry's own, which must be the size its directory lists unless the
+// directory lists 0 (a side of 256 pixels or more); a bitmap entry's listed size (or its own where none is
+// listed). Invalid when the bytes do not tell it or the two disagree. The device is left anywhere.
 QSize IconFirstEntrySize(QIODevice& device, qint64 start);
 
-// The bytes a pixel of a Qt reader's picture in the format takes before it becomes 32-bit; 4 for a
-// picture converted where it lies (Qt converts premultiplied ARGB to ARGB in place), and for a format
-// out of range (a reader that could not read the head answers with any value).
+// The bytes a pixel of a Qt reader's picture in the format takes before it becomes 32-bit: 4 for a reader
+// that tells no format before it reads (Format_Invalid: it gives 32-bit pixels) and for a picture converted
+// where it lies (Qt converts premultiplied ARGB to ARGB in place); the widest pixel Qt has (16) for a value
+// outside Qt's formats (a reader that could not read the head may answer any value).
 int DecodedPixelBytesOf(QImage::Format format);
 
 } // namespace Gdiplus

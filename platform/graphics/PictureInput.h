@@ -8,7 +8,6 @@
 #include <QIODevice>
 #include <QImage>
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 namespace Gdiplus
@@ -58,14 +57,5 @@ struct LevelDecode
         return {std::move(level), result};
     }
 };
-
-// Whether memory of that many bytes can be had now: asked after a decode failed, to tell a picture that
-// cannot be decoded from one that memory was short for.
-inline bool MemoryAvailable(size_t bytes)
-{
-    void* probe = std::malloc(std::max<size_t>(bytes, 1));
-    std::free(probe);
-    return probe != nullptr;
-}
 
 } // namespace Gdiplus

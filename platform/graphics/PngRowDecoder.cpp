@@ -4,6 +4,7 @@
 #include "platform/graphics/PictureHalving.h"
 
 #include <csetjmp>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <png.h>
@@ -22,9 +23,12 @@ void ReadPngBytes(png_structp png, png_bytep data, size_t length)
         png_error(png, "truncated");
 }
 
-// Errors end the decode through the jump set in ReadPng; nothing is printed.
-void PngFailed(png_structp png, png_const_charp)
+// Errors end the decode through the jump set in ReadPng; nothing is printed. libpng tells an allocation
+// that failed as "Out of memory" (also "Insufficient memory" for a chunk's data).
+void PngFailed(png_structp png, png_const_charp message)
 {
+    if (message && (::strcasestr(message, "out of memory") || ::strcasestr(message, "insufficient memory")))
+        *static_cast<bool*>(png_get_error_ptr(png)) = true;
     png_longjmp(png, 1);
 }
 
@@ -132,7 +136,8 @@ bool ReadPng(png_structp png, png_infop info, PngDecode& decode)
 
 LevelDecode DecodePngLevel(PictureInput& input, PictureLevel level)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFailed, PngWarned);
+    bool outOfMemory = false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &outOfMemory, PngFailed, PngWarned);
     if (!png)
         return {};
     png_infop info = png_create_info_struct(png);
@@ -156,7 +161,7 @@ LevelDecode DecodePngLevel(PictureInput& input, PictureLevel level)
     }
     png_destroy_read_struct(&png, &info, nullptr);
     if (!read)
-        return {QImage(), decode.Failure};
+        return {QImage(), outOfMemory ? DecodeResult::OutOfMemory : decode.Failure};
     if (!decode.Whole.isNull())
         return LevelDecode::Of(HalvePictureTimes(std::move(decode.Whole), level.Halvings));
     return LevelDecode::Of(decode.Chain->TakeLevel());

@@ -425,8 +425,6 @@ TEST(PictureDecodeTest, HeadersClaimingHugeSizesAreRefusedBeforeDecoding)
         {"1-bit PNG", PngClaiming({40000, 40000}, 1, 0)},
         {"grey PNG 17000 a side", PngClaiming({OversizedPictureSide, OversizedPictureSide}, 8, 0)},
         {"black photo 17000 a side", BlackPng(OversizedPictureSide, OversizedPictureSide)},
-        {"SVG beyond the longest side", SvgClaiming({100000, 100000})},
-        {"SVG beyond the largest decode", SvgClaiming({30000, 30000})},
         {"PCX beyond the largest decode", PcxClaiming({30000, 30000})},
         {"PNG 64 x 524288", BlackPng(64, 524288)},
         {"PNG 524288 x 64", BlackPng(524288, 64)},
@@ -661,10 +659,14 @@ TEST(PictureDecodeTest, HeadersArePricedByWhatTheDecodeHolds)
     EXPECT_EQ(bmp.DecodedPixelBytes, 1);
     EXPECT_EQ(DecodeHoldsBytes(bmp, 1), size_t(40 * 30 * (1 + 4)));
 
-    // An SVG is rendered premultiplied and priced as one copy: Qt converts it to ARGB where it lies.
+    // An SVG is no picture the designer reads: it is not priced, and nothing renders it.
     const PictureHeader svg = ReadPictureHeader(SvgClaiming({400, 300}));
-    EXPECT_EQ(svg.Size, QSize(400, 300));
-    EXPECT_EQ(DecodeHoldsBytes(svg, 1), size_t(400 * 300 * 4));
+    EXPECT_TRUE(svg.Format.isEmpty());
+    EXPECT_FALSE(svg.Size.isValid());
+    EXPECT_EQ(DecodeHoldsBytes(svg, 1), size_t(0));
+    EXPECT_TRUE(DecodePicture(SvgClaiming({400, 300})).isNull());
+    // A premultiplied picture is priced as one copy: Qt converts it to ARGB where it lies.
+    EXPECT_EQ(DecodedPixelBytesOf(QImage::Format_ARGB32_Premultiplied), 4);
     QImage rendered(400, 300, QImage::Format_ARGB32_Premultiplied);
     rendered.fill(0x80402010);
     const uchar* pixels = rendered.constBits();
@@ -894,6 +896,8 @@ TEST(PictureDecodeTest, GraphicsMagickDecodesHoldNoMoreThanTheirPrice)
 {
     if (qEnvironmentVariableIsSet(MagickCaseFile))
         return MeasureDecodeInThisProcess();
+    if (const char* incomparable = ResidentMemoryIncomparable())
+        GTEST_SKIP() << incomparable;
 
     const int cache = MagickCachePixelBytes();
     const struct
@@ -910,33 +914,45 @@ TEST(PictureDecodeTest, GraphicsMagickDecodesHoldNoMoreThanTheirPrice)
          SoundPcx({14000, 14000}, 1),
          {14000, 14000},
          DecodeResult::RefusedForSize,
-         0},
+         0,
+         0,
+         {}},
         {"PCX 14000 x 14000, 8 bits",
          SoundPcx({14000, 14000}, 8),
          {14000, 14000},
          DecodeResult::RefusedForSize,
-         0},
+         0,
+         0,
+         {}},
         {"placeable WMF 20000 x 9000",
          PlaceableRedWmf({20000, 9000}),
          {20000, 9000},
          DecodeResult::RefusedForSize,
-         0},
-        {"78-byte WMF without size", SizelessWmf(64, 20000), {}, DecodeResult::RefusedForSize, 0},
+         0,
+         0,
+         {}},
+        {"78-byte WMF without size", SizelessWmf(64, 20000), {}, DecodeResult::RefusedForSize, 0, 0, {}},
         {"PCX 6000 x 5000, 8 bits",
          SoundPcx({6000, 5000}, 8),
          {6000, 5000},
          DecodeResult::Decoded,
-         SoundPcxPixel(2500, 8)},
+         SoundPcxPixel(2500, 8),
+         0,
+         {}},
         {"PCX 3001 x 2001, 1 bit",
          SoundPcx({3001, 2001}, 1),
          {3001, 2001},
          DecodeResult::Decoded,
-         SoundPcxPixel(1000, 1)},
+         SoundPcxPixel(1000, 1),
+         0,
+         {}},
         {"placeable WMF 4000 x 3000",
          PlaceableRedWmf({4000, 3000}),
          {4000, 3000},
          DecodeResult::Decoded,
-         qRgb(255, 0, 0)},
+         qRgb(255, 0, 0),
+         0,
+         {}},
         {"WMF without size, 52 a side",
          SizelessWmf(1000, 1000),
          {},
@@ -948,13 +964,16 @@ TEST(PictureDecodeTest, GraphicsMagickDecodesHoldNoMoreThanTheirPrice)
          SoundPcx({6000, 5000}, 8).left(400'000),
          {6000, 5000},
          DecodeResult::Damaged,
-         0},
+         0,
+         0,
+         {}},
         {"PCX 6000 x 5000, memory short",
          SoundPcx({6000, 5000}, 8),
          {6000, 5000},
          DecodeResult::OutOfMemory,
          0,
-         qint64(120) << 20},
+         qint64(120) << 20,
+         {}},
     };
     ASSERT_EQ(SizelessWmf(64, 20000).size(), 78);
     QTemporaryDir dir;
@@ -1002,15 +1021,21 @@ TEST(PictureDecodeTest, GraphicsMagickDecodesHoldNoMoreThanTheirPrice)
             const long long slack = 24ll << 20;
             EXPECT_LT(measured.Growth, (long long)(MaxDecodeBytes) + slack);
             if (header.Size.isValid() && !DecodeRefused(header, PictureLevel::Of(level)))
+            {
                 EXPECT_LT(measured.Growth, (long long)(price) + c.Bytes.size() + slack);
+            }
             if (c.Result != DecodeResult::Decoded)
+            {
                 EXPECT_LT(measured.Growth, (long long)(MaxDecodeBytes / 4));
+            }
             if (c.Result == DecodeResult::Decoded)
             {
                 const QSize full = header.Size.isValid() ? header.Size : c.Drawn;
                 EXPECT_EQ(measured.Size, PictureLevelSize(full, level));
                 if (level == 1)
+                {
                     EXPECT_EQ(measured.Pixel, c.Pixel);
+                }
             }
         }
     }
@@ -1052,7 +1077,9 @@ TEST(PictureDecodeTest, GraphicsMagickPicturesArePricedAtTheSizeItDecodes)
         EXPECT_EQ(header.Size, f.Size);
         EXPECT_EQ(header.DecodedPixelBytes, MagickCachePixelBytes());
         if (f.Size.isValid())
+        {
             EXPECT_EQ(DecodePicture(wmf).size(), f.Size) << "the size GraphicsMagick renders";
+        }
     }
 
     // 8-bit lines of 60000 bytes for a window 2000 wide: the raw lines take 30 bytes a pixel.

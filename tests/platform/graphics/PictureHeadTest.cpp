@@ -7,10 +7,14 @@
 #include "platform/graphics/ImageCodec.h"
 #include "tests/platform/graphics/ChildProcessPeak.h"
 #include "tests/platform/graphics/EncodedPictures.h"
+#include "tests/platform/graphics/ForeignPictures.h"
+#include "tests/platform/graphics/IndexedPictures.h"
 #include "tests/platform/graphics/OversizedPicture.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageWriter>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -82,7 +86,7 @@ long long Packed(DecodeResult result, const QImage& image)
 }
 DecodeResult ResultOf(long long packed)
 {
-    return DecodeResult(packed >> 48);
+    return DecodeResult((packed >> 48) & 0xFF);
 }
 QSize SizeOf(long long packed)
 {
@@ -95,6 +99,8 @@ constexpr long long Slack = 24ll << 20;
 // the head prices the decode at) and the cap of one decode. The figures are printed for the record.
 TEST(PictureHeadTest, HeadsTellingAnotherSizeThanTheDecodeAreHeldToTheirPrice)
 {
+    if (const char* incomparable = ResidentMemoryIncomparable())
+        GTEST_SKIP() << incomparable;
     const QImage red = []
     {
         QImage image(2, 2, QImage::Format_RGB32);
@@ -132,6 +138,11 @@ TEST(PictureHeadTest, HeadsTellingAnotherSizeThanTheDecodeAreHeldToTheirPrice)
          TopDownBmp({2, 2}, 24, redOverBlue),
          DecodeResult::Decoded,
          {2, 2}},
+        // Sides of 256 pixels and more are listed as 0: the PNG's own size is taken.
+        {"ICO listing 0 x 0, holding a 512 x 512 PNG",
+         IconHolding(Saved(red.scaled(512, 512), "png"), 0, 0),
+         DecodeResult::Decoded,
+         {512, 512}},
     };
     struct Case
     {
@@ -150,7 +161,9 @@ TEST(PictureHeadTest, HeadsTellingAnotherSizeThanTheDecodeAreHeldToTheirPrice)
         SCOPED_TRACE(c.Name);
         const PictureHeader header = ReadPictureHeader(c.Bytes.left(PictureHeadBytes));
         if (c.Expected == DecodeResult::Damaged)
+        {
             EXPECT_FALSE(header.Size.isValid()) << "of no known size";
+        }
         for (const int level : {1, 8})
         {
             const size_t price = DecodeHoldsBytes(header, level);
@@ -170,7 +183,9 @@ TEST(PictureHeadTest, HeadsTellingAnotherSizeThanTheDecodeAreHeldToTheirPrice)
             EXPECT_LE(run->PeakGrowth, static_cast<long long>(std::min(price, MaxDecodeBytes)) + Slack)
                 << "level " << level;
             if (result == DecodeResult::Decoded)
+            {
                 EXPECT_EQ(SizeOf(run->Value), PictureLevelSize(c.ExpectedSize, level));
+            }
         }
     }
     // The top-down picture's rows come in their order.
@@ -184,6 +199,8 @@ TEST(PictureHeadTest, HeadsTellingAnotherSizeThanTheDecodeAreHeldToTheirPrice)
 // full size, beyond one decode, is refused before anything is allocated for it.
 TEST(PictureHeadTest, ALargeJpegIsRefusedOnlyByTheLevelItDecodes)
 {
+    if (const char* incomparable = ResidentMemoryIncomparable())
+        GTEST_SKIP() << incomparable;
     const QByteArray jpeg = UniformJpeg(20000, 15000, 0xFF336699);
     const PictureHeader header = ReadPictureHeader(jpeg.left(PictureHeadBytes));
     EXPECT_EQ(header.Size, QSize(20000, 15000));
@@ -214,7 +231,9 @@ TEST(PictureHeadTest, ALargeJpegIsRefusedOnlyByTheLevelItDecodes)
             EXPECT_LE(run->PeakGrowth, static_cast<long long>(DecodeHoldsBytes(header, c.Level)) + Slack);
         }
         else
+        {
             EXPECT_LT(run->PeakGrowth, Slack);
+        }
     }
 }
 
@@ -241,6 +260,136 @@ TEST(PictureHeadTest, AJpegHeadIsReadAsItsDecoderReadsIt)
     const QImage image = DecodePictureLevel(crafted, 1, &result);
     EXPECT_EQ(result, DecodeResult::Decoded);
     EXPECT_EQ(image.size(), QSize(123, 77));
+}
+
+// A picture's result, its size, and whether its upper and lower halves have the colours they were given,
+// packed in one number for a child's answer.
+long long PackedHalves(DecodeResult result, const QImage& image)
+{
+    const bool halves = !image.isNull() &&
+                        image.pixel(image.width() / 2, image.height() / 4) == IndexedUpperColour &&
+                        image.pixel(image.width() / 2, image.height() * 3 / 4) == IndexedLowerColour;
+    return Packed(result, image) | (static_cast<long long>(halves) << 56);
+}
+
+// Sound pictures of fewer than 32 bits a pixel that Qt's readers decode (a palette BMP, a GIF) and an icon
+// of a large PNG: drawn at every level with their colours in place, each decode holding what its price
+// says, not far less.
+TEST(PictureHeadTest, SoundPalettePicturesDrawWithinTheirPrice)
+{
+    if (const char* incomparable = ResidentMemoryIncomparable())
+        GTEST_SKIP() << incomparable;
+    QImage halves(512, 512, QImage::Format_ARGB32);
+    halves.fill(IndexedUpperColour);
+    for (int y = 256; y < 512; ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(halves.scanLine(y)), 512, IndexedLowerColour);
+    const struct
+    {
+        const char* Name;
+        QByteArray Bytes;
+        QSize Size;
+    } cases[] = {
+        {"RLE8 BMP 9000 x 9000", HalvesRle8Bmp({9000, 9000}), {9000, 9000}},
+        {"GIF 6000 x 6000", HalvesGif({6000, 6000}, {6000, 6000}), {6000, 6000}},
+        {"ICO of a 512 x 512 PNG listed as 0", IconHolding(Saved(halves, "png"), 0, 0), {512, 512}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        const PictureHeader header = ReadPictureHeader(c.Bytes.left(PictureHeadBytes));
+        EXPECT_EQ(header.Size, c.Size);
+        for (const int level : {1, 4})
+        {
+            const size_t price = DecodeHoldsBytes(header, level);
+            const std::optional<ChildRun> run = RunInChild(
+                [&]
+                {
+                    DecodeResult result = DecodeResult::Damaged;
+                    const QImage image = DecodePictureLevel(c.Bytes, level, &result);
+                    return PackedHalves(result, image);
+                });
+            ASSERT_TRUE(run.has_value()) << "the decode ended its process, level " << level;
+            std::printf("  %s, level %d: price %.1f MB, peak growth %.1f MB, %s\n", c.Name, level,
+                        double(price) / (1 << 20), double(run->PeakGrowth) / (1 << 20),
+                        DecodeResultName(ResultOf(run->Value)));
+            EXPECT_EQ(ResultOf(run->Value), DecodeResult::Decoded) << "level " << level;
+            EXPECT_EQ(SizeOf(run->Value), PictureLevelSize(c.Size, level));
+            EXPECT_TRUE(run->Value >> 56 & 1) << "the halves' colours, level " << level;
+            EXPECT_LE(run->PeakGrowth, static_cast<long long>(price) + Slack) << "level " << level;
+            EXPECT_LE(double(price), 1.2 * double(run->PeakGrowth) + double(Slack)) << "level " << level;
+        }
+    }
+}
+
+// A reader that allocated beyond the size its head told was stopped by Qt's limit: refused for its size and
+// counted, so that an output stops with its message. Damaged bytes are damaged, and not counted.
+TEST(PictureHeadTest, AReadStoppedByQtsLimitIsRefusedForSize)
+{
+    // Qt's GIF reader tells the frame's size for a logical screen far larger than its frame, yet
+    // decodes onto the whole screen.
+    const QByteArray screenBeyondFrame = HalvesGif({9000, 9000}, {10, 10});
+    const QByteArray sound = HalvesGif({600, 400}, {600, 400});
+    const struct
+    {
+        const char* Name;
+        QByteArray Bytes;
+        DecodeResult Expected;
+    } cases[] = {
+        {"GIF screen 9000 x 9000 beyond a 10 x 10 frame", screenBeyondFrame, DecodeResult::RefusedForSize},
+        {"GIF cut in its palette", sound.left(100), DecodeResult::Damaged},
+        {"GIF without a frame", sound.left(13 + 256 * 3), DecodeResult::Damaged},
+        {"BMP cut before its palette", HalvesRle8Bmp({600, 400}).left(60), DecodeResult::Damaged},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        const long long refused = PictureDecodesRefusedForSize();
+        DecodeResult result = DecodeResult::Decoded;
+        EXPECT_TRUE(DecodePictureLevel(c.Bytes, 1, &result).isNull());
+        EXPECT_EQ(result, c.Expected);
+        EXPECT_EQ(PictureDecodesRefusedForSize() - refused,
+                  c.Expected == DecodeResult::RefusedForSize ? 1 : 0);
+    }
+    EXPECT_EQ(ReadPictureHeader(screenBeyondFrame).Size, QSize(10, 10)) << "the size Qt's reader tells";
+}
+
+// Formats the designer does not read are no pictures, whatever their bytes: recognised by no signature,
+// read no further than their head, decoded by nothing; a reader asked their size could decode what they
+// embed or name.
+TEST(PictureHeadTest, FormatsTheDesignerDoesNotReadAreNoPictures)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString bigPng = dir.filePath(QStringLiteral("big.png"));
+    {
+        QFile file(bigPng);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(BlackPng(16000, 8000));
+    }
+    for (const ForeignPicture& picture : ForeignPictures(bigPng))
+    {
+        SCOPED_TRACE(picture.Name);
+        EXPECT_TRUE(PictureFormatOf(picture.Bytes).isEmpty());
+        EXPECT_FALSE(HasPictureSignature(picture.Bytes));
+        const std::optional<ChildRun> run = RunInChild(
+            [&]
+            {
+                const long long refused = PictureDecodesRefusedForSize();
+                const PictureHeader header = ReadPictureHeader(picture.Bytes.left(PictureHeadBytes));
+                DecodeResult result = DecodeResult::Decoded;
+                const QImage image = DecodePictureLevel(picture.Bytes, 1, &result);
+                const bool noPicture = header.Format.isEmpty() && !header.Size.isValid() && image.isNull() &&
+                                       PictureDecodesRefusedForSize() == refused;
+                return Packed(result, image) | (static_cast<long long>(noPicture) << 56);
+            });
+        ASSERT_TRUE(run.has_value()) << "the head's reading ended its process";
+        EXPECT_EQ(ResultOf(run->Value), DecodeResult::Damaged);
+        EXPECT_TRUE(run->Value >> 56 & 1) << "of no format, no size, no pixels, not counted as refused";
+        if (!ResidentMemoryIncomparable())
+        {
+            EXPECT_LT(run->PeakGrowth, 64ll << 20);
+        }
+    }
 }
 
 } // namespace
