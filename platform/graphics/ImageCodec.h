@@ -66,22 +66,25 @@ void PrepareDecoders();
 enum class DecodeResult
 {
     Decoded,
-    // Nothing can decode the bytes: no picture, or a damaged one.
+    // Nothing can decode the bytes: no picture of a format the designer reads, or a damaged one (its
+    // decoder said so).
     Damaged,
-    // A sound picture whose decode to the level would hold more than its price allows (its header refused
-    // for its size, or the decode beyond MaxDecodeBytes), refused before any decoder ran or stopped where
-    // the memory was asked for. Refused at that level and every larger one; a smaller level may decode.
+    // A picture whose decode to the level would hold more than its price allows (its header refused for
+    // its size, or the decode beyond MaxDecodeBytes), refused before any decoder ran, or stopped by a
+    // decoder's limit where the memory was asked for. A level that costs at least as much is refused too;
+    // a cheaper level may decode.
     RefusedForSize,
-    // The memory the decode needed within its price could not be had at that moment: the same decode
+    // An allocation the decode made within its price failed (the decoder reported it): the same decode
     // may succeed later.
     OutOfMemory,
 };
 
 // Decodes a picture at a level (PictureLevelSize of its full size; 1 its full size; a level between two
 // powers of two is made as the next power of two), reading the device as the decoder needs its bytes, from
-// its current position: PNG by libpng and JPEG by libjpeg a row at a time, the other formats whole by Qt's
-// readers, then GraphicsMagick for PCX and WMF recognised by their signatures (no automatic EXIF turn, no
-// colour management). A JPEG photo's levels 1, 2, 4 and 8 come from its decoder's own scaling, its smaller
+// its current position: PNG by libpng and JPEG by libjpeg a row at a time, BMP, TIFF, GIF, ICO and CUR whole
+// by Qt's reader of that format, PCX and WMF by GraphicsMagick, each format recognised by its signature
+// (PictureFormatOf; bytes of any other format are no picture: Damaged); no automatic EXIF turn, no colour
+// management. A JPEG photo's levels 1, 2, 4 and 8 come from its decoder's own scaling, its smaller
 // levels by halving the eighth; every other picture's levels by halving (HalvePicture), row by row as the
 // rows come where the decoder streams them. The result is 32-bit ARGB, or RGB32 for a picture without
 // alpha; a null image when the decode did not succeed, and then what came of it in result when given (a
@@ -106,8 +109,8 @@ long long PictureDecodes();
 // then; bytes that are no picture, or a damaged one, do not count.
 long long PictureDecodesRefusedForSize();
 
-// True when the first bytes of a file (a few kilobytes are enough) begin a picture that DecodePicture
-// knows by its signature; nothing is decoded.
+// True when the first bytes of a file (a few kilobytes are enough) begin a picture of a format the designer
+// reads, by its signature (PictureFormatOf); nothing is decoded, and no reader is asked anything.
 bool HasPictureSignature(const QByteArray& head);
 
 // Encodes with an encoder; false on failure.
