@@ -12,6 +12,7 @@
 #include "platform/graphics/ImageCodec.h"
 #include "tests/platform/core/ChildTestProcess.h"
 #include "tests/platform/graphics/EncodedPictures.h"
+#include "tests/platform/graphics/ForeignPictures.h"
 #include "tests/platform/graphics/StripedPicture.h"
 
 #include <QFile>
@@ -241,15 +242,20 @@ TEST_F(TexturePhotosTest, PhotosTheBudgetCannotKeepAreDecodedOnceWhileThePageDra
     }
 }
 
-// Picture files whose head is damaged (a JPEG cut after its first bytes, or one whose blocks were lost) are
-// of no known size, never crash the designer and leave the rest of the page drawn: read as a document's
-// picture, as a texture, and decoded at a level.
-TEST_F(TexturePhotosTest, DamagedHeadsAreOfNoKnownSizeAndThePageStillDraws)
+// Picture files whose head is damaged (a JPEG cut after its first bytes, or one whose blocks were lost), and
+// files of formats the designer does not read (SVG, WebP, TGA ...), are of no known size, never crash the
+// designer and leave the rest of the page drawn: read as a document's picture (the document's check says it
+// cannot be read), as a texture, and decoded at a level.
+TEST_F(TexturePhotosTest, DamagedHeadsAndFormatsNotReadAreOfNoKnownSizeAndThePageStillDraws)
 {
     const QString sound = File(QStringLiteral("sound.png"), QByteArray());
     ASSERT_TRUE(FilledImage(160, 120, 0xFFFF0000).save(sound, "png"));
     Canvas->ZOrder.Add(static_cast<UINT>(Canvas->Elements.Add(TextureShape(sound, RectF(10, 10, 120, 90)))));
-    const std::vector<DamagedHead> heads = DamagedJpegHeads();
+    std::vector<DamagedHead> heads = DamagedJpegHeads();
+    const std::vector<ForeignPicture> foreign =
+        ForeignPictures(File(QStringLiteral("big.png"), BlackPng(16000, 8000)));
+    for (const ForeignPicture& picture : foreign)
+        heads.push_back({picture.Name.c_str(), picture.Bytes});
     float x = 140;
     for (const DamagedHead& head : heads)
     {
@@ -284,7 +290,8 @@ TEST_F(TexturePhotosTest, DamagedHeadsAreOfNoKnownSizeAndThePageStillDraws)
 // designer that has run a while: a fresh process reads zeros where an uninitialised value would be read.
 TEST(TexturePhotosInAUsedHeapTest, DamagedHeadsNeverCrashTheDesigner)
 {
-    ExpectPassesWithTheHeapFilled("TexturePhotosTest.DamagedHeadsAreOfNoKnownSizeAndThePageStillDraws");
+    ExpectPassesWithTheHeapFilled(
+        "TexturePhotosTest.DamagedHeadsAndFormatsNotReadAreOfNoKnownSizeAndThePageStillDraws");
 }
 
 } // namespace

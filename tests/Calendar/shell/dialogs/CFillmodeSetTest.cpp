@@ -8,6 +8,7 @@
 #include "platform/graphics/ImageCodec.h"
 #include "platform/system/RecordingMessageBox.h"
 #include "platform/ui/FileDialog.h"
+#include "tests/platform/graphics/ForeignPictures.h"
 #include "tests/platform/graphics/OversizedPicture.h"
 
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -528,12 +530,13 @@ TEST_F(CFillmodeSetTest, OtherTextureTakesAPictureFile)
 }
 
 // A file that gives no pixels is refused however it fails: no picture, no bytes, a damaged body behind a
-// sound header, a size beyond what is decoded. It is decoded once, and the fill stays as it was.
+// sound header, a size beyond what is decoded, a format the designer does not read (SVG, WebP, TGA ...). It
+// is decoded once, and the fill stays as it was.
 TEST_F(CFillmodeSetTest, OtherTextureRefusesAFileThatGivesNoPixelsAndKeepsTheFill)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const CString refused[] = {
+    std::vector<CString> refused = {
         WriteFile(dir, QStringLiteral("notes.txt"), QByteArrayLiteral("Shopping list\nbread, milk\n")),
         WriteFile(dir, QStringLiteral("empty.png"), QByteArray()),
         WriteFile(dir, QStringLiteral("letter.jpg"), QByteArray(4096, 'x')),
@@ -545,6 +548,10 @@ TEST_F(CFillmodeSetTest, OtherTextureRefusesAFileThatGivesNoPixelsAndKeepsTheFil
             PngWithBody(100000, 100000, QByteArray("\x78\x9c\x63\x60\x00\x00\x00\x02\x00\x01\x00\x00", 12))),
     };
     ASSERT_EQ(QFileInfo(ToQString(refused[4])).size(), 69);
+    const CString bigPng = WriteFile(dir, QStringLiteral("big.png"), BlackPng(16000, 8000));
+    int foreign = 0;
+    for (const ForeignPicture& picture : ForeignPictures(ToQString(bigPng)))
+        refused.push_back(WriteFile(dir, QStringLiteral("foreign%1.png").arg(foreign++), picture.Bytes));
     TextureFileAnswer answer;
     FileDialogHandler* previous = SetFileDialogHandler(&answer);
     // The current fill: built-in texture 5, "白色大理石".
