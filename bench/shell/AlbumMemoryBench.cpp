@@ -13,6 +13,7 @@
 #include "platform/storage/StorageStream.h"
 #include "platform/system/Folders.h"
 #include "platform/system/RecordingMessageBox.h"
+#include "tests/platform/system/ResidentMemory.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -42,25 +43,12 @@ constexpr int PhotosPerPage = 4;
 
 double ResidentMiB()
 {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    return ResidentBytes() / (1024.0 * 1024.0);
 }
 
 double PeakResidentMiB()
 {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0.0;
-}
-
-// Starts a new peak at the present resident size.
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
+    return PeakResidentBytes() / (1024.0 * 1024.0);
 }
 
 // Noisy photos of about 1 MB each: they compress as real photographs do.
@@ -173,7 +161,7 @@ void BM_OpenSaveAlbum(benchmark::State& state)
     const double before = ResidentMiB();
     for (auto _ : state)
     {
-        ResetPeak();
+        ResetPeakResident();
         const double seconds = SecondsOf(
             [&]
             {

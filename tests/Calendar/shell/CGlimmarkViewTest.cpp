@@ -301,12 +301,7 @@ namespace
 // the program's files it has read in.
 double ResidentAnonymousBytes()
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("RssAnon:", 0) == 0)
-            return std::stod(line.substr(8)) * 1024.0;
-    return 0.0;
+    return ProcessStatusBytes("RssAnon:");
 }
 
 struct DesignerMemory

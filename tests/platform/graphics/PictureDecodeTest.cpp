@@ -31,34 +31,15 @@ using namespace Gdiplus;
 namespace
 {
 
-// The process's resident memory, and its peak since the last ResetPeakMemory, in bytes.
-long long StatusBytes(const char* field)
-{
-    QFile status(QStringLiteral(u"/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
-void ResetPeakMemory()
-{
-    QFile clear(QStringLiteral(u"/proc/self/clear_refs"));
-    ASSERT_TRUE(clear.open(QIODevice::WriteOnly));
-    clear.write("5");
-}
-
 // How much the process's peak resident memory grew above its memory at the start while f ran.
 template <class F> long long PeakGrowth(F&& f)
 {
     // Memory freed earlier goes back to the system first, so that what f takes shows as growth.
     malloc_trim(0);
-    ResetPeakMemory();
-    const long long before = StatusBytes("VmRSS:");
+    ResetPeakResident();
+    const double before = ResidentBytes();
     f();
-    return StatusBytes("VmHWM:") - before;
+    return static_cast<long long>(PeakResidentBytes() - before);
 }
 
 uint32_t Hash(int x, int y, int c)
@@ -848,7 +829,7 @@ void MeasureDecodeInThisProcess()
     PrepareDecoders();
     if (const qint64 room = qEnvironmentVariableIntValue(MagickCaseAddressRoom); room > 0)
     {
-        const long long addressSpace = StatusBytes("VmSize:");
+        const long long addressSpace = static_cast<long long>(ProcessStatusBytes("VmSize:"));
         ASSERT_GT(addressSpace, 0);
         const rlimit limit{rlim_t(addressSpace + room), rlim_t(addressSpace + room)};
         ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <jpeglib.h>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace Gdiplus;
@@ -389,6 +390,46 @@ TEST(PictureHeadTest, FormatsTheDesignerDoesNotReadAreNoPictures)
         {
             EXPECT_LT(run->PeakGrowth, 64ll << 20);
         }
+    }
+}
+
+// A decode whose memory could not be had within its price is short of memory, told by what failed where it
+// allocated (Qt's readers, libjpeg, the rows' chain), never taken for a damaged picture or one too large:
+// each runs in a child whose address space leaves 60 MB of room.
+TEST(PictureHeadTest, AnAllocationThatFailedIsShortOfMemory)
+{
+    if (const char* incomparable = ResidentMemoryIncomparable())
+        GTEST_SKIP() << incomparable;
+    const struct
+    {
+        const char* Name;
+        QByteArray Bytes;
+    } cases[] = {
+        {"RLE8 BMP 9000 x 9000", HalvesRle8Bmp({9000, 9000})},
+        {"GIF 6000 x 6000", HalvesGif({6000, 6000}, {6000, 6000})},
+        {"PNG 6000 x 5000", BlackPng(6000, 5000)},
+        {"JPEG 8000 x 6000", UniformJpeg(8000, 6000, 0xFF336699)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        const std::optional<ChildRun> run = RunInChild(
+            [&]
+            {
+                const auto addressSpace = static_cast<rlim_t>(ProcessStatusBytes("VmSize:"));
+                const rlimit limit{addressSpace + (rlim_t(60) << 20), addressSpace + (rlim_t(60) << 20)};
+                if (addressSpace == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+                    return 0ll;
+                const long long refused = PictureDecodesRefusedForSize();
+                DecodeResult result = DecodeResult::Decoded;
+                const QImage image = DecodePictureLevel(c.Bytes, 1, &result);
+                // Counted with the refusals, so that an output stops with its message.
+                const bool counted = PictureDecodesRefusedForSize() - refused == 1;
+                return Packed(result, image) | (static_cast<long long>(counted) << 56);
+            });
+        ASSERT_TRUE(run.has_value()) << "the decode ended its process";
+        EXPECT_EQ(ResultOf(run->Value), DecodeResult::OutOfMemory);
+        EXPECT_TRUE(run->Value >> 56 & 1) << "counted";
     }
 }
 

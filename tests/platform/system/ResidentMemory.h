@@ -27,14 +27,22 @@ inline double ResidentBytes()
     return double(resident) * double(::sysconf(_SC_PAGESIZE));
 }
 
+// A field of the process's status that the kernel gives in kilobytes ("VmHWM:", "VmSize:", "RssAnon:" ...),
+// in bytes; 0 when it is not there.
+inline double ProcessStatusBytes(const char* field)
+{
+    const std::string name = field;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(name, 0) == 0)
+            return std::stod(line.substr(name.size())) * 1024.0;
+    return 0.0;
+}
+
 // The most bytes resident at once since ResetPeakResident (or the start).
 inline double PeakResidentBytes()
 {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) * 1024.0;
-    return 0.0;
+    return ProcessStatusBytes("VmHWM:");
 }
 
 // The high-water mark starts again from the bytes resident now.
