@@ -384,6 +384,8 @@ TEST(PictureHeadTest, FormatsTheDesignerDoesNotReadAreNoPictures)
                 return Packed(result, image) | (static_cast<long long>(noPicture) << 56);
             });
         ASSERT_TRUE(run.has_value()) << "the head's reading ended its process";
+        std::printf("  %s: peak growth %.1f MB, %s\n", picture.Name.c_str(),
+                    double(run->PeakGrowth) / (1 << 20), DecodeResultName(ResultOf(run->Value)));
         EXPECT_EQ(ResultOf(run->Value), DecodeResult::Damaged);
         EXPECT_TRUE(run->Value >> 56 & 1) << "of no format, no size, no pixels, not counted as refused";
         if (!ResidentMemoryIncomparable())
