@@ -29,12 +29,12 @@ using namespace Gdiplus;
 namespace
 {
 
-// An icon of one entry, a PNG, whose directory lists the size given.
-QByteArray IconHolding(const QByteArray& png, int listedWidth, int listedHeight)
+// An icon (type 1) or cursor (type 2) of one entry, a PNG, whose directory lists the size given.
+QByteArray IconHolding(const QByteArray& png, int listedWidth, int listedHeight, quint16 type = 1)
 {
     QByteArray ico(6 + 16, 0);
     char* b = ico.data();
-    qToLittleEndian<quint16>(1, b + 2); // an icon
+    qToLittleEndian<quint16>(type, b + 2);
     qToLittleEndian<quint16>(1, b + 4); // one entry
     b[6] = char(listedWidth & 0xFF);
     b[7] = char(listedHeight & 0xFF);
@@ -144,6 +144,10 @@ TEST(PictureHeadTest, HeadsTellingAnotherSizeThanTheDecodeAreHeldToTheirPrice)
          IconHolding(Saved(red.scaled(512, 512), "png"), 0, 0),
          DecodeResult::Decoded,
          {512, 512}},
+        {"CUR listing 32 x 32, holding a 32 x 32 PNG",
+         IconHolding(Saved(red.scaled(32, 32), "png"), 32, 32, 2),
+         DecodeResult::Decoded,
+         {32, 32}},
     };
     struct Case
     {
