@@ -438,6 +438,13 @@ FailedPictureSources& TheFailedSources()
     return failures;
 }
 
+// A picture of the full size (known) has a level smaller than the level: one of fewer pixels.
+bool HasSmallerLevel(QSize fullSize, int level)
+{
+    return fullSize.isValid() && level < (1 << 29) &&
+           Gdiplus::PictureLevelSize(fullSize, level * 2) != Gdiplus::PictureLevelSize(fullSize, level);
+}
+
 // Sums of bytes that stop at the largest size instead of wrapping.
 size_t SaturatingAdd(size_t a, size_t b)
 {
@@ -607,7 +614,7 @@ std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::PixelsForRender(int level)
     if (!forOutput && refusedForSize(failure))
     {
         LevelFailure smallerFailure = failure;
-        for (int smaller = level; refusedForSize(smallerFailure) && HasLevelBelow(smaller);)
+        for (int smaller = level; refusedForSize(smallerFailure) && HasSmallerLevel(m_header.Size, smaller);)
         {
             smaller *= 2;
             smallerFailure = {};
@@ -622,13 +629,6 @@ std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::PixelsForRender(int level)
         !failure.DecodedNow)
         CountFailedRenderBitmap();
     return nullptr;
-}
-
-bool PictureSourceData::HasLevelBelow(int level) const
-{
-    return m_header.Size.isValid() && level < (1 << 29) &&
-           Gdiplus::PictureLevelSize(m_header.Size, level * 2) !=
-               Gdiplus::PictureLevelSize(m_header.Size, level);
 }
 
 QImage PictureSourceData::Decoded(int level, bool readAllowed, int& decodedLevel,
@@ -1157,6 +1157,29 @@ void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage*
             source.Levels.insert(source.Data->LevelToCover(needed));
     }
 
+    // A level refused for its size that no kept level makes is left to the render (which draws a smaller
+    // level on the screen, and counts it in an output); the other levels are decoded.
+    const auto refused = [](const PictureSourceData& data, int level)
+    {
+        return data.DecodeRefusedAt(level) &&
+               TheDecodedPictures().CoveringLevel(data.SourceIdentity(), level, data.DecoderLevel(level)) ==
+                   0;
+    };
+    // On the screen the render draws a level refused for its size from the largest smaller level that is
+    // not: that level is the one decoded ahead.
+    if (!forOutput)
+        for (Source& source : sources)
+        {
+            std::set<int> drawn;
+            for (int level : source.Levels)
+            {
+                while (refused(*source.Data, level) && HasSmallerLevel(source.Data->FullSize(), level))
+                    level *= 2;
+                drawn.insert(level);
+            }
+            source.Levels = std::move(drawn);
+        }
+
     // The kept levels the batch counts on (each level kept, or the kept larger level it is made from)
     // stay kept until it ends, whatever its own new levels push out.
     struct Pins
@@ -1178,14 +1201,6 @@ void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage*
     auto run = std::make_shared<DecodeRun>();
     run->Limit = budget;
     size_t newBytes = 0;
-    // A level refused for its size that no kept level makes is left to the render (which draws a smaller
-    // level on the screen, and counts it in an output); the other levels are decoded.
-    const auto refused = [](const PictureSourceData& data, int level)
-    {
-        return data.DecodeRefusedAt(level) &&
-               TheDecodedPictures().CoveringLevel(data.SourceIdentity(), level, data.DecoderLevel(level)) ==
-                   0;
-    };
     for (Source& source : sources)
     {
         std::vector<int> levels;

@@ -137,8 +137,6 @@ private:
     // The level's pixels for a render, as DecodeToCover gives them: on the screen, from a smaller level
     // when the level is refused for its size; a failure counted.
     std::unique_ptr<Gdiplus::Bitmap> PixelsForRender(int level);
-    // The full size is known and a level smaller than this one has fewer pixels.
-    bool HasLevelBelow(int level) const;
     // A decode of the level is not tried, for what this tells: the source was found damaged (also by
     // another decode of it since this was made), a level whose decode holds no more was refused for its
     // size, or found no memory in this render. None when it may be tried.
@@ -204,9 +202,10 @@ struct PictureNeed
 // makes). Planned from the headers: a level already kept (or made from a kept larger one) is not decoded
 // again, and the kept levels counted on stay kept until the decodes end; a source whose size its header
 // does not tell, one too large to decode at any level and one that nothing decodes are left to the
-// render, and so are a level refused for its size (PictureSourceData::DecodeRefusedAt) and a level the
-// budget cannot keep until the render draws it (larger than the budget, or beyond what the budget holds
-// of the levels before it in the render's order), so that nothing is decoded twice.
+// render, and so are a level refused for its size (PictureSourceData::DecodeRefusedAt; for the screen,
+// the largest smaller level that is not is decoded in its place, the one the render draws) and a level
+// the budget cannot keep until the render draws it (larger than the budget, or beyond what the budget
+// holds of the levels before it in the render's order), so that nothing is decoded twice.
 // Several sources are decoded side by side on threads of their own, a file opened and read by the thread
 // that decodes it, within the budget for what the process holds of pictures: the kept decoded pictures of
 // the same kind (screen or output) together with what each running decode holds at its peak, as its

@@ -1108,10 +1108,10 @@ TEST_F(TexturePictureTest, ARefusedLevelBarsOnlyTheLevelsThatHoldAsMuch)
 }
 
 // The screen draws a picture whose level is refused for its size from the largest smaller level that is
-// not, kept or decoded, and tells nothing of it: a later ask finds that level kept and counts no failed
-// render. An output asking for the same level is given nothing and counts it; a level the refusal does not
-// bar is drawn in the output too (the interlaced PNG's full size after its half was refused on the
-// screen, as a print after the screen's view).
+// not, decoded ahead or by the render, and tells nothing of it: a later render finds that level kept and
+// counts no failed render. An output asking for the same level is given nothing and counts it; a level the
+// refusal does not bar is drawn in the output too (the interlaced PNG's full size after its half was refused
+// on the screen, as a print after the screen's view).
 TEST_F(TexturePictureTest, TheScreenDrawsARefusedLevelFromASmallerOne)
 {
     struct Case
@@ -1141,7 +1141,9 @@ TEST_F(TexturePictureTest, TheScreenDrawsARefusedLevelFromASmallerOne)
         {
             SCOPED_TRACE(render);
             const long long decodes = Gdiplus::PictureDecodes();
+            const long long decodesAhead = PictureDecodesAhead();
             const long long failed = FailedRenderBitmaps();
+            DecodePicturesAhead({NeedAtLevel(path, c.Asked)});
             PictureSourceData source(FromQString(path), STORE_FILE);
             std::printf("%s %d x %d on the screen: level %d holds %zu MB, level %d %zu MB\n", c.Picture.Kind,
                         c.Picture.W, c.Picture.H, c.Asked,
@@ -1151,7 +1153,9 @@ TEST_F(TexturePictureTest, TheScreenDrawsARefusedLevelFromASmallerOne)
             ASSERT_NE(pixels, nullptr);
             EXPECT_EQ(pixels->Image().size(), drawn);
             EXPECT_TRUE(ColourNear(pixels->Image().pixel(drawn.width() / 3, drawn.height() / 3), Yellow));
-            // Tried at the asked level (refused) and decoded at the smaller one the first time only.
+            // The smaller level decoded ahead, and the asked level tried by the render (refused), the first
+            // time only.
+            EXPECT_EQ(PictureDecodesAhead() - decodesAhead, render == 0 ? 1 : 0);
             EXPECT_EQ(Gdiplus::PictureDecodes() - decodes, render == 0 ? 2 : 0);
             if (render > 0)
             {
