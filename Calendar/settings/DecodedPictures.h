@@ -137,9 +137,9 @@ private:
     // The level's pixels for a render, as DecodeToCover gives them: on the screen, from a smaller level
     // when the level is refused for its size; a failure counted.
     std::unique_ptr<Gdiplus::Bitmap> PixelsForRender(int level);
-    // A decode of the level is not tried, for what this tells: the source was found damaged (also by
-    // another decode of it since this was made), a level whose decode holds no more was refused for its
-    // size, or found no memory in this render. None when it may be tried.
+    // What bars a decode of the level, as remembered of the source: found damaged (also by another decode
+    // of it since this was made), refused for its size at a level whose decode holds no more, or short of
+    // memory in this render at such a level. None when it may be tried.
     std::optional<Gdiplus::DecodeResult> RememberedFailureAt(Gdiplus::PictureLevel level);
     // Remembers what came of a decode of the level that gave no pixels.
     void RememberFailure(Gdiplus::PictureLevel level, Gdiplus::DecodeResult result);
