@@ -319,19 +319,59 @@ public:
         Gdiplus::PictureHeader Header;
         // Nothing decodes the bytes (no picture, or a damaged one): no level is decoded again.
         bool Damaged = false;
-        // The smallest level refused for its size (1 the full size, 2 a half each way ...; 0 none): it
-        // and every larger level are refused without a decode; a smaller level may decode.
-        int RefusedLevel = 0;
-        // The smallest level whose decode found no memory in the render ShortOfMemoryRender (0 none): it
-        // and every larger level are not tried again in that render. Memory may be back in the next.
-        int ShortOfMemoryLevel = 0;
+        // Of the levels refused for their size, the one whose decode holds the least: it and every level
+        // whose decode holds at least as much are refused without a decode; a level that holds less may
+        // decode. Which levels hold more depends on the decoder: a streamed one holds less for a smaller
+        // level, one that decodes the whole picture holds more (the whole picture and the level made
+        // from it) than for the full size alone.
+        std::optional<Gdiplus::PictureLevel> LeastRefused;
+        // Of the levels whose decode found no memory in the render ShortOfMemoryRender, the one that holds
+        // the least: it and every level holding as much are not tried again in that render. Memory may be
+        // back in the next.
+        std::optional<Gdiplus::PictureLevel> LeastShortOfMemory;
         unsigned long long ShortOfMemoryRender = 0;
 
-        // A decode of the level is not tried in the render.
-        bool Bars(int level, unsigned long long render) const
+        // A decode of the level holds at least as much as one of the other level, as the header prices
+        // them; while the full size is not known, by level order (the full size holding the most).
+        bool HoldsAtLeast(Gdiplus::PictureLevel level, Gdiplus::PictureLevel other) const
         {
-            return Damaged || level <= RefusedLevel ||
-                   (ShortOfMemoryRender == render && level <= ShortOfMemoryLevel);
+            if (!Header.Size.isValid())
+                return level.Halvings <= other.Halvings;
+            return Gdiplus::DecodeHoldsBytes(Header, level) >= Gdiplus::DecodeHoldsBytes(Header, other);
+        }
+        bool Refuses(Gdiplus::PictureLevel level) const
+        {
+            return LeastRefused && HoldsAtLeast(level, *LeastRefused);
+        }
+        bool ShortOfMemory(Gdiplus::PictureLevel level, unsigned long long render) const
+        {
+            return ShortOfMemoryRender == render && LeastShortOfMemory &&
+                   HoldsAtLeast(level, *LeastShortOfMemory);
+        }
+        // What bars a decode of the level in the render; none when it may be tried.
+        std::optional<Gdiplus::DecodeResult> Bars(Gdiplus::PictureLevel level,
+                                                  unsigned long long render) const
+        {
+            if (Damaged)
+                return Gdiplus::DecodeResult::Damaged;
+            if (Refuses(level))
+                return Gdiplus::DecodeResult::RefusedForSize;
+            if (ShortOfMemory(level, render))
+                return Gdiplus::DecodeResult::OutOfMemory;
+            return std::nullopt;
+        }
+        void Refuse(Gdiplus::PictureLevel level)
+        {
+            if (!Refuses(level))
+                LeastRefused = level;
+        }
+        void RunShortOfMemory(Gdiplus::PictureLevel level, unsigned long long render)
+        {
+            if (ShortOfMemoryRender != render)
+                LeastShortOfMemory.reset();
+            ShortOfMemoryRender = render;
+            if (!ShortOfMemory(level, render))
+                LeastShortOfMemory = level;
         }
     };
     // Changes what is remembered of the source as it is now (a failure of nothing yet when none is),
@@ -348,8 +388,9 @@ public:
             Forget(identity.Location);
             if (m_failures.size() >= MostRemembered)
                 m_failures.pop_front();
-            m_failures.push_back({identity, header});
+            m_failures.emplace_back();
             found = std::prev(m_failures.end());
+            found->Identity = identity;
         }
         found->Header = header;
         change(*found);
@@ -395,6 +436,13 @@ FailedPictureSources& TheFailedSources()
 {
     static FailedPictureSources failures;
     return failures;
+}
+
+// A picture of the full size (known) has a level smaller than the level: one of fewer pixels.
+bool HasSmallerLevel(QSize fullSize, int level)
+{
+    return fullSize.isValid() && level < (1 << 29) &&
+           Gdiplus::PictureLevelSize(fullSize, level * 2) != Gdiplus::PictureLevelSize(fullSize, level);
 }
 
 // Sums of bytes that stop at the largest size instead of wrapping.
@@ -550,21 +598,52 @@ std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::Decode(double fraction)
 
 std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::DecodeToCover(QSize needed)
 {
-    return PixelsAtLevel(LevelToCover(needed), true, DecodingForOutput(), true);
+    return PixelsForRender(LevelToCover(needed));
 }
 
-QImage PictureSourceData::Decoded(int level, bool readAllowed, int& decodedLevel, DecodeOutcome& outcome)
+std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::PixelsForRender(int level)
 {
-    outcome = DecodeOutcome::NotTried;
+    const bool forOutput = DecodingForOutput();
+    LevelFailure failure;
+    if (std::unique_ptr<Gdiplus::Bitmap> pixels = PixelsAtLevel(level, true, forOutput, failure))
+        return pixels;
+    // The screen shows a picture refused for its size at the level from a smaller level rather than an
+    // empty frame, and tells nothing of it; an output takes no smaller level: it stops with its message.
+    const auto refusedForSize = [this](const LevelFailure& failed)
+    { return failed.Result == Gdiplus::DecodeResult::RefusedForSize && !m_header.RefusedForSize; };
+    if (!forOutput && refusedForSize(failure))
+    {
+        LevelFailure smallerFailure = failure;
+        for (int smaller = level; refusedForSize(smallerFailure) && HasSmallerLevel(m_header.Size, smaller);)
+        {
+            smaller *= 2;
+            smallerFailure = {};
+            if (std::unique_ptr<Gdiplus::Bitmap> pixels = PixelsAtLevel(smaller, true, false, smallerFailure))
+                return pixels;
+        }
+    }
+    // A picture refused for its size or short of memory is a failed render: counted here, unless its
+    // decoder counted it just now.
+    if ((failure.Result == Gdiplus::DecodeResult::RefusedForSize ||
+         failure.Result == Gdiplus::DecodeResult::OutOfMemory) &&
+        !failure.DecodedNow)
+        CountFailedRenderBitmap();
+    return nullptr;
+}
+
+QImage PictureSourceData::Decoded(int level, bool readAllowed, int& decodedLevel,
+                                  std::optional<Gdiplus::DecodeResult>& result)
+{
+    result.reset();
     QImage image;
-    Gdiplus::DecodeResult result = Gdiplus::DecodeResult::Damaged;
+    Gdiplus::DecodeResult decodeResult = Gdiplus::DecodeResult::Damaged;
     if (m_store == STORE_FILE)
     {
         // Opened here, on the thread that decodes, and read as the decoder needs it.
         QFile file(QString::fromStdString(CFile::LocalPath(m_name)));
         if (!OpenPlannedFile(file, m_identity))
             return {};
-        image = Gdiplus::DecodePictureLevel(file, level, &result);
+        image = Gdiplus::DecodePictureLevel(file, level, &decodeResult);
     }
     else
     {
@@ -572,16 +651,11 @@ QImage PictureSourceData::Decoded(int level, bool readAllowed, int& decodedLevel
             ReadStream();
         if (!m_readWhole)
             return {};
-        image = Gdiplus::DecodePictureLevel(m_bytes, level, &result);
+        image = Gdiplus::DecodePictureLevel(m_bytes, level, &decodeResult);
     }
+    result = image.isNull() ? decodeResult : Gdiplus::DecodeResult::Decoded;
     if (image.isNull())
-    {
-        outcome = result == Gdiplus::DecodeResult::RefusedForSize ? DecodeOutcome::RefusedForSize
-                  : result == Gdiplus::DecodeResult::OutOfMemory  ? DecodeOutcome::OutOfMemory
-                                                                  : DecodeOutcome::Failed;
         return {};
-    }
-    outcome = DecodeOutcome::Decoded;
     // The level asked for, or else the whole picture, to be halved to the level.
     if (level > 1 && image.size() == LevelSize(level))
         decodedLevel = level;
@@ -592,25 +666,25 @@ QImage PictureSourceData::Decoded(int level, bool readAllowed, int& decodedLevel
     }
     else
     {
-        outcome = DecodeOutcome::Failed;
+        // Pixels of neither size: not the picture its header tells.
+        result = Gdiplus::DecodeResult::Damaged;
         return {};
     }
     return image;
 }
 
 std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::PixelsAtLevel(int level, bool readAllowed, bool forOutput,
-                                                                  bool countFailure,
+                                                                  LevelFailure& failure,
                                                                   const Gdiplus::Bitmap* larger,
                                                                   int largerLevel)
 {
+    failure = {};
     if (!Exists())
         return nullptr;
-    // A picture too large to decode at any level, or one that nothing decodes, is not decoded (again);
-    // the render of one too large counts it, so that an output stops with its message.
+    // A picture that nothing decodes, or one too large to decode at any level, is not decoded (again).
     if (m_failed || m_header.RefusedForSize)
     {
-        if (countFailure && m_header.RefusedForSize)
-            CountFailedRenderBitmap();
+        failure.Result = m_failed ? Gdiplus::DecodeResult::Damaged : Gdiplus::DecodeResult::RefusedForSize;
         return nullptr;
     }
     if (level > 1 && !m_header.Size.isValid())
@@ -631,26 +705,21 @@ std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::PixelsAtLevel(int level, boo
     }
     else if (kept)
         pixels = AsDecoded(*kept);
-    else if (DecodeBarred(level))
-    {
-        // Refused for its size before, or short of memory in this render: not tried (again), but the
-        // render still counts it, so that an output stops with its message.
-        if (countFailure && !m_failed)
-            CountFailedRenderBitmap();
+    else if ((failure.Result = RememberedFailureAt(Gdiplus::PictureLevel::Of(level))))
+        // Damaged, refused for its size before, or short of memory in this render: not tried (again).
         return nullptr;
-    }
     else
     {
-        DecodeOutcome outcome = DecodeOutcome::NotTried;
-        pixels = Decoded(level, readAllowed, from, outcome);
-        if (outcome == DecodeOutcome::NotTried && readAllowed && m_store == STORE_FILE)
+        pixels = Decoded(level, readAllowed, from, failure.Result);
+        if (!failure.Result && readAllowed && m_store == STORE_FILE)
         {
             // The file changed since this was made: the render takes it as it is now.
             Describe();
-            return PixelsAtLevel(level, false, forOutput, countFailure);
+            return PixelsAtLevel(level, false, forOutput, failure);
         }
-        if (pixels.isNull())
-            RememberFailure(level, outcome);
+        failure.DecodedNow = failure.Result.has_value();
+        if (pixels.isNull() && failure.Result)
+            RememberFailure(Gdiplus::PictureLevel::Of(level), *failure.Result);
     }
     if (pixels.isNull())
         return nullptr;
@@ -664,11 +733,11 @@ std::unique_ptr<Gdiplus::Bitmap> PictureSourceData::PixelsAtLevel(int level, boo
     return bitmap;
 }
 
-bool PictureSourceData::DecodeBarred(int level)
+std::optional<Gdiplus::DecodeResult> PictureSourceData::RememberedFailureAt(Gdiplus::PictureLevel level)
 {
     FailedPictureSources::Failure failure;
     if (!TheFailedSources().Find(m_identity, failure))
-        return false;
+        return std::nullopt;
     // Another decode of the source (a thread decoding ahead) may have found it damaged since.
     m_failed = m_failed || failure.Damaged;
     return failure.Bars(level, CurrentRender.load());
@@ -676,40 +745,33 @@ bool PictureSourceData::DecodeBarred(int level)
 
 bool PictureSourceData::DecodeRefusedAt(int level) const
 {
-    if (m_header.RefusedForSize || Gdiplus::DecodeRefused(m_header, Gdiplus::PictureLevel::Of(level)))
+    const Gdiplus::PictureLevel at = Gdiplus::PictureLevel::Of(level);
+    if (Gdiplus::DecodeRefused(m_header, at))
         return true;
     FailedPictureSources::Failure failure;
-    return TheFailedSources().Find(m_identity, failure) && level <= failure.RefusedLevel;
+    return TheFailedSources().Find(m_identity, failure) && failure.Refuses(at);
 }
 
-void PictureSourceData::RememberFailure(int level, DecodeOutcome outcome)
+void PictureSourceData::RememberFailure(Gdiplus::PictureLevel level, Gdiplus::DecodeResult result)
 {
     using Failure = FailedPictureSources::Failure;
-    switch (outcome)
+    switch (result)
     {
-    case DecodeOutcome::Decoded:
-    case DecodeOutcome::NotTried:
+    case Gdiplus::DecodeResult::Decoded:
         return;
-    case DecodeOutcome::Failed:
+    case Gdiplus::DecodeResult::Damaged:
         m_failed = true;
         TheFailedSources().Remember(m_identity, m_header, [](Failure& failure) { failure.Damaged = true; });
         return;
-    case DecodeOutcome::RefusedForSize:
+    case Gdiplus::DecodeResult::RefusedForSize:
         TheFailedSources().Remember(m_identity, m_header,
-                                    [level](Failure& failure)
-                                    { failure.RefusedLevel = std::max(failure.RefusedLevel, level); });
+                                    [level](Failure& failure) { failure.Refuse(level); });
         return;
-    case DecodeOutcome::OutOfMemory:
+    case Gdiplus::DecodeResult::OutOfMemory:
         // For this render only: neither a damaged picture nor one too large, it draws once memory is back.
         TheFailedSources().Remember(m_identity, m_header,
                                     [level, render = CurrentRender.load()](Failure& failure)
-                                    {
-                                        if (failure.ShortOfMemoryRender != render)
-                                            failure.ShortOfMemoryLevel = 0;
-                                        failure.ShortOfMemoryRender = render;
-                                        failure.ShortOfMemoryLevel =
-                                            std::max(failure.ShortOfMemoryLevel, level);
-                                    });
+                                    { failure.RunShortOfMemory(level, render); });
         return;
     }
 }
@@ -854,10 +916,11 @@ public:
         int previousLevel = 0;
         for (const int level : m_levels)
         {
+            PictureSourceData::LevelFailure failure;
             std::unique_ptr<Gdiplus::Bitmap> pixels =
-                m_source->PixelsAtLevel(level, false, m_forOutput, false, previous.get(), previousLevel);
-            // A level refused or short of memory is left to the render; a smaller one may still decode,
-            // holding no more than the level priced before it.
+                m_source->PixelsAtLevel(level, false, m_forOutput, failure, previous.get(), previousLevel);
+            // A level refused or short of memory is left to the render; a smaller one whose decode holds
+            // less may still decode, within the peak planned for it.
             if (!pixels)
                 continue;
             previous = std::move(pixels);
@@ -1094,6 +1157,29 @@ void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage*
             source.Levels.insert(source.Data->LevelToCover(needed));
     }
 
+    // A level refused for its size that no kept level makes is left to the render (which draws a smaller
+    // level on the screen, and counts it in an output); the other levels are decoded.
+    const auto refused = [](const PictureSourceData& data, int level)
+    {
+        return data.DecodeRefusedAt(level) &&
+               TheDecodedPictures().CoveringLevel(data.SourceIdentity(), level, data.DecoderLevel(level)) ==
+                   0;
+    };
+    // On the screen the render draws a level refused for its size from the largest smaller level that is
+    // not: that level is the one decoded ahead.
+    if (!forOutput)
+        for (Source& source : sources)
+        {
+            std::set<int> drawn;
+            for (int level : source.Levels)
+            {
+                while (refused(*source.Data, level) && HasSmallerLevel(source.Data->FullSize(), level))
+                    level *= 2;
+                drawn.insert(level);
+            }
+            source.Levels = std::move(drawn);
+        }
+
     // The kept levels the batch counts on (each level kept, or the kept larger level it is made from)
     // stay kept until it ends, whatever its own new levels push out.
     struct Pins
@@ -1115,14 +1201,6 @@ void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage*
     auto run = std::make_shared<DecodeRun>();
     run->Limit = budget;
     size_t newBytes = 0;
-    // A level refused for its size that no kept level makes is left to the render, which counts it; the
-    // smaller levels are decoded.
-    const auto refused = [](const PictureSourceData& data, int level)
-    {
-        return data.DecodeRefusedAt(level) &&
-               TheDecodedPictures().CoveringLevel(data.SourceIdentity(), level, data.DecoderLevel(level)) ==
-                   0;
-    };
     for (Source& source : sources)
     {
         std::vector<int> levels;

@@ -42,9 +42,11 @@ CompoundStorage* DocumentStorage();
 // JPEG photo's decoder is always decoded. A file is read as the decoder needs its bytes, on the thread
 // that decodes it; a stream of the storage is read whole for its decode, on the calling thread. What came
 // of a decode that failed is remembered until the source changes: a damaged source is not decoded again;
-// a level refused for its size is not decoded again, nor any larger level, while a smaller level still
-// is, and kept levels are still given; a level whose decode found no memory at that moment is not tried
-// again in the same render (see DecodePicturesAhead), and is tried again in the next.
+// a level refused for its size is not decoded again, nor any level whose decode holds at least as much
+// (Gdiplus::DecodeHoldsBytes), while a level that holds less still is, and kept levels are still given;
+// a level whose decode found no memory at that moment is not tried again in the same render (see
+// DecodePicturesAhead), nor one that holds as much, and is tried again in the next. So whether a level
+// draws does not depend on which levels were asked for before it.
 class PictureSourceData
 {
 public:
@@ -64,16 +66,20 @@ public:
     // was then: it is not decoded again.
     bool FailedBefore() const { return m_failed; }
     // A decode of the level would be refused for its size: the header refuses it (its size, or what the
-    // decode would hold), or a decode of that level or a smaller one was refused before.
+    // decode would hold), or a level whose decode holds no more than this one's was refused before (by
+    // level order, the full size holding the most, while the full size is not known).
     bool DecodeRefusedAt(int level) const;
     // The pixels, covering the whole picture at no less than fraction of its full size in each direction
-    // (1 or more: the full size): the smallest level that does. Null when they cannot be decoded; a
-    // picture refused for its size at that level, or short of memory for it, is then counted as a failed
-    // render bitmap (CountFailedRenderBitmap), whether it was decoded now or failed before.
+    // (1 or more: the full size): the smallest level that does. On the screen, a picture refused for its
+    // size at that level is given at the largest smaller level that is not (kept, or decoded), to be
+    // scaled up where it is drawn; an output is given nothing for it. Null when no pixels can be had; a
+    // picture refused for its size, or short of memory, is then counted as a failed render bitmap
+    // (CountFailedRenderBitmap), whether it was decoded now or failed before, so that an output stops
+    // with its message.
     std::unique_ptr<Gdiplus::Bitmap> Decode(double fraction);
     // The pixels, covering the whole picture with at least needed pixels in each direction (at most the
     // full size; an invalid size asks for the full size): the smallest level that does, a JPEG photo no
-    // smaller than an eighth. Null as for Decode.
+    // smaller than an eighth. On the screen maybe a smaller level, and null, as for Decode.
     std::unique_ptr<Gdiplus::Bitmap> DecodeToCover(QSize needed);
     // The level (1 the full size, 2 a half each way, 4 a quarter ...) whose pixels are the fewest that
     // cover the need (a JPEG photo's no smaller than an eighth); 1 while the full size is not known.
@@ -111,37 +117,38 @@ private:
     void ReadHead();
     // A stream's whole bytes, read for its decode (on the calling thread).
     void ReadStream();
+    // Why a level gave no pixels: what came of a decode of it, now or remembered from before (none when
+    // no decode was tried: the stream was not read). DecodedNow: the decoder ran now, and counted a
+    // refusal for size or a want of memory itself (Gdiplus::PictureDecodesRefusedForSize).
+    struct LevelFailure
+    {
+        std::optional<Gdiplus::DecodeResult> Result;
+        bool DecodedNow = false;
+    };
     // The pixels of the level: kept, made from a kept larger level or from larger (the pixels of level
     // largerLevel, made just before) where the level is made by averaging, or else decoded (a stream
     // only when it was read or readAllowed, as it is not on a worker thread). Null when they cannot be
-    // had. The level is kept, among an output's decodes when forOutput. A decode that fails is
-    // remembered; for a render (countFailure), a level refused for its size or short of memory counts as
-    // a failed render.
+    // had, with why in failure. The level is kept, among an output's decodes when forOutput. A decode
+    // that fails is remembered.
     std::unique_ptr<Gdiplus::Bitmap> PixelsAtLevel(int level, bool readAllowed, bool forOutput,
-                                                   bool countFailure, const Gdiplus::Bitmap* larger = nullptr,
+                                                   LevelFailure& failure,
+                                                   const Gdiplus::Bitmap* larger = nullptr,
                                                    int largerLevel = 0);
-
-    // The outcome of a decode that gave no pixels.
-    enum class DecodeOutcome
-    {
-        Decoded,
-        // The file is no longer the one planned, or the stream was not read: nothing tried.
-        NotTried,
-        Failed,
-        // A sound picture whose decode to the level would hold more than one decode may.
-        RefusedForSize,
-        // The memory the decode needed could not be had at that moment.
-        OutOfMemory,
-    };
-    // A decode of the level is not tried: the level was refused for its size before (it or a smaller
-    // one), or its decode (or a smaller level's) found no memory in this render; or another decode of the
-    // source found it damaged since this was made.
-    bool DecodeBarred(int level);
+    // The level's pixels for a render, as DecodeToCover gives them: on the screen, from a smaller level
+    // when the level is refused for its size; a failure counted.
+    std::unique_ptr<Gdiplus::Bitmap> PixelsForRender(int level);
+    // What bars a decode of the level, as remembered of the source: found damaged (also by another decode
+    // of it since this was made), refused for its size at a level whose decode holds no more, or short of
+    // memory in this render at such a level. None when it may be tried.
+    std::optional<Gdiplus::DecodeResult> RememberedFailureAt(Gdiplus::PictureLevel level);
     // Remembers what came of a decode of the level that gave no pixels.
-    void RememberFailure(int level, DecodeOutcome outcome);
+    void RememberFailure(Gdiplus::PictureLevel level, Gdiplus::DecodeResult result);
     // The pixels the decoder gives for the level; decodedLevel tells which level they are (the full
-    // size when the decoder gave the whole picture). Not kept.
-    QImage Decoded(int level, bool readAllowed, int& decodedLevel, DecodeOutcome& outcome);
+    // size when the decoder gave the whole picture). Not kept. Null when the decode did not succeed,
+    // and then what came of it in result, which stays empty when nothing was tried (the file is no
+    // longer the one planned, or the stream was not read).
+    QImage Decoded(int level, bool readAllowed, int& decodedLevel,
+                   std::optional<Gdiplus::DecodeResult>& result);
     // What the level's pixels measure: invalid (the full size, whatever it is) for level 1.
     QSize LevelSize(int level) const;
     // The bytes of the whole source, read or not.
@@ -195,9 +202,10 @@ struct PictureNeed
 // makes). Planned from the headers: a level already kept (or made from a kept larger one) is not decoded
 // again, and the kept levels counted on stay kept until the decodes end; a source whose size its header
 // does not tell, one too large to decode at any level and one that nothing decodes are left to the
-// render, and so are a level refused for its size (PictureSourceData::DecodeRefusedAt) and a level the
-// budget cannot keep until the render draws it (larger than the budget, or beyond what the budget holds
-// of the levels before it in the render's order), so that nothing is decoded twice.
+// render, and so are a level refused for its size (PictureSourceData::DecodeRefusedAt; for the screen,
+// the largest smaller level that is not is decoded in its place, the one the render draws) and a level
+// the budget cannot keep until the render draws it (larger than the budget, or beyond what the budget
+// holds of the levels before it in the render's order), so that nothing is decoded twice.
 // Several sources are decoded side by side on threads of their own, a file opened and read by the thread
 // that decodes it, within the budget for what the process holds of pictures: the kept decoded pictures of
 // the same kind (screen or output) together with what each running decode holds at its peak, as its
@@ -206,9 +214,9 @@ struct PictureNeed
 // whole on the calling thread (the storage is used by the user-interface thread alone), a few at a time,
 // and the calling thread decodes beside the threads, so that it ends the work alone when no thread
 // starts. A decode that fails leaves its picture to the render; one refused for its size or short of
-// memory only its level, the smaller ones still decoded. Each call begins a render: a decode that found no
-// memory in an earlier render is tried again, once, in this one (ahead or by the render itself). Returns when
-// every decode has ended.
+// memory only its level and those whose decode holds as much, the others still decoded. Each call begins a
+// render: a decode that found no memory in an earlier render is tried again, once, in this one (ahead or by
+// the render itself). Returns when every decode has ended.
 void DecodePicturesAhead(const std::vector<PictureNeed>& needs, CompoundStorage* storage = DocumentStorage());
 // How many of the decodes (Gdiplus::PictureDecodes) DecodePicturesAhead made so far.
 long long PictureDecodesAhead();

@@ -8,11 +8,14 @@
 
 #include "Calendar/pageobjects/RenderHelpers.h"
 #include "tests/Calendar/calendar/CalendarBlockTestSupport.h"
+#include "tests/platform/graphics/EncodedPictures.h"
 #include "tests/platform/graphics/OversizedPicture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace
@@ -87,6 +90,61 @@ protected:
     QTemporaryDir m_folder;
     std::vector<std::unique_ptr<Gdiplus::Bitmap>> m_held;
 };
+
+// A photo cropped so deep into a 20000 x 15000 baseline JPEG that the screen needs its full size, refused
+// for its size (1,148 MB, beyond the 1 GB one decode may hold), is drawn on the screen from its half (287
+// MB), scaled up into its frame: each quarter of the crop in its colour at its place, nothing of the rest
+// of the photo. An output of the page, which needs the full size too, makes no page and counts the
+// failure, so that it stops with its message.
+TEST_F(OutputFailureFixture, APhotoRefusedForItsSizeIsDrawnFromASmallerLevelOnTheScreenOnly)
+{
+    // The crop: 256 x 128 source pixels in whole blocks of the JPEG's colour, its quarters red, blue,
+    // green and yellow, the photo grey around it.
+    constexpr int W = 20000, H = 15000, CropX = 9984, CropY = 7488, CropW = 256, CropH = 128;
+    constexpr QRgb Quarters[2][2] = {{0xFF0000, 0x0000FF}, {0x00FF00, 0xFFFF00}};
+    const auto fillRow = [&](int y, std::vector<QRgb>& row)
+    {
+        std::fill(row.begin(), row.end(), 0xFF808080);
+        if (y < CropY || y >= CropY + CropH)
+            return;
+        const bool lower = y >= CropY + CropH / 2;
+        for (int x = CropX; x < CropX + CropW; ++x)
+            row[size_t(x)] = 0xFF000000 | Quarters[lower][x >= CropX + CropW / 2];
+    };
+    const QString path = PhotoFile("deep.jpg", JpegOfRows(W, H, fillRow));
+    // 160 x 80 view pixels for the 256 x 128 source pixels: more than the half has, so the full size.
+    const RectF frame(40.0f, 40.0f, 160.0f, 80.0f);
+    std::unique_ptr<CRendImage> photo = WholePhoto(FromQString(path), STORE_FILE, frame, float(W), float(H));
+    photo->CropRect = photo->CropBase = RectF(float(CropX), float(CropY), float(CropW), float(CropH));
+    photo->RenderRect = frame;
+    Add(std::move(photo));
+
+    Canvas->RedrawPage(FALSE, TRUE, FALSE);
+    const auto near = [](QRgb actual, QRgb expected)
+    {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((actual >> shift) & 0xFF) - int((expected >> shift) & 0xFF)) > 40)
+                return false;
+        return true;
+    };
+    // Each quarter of the frame (80 x 40 view pixels) at its centre and a few pixels in from its corners.
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 2; ++column)
+        {
+            const int left = 40 + 80 * column, top = 40 + 40 * row;
+            for (const QPoint point :
+                 {QPoint(left + 40, top + 20), QPoint(left + 5, top + 5), QPoint(left + 74, top + 5),
+                  QPoint(left + 5, top + 34), QPoint(left + 74, top + 34)})
+                EXPECT_TRUE(near(Rgb(PageImage(), point.x(), point.y()), Quarters[row][column]))
+                    << std::hex << Rgb(PageImage(), point.x(), point.y()) << " at " << std::dec << point.x()
+                    << ", " << point.y();
+        }
+    EXPECT_EQ(Rgb(PageImage(), 36, 80), 0xFFFFFFu);
+
+    const long long failedBefore = FailedRenderBitmaps();
+    EXPECT_EQ(Output(), nullptr);
+    EXPECT_GT(FailedRenderBitmaps(), failedBefore);
+}
 
 class OutputFailureTest;
 

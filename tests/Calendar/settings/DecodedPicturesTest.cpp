@@ -21,6 +21,7 @@
 #include "tests/platform/graphics/DetailedPicture.h"
 #include "tests/platform/graphics/EncodedPictures.h"
 #include "tests/platform/graphics/OversizedPicture.h"
+#include "tests/platform/graphics/SampledPng.h"
 #include "tests/platform/graphics/StripedPicture.h"
 #include "tests/platform/system/ResidentMemory.h"
 
@@ -962,17 +963,47 @@ void WriteBytes(const QString& path, const QByteArray& bytes)
     WriteWholeFile(FromQString(path), std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }
 
-// A refusal hides only what it refused. A sound JPEG photo whose larger levels no decode may hold (each
-// beyond the 1 GB one decode may hold) and whose eighth decodes: asked at a refused level, it is refused
-// (the first time by its decode, then without one), counted as a failed render each time, so that an
-// output stops with its message; its kept eighth is still given, a level larger than the refused one is
-// refused without a decode, and a smaller one still decodes.
-TEST_F(TexturePictureTest, ARefusedLevelLeavesTheSmallerLevelsDrawn)
+// A picture file of one colour, written as its rows are made: a baseline JPEG photo (decoded row by row,
+// each level holding less than the one twice as large), or an interlaced PNG (decoded whole, a level
+// made from the whole picture holding more than the full size alone).
+struct LargePicture
+{
+    const char* Kind;
+    int W, H;
+    bool Interlaced = false;
+
+    void Write(const QString& path, QRgb colour) const
+    {
+        if (!Interlaced)
+        {
+            WriteBytes(path, UniformJpeg(W, H, colour));
+            return;
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        PngLayout layout;
+        layout.Width = W;
+        layout.Height = H;
+        layout.Interlaced = true;
+        layout.Compression = 1;
+        const int samples[3] = {qRed(colour), qGreen(colour), qBlue(colour)};
+        WriteSampledPng(file, layout, [&samples](int, int, int channel) { return samples[channel]; });
+    }
+};
+
+// Whether a level draws does not depend on the levels asked for before it: a level refused for its size
+// bars only the levels whose decode holds at least as much. Asked in every order, in an output (which
+// takes no smaller level for a refused one): a JPEG photo's refusal bars its larger levels and not its
+// smaller ones; an interlaced PNG of 15000 x 15000, whose half holds 1,073 MB (beyond the 1 GB one decode
+// may hold) and whose full size 858 MB, draws its full size whether its half was asked for first or not.
+// A level refused now is decoded (and refused) once, then refused without a decode; each refused ask is
+// counted as a failed render, so that the output stops with its message.
+TEST_F(TexturePictureTest, ARefusedLevelBarsOnlyTheLevelsThatHoldAsMuch)
 {
     enum Expected
     {
         Decoded,  // decoded now
-        Kept,     // given from the kept pixels, nothing decoded
+        Kept,     // given from the kept pixels (or halved from a kept level), nothing decoded
         Refused,  // refused by a decode of it
         NotTried, // refused without a decode
     };
@@ -984,26 +1015,43 @@ TEST_F(TexturePictureTest, ARefusedLevelLeavesTheSmallerLevelsDrawn)
     struct Case
     {
         const char* What;
-        int W, H;
+        LargePicture Picture;
         std::vector<Ask> Asks;
     };
-    // 20000 x 15000: the full size takes 1.2 GB, its half 300 MB. 40000 x 30000: its half takes 1.2 GB.
+    // The JPEG photos: 20000 x 15000 takes 1.2 GB at full size, 300 MB at its half; 40000 x 30000 takes
+    // 1.2 GB at its half, 300 MB at its quarter.
+    const LargePicture photo{"baseline JPEG", 20000, 15000}, largePhoto{"baseline JPEG", 40000, 30000};
+    const LargePicture interlaced{"interlaced PNG", 15000, 15000, true};
     const Case cases[] = {
-        {"full size refused",
-         20000,
-         15000,
+        {"full size refused, eighth first",
+         photo,
          {{8, Decoded}, {1, Refused}, {8, Kept}, {1, NotTried}, {2, Decoded}, {8, Kept}}},
-        {"half refused",
-         40000,
-         30000,
+        {"half refused, eighth first",
+         largePhoto,
          {{8, Decoded}, {2, Refused}, {8, Kept}, {1, NotTried}, {2, NotTried}, {8, Kept}}},
+        {"half refused, half first", largePhoto, {{2, Refused}, {1, NotTried}, {4, Decoded}, {2, NotTried}}},
+        {"half refused, full size first",
+         largePhoto,
+         {{1, Refused}, {2, Refused}, {1, NotTried}, {4, Decoded}}},
+        {"half refused, quarter first", largePhoto, {{4, Decoded}, {1, Refused}, {2, Refused}, {4, Kept}}},
+        {"interlaced, half first", interlaced, {{2, Refused}, {1, Decoded}, {2, Kept}}},
+        {"interlaced, full size first", interlaced, {{1, Decoded}, {2, Kept}}},
     };
+    // The interlaced PNG's full size (858 MB) is kept for the asks after it.
+    SetDecodedPictureBudget(Gdiplus::MaxDecodeBytes);
+    const DecodedPicturesForOutput output;
+    const QString path = m_dir.filePath(QStringLiteral("large.picture"));
+    const LargePicture* written = nullptr;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.What);
         ReleaseDecodedPictures();
-        const QString path = m_dir.filePath(QStringLiteral("large.jpg"));
-        WriteBytes(path, UniformJpeg(c.W, c.H, Green));
+        if (written != &c.Picture)
+        {
+            ASSERT_NO_FATAL_FAILURE(c.Picture.Write(path, Green));
+            written = &c.Picture;
+        }
+        std::printf("%s %d x %d, %s:\n", c.Picture.Kind, c.Picture.W, c.Picture.H, c.What);
         for (const Ask& ask : c.Asks)
         {
             SCOPED_TRACE(::testing::Message() << "level " << ask.Level);
@@ -1012,8 +1060,13 @@ TEST_F(TexturePictureTest, ARefusedLevelLeavesTheSmallerLevelsDrawn)
             PictureSourceData source(FromQString(path), STORE_FILE);
             ASSERT_TRUE(source.Exists());
             EXPECT_FALSE(source.FailedBefore());
-            const QSize size(c.W / ask.Level, c.H / ask.Level);
+            const size_t price = Gdiplus::DecodeHoldsBytes(source.Header(), ask.Level);
+            const QSize size(c.Picture.W / ask.Level, c.Picture.H / ask.Level);
             std::unique_ptr<Gdiplus::Bitmap> pixels = source.DecodeToCover(size);
+            std::printf("  level %d holds %zu MB: %s\n", ask.Level, price >> 20,
+                        !pixels                                ? "nothing drawn"
+                        : Gdiplus::PictureDecodes() == decodes ? "drawn from the kept pixels"
+                                                               : "drawn, decoded");
             const bool drawn = ask.What == Decoded || ask.What == Kept;
             ASSERT_EQ(pixels != nullptr, drawn);
             if (drawn)
@@ -1022,6 +1075,11 @@ TEST_F(TexturePictureTest, ARefusedLevelLeavesTheSmallerLevelsDrawn)
                 EXPECT_TRUE(ColourNear(pixels->Image().pixel(size.width() / 2, size.height() / 2), Green));
             }
             pixels.reset();
+            // A kept level is given whatever a decode of it would be.
+            if (ask.What != Kept)
+            {
+                EXPECT_EQ(source.DecodeRefusedAt(ask.Level), !drawn);
+            }
             EXPECT_EQ(Gdiplus::PictureDecodes() - decodes,
                       ask.What == Decoded || ask.What == Refused ? 1 : 0);
             EXPECT_EQ(FailedRenderBitmaps() > failed, !drawn);
@@ -1031,22 +1089,92 @@ TEST_F(TexturePictureTest, ARefusedLevelLeavesTheSmallerLevelsDrawn)
     // Decoded ahead: the refused full size is left to the render, its eighth decoded; the render then
     // draws the eighth kept, and refuses the full size, counted, without a decode.
     ReleaseDecodedPictures();
-    const QString path = m_dir.filePath(QStringLiteral("ahead.jpg"));
-    WriteBytes(path, UniformJpeg(20000, 15000, Blue));
+    const QString aheadPath = m_dir.filePath(QStringLiteral("ahead.jpg"));
+    WriteBytes(aheadPath, UniformJpeg(20000, 15000, Blue));
     const long long decodes = Gdiplus::PictureDecodes();
     const long long refused = Gdiplus::PictureDecodesRefusedForSize();
-    DecodePicturesAhead({NeedAtLevel(path, 1), NeedAtLevel(path, 8)});
+    DecodePicturesAhead({NeedAtLevel(aheadPath, 1), NeedAtLevel(aheadPath, 8)});
     EXPECT_EQ(Gdiplus::PictureDecodes() - decodes, 1);
     EXPECT_EQ(Gdiplus::PictureDecodesRefusedForSize(), refused);
     EXPECT_EQ(DecodedPictureBytes(), size_t(2500) * 1875 * 4);
     const long long failed = FailedRenderBitmaps();
-    PictureSourceData source(FromQString(path), STORE_FILE);
+    PictureSourceData source(FromQString(aheadPath), STORE_FILE);
     EXPECT_EQ(source.DecodeToCover(QSize()), nullptr);
     EXPECT_GT(FailedRenderBitmaps(), failed);
     std::unique_ptr<Gdiplus::Bitmap> eighth = source.DecodeToCover(QSize(2500, 1875));
     ASSERT_NE(eighth, nullptr);
     EXPECT_TRUE(ColourNear(eighth->Image().pixel(1250, 900), Blue));
     EXPECT_EQ(Gdiplus::PictureDecodes() - decodes, 2);
+}
+
+// The screen draws a picture whose level is refused for its size from the largest smaller level that is
+// not, decoded ahead or by the render, and tells nothing of it: a later render finds that level kept and
+// counts no failed render. An output asking for the same level is given nothing and counts it; a level the
+// refusal does not bar is drawn in the output too (the interlaced PNG's full size after its half was refused
+// on the screen, as a print after the screen's view).
+TEST_F(TexturePictureTest, TheScreenDrawsARefusedLevelFromASmallerOne)
+{
+    struct Case
+    {
+        LargePicture Picture;
+        int Asked;
+        // The level the screen draws instead.
+        int Drawn;
+        // The output's ask after the screen's, and whether it draws.
+        int OutputAsks;
+        bool OutputDraws;
+    };
+    const Case cases[] = {
+        {{"baseline JPEG", 20000, 15000}, 1, 2, 1, false},
+        {{"interlaced PNG", 15000, 15000, true}, 2, 4, 1, true},
+    };
+    SetDecodedPictureBudget(Gdiplus::MaxDecodeBytes);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Picture.Kind);
+        ReleaseDecodedPictures();
+        const QString path = m_dir.filePath(QStringLiteral("screen.picture"));
+        ASSERT_NO_FATAL_FAILURE(c.Picture.Write(path, Yellow));
+        const QSize asked(c.Picture.W / c.Asked, c.Picture.H / c.Asked);
+        const QSize drawn(c.Picture.W / c.Drawn, c.Picture.H / c.Drawn);
+        for (int render = 0; render < 2; ++render)
+        {
+            SCOPED_TRACE(render);
+            const long long decodes = Gdiplus::PictureDecodes();
+            const long long decodesAhead = PictureDecodesAhead();
+            const long long failed = FailedRenderBitmaps();
+            DecodePicturesAhead({NeedAtLevel(path, c.Asked)});
+            PictureSourceData source(FromQString(path), STORE_FILE);
+            std::printf("%s %d x %d on the screen: level %d holds %zu MB, level %d %zu MB\n", c.Picture.Kind,
+                        c.Picture.W, c.Picture.H, c.Asked,
+                        Gdiplus::DecodeHoldsBytes(source.Header(), c.Asked) >> 20, c.Drawn,
+                        Gdiplus::DecodeHoldsBytes(source.Header(), c.Drawn) >> 20);
+            std::unique_ptr<Gdiplus::Bitmap> pixels = source.DecodeToCover(asked);
+            ASSERT_NE(pixels, nullptr);
+            EXPECT_EQ(pixels->Image().size(), drawn);
+            EXPECT_TRUE(ColourNear(pixels->Image().pixel(drawn.width() / 3, drawn.height() / 3), Yellow));
+            // The smaller level decoded ahead, and the asked level tried by the render (refused), the first
+            // time only.
+            EXPECT_EQ(PictureDecodesAhead() - decodesAhead, render == 0 ? 1 : 0);
+            EXPECT_EQ(Gdiplus::PictureDecodes() - decodes, render == 0 ? 2 : 0);
+            if (render > 0)
+            {
+                EXPECT_EQ(FailedRenderBitmaps(), failed);
+            }
+        }
+
+        const DecodedPicturesForOutput output;
+        const long long failed = FailedRenderBitmaps();
+        PictureSourceData source(FromQString(path), STORE_FILE);
+        const QSize outputSize(c.Picture.W / c.OutputAsks, c.Picture.H / c.OutputAsks);
+        std::unique_ptr<Gdiplus::Bitmap> pixels = source.DecodeToCover(outputSize);
+        ASSERT_EQ(pixels != nullptr, c.OutputDraws);
+        if (pixels)
+        {
+            EXPECT_EQ(pixels->Image().size(), outputSize);
+        }
+        EXPECT_EQ(FailedRenderBitmaps() > failed, !c.OutputDraws);
+    }
 }
 
 // The bytes of address space the process has mapped now.

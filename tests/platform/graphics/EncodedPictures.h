@@ -11,8 +11,10 @@
 #include <QImage>
 #include <QImageWriter>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <jpeglib.h>
 #include <vector>
 
@@ -25,8 +27,10 @@ inline QByteArray Saved(const QImage& picture, const char* format)
     return bytes;
 }
 
-// A baseline JPEG (4:2:0 colour) of one colour.
-inline QByteArray UniformJpeg(int width, int height, QRgb colour)
+// A baseline JPEG (4:2:0 colour) written a row at a time: fillRow(y, row) sets the colours of row y (width
+// of them), the row holding the colours of the row before it (of white before the first).
+inline QByteArray JpegOfRows(int width, int height,
+                             const std::function<void(int y, std::vector<QRgb>& row)>& fillRow)
 {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
@@ -42,21 +46,36 @@ inline QByteArray UniformJpeg(int width, int height, QRgb colour)
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 90, TRUE);
     jpeg_start_compress(&info, TRUE);
+    std::vector<QRgb> colours(size_t(width), 0xFFFFFFFF);
     std::vector<JSAMPLE> row(size_t(width) * 3);
-    for (size_t x = 0; x < row.size(); x += 3)
-    {
-        row[x] = JSAMPLE(qRed(colour));
-        row[x + 1] = JSAMPLE(qGreen(colour));
-        row[x + 2] = JSAMPLE(qBlue(colour));
-    }
     JSAMPROW rows[1] = {row.data()};
     while (info.next_scanline < info.image_height)
+    {
+        fillRow(int(info.next_scanline), colours);
+        for (size_t x = 0; x < colours.size(); ++x)
+        {
+            row[3 * x] = JSAMPLE(qRed(colours[x]));
+            row[3 * x + 1] = JSAMPLE(qGreen(colours[x]));
+            row[3 * x + 2] = JSAMPLE(qBlue(colours[x]));
+        }
         jpeg_write_scanlines(&info, rows, 1);
+    }
     jpeg_finish_compress(&info);
     QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
     jpeg_destroy_compress(&info);
     std::free(buffer);
     return bytes;
+}
+
+// A baseline JPEG (4:2:0 colour) of one colour.
+inline QByteArray UniformJpeg(int width, int height, QRgb colour)
+{
+    return JpegOfRows(width, height,
+                      [colour](int y, std::vector<QRgb>& row)
+                      {
+                          if (y == 0)
+                              std::fill(row.begin(), row.end(), colour);
+                      });
 }
 
 // Files that begin a JPEG (FF D8) and whose head is damaged: a JPEG cut after its first bytes, or one whose
