@@ -123,6 +123,36 @@ inline QByteArray HalvesGif(QSize screen, QSize frame)
     return gif + lzw.Finish() + ';';
 }
 
+// A BMP file of the pixels as stored: rows bottom-up for a positive height, top-down for a negative one;
+// RLE8 runs for depth 8 with rle set. A palette picture's table holds the two halves' colours at 1 and 2.
+inline QByteArray BmpFile(int width, int height, int depth, const QByteArray& pixels, bool rle = false)
+{
+    const int paletteBytes = depth <= 8 ? (4 << depth) : 0;
+    QByteArray bmp(54 + paletteBytes, '\0');
+    char* b = bmp.data();
+    b[0] = 'B';
+    b[1] = 'M';
+    qToLittleEndian<quint32>(quint32(bmp.size() + pixels.size()), b + 2);
+    qToLittleEndian<quint32>(quint32(bmp.size()), b + 10);
+    qToLittleEndian<quint32>(40, b + 14);
+    qToLittleEndian<qint32>(width, b + 18);
+    qToLittleEndian<qint32>(height, b + 22);
+    qToLittleEndian<quint16>(1, b + 26);
+    qToLittleEndian<quint16>(quint16(depth), b + 28);
+    qToLittleEndian<quint32>(rle ? 1 : 0, b + 30);
+    qToLittleEndian<quint32>(quint32(pixels.size()), b + 34);
+    if (depth >= 2 && depth <= 8)
+        for (const auto& [index, colour] :
+             {std::pair{1, IndexedUpperColour}, std::pair{2, IndexedLowerColour}})
+        {
+            char* entry = b + 54 + index * 4;
+            entry[0] = char(qBlue(colour));
+            entry[1] = char(qGreen(colour));
+            entry[2] = char(qRed(colour));
+        }
+    return bmp + pixels;
+}
+
 // A BMP of 8-bit palette indexes coded as RLE8 runs, stored bottom-up as such files are: the upper half
 // colour 1, the lower half colour 2.
 inline QByteArray HalvesRle8Bmp(QSize size)
@@ -136,26 +166,5 @@ inline QByteArray HalvesRle8Bmp(QSize size)
         runs += QByteArray(2, '\0');
     }
     runs += QByteArray("\x00\x01", 2);
-    QByteArray bmp(54 + 256 * 4, '\0');
-    char* b = bmp.data();
-    b[0] = 'B';
-    b[1] = 'M';
-    qToLittleEndian<quint32>(quint32(bmp.size() + runs.size()), b + 2);
-    qToLittleEndian<quint32>(quint32(bmp.size()), b + 10);
-    qToLittleEndian<quint32>(40, b + 14);
-    qToLittleEndian<qint32>(size.width(), b + 18);
-    qToLittleEndian<qint32>(size.height(), b + 22);
-    qToLittleEndian<quint16>(1, b + 26);
-    qToLittleEndian<quint16>(8, b + 28);
-    qToLittleEndian<quint32>(1, b + 30); // RLE8
-    qToLittleEndian<quint32>(quint32(runs.size()), b + 34);
-    qToLittleEndian<quint32>(256, b + 46);
-    for (const auto& [index, colour] : {std::pair{1, IndexedUpperColour}, std::pair{2, IndexedLowerColour}})
-    {
-        char* entry = b + 54 + index * 4;
-        entry[0] = char(qBlue(colour));
-        entry[1] = char(qGreen(colour));
-        entry[2] = char(qRed(colour));
-    }
-    return bmp + runs;
+    return BmpFile(size.width(), size.height(), 8, runs, true);
 }

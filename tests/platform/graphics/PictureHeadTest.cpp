@@ -49,21 +49,7 @@ QByteArray IconHolding(const QByteArray& png, int listedWidth, int listedHeight,
 // rle set, else rows as stored).
 QByteArray TopDownBmp(QSize size, int depth, const QByteArray& pixels, bool rle = false)
 {
-    const int paletteBytes = depth <= 8 ? (4 << depth) : 0;
-    QByteArray bmp(54 + paletteBytes, 0);
-    char* b = bmp.data();
-    b[0] = 'B';
-    b[1] = 'M';
-    qToLittleEndian<quint32>(quint32(bmp.size() + pixels.size()), b + 2);
-    qToLittleEndian<quint32>(quint32(bmp.size()), b + 10);
-    qToLittleEndian<quint32>(40, b + 14);
-    qToLittleEndian<qint32>(size.width(), b + 18);
-    qToLittleEndian<qint32>(-size.height(), b + 22);
-    qToLittleEndian<quint16>(1, b + 26);
-    qToLittleEndian<quint16>(quint16(depth), b + 28);
-    qToLittleEndian<quint32>(rle ? 1 : 0, b + 30);
-    qToLittleEndian<quint32>(quint32(pixels.size()), b + 34);
-    return bmp + pixels;
+    return BmpFile(size.width(), -size.height(), depth, pixels, rle);
 }
 
 // RLE8 runs of colour 0 over a few rows, then the end of the picture: a small file whatever its size.
@@ -95,6 +81,25 @@ QSize SizeOf(long long packed)
 }
 
 constexpr long long Slack = 24ll << 20;
+
+// The bytes decoded to the level in a child process: what came of it as pack packs it, and the child's
+// peak growth, printed for the record beside the price.
+std::optional<ChildRun> DecodeInChild(const char* name, const QByteArray& bytes, int level, size_t price,
+                                      long long (*pack)(DecodeResult, const QImage&))
+{
+    std::optional<ChildRun> run = RunInChild(
+        [&]
+        {
+            DecodeResult result = DecodeResult::Damaged;
+            const QImage image = DecodePictureLevel(bytes, level, &result);
+            return pack(result, image);
+        });
+    if (run)
+        std::printf("  %s, level %d: price %.1f MB, peak growth %.1f MB, %s\n", name, level,
+                    double(price) / (1 << 20), double(run->PeakGrowth) / (1 << 20),
+                    DecodeResultName(DecodeResult((run->Value >> 48) & 0xFF)));
+    return run;
+}
 
 // Each file is decoded at levels 1 and 8 in a child process: refused or decoded within its price (what
 // the head prices the decode at) and the cap of one decode. The figures are printed for the record.
@@ -172,18 +177,9 @@ TEST(PictureHeadTest, HeadsTellingAnotherSizeThanTheDecodeAreHeldToTheirPrice)
         for (const int level : {1, 8})
         {
             const size_t price = DecodeHoldsBytes(header, level);
-            const std::optional<ChildRun> run = RunInChild(
-                [&]
-                {
-                    DecodeResult result = DecodeResult::Decoded;
-                    const QImage image = DecodePictureLevel(c.Bytes, level, &result);
-                    return Packed(result, image);
-                });
+            const std::optional<ChildRun> run = DecodeInChild(c.Name.c_str(), c.Bytes, level, price, Packed);
             ASSERT_TRUE(run.has_value()) << "the decode ended its process, level " << level;
             const DecodeResult result = ResultOf(run->Value);
-            std::printf("  %s, level %d: price %.1f MB, peak growth %.1f MB, %s\n", c.Name.c_str(), level,
-                        double(price) / (1 << 20), double(run->PeakGrowth) / (1 << 20),
-                        DecodeResultName(result));
             EXPECT_EQ(result, c.Expected) << "level " << level;
             EXPECT_LE(run->PeakGrowth, static_cast<long long>(std::min(price, MaxDecodeBytes)) + Slack)
                 << "level " << level;
@@ -306,17 +302,8 @@ TEST(PictureHeadTest, SoundPalettePicturesDrawWithinTheirPrice)
         for (const int level : {1, 4})
         {
             const size_t price = DecodeHoldsBytes(header, level);
-            const std::optional<ChildRun> run = RunInChild(
-                [&]
-                {
-                    DecodeResult result = DecodeResult::Damaged;
-                    const QImage image = DecodePictureLevel(c.Bytes, level, &result);
-                    return PackedHalves(result, image);
-                });
+            const std::optional<ChildRun> run = DecodeInChild(c.Name, c.Bytes, level, price, PackedHalves);
             ASSERT_TRUE(run.has_value()) << "the decode ended its process, level " << level;
-            std::printf("  %s, level %d: price %.1f MB, peak growth %.1f MB, %s\n", c.Name, level,
-                        double(price) / (1 << 20), double(run->PeakGrowth) / (1 << 20),
-                        DecodeResultName(ResultOf(run->Value)));
             EXPECT_EQ(ResultOf(run->Value), DecodeResult::Decoded) << "level " << level;
             EXPECT_EQ(SizeOf(run->Value), PictureLevelSize(c.Size, level));
             EXPECT_TRUE(run->Value >> 56 & 1) << "the halves' colours, level " << level;
