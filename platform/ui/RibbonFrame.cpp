@@ -174,7 +174,10 @@ void RibbonFrame::GiveKeyboardBack(QWidget& hidden)
     // Set on a window not yet active, the focus waits for the window's activation.
     if (focus != nullptr)
         focus->setFocus(Qt::ActiveWindowFocusReason);
-    if (active != window)
+    // The window system may have handed the keyboard to the closed window after Qt last heard from it
+    // (a click on a palette asks for it as the palette closes), so the window asks for it back even
+    // where it still counts as active; only a popup never holds the window system's keyboard.
+    if (active != window || hidden.windowType() != Qt::Popup)
         window->activateWindow();
 }
 
