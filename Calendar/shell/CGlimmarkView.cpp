@@ -89,6 +89,9 @@ void CGlimmarkView::OnCreate()
     CanvasView = m_canvas.get();
     m_canvasWindow = new CCanvasWidget(*m_canvas, this);
     m_canvasWindow->setObjectName(QStringLiteral("Canvas"));
+    // The view takes no keys of its own: the focus it is given (a command sent to it, the frame giving
+    // the keyboard back after a dialog) is the page's, so that keys act on the page without a click.
+    setFocusProxy(m_canvasWindow);
     if (m_frame != nullptr)
         m_canvasWindow->MenuPopup().SetClipboardFormat("AlbumImage", m_frame->Application().AlbumImageFormat);
     CanvasHosts hosts = m_canvas->Hosts();

@@ -13,6 +13,8 @@
 #include <QShortcut>
 #include <QThread>
 
+#include <algorithm>
+
 RibbonFrame::RibbonFrame(QWidget* parent) : QMainWindow(parent)
 {
     m_router.SetTarget(CommandRouter::Frame, this);
@@ -117,9 +119,85 @@ void RibbonFrame::OnIdle()
     emit IdleUpdated();
 }
 
+namespace
+{
+// Windows that take the keyboard while they are up: modal dialogs, popups, and tool windows owned by
+// another window (palettes of a dialog).
+bool TakesKeyboardWhileUp(const QWidget& window)
+{
+    return window.isModal() || window.windowType() == Qt::Popup ||
+           (window.windowType() == Qt::Tool && window.parentWidget() != nullptr);
+}
+} // namespace
+
+void RibbonFrame::NoteKeyboardBefore(QWidget& shown)
+{
+    std::erase_if(m_keyboardBefore, [&](const KeyboardBefore& entry)
+                  { return entry.Shown == nullptr || entry.Shown == &shown; });
+    // A window that comes up while no window has the keyboard (the frame is still to get it back from
+    // the window before) belongs to the frame as well.
+    QWidget* active = QApplication::activeWindow();
+    if (active == nullptr)
+        active = this;
+    const bool overFrame =
+        active == this || std::any_of(m_keyboardBefore.begin(), m_keyboardBefore.end(),
+                                      [&](const KeyboardBefore& entry) { return entry.Shown == active; });
+    if (overFrame)
+        m_keyboardBefore.push_back({&shown, active, QApplication::focusWidget()});
+}
+
+void RibbonFrame::GiveKeyboardBack(QWidget& hidden)
+{
+    const auto entry = std::find_if(m_keyboardBefore.begin(), m_keyboardBefore.end(),
+                                    [&](const KeyboardBefore& e) { return e.Shown == &hidden; });
+    if (entry == m_keyboardBefore.end())
+        return;
+    const KeyboardBefore before = *entry;
+    m_keyboardBefore.erase(entry);
+
+    QWidget* window = before.Window;
+    if (window == nullptr || !window->isVisible())
+        return;
+    // A modal window or a popup still up keeps the keyboard; so does a window that has taken it since.
+    QWidget* modal = QApplication::activeModalWidget();
+    if ((modal != nullptr && modal != window) || QApplication::activePopupWidget() != nullptr)
+        return;
+    QWidget* active = QApplication::activeWindow();
+    if (active != nullptr && active != &hidden && active != window)
+        return;
+
+    QWidget* focus = before.Focus;
+    if (focus == nullptr || focus->window() != window || !focus->isVisible() || !focus->isEnabled())
+        focus = window->focusWidget();
+    if (window == this && (focus == nullptr || focus == this))
+        focus = centralWidget();
+    // Set on a window not yet active, the focus waits for the window's activation.
+    if (focus != nullptr)
+        focus->setFocus(Qt::ActiveWindowFocusReason);
+    // The window system may have handed the keyboard to the closed window after Qt last heard from it
+    // (a click on a palette asks for it as the palette closes), so the window asks for it back even
+    // where it still counts as active; only a popup never holds the window system's keyboard.
+    if (active != window || hidden.windowType() != Qt::Popup)
+        window->activateWindow();
+}
+
 bool RibbonFrame::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    // A spontaneous show or hide is the window system's (a window restored or minimised), not a window
+    // coming up or closing.
+    if ((type == QEvent::Show || type == QEvent::Hide) && !event->spontaneous() && watched->isWidgetType())
+    {
+        auto* window = static_cast<QWidget*>(watched);
+        if (window != this && window->isWindow() && TakesKeyboardWhileUp(*window))
+        {
+            if (type == QEvent::Show)
+                NoteKeyboardBefore(*window);
+            else
+                GiveKeyboardBack(*window);
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride &&
         type != QEvent::MouseButtonPress)
         return QMainWindow::eventFilter(watched, event);

@@ -9,6 +9,13 @@
 // accelerator, status bar) goes through ExecuteCommand, which refuses a disabled one. When the event
 // loop goes idle, and when a menu, gallery or the application button opens, the update rules of the
 // elements concerned run.
+//
+// The keyboard after a dialog: a modal dialog, a popup or an owned tool window shown over the frame
+// (or over such a window of the frame) takes the keyboard, and a window system hands it on as it likes
+// when the window closes (with no window manager, to no window at all). When it closes, the window it
+// came up over is made active again, and the keyboard goes back to the widget that had it then; where
+// that was no widget or the frame itself, it goes to the central widget (or to the widget the central
+// widget hands its focus to).
 
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/CommandTarget.h"
@@ -17,6 +24,8 @@
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QPointer>
+
+#include <vector>
 
 class RibbonBar;
 class RibbonElement;
@@ -73,6 +82,20 @@ protected:
 
 private:
     void OnIdle();
+    // A window shown over the frame: where the keyboard is as it comes up.
+    void NoteKeyboardBefore(QWidget& shown);
+    // The window has closed: the keyboard goes back where it was as the window came up, unless another
+    // window has taken it meanwhile.
+    void GiveKeyboardBack(QWidget& hidden);
+
+    // A window shown over the frame, the window it came up over and the widget that had the keyboard.
+    struct KeyboardBefore
+    {
+        QPointer<QWidget> Shown;
+        QPointer<QWidget> Window;
+        QPointer<QWidget> Focus;
+    };
+    std::vector<KeyboardBefore> m_keyboardBefore;
 
     CommandRouter m_router;
     RibbonBar* m_ribbon = nullptr;

@@ -2,7 +2,9 @@
 // The designer's application object started as the program starts it, with a test's own printer and a
 // view of the splash, and the global settings (the calendar parameters whole) put back afterwards.
 
+#include "Calendar/canvas/CCanvasWidget.h"
 #include "Calendar/pageobjects/CAlbumData.h"
+#include "Calendar/pageobjects/CShapeImage.h"
 #include "Calendar/settings/CEnvParam.h"
 #include "Calendar/settings/CFontstyle.h"
 #include "Calendar/shell/CGlimmarkApp.h"
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -250,6 +253,30 @@ protected:
         ar << 0;
         ar.Close();
         return path;
+    }
+    // A shape placed on the page with the shape tool, as a click places it: selected and in focus. The
+    // test keeps the current style (SavedStyle), whose shape and tool fields this writes.
+    CRendImage* PlaceShape()
+    {
+        theEnvParam.CurrentShapeId = CShapeImage::SHAPE_FIRST_PRESET;
+        m_canvas->ToolMode = TOOL_SHAPE;
+        const auto at = m_canvas->CanvasToClient(30.0f, 30.0f);
+        QTest::mouseClick(m_view->CanvasWindow()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(at.x, at.y));
+        CRendImage* shape = m_canvas->GetFocusElement();
+        EXPECT_NE(shape, nullptr);
+        return shape;
+    }
+    // The canvas's window as it shows now, the colour at a page point of the open page.
+    QColor OnScreen(PointF point)
+    {
+        const QImage image = m_view->CanvasWindow()->grab().toImage();
+        const auto p = m_canvas->CanvasToClient(point.X, point.Y);
+        return QColor(image.pixel(p.x, p.y));
+    }
+    static PointF Centre(const RectF& frame)
+    {
+        return PointF(frame.X + frame.Width / 2, frame.Y + frame.Height / 2);
     }
     // Settings are saved into the test's folder when the view closes.
     void UseProgramFolder() { theEnvParam.ProgramFolder = FromQString(m_dir.path()) + "/"; }

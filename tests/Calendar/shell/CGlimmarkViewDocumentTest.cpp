@@ -81,13 +81,6 @@ protected:
             m_boxes.Answer({IDNO});
         Execute(IDD_FILE_NEW);
     }
-    // The canvas's window as it shows now, the colour at a page point of the open page.
-    QColor OnScreen(PointF point)
-    {
-        const QImage image = m_view->CanvasWindow()->grab().toImage();
-        const auto p = m_canvas->CanvasToClient(point.X, point.Y);
-        return QColor(image.pixel(p.x, p.y));
-    }
     // The colour of the page bitmap (page objects at the zoom) at a page point.
     QColor InPageBitmap(PointF point)
     {
@@ -100,22 +93,6 @@ protected:
     // (WriteStartRecorder).
     void StartEditedAlbumRecordingExitStarts(const QString& album, const QString& started,
                                              const QString& installed);
-    // A shape placed on the page with the shape tool, as a click places it: selected and in focus.
-    CRendImage* PlaceShape()
-    {
-        theEnvParam.CurrentShapeId = CShapeImage::SHAPE_FIRST_PRESET;
-        m_canvas->ToolMode = TOOL_SHAPE;
-        const auto at = m_canvas->CanvasToClient(30.0f, 30.0f);
-        QTest::mouseClick(m_view->CanvasWindow()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(at.x, at.y));
-        CRendImage* shape = m_canvas->GetFocusElement();
-        EXPECT_NE(shape, nullptr);
-        return shape;
-    }
-    static PointF Centre(const RectF& frame)
-    {
-        return PointF(frame.X + frame.Width / 2, frame.Y + frame.Height / 2);
-    }
 
     QString m_album;
     PageObjectList m_albumObjects;

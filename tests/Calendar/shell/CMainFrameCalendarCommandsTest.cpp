@@ -21,6 +21,7 @@
 #include "platform/ui/RibbonComboBox.h"
 #include "platform/ui/RibbonGallery.h"
 #include "tests/Calendar/shell/AppTestSupport.h"
+#include "tests/Calendar/shell/ModalDialogSupport.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -96,32 +97,6 @@ private:
     UINT m_message;
     std::vector<std::pair<QObject*, const char*>> m_names;
 };
-
-// Runs code once a modal dialog is shown (it must close the dialog); the test then opens the dialog.
-void WhenModalOpens(std::function<void(QDialog*)> inside)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    auto deadline = std::make_shared<QDeadlineTimer>(10000);
-    QObject::connect(poll, &QTimer::timeout, poll,
-                     [poll, inside, deadline]
-                     {
-                         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-                         if (dialog == nullptr && !deadline->hasExpired())
-                             return;
-                         poll->stop();
-                         poll->deleteLater();
-                         ASSERT_NE(dialog, nullptr) << "no modal dialog opened";
-                         inside(dialog);
-                         // A dialog the code left open would hold the test in its loop.
-                         if (dialog->isVisible())
-                         {
-                             ADD_FAILURE() << "the dialog stayed open";
-                             dialog->reject();
-                         }
-                     });
-    poll->start();
-}
 
 class CalendarCommandsTest : public AppTest
 {

@@ -1,10 +1,15 @@
 #pragma once
 // Answers the designer's file dialogs from a script while it exists: a path confirms, an empty entry or
-// an exhausted script cancels. The printer and page set-up dialogs are answered by their functions, as a
-// user would fill them in; without one they are cancelled. Every dialog is recorded.
+// an exhausted script cancels. With ShowsWindow each dialog is also a window while it is answered. The
+// printer and page set-up dialogs are answered by their functions, as a user would fill them in; without one
+// they are cancelled. Every dialog is recorded.
 
 #include "platform/core/CString.h"
 #include "platform/ui/FileDialog.h"
+
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QTimer>
 
 #include <deque>
 #include <functional>
@@ -21,6 +26,8 @@ public:
     BOOL Run(FileDialogRequest& request) override
     {
         Requests.push_back(request);
+        if (ShowsWindow)
+            ShowWindowUntilActive(request.Title);
         if (Answers.empty())
             return FALSE;
         const CString answer = Answers.front();
@@ -41,6 +48,10 @@ public:
         return PageSetupDialog ? PageSetupDialog(printer) : FALSE;
     }
 
+    // Each dialog is a real window while it is answered, as the program's own file dialog is: without
+    // a parent, application-modal, answered once it has become the active window (with the keyboard)
+    // and closed, giving the keyboard up as it goes.
+    bool ShowsWindow = false;
     std::deque<CString> Answers;
     std::vector<FileDialogRequest> Requests;
     int PrinterDialogs = 0;
@@ -50,5 +61,21 @@ public:
     std::function<BOOL(QPrinter&)> PageSetupDialog;
 
 private:
+    static void ShowWindowUntilActive(const CString& title)
+    {
+        QDialog window;
+        window.setWindowTitle(ToQString(title));
+        const QDeadlineTimer deadline(10000);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &window,
+                         [&]
+                         {
+                             if (window.isActiveWindow() || deadline.hasExpired())
+                                 window.accept();
+                         });
+        poll.start(5);
+        window.exec();
+    }
+
     FileDialogHandler* m_previous;
 };

@@ -10,7 +10,9 @@
 
 #include <QActionGroup>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -368,4 +370,73 @@ TEST_F(RibbonTest, RibbonStateSurvivesRestart)
     QTest::mouseClick(Find<RibbonButton>(57635)->Button(), Qt::LeftButton);
     EXPECT_FALSE(Bar().PanelArea()->isVisible());
     Bar().AttachProfile(nullptr);
+}
+
+// A dialog, popup or palette over the frame takes the keyboard; when it closes, the window it came up
+// over is active again with the keyboard where it was: on the widget that had it, or, where the frame
+// itself had it, on the central widget (here handing its focus to the page). A dialog over a dialog
+// gives the keyboard back to that dialog, and so does a palette of a dialog that took the keyboard.
+TEST_F(RibbonTest, TheKeyboardGoesBackWhereItWasWhenAWindowOverTheFrameCloses)
+{
+    auto* central = new QWidget;
+    auto* page = new QLineEdit(central);
+    auto* box = new QLineEdit(central);
+    box->move(0, 40);
+    central->setFocusProxy(page);
+    Frame().setCentralWidget(central);
+    const auto activeWithFocus = [](QWidget& window, QWidget* focus)
+    {
+        return QTest::qWaitFor(
+            [&] { return QApplication::activeWindow() == &window && QApplication::focusWidget() == focus; });
+    };
+    // A window shown as the program shows its file dialog: without a parent, application-modal.
+    const auto showModal = [](QDialog& dialog)
+    {
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        return QTest::qWaitFor([&] { return dialog.isActiveWindow(); });
+    };
+
+    const struct
+    {
+        const char* What;
+        QWidget* Before;
+        QWidget* After;
+    } rows[] = {
+        {"the frame itself", &Frame(), page},
+        {"the page", page, page},
+        {"a box", box, box},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.What);
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Frame().isActiveWindow(); }));
+        row.Before->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), row.Before);
+
+        QDialog outer;
+        auto* field = new QLineEdit(&outer);
+        ASSERT_TRUE(showModal(outer));
+        field->setFocus();
+        {
+            QDialog inner;
+            ASSERT_TRUE(showModal(inner));
+            inner.hide();
+            EXPECT_TRUE(activeWithFocus(outer, field));
+        }
+        {
+            // A palette of the dialog, shown without taking the keyboard, until a click gives it the
+            // keyboard.
+            QWidget palette(&outer, Qt::Tool | Qt::FramelessWindowHint);
+            palette.setAttribute(Qt::WA_ShowWithoutActivating);
+            palette.show();
+            palette.activateWindow();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return palette.isActiveWindow(); }));
+            palette.hide();
+            EXPECT_TRUE(activeWithFocus(outer, field));
+        }
+        outer.hide();
+        EXPECT_TRUE(activeWithFocus(Frame(), row.After));
+    }
 }
