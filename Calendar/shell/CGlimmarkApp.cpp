@@ -24,12 +24,14 @@
 #include "platform/ui/RibbonBar.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowMessage.h"
+#include "shared/ProductLocks.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
@@ -49,6 +51,8 @@ constexpr UINT ID_FILE_SAVE = 57603;
 constexpr UINT ID_FILE_SAVE_AS = 57604;
 constexpr int RecentFileCount = 10;
 constexpr int HandOverRetryMs = 100;
+// How often a start that waits for the installer looks whether it has ended.
+constexpr int InstallerPollMs = 100;
 // How long the window may take to appear before the command line's file is opened into it.
 constexpr int FirstShowTimeoutMs = 1000;
 
@@ -189,25 +193,57 @@ QString CGlimmarkApp::ShellOpenSocketPath()
     return folder.IsEmpty() ? QString() : ToQString(folder) + QStringLiteral("Calendar.socket");
 }
 
+bool CGlimmarkApp::InstallerRuns()
+{
+    return SingleInstanceLock::IsHeld(InstallerLockName(DesignerProductCode));
+}
+
+bool CGlimmarkApp::HandOverOrTakeTheLock(SingleInstanceLock& lock, const CString& path)
+{
+    // A designer already running takes the path and opens it. One that holds the lock and does not listen
+    // (not yet, or no more as its exit is about to start a program) is waited for a few seconds, until it
+    // listens or gives the lock up; one that refuses the path leaves it to this start. The installer,
+    // which holds the lock while it asks and installs, is waited for until it ends.
+    if (HandOverPathOnceListening(
+            ShellOpenSocketPath(), path, [&lock] { return lock.TryLock(); }, &CGlimmarkApp::InstallerRuns))
+        return true;
+    // The designer may have ended meanwhile: this start then becomes the designer itself.
+    lock.TryLock();
+    return false;
+}
+
+bool CGlimmarkApp::TakeTheLockOnceTheInstallerEnds(SingleInstanceLock& lock)
+{
+    while (!lock.TryLock())
+    {
+        // A designer holds the lock: this start runs beside it, as it always has.
+        if (!InstallerRuns())
+            return false;
+        QEventLoop wait;
+        QTimer::singleShot(InstallerPollMs, &wait, &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    return true;
+}
+
 BOOL CGlimmarkApp::InitInstance(const QStringList& arguments)
 {
     const ShellCommand command = ParseShellCommand(arguments);
-    // A designer already running takes the path and opens it; this start ends. One that holds the lock and
-    // does not listen (not yet, or no more as its exit is about to start a program) is waited for a few
-    // seconds, until it listens or gives the lock up; one that refuses the path leaves it to this start.
-    m_instanceLock = std::make_unique<SingleInstanceLock>(CString("Calendar"));
+    // A start that finds the lock held hands its path to the designer and ends, or waits for the lock; the
+    // installer, which holds it while it installs, is always waited for.
+    m_instanceLock = std::make_unique<SingleInstanceLock>(CString(CalendarDesignerLock));
     bool firstInstance = m_instanceLock->TryLock();
     if (!firstInstance && command.Action == ShellCommand::FileOpen)
     {
-        if (HandOverPathOnceListening(ShellOpenSocketPath(), command.Path,
-                                      [this] { return m_instanceLock->TryLock(); }))
+        if (HandOverOrTakeTheLock(*m_instanceLock, command.Path))
         {
             m_handedOver = true;
             return FALSE;
         }
-        // The designer may have ended meanwhile: this start then becomes the designer itself.
-        firstInstance = m_instanceLock->TryLock();
+        firstInstance = m_instanceLock->IsLocked();
     }
+    else if (!firstInstance)
+        firstInstance = TakeTheLockOnceTheInstallerEnds(*m_instanceLock);
     // Listening starts before anything slow (the server read, the command line's document), so that a
     // second start finds the designer at once.
     if (firstInstance && command.Action != ShellCommand::FilePrint)
@@ -506,10 +542,10 @@ std::deque<CString> CGlimmarkApp::TakeLastHandOvers()
     return std::exchange(m_handedPaths, {});
 }
 
-bool CGlimmarkApp::HoldsTheLock()
+bool CGlimmarkApp::TakeTheLock()
 {
     if (!m_instanceLock)
-        m_instanceLock = std::make_unique<SingleInstanceLock>(CString("Calendar"));
+        m_instanceLock = std::make_unique<SingleInstanceLock>(CString(CalendarDesignerLock));
     return m_instanceLock->TryLock();
 }
 
@@ -604,9 +640,16 @@ int CGlimmarkApp::ExitInstance()
     }
     // A designer started beside the one that holds the lock (without a path, or with one that could not be
     // handed over) leaves the installer to that one's exit.
-    if (!HoldsTheLock())
+    if (!TakeTheLock())
         return 0;
-    GiveUpTheLock();
-    StartInstallerAtExit(&TheInstallerPackDownload(), theEnvParam);
+    // The installer takes the lock in its turn before it asks; a start that takes it first (one that
+    // waited for it) is the designer, and the installer then leaves the update waiting.
+    StartInstaller();
     return 0;
+}
+
+BOOL CGlimmarkApp::StartInstaller()
+{
+    GiveUpTheLock();
+    return StartInstallerAtExit(&TheInstallerPackDownload(), theEnvParam);
 }

@@ -287,12 +287,13 @@ HandOverResult HandOverPath(const QString& socketPath, const CString& path)
 }
 
 bool HandOverPathOnceListening(const QString& socketPath, const CString& path,
-                               const std::function<bool()>& stopWaiting)
+                               const std::function<bool()>& stopWaiting,
+                               const std::function<bool()>& keepWaiting)
 {
     // Without the private folder there is no socket to wait for.
     if (socketPath.isEmpty())
         return false;
-    const QDeadlineTimer deadline(ListenerWaitMs);
+    QDeadlineTimer deadline(ListenerWaitMs);
     for (;;)
     {
         // A designer that ends cuts off a sender whose path has not arrived whole: the path was not
@@ -300,7 +301,11 @@ bool HandOverPathOnceListening(const QString& socketPath, const CString& path,
         const HandOverResult result = HandOverPath(socketPath, path);
         if (result == HandOverResult::Taken || result == HandOverResult::Refused)
             return result == HandOverResult::Taken;
-        if (deadline.hasExpired() || (stopWaiting && stopWaiting()))
+        if (stopWaiting && stopWaiting())
+            return false;
+        if (keepWaiting && keepWaiting())
+            deadline.setRemainingTime(ListenerWaitMs);
+        else if (deadline.hasExpired())
             return false;
         QEventLoop wait;
         QTimer::singleShot(ListenerPollMs, &wait, &QEventLoop::quit);

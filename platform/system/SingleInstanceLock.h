@@ -18,6 +18,10 @@ public:
     void Unlock();
     bool IsLocked() const { return m_fd >= 0; }
 
+    // True while the lock of that name is held, by another process or by an object of this one. The lock
+    // is probed with a shared lock given back at once: a TryLock at that very moment is refused.
+    static bool IsHeld(const CString& name);
+
 private:
     CString m_name;
     int m_fd = -1;
