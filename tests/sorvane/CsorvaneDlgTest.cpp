@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QTimer>
 
 #include <atomic>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -397,5 +399,106 @@ TEST_F(SorvaneTest, SecondInstallerOfTheSameProductEndsAtOnce)
     m_boxes.Answer({IDYES});
     EXPECT_EQ(Run("3,2026-12-01"), IDOK);
     EXPECT_TRUE(Installed(Products[2]));
+}
+
+// The designer's lock held by another process, as a running designer holds it: the installer, in this
+// process and as the program, asks nothing and installs nothing, and the update stays waiting for the
+// designer's exit. The other products' installers are not held up.
+TEST_F(SorvaneTest, ARunningDesignerLeavesTheUpdateWaiting)
+{
+    const QString lockFile = m_env->TempFolder() + QStringLiteral(u"/Calendar.lock");
+    QProcess designer;
+    designer.start(QStringLiteral(u"flock"), {QStringLiteral(u"-n"), lockFile, QStringLiteral(u"-c"),
+                                              QStringLiteral(u"echo held; exec cat")});
+    ASSERT_TRUE(designer.waitForReadyRead(10000));
+    ASSERT_EQ(designer.readAllStandardOutput(), QByteArray("held\n"));
+    ASSERT_TRUE(SingleInstanceLock::IsHeld("Calendar"));
+
+    const struct
+    {
+        const char* What;
+        bool Program;
+    } rows[] = {
+        {"the installer in this process", false},
+        {"the installer program", true},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.What);
+        SetRegistryValue(Calendar().RecordKey, "UPDATED", "1");
+        m_boxes.Clear();
+        m_boxes.Answer({IDYES});
+        if (row.Program)
+        {
+            QProcess installer;
+            installer.setProcessChannelMode(QProcess::ForwardedChannels);
+            installer.start(QStringLiteral(SORVANE_PROGRAM), {QStringLiteral(u"10,2026-12-01")});
+            ASSERT_TRUE(installer.waitForFinished(10000));
+            EXPECT_EQ(installer.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(installer.exitCode(), 0);
+        }
+        else
+            EXPECT_EQ(Run("10,2026-12-01"), IDOK);
+        EXPECT_TRUE(m_boxes.Texts().empty());
+        EXPECT_FALSE(Installed(Calendar()));
+        EXPECT_EQ(RegistryValue(Calendar().RecordKey, "UPDATED"), "1");
+        EXPECT_EQ(RegistryValue(Calendar().RecordKey, "UPDATEDATE"), std::nullopt);
+        EXPECT_TRUE(QFileInfo::exists(PackPath(Calendar())));
+        // The leftover files are cleaned all the same.
+        EXPECT_TRUE(Cleaned());
+        // The designer's lock is still the designer's.
+        EXPECT_TRUE(SingleInstanceLock::IsHeld("Calendar"));
+    }
+
+    m_boxes.Clear();
+    m_boxes.Answer({IDYES});
+    EXPECT_EQ(Run("3,2026-12-01"), IDOK);
+    EXPECT_TRUE(Installed(Products[2]));
+
+    designer.closeWriteChannel();
+    ASSERT_TRUE(designer.waitForFinished(10000));
+}
+
+// A message box that looks at the designer's lock as it is shown.
+class LockWatchingBox : public RecordingMessageBox
+{
+public:
+    int Show(const CString& text, const CString& caption, UINT type) override
+    {
+        HeldAtQuestion = SingleInstanceLock::IsHeld("Calendar");
+        return RecordingMessageBox::Show(text, caption, type);
+    }
+    bool HeldAtQuestion = false;
+};
+
+// With no designer running, the installer takes the designer's lock before it asks and holds it until
+// the install has ended, so that no designer starts meanwhile: a designer's own attempt is refused while
+// the pack is unpacked. Afterwards the lock is free, whatever the answer.
+TEST_F(SorvaneTest, TheDesignersLockIsHeldFromTheQuestionToTheEndOfTheInstall)
+{
+    for (int answer : {IDYES, IDNO})
+    {
+        SCOPED_TRACE(answer);
+        Reset();
+        LockWatchingBox box;
+        box.Answer({answer});
+        CsorvaneDlg dialog("10,2026-12-01");
+        std::vector<bool> refusedToADesigner;
+        dialog.SetInstallWait(
+            [&]
+            {
+                SingleInstanceLock designer("Calendar");
+                refusedToADesigner.push_back(!designer.TryLock());
+            });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(box.Texts(), std::vector<CString>{Question});
+        EXPECT_TRUE(box.HeldAtQuestion);
+        EXPECT_EQ(refusedToADesigner, std::vector<bool>(answer == IDYES ? 2 : 0, true));
+        EXPECT_EQ(Installed(Calendar()), answer == IDYES);
+        EXPECT_EQ(RegistryValue(Calendar().RecordKey, "UPDATED"), answer == IDYES ? "0" : "1");
+        EXPECT_FALSE(SingleInstanceLock::IsHeld("Calendar"));
+        SingleInstanceLock designer("Calendar");
+        EXPECT_TRUE(designer.TryLock());
+    }
 }
 } // namespace
