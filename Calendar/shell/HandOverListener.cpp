@@ -24,8 +24,7 @@ constexpr int ConnectTimeoutMs = 3000;
 constexpr int AnswerTimeoutMs = 10000;
 // How long a connection accepted before the designer ends may still take to send its path.
 constexpr int LastPathTimeoutMs = 1000;
-// How long a start waits for a designer that holds the lock to listen, and how often it looks.
-constexpr int ListenerWaitMs = 5000;
+// How often a start that waits for a designer to listen looks.
 constexpr int ListenerPollMs = 100;
 // The longest path a frame may carry, in bytes; a longer one is refused before it is read.
 constexpr qsizetype LongestPath = 8192;

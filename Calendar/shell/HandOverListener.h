@@ -77,6 +77,9 @@ enum class HandOverResult
     NotTaken    // connected, but no answer came (the connection was cut or timed out)
 };
 
+// How long a start waits for a designer that holds the lock to listen.
+inline constexpr int ListenerWaitMs = 5000;
+
 // One attempt to hand the path over.
 HandOverResult HandOverPath(const QString& socketPath, const CString& path);
 
