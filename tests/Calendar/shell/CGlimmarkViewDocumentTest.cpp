@@ -857,7 +857,8 @@ QString WriteInstallerStandIn(const QString& script, const QString& record, cons
 // nothing. Between the lock given up and the installer's start it is the designer at once, with its
 // file, and the installer installs nothing. While the installer holds the lock it waits past the few
 // seconds it gives a designer to listen, and becomes the designer with its file once the installer has
-// ended. The installer (the program itself where it does not ask) never installs beside a designer.
+// ended; so does a start without a path. The installer (the program itself where it does not ask) never
+// installs beside a designer.
 TEST_F(ViewDocumentTest, AStartAtAnyMomentOfTheExitIsTheOneDesignerAndNoInstallRunsBesideIt)
 {
     enum class Moment
@@ -871,11 +872,14 @@ TEST_F(ViewDocumentTest, AStartAtAnyMomentOfTheExitIsTheOneDesignerAndNoInstallR
     {
         const char* What;
         Moment When;
+        bool WithPath = true;
     } rows[] = {
         {"before the settings are written: handed over", Moment::BeforeTheSettings},
         {"the socket gone, the lock held: waits for the lock", Moment::SocketGoneLockHeld},
         {"the lock given up, the installer starting: the designer at once", Moment::InstallerStarting},
         {"the installer installing: waits until it has ended", Moment::InstallerInstalling},
+        {"the installer installing, a start without a path: waits as well", Moment::InstallerInstalling,
+         false},
     };
     int number = 0;
     for (const auto& row : rows)
@@ -883,6 +887,7 @@ TEST_F(ViewDocumentTest, AStartAtAnyMomentOfTheExitIsTheOneDesignerAndNoInstallR
         SCOPED_TRACE(row.What);
         const QString album = CopyOfAlbum(u"exiting%1.cal"_s.arg(++number));
         const QString path = MakeCalFile(u"started during the exit %1.cal"_s.arg(number));
+        const QStringList arguments = row.WithPath ? QStringList{path} : QStringList{};
         const QString started = m_dir.filePath(u"designer%1.txt"_s.arg(number));
         const QString installerRecord = m_dir.filePath(u"installer%1.txt"_s.arg(number));
         ASSERT_NO_FATAL_FAILURE(StartEditedAlbumRecordingExitStarts(album, started, installerRecord));
@@ -949,7 +954,7 @@ TEST_F(ViewDocumentTest, AStartAtAnyMomentOfTheExitIsTheOneDesignerAndNoInstallR
         if (row.When == Moment::InstallerStarting)
         {
             // The installer has been started and has not come to take the lock yet.
-            ASSERT_TRUE(start.InitInstance({path}));
+            ASSERT_TRUE(start.InitInstance(arguments));
             gate.Unlock();
             ASSERT_TRUE(WaitFor([&] { return ReadRecord(installerRecord) == "ended 0\n"; }));
             EXPECT_FALSE(update.Installed());
@@ -972,14 +977,17 @@ TEST_F(ViewDocumentTest, AStartAtAnyMomentOfTheExitIsTheOneDesignerAndNoInstallR
                                  gate.Unlock();
                              });
             installerEnds.start(20);
-            ASSERT_TRUE(start.InitInstance({path}));
+            ASSERT_TRUE(start.InitInstance(arguments));
             EXPECT_GT(waited.elapsed(), ListenerWaitMs + 500);
             // It became the designer only once the installer had ended.
             EXPECT_EQ(ReadRecord(installerRecord), "installing\ninstalled\n");
         }
         ASSERT_NE(start.MainFrame(), nullptr);
         EXPECT_TRUE(start.MainFrame()->isVisible());
-        EXPECT_EQ(start.Document()->GetPathName(), FromQString(path));
+        if (row.WithPath)
+        {
+            EXPECT_EQ(start.Document()->GetPathName(), FromQString(path));
+        }
         EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{"文件已修改，是否保存?"});
     }
 }
