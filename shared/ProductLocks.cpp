@@ -1,5 +1,10 @@
 #include "ProductLocks.h"
 
+CString DesignersBesideLockName(const CString& designerLock)
+{
+    return designerLock + "-beside";
+}
+
 CString InstallerLockName(int productCode)
 {
     CString name;

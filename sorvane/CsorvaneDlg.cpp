@@ -200,8 +200,10 @@ bool CsorvaneDlg::TakeDesignerLock()
 {
     if (m_product->DesignerLock == nullptr)
         return true;
+    // The designer that takes handed paths, and every designer started beside it.
     m_designerLock = std::make_unique<SingleInstanceLock>(CString(m_product->DesignerLock));
-    return m_designerLock->TryLock();
+    m_besideLock = std::make_unique<SingleInstanceLock>(DesignersBesideLockName(m_product->DesignerLock));
+    return m_designerLock->TryLock() && m_besideLock->TryLock();
 }
 
 void CsorvaneDlg::InstallThreadProc()
@@ -243,6 +245,7 @@ void CsorvaneDlg::EndDialog(int result)
 {
     // No install thread runs any more: a designer may start.
     m_designerLock.reset();
+    m_besideLock.reset();
     m_ended = true;
     m_result = result;
     if (isVisible())

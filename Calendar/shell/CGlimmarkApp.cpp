@@ -212,12 +212,14 @@ bool CGlimmarkApp::HandOverOrTakeTheLock(SingleInstanceLock& lock, const CString
     return false;
 }
 
-bool CGlimmarkApp::TakeTheLockOnceTheInstallerEnds(SingleInstanceLock& lock)
+bool CGlimmarkApp::TakeALockOnceTheInstallerEnds(SingleInstanceLock& lock, SingleInstanceLock& besideLock)
 {
     while (!lock.TryLock())
     {
-        // A designer holds the lock: this start runs beside it, as it always has.
-        if (!InstallerRuns())
+        // A designer holds the lock: this start runs beside it, as it always has. The installer takes the
+        // lock of the designers beside before it asks; one that has taken it meanwhile is waited for. A
+        // lock that cannot be made at all keeps nobody waiting.
+        if (!InstallerRuns() && (besideLock.TryLockShared() || !InstallerRuns()))
             return false;
         QEventLoop wait;
         QTimer::singleShot(InstallerPollMs, &wait, &QEventLoop::quit);
@@ -232,6 +234,7 @@ BOOL CGlimmarkApp::InitInstance(const QStringList& arguments)
     // A start that finds the lock held hands its path to the designer and ends, or waits for the lock; the
     // installer, which holds it while it installs, is always waited for.
     m_instanceLock = std::make_unique<SingleInstanceLock>(CString(CalendarDesignerLock));
+    m_besideLock = std::make_unique<SingleInstanceLock>(DesignersBesideLockName(CalendarDesignerLock));
     bool firstInstance = m_instanceLock->TryLock();
     if (!firstInstance && command.Action == ShellCommand::FileOpen)
     {
@@ -242,8 +245,8 @@ BOOL CGlimmarkApp::InitInstance(const QStringList& arguments)
         }
         firstInstance = m_instanceLock->IsLocked();
     }
-    else if (!firstInstance)
-        firstInstance = TakeTheLockOnceTheInstallerEnds(*m_instanceLock);
+    if (!firstInstance)
+        firstInstance = TakeALockOnceTheInstallerEnds(*m_instanceLock, *m_besideLock);
     // Listening starts before anything slow (the server read, the command line's document), so that a
     // second start finds the designer at once.
     if (firstInstance && command.Action != ShellCommand::FilePrint)
@@ -553,6 +556,8 @@ void CGlimmarkApp::GiveUpTheLock()
 {
     if (m_instanceLock)
         m_instanceLock->Unlock();
+    if (m_besideLock)
+        m_besideLock->Unlock();
 }
 
 void CGlimmarkApp::StartDesignerForHandedPaths(const std::deque<CString>& paths)

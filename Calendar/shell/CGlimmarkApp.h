@@ -101,9 +101,11 @@ public:
     // when the path was taken; false when this start is to open the path itself, with the lock when it
     // could take it.
     static bool HandOverOrTakeTheLock(SingleInstanceLock& lock, const CString& path);
-    // A start without a path that finds the designer's lock held waits while the installer runs. True
-    // when it has taken the lock.
-    static bool TakeTheLockOnceTheInstallerEnds(SingleInstanceLock& lock);
+    // A start that finds the designer's lock held and is to open no path or its path itself: it waits
+    // while the installer runs, and takes the designer's lock once it comes free. Otherwise it runs beside
+    // the designer holding it and takes the lock of the designers beside (besideLock), shared, which keeps
+    // the installer from installing under it. True when it has taken the designer's lock.
+    static bool TakeALockOnceTheInstallerEnds(SingleInstanceLock& lock, SingleInstanceLock& besideLock);
 
 protected:
     // While the splash shows: the server's update row read and the start counted (ServerAccess.h).
@@ -137,7 +139,8 @@ private:
     std::deque<CString> TakeLastHandOvers();
     // Takes the lock when it is free (or keeps it): true when this designer holds it now.
     bool TakeTheLock();
-    // Just before a program is started at the exit, so that the program or a later start takes it.
+    // Just before a program is started at the exit, so that the program or a later start takes it. A
+    // designer beside gives up the lock of the designers beside as well.
     void GiveUpTheLock();
     // One designer for all the paths: the first on its command line, the others handed to it once it
     // listens. The lock is given up first.
@@ -154,6 +157,8 @@ private:
     CGlimmarkView* m_view = nullptr;
     QWidget* m_splash = nullptr;
     std::unique_ptr<SingleInstanceLock> m_instanceLock;
+    // Held, shared, by a designer that runs beside the one holding m_instanceLock's lock.
+    std::unique_ptr<SingleInstanceLock> m_besideLock;
     bool m_handedOver = false;
     HandOverListener* m_listener = nullptr;
     std::deque<CString> m_handedPaths;

@@ -25,6 +25,16 @@ SingleInstanceLock::~SingleInstanceLock()
 
 bool SingleInstanceLock::TryLock()
 {
+    return Take(LOCK_EX);
+}
+
+bool SingleInstanceLock::TryLockShared()
+{
+    return Take(LOCK_SH);
+}
+
+bool SingleInstanceLock::Take(int operation)
+{
     if (m_fd >= 0)
         return true;
     const CString path = LockFilePath(m_name);
@@ -35,7 +45,7 @@ bool SingleInstanceLock::TryLock()
     if (fd < 0)
         return false;
     // The lock belongs to this open file: a second object in the same process is refused as well.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    if (::flock(fd, operation | LOCK_NB) != 0)
     {
         ::close(fd);
         return false;

@@ -15,6 +15,9 @@ public:
     // True when this object now holds the lock (or held it already); false while another holds it or
     // when the lock file cannot be made.
     bool TryLock();
+    // The same lock taken shared: any number of objects may hold it so at once, and TryLock is refused to
+    // all others while one does. False while another holds it with TryLock.
+    bool TryLockShared();
     void Unlock();
     bool IsLocked() const { return m_fd >= 0; }
 
@@ -23,6 +26,8 @@ public:
     static bool IsHeld(const CString& name);
 
 private:
+    bool Take(int operation);
+
     CString m_name;
     int m_fd = -1;
 };
