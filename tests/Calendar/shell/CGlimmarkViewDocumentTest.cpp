@@ -992,6 +992,32 @@ TEST_F(ViewDocumentTest, AStartAtAnyMomentOfTheExitIsTheOneDesignerAndNoInstallR
     }
 }
 
+// A designer started without a path while another holds the lock runs beside it. The exit of the one
+// holding the lock starts the installer (the program), which installs nothing while the designer beside
+// runs and leaves the update waiting.
+TEST_F(ViewDocumentTest, ADesignerBesideKeepsTheInstallerFromInstalling)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDesigner({m_album}));
+    // The product folder is the program folder, as the designer beside reads it from the registry.
+    WaitingUpdate update(m_dir.path());
+    const QString installerRecord = m_dir.filePath(u"installer.txt"_s);
+    // The gate is open: the installer starts at once.
+    WriteGatedInstaller(m_dir.filePath(u"sorvane"_s), installerRecord,
+                        "installer-gate-" + FromQString(QFileInfo(m_dir.path()).fileName()));
+    TestApplication beside;
+    ASSERT_TRUE(beside.InitInstance({}));
+    ASSERT_NE(beside.MainFrame(), nullptr);
+    EXPECT_TRUE(beside.MainFrame()->isVisible());
+
+    ASSERT_TRUE(m_frame->close());
+    m_app->ExitInstance();
+    ASSERT_TRUE(WaitFor([&] { return ReadRecord(installerRecord) == "ended 0\n"; }));
+    EXPECT_FALSE(update.Installed());
+    EXPECT_EQ(update.Waiting(), CString("1"));
+    EXPECT_TRUE(m_boxes.Texts().empty());
+    EXPECT_TRUE(beside.MainFrame()->isVisible());
+}
+
 // A designer that cannot be started is named in a message, for each path it was to open.
 TEST_F(ViewDocumentTest, ADesignerThatCannotBeStartedAtTheExitNamesThePath)
 {
