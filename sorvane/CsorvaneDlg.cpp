@@ -152,8 +152,8 @@ BOOL CsorvaneDlg::OnInitDialog()
 
     // One installer per product at a time: a second one started meanwhile (by the designer and the
     // updater both) ends at once and leaves the work to the first.
-    m_productLock = std::make_unique<SingleInstanceLock>(InstallerLockName(ProductCode));
-    if (!m_productLock->TryLock())
+    m_installerLock = std::make_unique<SingleInstanceLock>(InstallerLockName(ProductCode));
+    if (!m_installerLock->TryLock())
     {
         EndDialog(IDOK);
         return TRUE;
@@ -180,7 +180,7 @@ BOOL CsorvaneDlg::OnInitDialog()
         WriteRegString("0", m_product->RecordKey, "UPDATED");
         EndDialog(IDOK);
     }
-    else if (!TakeDesignerLock())
+    else if (!TakeDesignersLocks())
     {
         // A designer runs: its program is not replaced under it. The update stays waiting, and the
         // designer's exit starts the installer again.
@@ -196,7 +196,7 @@ BOOL CsorvaneDlg::OnInitDialog()
     return TRUE;
 }
 
-bool CsorvaneDlg::TakeDesignerLock()
+bool CsorvaneDlg::TakeDesignersLocks()
 {
     if (m_product->DesignerLock == nullptr)
         return true;

@@ -80,7 +80,7 @@ private:
     void InstallThreadProc();
     // Takes the locks of the product's designers, for as long as the dialog runs. False while a designer
     // runs.
-    bool TakeDesignerLock();
+    bool TakeDesignersLocks();
 
     const Product* m_product = nullptr;
     std::thread InstallThread;
@@ -89,7 +89,7 @@ private:
     int m_result = 0;
     std::function<void()> m_installWait = []
     { std::this_thread::sleep_for(std::chrono::milliseconds(1000)); };
-    std::unique_ptr<SingleInstanceLock> m_productLock;
+    std::unique_ptr<SingleInstanceLock> m_installerLock;
     std::unique_ptr<SingleInstanceLock> m_designerLock;
     std::unique_ptr<SingleInstanceLock> m_besideLock;
     QIcon Icon;

@@ -286,7 +286,7 @@ BOOL CGlimmarkApp::InitInstance(const QStringList& arguments)
     m_frame->setAcceptDrops(true);
     // What was handed over meanwhile opens from the event loop, after the command line's document.
     m_commandLineDone = true;
-    QMetaObject::invokeMethod(this, &CGlimmarkApp::TakeHandedPaths, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &CGlimmarkApp::TakeAndOpenHandedPaths, Qt::QueuedConnection);
     return TRUE;
 }
 
@@ -517,7 +517,7 @@ void CGlimmarkApp::ListenForShellOpen()
         return;
     }
     m_listener = listener;
-    connect(m_listener, &HandOverListener::PathQueued, this, &CGlimmarkApp::TakeHandedPaths,
+    connect(m_listener, &HandOverListener::PathQueued, this, &CGlimmarkApp::TakeAndOpenHandedPaths,
             Qt::QueuedConnection);
     m_handOverRetry = new QTimer(this);
     m_handOverRetry->setObjectName(QStringLiteral("HandOverRetry"));
@@ -533,14 +533,14 @@ void CGlimmarkApp::StopOpeningHandedPaths()
         m_handOverRetry->stop();
 }
 
-std::deque<CString> CGlimmarkApp::TakeLastHandOvers()
+std::deque<CString> CGlimmarkApp::StopListeningAndTakeLastPaths()
 {
     // The socket goes before the lock, so that it never removes the socket of a designer started after
     // this one. Starts already connected are still answered.
     if (m_listener)
     {
         m_listener->Finish();
-        TakeHandedPaths();
+        TakeAndOpenHandedPaths();
     }
     return std::exchange(m_handedPaths, {});
 }
@@ -585,7 +585,7 @@ CString CGlimmarkApp::DesignerProgramFile()
     return FromQString(QCoreApplication::applicationFilePath());
 }
 
-void CGlimmarkApp::TakeHandedPaths()
+void CGlimmarkApp::TakeAndOpenHandedPaths()
 {
     if (m_listener)
     {
@@ -638,7 +638,7 @@ int CGlimmarkApp::ExitInstance()
     TheInstallerPackDownload().Finish();
     // Paths handed over while the designer closed go to a new designer. The installer could replace the
     // program's files under it: it waits for a later exit, which starts it as usual.
-    if (const std::deque<CString> paths = TakeLastHandOvers(); !paths.empty())
+    if (const std::deque<CString> paths = StopListeningAndTakeLastPaths(); !paths.empty())
     {
         StartDesignerForHandedPaths(paths);
         return 0;

@@ -136,7 +136,7 @@ private:
     void StopOpeningHandedPaths();
     // At the exit: the socket goes (the lock stays) and every path handed over and not opened is taken,
     // oldest first.
-    std::deque<CString> TakeLastHandOvers();
+    std::deque<CString> StopListeningAndTakeLastPaths();
     // Takes the lock when it is free (or keeps it): true when this designer holds it now.
     bool TakeTheLock();
     // Just before a program is started at the exit, so that the program or a later start takes it. A
@@ -146,7 +146,7 @@ private:
     // listens. The lock is given up first.
     void StartDesignerForHandedPaths(const std::deque<CString>& paths);
     // Moves the listener's paths to the paths waiting to be opened and opens them.
-    void TakeHandedPaths();
+    void TakeAndOpenHandedPaths();
     void OpenHandedPaths();
     void OnOpenRecentFile(UINT id);
 
