@@ -8,6 +8,7 @@
 #include "platform/system/RegistryKey.h"
 #include "platform/system/SingleInstanceLock.h"
 #include "shared/CommandLineCode.h"
+#include "shared/ProductLocks.h"
 #include "shared/UpdatePack.h"
 
 #include <QCloseEvent>
@@ -28,11 +29,11 @@ namespace
 // The installer's products. Product 7's pack has the name the updater downloads it under
 // ("OVupdatepack.pak"), so that the installer finds it.
 const CsorvaneDlg::Product Products[] = {
-    {1, "Harvelo\\path", "VelmoSoftware\\HarveloRecord", "updatepack.pak"},
-    {2, "VelmoGlimmark\\path", "VelmoSoftware\\GlimmarkRecord", "GKupdatepack.pak"},
-    {3, "Quennel\\path", "VelmoSoftware\\QuennelRecord", "QLupdatepack.pak"},
-    {7, "Ostriva\\path", "VelmoSoftware\\OstrivaRecord", "OVupdatepack.pak"},
-    {10, "VelmoCalendar\\path", "VelmoSoftware\\CalendarRecord", "CAupdatepack.pak"},
+    {1, "Harvelo\\path", "VelmoSoftware\\HarveloRecord", "updatepack.pak", nullptr},
+    {2, "VelmoGlimmark\\path", "VelmoSoftware\\GlimmarkRecord", "GKupdatepack.pak", nullptr},
+    {3, "Quennel\\path", "VelmoSoftware\\QuennelRecord", "QLupdatepack.pak", nullptr},
+    {7, "Ostriva\\path", "VelmoSoftware\\OstrivaRecord", "OVupdatepack.pak", nullptr},
+    {10, "VelmoCalendar\\path", "VelmoSoftware\\CalendarRecord", "CAupdatepack.pak", CalendarDesignerLock},
 };
 
 // The program's icon: a box with an arrow into it.
@@ -151,10 +152,8 @@ BOOL CsorvaneDlg::OnInitDialog()
 
     // One installer per product at a time: a second one started meanwhile (by the designer and the
     // updater both) ends at once and leaves the work to the first.
-    CString lockName;
-    lockName.Format("sorvane-%d", ProductCode);
-    m_productLock = std::make_unique<SingleInstanceLock>(lockName);
-    if (!m_productLock->TryLock())
+    m_installerLock = std::make_unique<SingleInstanceLock>(InstallerLockName(ProductCode));
+    if (!m_installerLock->TryLock())
     {
         EndDialog(IDOK);
         return TRUE;
@@ -181,6 +180,12 @@ BOOL CsorvaneDlg::OnInitDialog()
         WriteRegString("0", m_product->RecordKey, "UPDATED");
         EndDialog(IDOK);
     }
+    else if (!TakeDesignersLocks())
+    {
+        // A designer runs: its program is not replaced under it. The update stays waiting, and the
+        // designer's exit starts the installer again.
+        EndDialog(IDOK);
+    }
     else if (ShowMessageBox("系统已经为您准备了升级文件，是否安装?", "系统升级提示", MB_YESNO) == IDYES)
     {
         m_installing = true;
@@ -189,6 +194,16 @@ BOOL CsorvaneDlg::OnInitDialog()
     else
         EndDialog(IDOK);
     return TRUE;
+}
+
+bool CsorvaneDlg::TakeDesignersLocks()
+{
+    if (m_product->DesignerLock == nullptr)
+        return true;
+    // The designer that takes handed paths, and every designer started beside it.
+    m_designerLock = std::make_unique<SingleInstanceLock>(CString(m_product->DesignerLock));
+    m_besideLock = std::make_unique<SingleInstanceLock>(DesignersBesideLockName(m_product->DesignerLock));
+    return m_designerLock->TryLock() && m_besideLock->TryLock();
 }
 
 void CsorvaneDlg::InstallThreadProc()
@@ -228,6 +243,9 @@ void CsorvaneDlg::OnInstallFinished()
 
 void CsorvaneDlg::EndDialog(int result)
 {
+    // No install thread runs any more: a designer may start.
+    m_designerLock.reset();
+    m_besideLock.reset();
     m_ended = true;
     m_result = result;
     if (isVisible())

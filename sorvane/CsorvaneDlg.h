@@ -1,9 +1,12 @@
 #pragma once
 // The installer's dialog. Before it is shown it checks the command line (the product code, "," and the
 // update date), cleans the designer's temporary-file list and, when the product's record says that an
-// update is waiting, asks the user; on Yes it shows the small "installing" window while the install
-// thread unpacks the product's update pack into the product folder and records the result. While the
-// thread runs, the window cannot be closed; the thread ends it when it is done.
+// update is waiting, takes the designers' locks and asks the user; on Yes it shows the small "installing"
+// window while the install thread unpacks the product's update pack into the product folder and records
+// the result. While the thread runs, the window cannot be closed; the thread ends it when it is done. The
+// designers' locks (ProductLocks.h) are held from the question to the end, so that no designer starts
+// meanwhile; while a designer runs, nothing is asked or installed and the update stays waiting for the
+// designer's exit.
 
 #include "platform/core/CString.h"
 #include "platform/core/WinTypes.h"
@@ -29,6 +32,9 @@ public:
         const char* PathKey;   // holds "PATH", the product folder
         const char* RecordKey; // holds "UPDATED" and "UPDATEDATE"
         const char* PackName;  // the main update pack in the temporary folder
+        // The lock the product's designer holds while it runs (ProductLocks.h; designers beside it hold
+        // the lock named after it); nullptr for a product whose programs are not known here.
+        const char* DesignerLock;
     };
     // The product of a code, or nullptr for a code the installer does not know.
     static const Product* FindProduct(int code);
@@ -72,6 +78,9 @@ private:
     void EndDialog(int result);
     // The installation; runs on InstallThread and touches no widget.
     void InstallThreadProc();
+    // Takes the locks of the product's designers, for as long as the dialog runs. False while a designer
+    // runs.
+    bool TakeDesignersLocks();
 
     const Product* m_product = nullptr;
     std::thread InstallThread;
@@ -80,6 +89,8 @@ private:
     int m_result = 0;
     std::function<void()> m_installWait = []
     { std::this_thread::sleep_for(std::chrono::milliseconds(1000)); };
-    std::unique_ptr<SingleInstanceLock> m_productLock;
+    std::unique_ptr<SingleInstanceLock> m_installerLock;
+    std::unique_ptr<SingleInstanceLock> m_designerLock;
+    std::unique_ptr<SingleInstanceLock> m_besideLock;
     QIcon Icon;
 };

@@ -24,12 +24,14 @@
 #include "platform/ui/RibbonBar.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowMessage.h"
+#include "shared/ProductLocks.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
@@ -49,6 +51,8 @@ constexpr UINT ID_FILE_SAVE = 57603;
 constexpr UINT ID_FILE_SAVE_AS = 57604;
 constexpr int RecentFileCount = 10;
 constexpr int HandOverRetryMs = 100;
+// How often a start that waits for the installer looks whether it has ended.
+constexpr int InstallerPollMs = 100;
 // How long the window may take to appear before the command line's file is opened into it.
 constexpr int FirstShowTimeoutMs = 1000;
 
@@ -189,25 +193,60 @@ QString CGlimmarkApp::ShellOpenSocketPath()
     return folder.IsEmpty() ? QString() : ToQString(folder) + QStringLiteral("Calendar.socket");
 }
 
+bool CGlimmarkApp::InstallerRuns()
+{
+    return SingleInstanceLock::IsHeld(InstallerLockName(DesignerProductCode));
+}
+
+bool CGlimmarkApp::HandOverOrTakeTheLock(SingleInstanceLock& lock, const CString& path)
+{
+    // A designer already running takes the path and opens it. One that holds the lock and does not listen
+    // (not yet, or no more as its exit is about to start a program) is waited for a few seconds, until it
+    // listens or gives the lock up; one that refuses the path leaves it to this start. The installer,
+    // which holds the lock while it asks and installs, is waited for until it ends.
+    if (HandOverPathOnceListening(
+            ShellOpenSocketPath(), path, [&lock] { return lock.TryLock(); }, &CGlimmarkApp::InstallerRuns))
+        return true;
+    // The designer may have ended meanwhile: this start then becomes the designer itself.
+    lock.TryLock();
+    return false;
+}
+
+bool CGlimmarkApp::TakeALockOnceTheInstallerEnds(SingleInstanceLock& lock, SingleInstanceLock& besideLock)
+{
+    while (!lock.TryLock())
+    {
+        // A designer holds the lock: this start runs beside it, as it always has. The installer takes the
+        // lock of the designers beside before it asks; one that has taken it meanwhile is waited for. A
+        // lock that cannot be made at all keeps nobody waiting.
+        if (!InstallerRuns() && (besideLock.TryLockShared() || !InstallerRuns()))
+            return false;
+        QEventLoop wait;
+        QTimer::singleShot(InstallerPollMs, &wait, &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    return true;
+}
+
 BOOL CGlimmarkApp::InitInstance(const QStringList& arguments)
 {
     const ShellCommand command = ParseShellCommand(arguments);
-    // A designer already running takes the path and opens it; this start ends. One that holds the lock and
-    // does not listen (not yet, or no more as its exit is about to start a program) is waited for a few
-    // seconds, until it listens or gives the lock up; one that refuses the path leaves it to this start.
-    m_instanceLock = std::make_unique<SingleInstanceLock>(CString("Calendar"));
+    // A start that finds the lock held hands its path to the designer and ends, or waits for the lock; the
+    // installer, which holds it while it installs, is always waited for.
+    m_instanceLock = std::make_unique<SingleInstanceLock>(CString(CalendarDesignerLock));
+    m_besideLock = std::make_unique<SingleInstanceLock>(DesignersBesideLockName(CalendarDesignerLock));
     bool firstInstance = m_instanceLock->TryLock();
     if (!firstInstance && command.Action == ShellCommand::FileOpen)
     {
-        if (HandOverPathOnceListening(ShellOpenSocketPath(), command.Path,
-                                      [this] { return m_instanceLock->TryLock(); }))
+        if (HandOverOrTakeTheLock(*m_instanceLock, command.Path))
         {
             m_handedOver = true;
             return FALSE;
         }
-        // The designer may have ended meanwhile: this start then becomes the designer itself.
-        firstInstance = m_instanceLock->TryLock();
+        firstInstance = m_instanceLock->IsLocked();
     }
+    if (!firstInstance)
+        firstInstance = TakeALockOnceTheInstallerEnds(*m_instanceLock, *m_besideLock);
     // Listening starts before anything slow (the server read, the command line's document), so that a
     // second start finds the designer at once.
     if (firstInstance && command.Action != ShellCommand::FilePrint)
@@ -247,7 +286,7 @@ BOOL CGlimmarkApp::InitInstance(const QStringList& arguments)
     m_frame->setAcceptDrops(true);
     // What was handed over meanwhile opens from the event loop, after the command line's document.
     m_commandLineDone = true;
-    QMetaObject::invokeMethod(this, &CGlimmarkApp::TakeHandedPaths, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &CGlimmarkApp::TakeAndOpenHandedPaths, Qt::QueuedConnection);
     return TRUE;
 }
 
@@ -478,7 +517,7 @@ void CGlimmarkApp::ListenForShellOpen()
         return;
     }
     m_listener = listener;
-    connect(m_listener, &HandOverListener::PathQueued, this, &CGlimmarkApp::TakeHandedPaths,
+    connect(m_listener, &HandOverListener::PathQueued, this, &CGlimmarkApp::TakeAndOpenHandedPaths,
             Qt::QueuedConnection);
     m_handOverRetry = new QTimer(this);
     m_handOverRetry->setObjectName(QStringLiteral("HandOverRetry"));
@@ -494,22 +533,22 @@ void CGlimmarkApp::StopOpeningHandedPaths()
         m_handOverRetry->stop();
 }
 
-std::deque<CString> CGlimmarkApp::TakeLastHandOvers()
+std::deque<CString> CGlimmarkApp::StopListeningAndTakeLastPaths()
 {
     // The socket goes before the lock, so that it never removes the socket of a designer started after
     // this one. Starts already connected are still answered.
     if (m_listener)
     {
         m_listener->Finish();
-        TakeHandedPaths();
+        TakeAndOpenHandedPaths();
     }
     return std::exchange(m_handedPaths, {});
 }
 
-bool CGlimmarkApp::HoldsTheLock()
+bool CGlimmarkApp::TakeTheLock()
 {
     if (!m_instanceLock)
-        m_instanceLock = std::make_unique<SingleInstanceLock>(CString("Calendar"));
+        m_instanceLock = std::make_unique<SingleInstanceLock>(CString(CalendarDesignerLock));
     return m_instanceLock->TryLock();
 }
 
@@ -517,6 +556,8 @@ void CGlimmarkApp::GiveUpTheLock()
 {
     if (m_instanceLock)
         m_instanceLock->Unlock();
+    if (m_besideLock)
+        m_besideLock->Unlock();
 }
 
 void CGlimmarkApp::StartDesignerForHandedPaths(const std::deque<CString>& paths)
@@ -544,7 +585,7 @@ CString CGlimmarkApp::DesignerProgramFile()
     return FromQString(QCoreApplication::applicationFilePath());
 }
 
-void CGlimmarkApp::TakeHandedPaths()
+void CGlimmarkApp::TakeAndOpenHandedPaths()
 {
     if (m_listener)
     {
@@ -597,16 +638,23 @@ int CGlimmarkApp::ExitInstance()
     TheInstallerPackDownload().Finish();
     // Paths handed over while the designer closed go to a new designer. The installer could replace the
     // program's files under it: it waits for a later exit, which starts it as usual.
-    if (const std::deque<CString> paths = TakeLastHandOvers(); !paths.empty())
+    if (const std::deque<CString> paths = StopListeningAndTakeLastPaths(); !paths.empty())
     {
         StartDesignerForHandedPaths(paths);
         return 0;
     }
     // A designer started beside the one that holds the lock (without a path, or with one that could not be
     // handed over) leaves the installer to that one's exit.
-    if (!HoldsTheLock())
+    if (!TakeTheLock())
         return 0;
-    GiveUpTheLock();
-    StartInstallerAtExit(&TheInstallerPackDownload(), theEnvParam);
+    // The installer takes the lock in its turn before it asks; a start that takes it first (one that
+    // waited for it) is the designer, and the installer then leaves the update waiting.
+    StartInstaller();
     return 0;
+}
+
+BOOL CGlimmarkApp::StartInstaller()
+{
+    GiveUpTheLock();
+    return StartInstallerAtExit(&TheInstallerPackDownload(), theEnvParam);
 }

@@ -8,7 +8,9 @@
 // drag of its own is running and no mouse button is held; paths handed over meanwhile are opened one after
 // another, each after its save question. The designer holds its lock and takes paths until its exit has
 // written the settings and starts a program: paths handed over while it closes go to one new designer
-// started at the exit, and the installer then waits for a later exit.
+// started at the exit, and the installer then waits for a later exit. The installer takes the lock in its
+// turn while it asks and installs; a start meanwhile waits until it has ended (its window is on the
+// screen meanwhile) and then becomes the designer.
 
 #include "Calendar/shell/FrameApplication.h"
 #include "platform/core/CString.h"
@@ -66,8 +68,8 @@ public:
     virtual BOOL InitInstance(const QStringList& arguments);
     // Shutdown: the windows go first (the view writes the settings) while the lock is held; then the lock
     // is given up and a new designer is started for the paths handed over while this one closed or, when
-    // there are none, the post-update installer when it is there and no other designer runs. Returns the
-    // exit code. A start that handed its path to the running designer ends without any of it.
+    // there are none, the post-update installer when it is there and no other designer holds the lock.
+    // Returns the exit code. A start that handed its path to the running designer ends without any of it.
     virtual int ExitInstance();
 
     void OnAppAbout();
@@ -90,6 +92,20 @@ public:
     QWidget* Splash() const { return m_splash; }
     // The path of the local socket over which a second start hands its path over.
     static QString ShellOpenSocketPath();
+    // True while the installer of the designer's product runs: it holds its own lock and, while it asks
+    // and installs, the designer's lock as well.
+    static bool InstallerRuns();
+    // A start with a path that finds the designer's lock held: it hands the path to the designer once that
+    // listens, or takes the lock once it is given up. A designer that holds the lock and does not listen
+    // is waited for a few seconds; the installer as long as it runs, as its window is on the screen. True
+    // when the path was taken; false when this start is to open the path itself, with the lock when it
+    // could take it.
+    static bool HandOverOrTakeTheLock(SingleInstanceLock& lock, const CString& path);
+    // A start that finds the designer's lock held and is to open no path or its path itself: it waits
+    // while the installer runs, and takes the designer's lock once it comes free. Otherwise it runs beside
+    // the designer holding it and takes the lock of the designers beside (besideLock), shared, which keeps
+    // the installer from installing under it. True when it has taken the designer's lock.
+    static bool TakeALockOnceTheInstallerEnds(SingleInstanceLock& lock, SingleInstanceLock& besideLock);
 
 protected:
     // While the splash shows: the server's update row read and the start counted (ServerAccess.h).
@@ -101,6 +117,9 @@ protected:
     virtual CString DesignerProgramFile();
     // Opens the file of the command line into the shown window.
     virtual BOOL OpenCommandLineFile(const CString& path);
+    // At the exit, with nothing handed over, the socket gone and the lock held: the lock is given up and
+    // the installer started (StartInstallerAtExit). TRUE when it was started.
+    virtual BOOL StartInstaller();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -117,16 +136,17 @@ private:
     void StopOpeningHandedPaths();
     // At the exit: the socket goes (the lock stays) and every path handed over and not opened is taken,
     // oldest first.
-    std::deque<CString> TakeLastHandOvers();
-    // True when this designer holds the lock, taking it when it is free: no other designer runs.
-    bool HoldsTheLock();
-    // Just before a program is started at the exit, so that the program or a later start takes it.
+    std::deque<CString> StopListeningAndTakeLastPaths();
+    // Takes the lock when it is free (or keeps it): true when this designer holds it now.
+    bool TakeTheLock();
+    // Just before a program is started at the exit, so that the program or a later start takes it. A
+    // designer beside gives up the lock of the designers beside as well.
     void GiveUpTheLock();
     // One designer for all the paths: the first on its command line, the others handed to it once it
     // listens. The lock is given up first.
     void StartDesignerForHandedPaths(const std::deque<CString>& paths);
     // Moves the listener's paths to the paths waiting to be opened and opens them.
-    void TakeHandedPaths();
+    void TakeAndOpenHandedPaths();
     void OpenHandedPaths();
     void OnOpenRecentFile(UINT id);
 
@@ -137,6 +157,8 @@ private:
     CGlimmarkView* m_view = nullptr;
     QWidget* m_splash = nullptr;
     std::unique_ptr<SingleInstanceLock> m_instanceLock;
+    // Held, shared, by a designer that runs beside the one holding m_instanceLock's lock.
+    std::unique_ptr<SingleInstanceLock> m_besideLock;
     bool m_handedOver = false;
     HandOverListener* m_listener = nullptr;
     std::deque<CString> m_handedPaths;

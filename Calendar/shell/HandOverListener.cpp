@@ -24,8 +24,7 @@ constexpr int ConnectTimeoutMs = 3000;
 constexpr int AnswerTimeoutMs = 10000;
 // How long a connection accepted before the designer ends may still take to send its path.
 constexpr int LastPathTimeoutMs = 1000;
-// How long a start waits for a designer that holds the lock to listen, and how often it looks.
-constexpr int ListenerWaitMs = 5000;
+// How often a start that waits for a designer to listen looks.
 constexpr int ListenerPollMs = 100;
 // The longest path a frame may carry, in bytes; a longer one is refused before it is read.
 constexpr qsizetype LongestPath = 8192;
@@ -287,12 +286,13 @@ HandOverResult HandOverPath(const QString& socketPath, const CString& path)
 }
 
 bool HandOverPathOnceListening(const QString& socketPath, const CString& path,
-                               const std::function<bool()>& stopWaiting)
+                               const std::function<bool()>& stopWaiting,
+                               const std::function<bool()>& keepWaiting)
 {
     // Without the private folder there is no socket to wait for.
     if (socketPath.isEmpty())
         return false;
-    const QDeadlineTimer deadline(ListenerWaitMs);
+    QDeadlineTimer deadline(ListenerWaitMs);
     for (;;)
     {
         // A designer that ends cuts off a sender whose path has not arrived whole: the path was not
@@ -300,7 +300,11 @@ bool HandOverPathOnceListening(const QString& socketPath, const CString& path,
         const HandOverResult result = HandOverPath(socketPath, path);
         if (result == HandOverResult::Taken || result == HandOverResult::Refused)
             return result == HandOverResult::Taken;
-        if (deadline.hasExpired() || (stopWaiting && stopWaiting()))
+        if (stopWaiting && stopWaiting())
+            return false;
+        if (keepWaiting && keepWaiting())
+            deadline.setRemainingTime(ListenerWaitMs);
+        else if (deadline.hasExpired())
             return false;
         QEventLoop wait;
         QTimer::singleShot(ListenerPollMs, &wait, &QEventLoop::quit);

@@ -77,11 +77,17 @@ enum class HandOverResult
     NotTaken    // connected, but no answer came (the connection was cut or timed out)
 };
 
+// How long a start waits for a designer that holds the lock to listen.
+inline constexpr int ListenerWaitMs = 5000;
+
 // One attempt to hand the path over.
 HandOverResult HandOverPath(const QString& socketPath, const CString& path);
 
 // Hands the path over, trying again while nobody listens or the designer cut the connection off unanswered
 // (one that ends does so), for a few seconds at most. Between tries the event loop runs (user input
-// excluded) and stopWaiting, when given, may end the wait. True only when the path was taken.
+// excluded) and stopWaiting, when given, may end the wait. While keepWaiting, when given, is true, the
+// wait goes on past those seconds, which count again from the last time it was. True only when the path
+// was taken.
 bool HandOverPathOnceListening(const QString& socketPath, const CString& path,
-                               const std::function<bool()>& stopWaiting = {});
+                               const std::function<bool()>& stopWaiting = {},
+                               const std::function<bool()>& keepWaiting = {});

@@ -9,15 +9,18 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QTimer>
 
 #include <atomic>
+#include <cstring>
 #include <future>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -397,5 +400,128 @@ TEST_F(SorvaneTest, SecondInstallerOfTheSameProductEndsAtOnce)
     m_boxes.Answer({IDYES});
     EXPECT_EQ(Run("3,2026-12-01"), IDOK);
     EXPECT_TRUE(Installed(Products[2]));
+}
+
+// A designer running in another process: the one holding the designer's lock, or one beside it holding
+// the lock of the designers beside (shared, as every designer beside holds it). The installer, in this
+// process and as the program, asks nothing and installs nothing, and the update stays waiting for the
+// designer's exit. The other products' installers are not held up.
+TEST_F(SorvaneTest, ARunningDesignerLeavesTheUpdateWaiting)
+{
+    const struct
+    {
+        const char* What;
+        const char* Lock;
+        const char* Mode;
+    } designers[] = {
+        {"the designer holding the designer's lock", "Calendar", "-x"},
+        {"a designer beside it", "Calendar-beside", "-s"},
+    };
+    const struct
+    {
+        const char* What;
+        bool Program;
+    } installers[] = {
+        {"the installer in this process", false},
+        {"the installer program", true},
+    };
+    for (const auto& running : designers)
+    {
+        SCOPED_TRACE(running.What);
+        Reset();
+        const QString lockFile = m_env->TempFolder() + QLatin1Char('/') + QString::fromLatin1(running.Lock) +
+                                 QStringLiteral(u".lock");
+        QProcess designer;
+        designer.start(QStringLiteral(u"flock"),
+                       {QString::fromLatin1(running.Mode), QStringLiteral(u"-n"), lockFile,
+                        QStringLiteral(u"-c"), QStringLiteral(u"echo held; exec cat")});
+        ASSERT_TRUE(designer.waitForReadyRead(10000));
+        ASSERT_EQ(designer.readAllStandardOutput(), QByteArray("held\n"));
+        ASSERT_FALSE(SingleInstanceLock(running.Lock).TryLock());
+
+        for (const auto& row : installers)
+        {
+            SCOPED_TRACE(row.What);
+            SetRegistryValue(Calendar().RecordKey, "UPDATED", "1");
+            m_boxes.Clear();
+            m_boxes.Answer({IDYES});
+            if (row.Program)
+            {
+                QProcess installer;
+                installer.setProcessChannelMode(QProcess::ForwardedChannels);
+                installer.start(QStringLiteral(SORVANE_PROGRAM), {QStringLiteral(u"10,2026-12-01")});
+                ASSERT_TRUE(installer.waitForFinished(10000));
+                EXPECT_EQ(installer.exitStatus(), QProcess::NormalExit);
+                EXPECT_EQ(installer.exitCode(), 0);
+            }
+            else
+                EXPECT_EQ(Run("10,2026-12-01"), IDOK);
+            EXPECT_TRUE(m_boxes.Texts().empty());
+            EXPECT_FALSE(Installed(Calendar()));
+            EXPECT_EQ(RegistryValue(Calendar().RecordKey, "UPDATED"), "1");
+            EXPECT_EQ(RegistryValue(Calendar().RecordKey, "UPDATEDATE"), std::nullopt);
+            EXPECT_TRUE(QFileInfo::exists(PackPath(Calendar())));
+            // The leftover files are cleaned all the same.
+            EXPECT_TRUE(Cleaned());
+            // The designer's lock is still held, and the installer has kept none.
+            EXPECT_FALSE(SingleInstanceLock(running.Lock).TryLock());
+            const char* other = strcmp(running.Lock, "Calendar") == 0 ? "Calendar-beside" : "Calendar";
+            EXPECT_TRUE(SingleInstanceLock(other).TryLock());
+        }
+
+        m_boxes.Clear();
+        m_boxes.Answer({IDYES});
+        EXPECT_EQ(Run("3,2026-12-01"), IDOK);
+        EXPECT_TRUE(Installed(Products[2]));
+
+        designer.closeWriteChannel();
+        ASSERT_TRUE(designer.waitForFinished(10000));
+    }
+}
+
+// A message box that looks at the designers' locks as it is shown.
+class LockWatchingBox : public RecordingMessageBox
+{
+public:
+    int Show(const CString& text, const CString& caption, UINT type) override
+    {
+        HeldAtQuestion =
+            SingleInstanceLock::IsHeld("Calendar") && SingleInstanceLock::IsHeld("Calendar-beside");
+        return RecordingMessageBox::Show(text, caption, type);
+    }
+    bool HeldAtQuestion = false;
+};
+
+// With no designer running, the installer takes the designers' locks before it asks and holds them until
+// the install has ended, so that no designer starts meanwhile: a designer's own attempt, and one beside,
+// are refused while the pack is unpacked. Afterwards the locks are free, whatever the answer.
+TEST_F(SorvaneTest, TheDesignersLockIsHeldFromTheQuestionToTheEndOfTheInstall)
+{
+    for (int answer : {IDYES, IDNO})
+    {
+        SCOPED_TRACE(answer);
+        Reset();
+        LockWatchingBox box;
+        box.Answer({answer});
+        CsorvaneDlg dialog("10,2026-12-01");
+        std::vector<bool> refusedToADesigner;
+        dialog.SetInstallWait(
+            [&]
+            {
+                SingleInstanceLock designer("Calendar");
+                SingleInstanceLock beside("Calendar-beside");
+                refusedToADesigner.push_back(!designer.TryLock() && !beside.TryLockShared());
+            });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(box.Texts(), std::vector<CString>{Question});
+        EXPECT_TRUE(box.HeldAtQuestion);
+        EXPECT_EQ(refusedToADesigner, std::vector<bool>(answer == IDYES ? 2 : 0, true));
+        EXPECT_EQ(Installed(Calendar()), answer == IDYES);
+        EXPECT_EQ(RegistryValue(Calendar().RecordKey, "UPDATED"), answer == IDYES ? "0" : "1");
+        EXPECT_FALSE(SingleInstanceLock::IsHeld("Calendar"));
+        EXPECT_FALSE(SingleInstanceLock::IsHeld("Calendar-beside"));
+        SingleInstanceLock designer("Calendar");
+        EXPECT_TRUE(designer.TryLock());
+    }
 }
 } // namespace

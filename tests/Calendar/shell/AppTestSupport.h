@@ -49,6 +49,9 @@ public:
     // Runs as the exit asks which program to start for the paths handed over while the designer closed:
     // the settings are written, the socket has gone and the lock is still held.
     std::function<void()> WhenTheExitStartsADesigner;
+    // Runs as the exit is about to start the installer, with nothing handed over: the settings are
+    // written, the socket has gone and the lock is still held.
+    std::function<void()> WhenTheExitStartsTheInstaller;
     // Runs while the command line's file opens, in the middle of the open: the window is shown, the
     // document not yet read, and no event is handled meanwhile, as while a large document opens.
     std::function<void()> WhileCommandLineFileOpens;
@@ -76,6 +79,12 @@ protected:
         if (WhenTheExitStartsADesigner)
             std::exchange(WhenTheExitStartsADesigner, nullptr)();
         return FromQString(DesignerProgram);
+    }
+    BOOL StartInstaller() override
+    {
+        if (WhenTheExitStartsTheInstaller)
+            std::exchange(WhenTheExitStartsTheInstaller, nullptr)();
+        return CGlimmarkApp::StartInstaller();
     }
     BOOL OpenCommandLineFile(const CString& path) override
     {

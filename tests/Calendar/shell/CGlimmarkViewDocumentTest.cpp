@@ -7,18 +7,23 @@
 #include "Calendar/shell/CGlimmarkDoc.h"
 #include "Calendar/shell/CommandIds.h"
 #include "Calendar/shell/HandOverListener.h"
+#include "Calendar/shell/ServerAccess.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/system/Folders.h"
+#include "platform/system/RegistryKey.h"
 #include "platform/system/SingleInstanceLock.h"
 #include "platform/ui/RecentFileList.h"
 #include "platform/ui/RibbonComboBox.h"
+#include "shared/ProductLocks.h"
 #include "tests/Calendar/shell/AlbumFileSupport.h"
 #include "tests/Calendar/shell/AppTestSupport.h"
 #include "tests/Calendar/shell/ScriptedFileDialogs.h"
+#include "tests/shared/TestPacks.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QMimeData>
@@ -724,6 +729,270 @@ TEST_F(ViewDocumentTest, AStartDuringTheCloseHandsItsPathToTheDesignerStartedAtT
         EXPECT_FALSE(QFileInfo::exists(installed));
         EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{"文件已修改，是否保存?"});
     }
+}
+
+namespace
+{
+// An update waiting for the installer, as the updater leaves it: "UPDATED" set, the product folder named
+// and a pack that replaces the file "program" there. Removed again at the end.
+class WaitingUpdate
+{
+public:
+    explicit WaitingUpdate(const QString& productFolder) : m_program(productFolder + u"/program"_s)
+    {
+        QDir().mkpath(productFolder);
+        RegistryKey path;
+        EXPECT_EQ(path.Create(PathKey), ERROR_SUCCESS);
+        EXPECT_EQ(path.SetStringValue("PATH", FromQString(productFolder)), ERROR_SUCCESS);
+        SetWaiting("1");
+        QFile pack(PackPath());
+        EXPECT_TRUE(pack.open(QIODevice::WriteOnly));
+        pack.write(MakePack({{"program", "new program"}}));
+    }
+    ~WaitingUpdate()
+    {
+        QFile::remove(PackPath());
+        RegistryKey record;
+        if (record.Create(RecordKey) == ERROR_SUCCESS)
+            record.DeleteValue("UPDATED");
+        RegistryKey path;
+        if (path.Create(PathKey) == ERROR_SUCCESS)
+            path.DeleteValue("PATH");
+    }
+    WaitingUpdate(const WaitingUpdate&) = delete;
+    WaitingUpdate& operator=(const WaitingUpdate&) = delete;
+
+    void SetWaiting(const char* value)
+    {
+        RegistryKey record;
+        EXPECT_EQ(record.Create(RecordKey), ERROR_SUCCESS);
+        EXPECT_EQ(record.SetStringValue("UPDATED", value), ERROR_SUCCESS);
+    }
+    // "UPDATED" as it is now.
+    CString Waiting() const
+    {
+        RegistryKey record;
+        CString value;
+        if (record.Open(RecordKey) != ERROR_SUCCESS ||
+            record.QueryStringValue("UPDATED", value) != ERROR_SUCCESS)
+            return "<missing>";
+        return value;
+    }
+    // True once the pack has been unpacked into the product folder.
+    bool Installed() const { return QFileInfo::exists(m_program); }
+
+private:
+    static constexpr char PathKey[] = "VelmoCalendar\\path";
+    static constexpr char RecordKey[] = "VelmoSoftware\\CalendarRecord";
+    static QString PackPath() { return ToQString(GetTempFolder()) + u"CAupdatepack.pak"_s; }
+    QString m_program;
+};
+
+QByteArray LockFileOf(const CString& lockName)
+{
+    return (ToQString(GetTempFolder()) + ToQString(lockName) + u".lock"_s).toUtf8();
+}
+
+// The installer program as the exit starts it, behind a gate: it starts only once the test gives the gate
+// lock up, and "ended <exit code>" is written into the record when it has ended. A run that went wrong is
+// ended after a while, so that no installer is left waiting for an answer.
+QString WriteGatedInstaller(const QString& script, const QString& record, const CString& gate)
+{
+    QFile file(script);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\nflock \"" + LockFileOf(gate) +
+               "\" true\ntimeout 30 \"" SORVANE_PROGRAM "\" \"$@\"\necho \"ended $?\" >> \"" +
+               record.toUtf8() + "\"\n");
+    file.close();
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    return script;
+}
+
+// A stand-in for the installer that keeps to its locks without asking: it takes its own lock, then the
+// designer's. With both it writes "installing" into the record, holds them until the test gives the
+// lock "hold" up, and writes "installed"; while a designer holds the designer's lock it writes
+// "designer runs" and installs nothing.
+QString WriteInstallerStandIn(const QString& script, const QString& record, const CString& hold)
+{
+    const QByteArray into = " >> \"" + record.toUtf8() + "\"\n";
+    QFile file(script);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\nexec 8>>\"" + LockFileOf(InstallerLockName(DesignerProductCode)) +
+               "\"\nflock -n 8 || exit 0\nexec 9>>\"" + LockFileOf(CalendarDesignerLock) +
+               "\"\nif flock -n 9; then\n  echo installing" + into + "  flock \"" + LockFileOf(hold) +
+               "\" true\n  echo installed" + into + "else\n  echo \"designer runs\"" + into + "fi\n");
+    file.close();
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    return script;
+}
+} // namespace
+
+// A start with a path at each moment of the exit of a designer whose close question was answered No,
+// with an update waiting: before the settings are written it hands its path over, and the exit starts
+// the one new designer for it instead of the installer. Once the socket has gone, the lock still held,
+// it waits and takes the lock once given up; the installer started then finds it held and installs
+// nothing. Between the lock given up and the installer's start it is the designer at once, with its
+// file, and the installer installs nothing. While the installer holds the lock it waits past the few
+// seconds it gives a designer to listen, and becomes the designer with its file once the installer has
+// ended; so does a start without a path. The installer (the program itself where it does not ask) never
+// installs beside a designer.
+TEST_F(ViewDocumentTest, AStartAtAnyMomentOfTheExitIsTheOneDesignerAndNoInstallRunsBesideIt)
+{
+    enum class Moment
+    {
+        BeforeTheSettings,
+        SocketGoneLockHeld,
+        InstallerStarting,
+        InstallerInstalling
+    };
+    const struct
+    {
+        const char* What;
+        Moment When;
+        bool WithPath = true;
+    } rows[] = {
+        {"before the settings are written: handed over", Moment::BeforeTheSettings},
+        {"the socket gone, the lock held: waits for the lock", Moment::SocketGoneLockHeld},
+        {"the lock given up, the installer starting: the designer at once", Moment::InstallerStarting},
+        {"the installer installing: waits until it has ended", Moment::InstallerInstalling},
+        {"the installer installing, a start without a path: waits as well", Moment::InstallerInstalling,
+         false},
+    };
+    int number = 0;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.What);
+        const QString album = CopyOfAlbum(u"exiting%1.cal"_s.arg(++number));
+        const QString path = MakeCalFile(u"started during the exit %1.cal"_s.arg(number));
+        const QStringList arguments = row.WithPath ? QStringList{path} : QStringList{};
+        const QString started = m_dir.filePath(u"designer%1.txt"_s.arg(number));
+        const QString installerRecord = m_dir.filePath(u"installer%1.txt"_s.arg(number));
+        ASSERT_NO_FATAL_FAILURE(StartEditedAlbumRecordingExitStarts(album, started, installerRecord));
+        WaitingUpdate update(m_dir.filePath(u"product%1"_s.arg(number)));
+        const CString runName = FromQString(QFileInfo(m_dir.path()).fileName() + QString::number(number));
+        SingleInstanceLock gate("installer-gate-" + runName);
+        ASSERT_TRUE(gate.TryLock());
+        if (row.When == Moment::InstallerInstalling)
+            WriteInstallerStandIn(m_dir.filePath(u"sorvane"_s), installerRecord, "installer-gate-" + runName);
+        else
+            WriteGatedInstaller(m_dir.filePath(u"sorvane"_s), installerRecord, "installer-gate-" + runName);
+
+        m_boxes.Clear();
+        m_boxes.Answer({IDNO});
+        ASSERT_TRUE(m_frame->close());
+        if (row.When == Moment::BeforeTheSettings)
+        {
+            ASSERT_TRUE(HandOverFromSecondStart(path));
+            m_app->ExitInstance();
+            ASSERT_TRUE(WaitFor([&] { return !ReadRecord(started).isEmpty(); }));
+            EXPECT_EQ(ReadRecord(started), path.toUtf8() + '\n');
+            gate.Unlock();
+            EXPECT_FALSE(QFileInfo::exists(installerRecord));
+            EXPECT_EQ(update.Waiting(), CString("1"));
+            continue;
+        }
+
+        // A start on a thread of its own, as another process would run it, once the socket has gone.
+        SingleInstanceLock startsLock{CString(CalendarDesignerLock)};
+        bool lockedAtOnce = true, handedOver = true;
+        std::atomic<bool> triedTheLock{false};
+        std::unique_ptr<QThread> waitingStart(QThread::create(
+            [&]
+            {
+                lockedAtOnce = startsLock.TryLock();
+                triedTheLock = true;
+                if (!lockedAtOnce)
+                    handedOver = CGlimmarkApp::HandOverOrTakeTheLock(startsLock, FromQString(path));
+            }));
+        if (row.When == Moment::SocketGoneLockHeld)
+            m_app->WhenTheExitStartsTheInstaller = [&]
+            {
+                waitingStart->start();
+                EXPECT_TRUE(WaitFor([&] { return triedTheLock.load(); }));
+            };
+        m_app->ExitInstance();
+        EXPECT_FALSE(QFileInfo::exists(started));
+
+        if (row.When == Moment::SocketGoneLockHeld)
+        {
+            ASSERT_TRUE(waitingStart->wait(10000));
+            EXPECT_FALSE(lockedAtOnce);
+            EXPECT_FALSE(handedOver);
+            EXPECT_TRUE(startsLock.IsLocked());
+            // The installer starts now, with the lock taken by the start.
+            gate.Unlock();
+            ASSERT_TRUE(WaitFor([&] { return ReadRecord(installerRecord) == "ended 0\n"; }));
+            EXPECT_FALSE(update.Installed());
+            EXPECT_EQ(update.Waiting(), CString("1"));
+            continue;
+        }
+
+        TestApplication start;
+        if (row.When == Moment::InstallerStarting)
+        {
+            // The installer has been started and has not come to take the lock yet.
+            ASSERT_TRUE(start.InitInstance(arguments));
+            gate.Unlock();
+            ASSERT_TRUE(WaitFor([&] { return ReadRecord(installerRecord) == "ended 0\n"; }));
+            EXPECT_FALSE(update.Installed());
+            EXPECT_EQ(update.Waiting(), CString("1"));
+        }
+        else
+        {
+            ASSERT_TRUE(WaitFor([&] { return ReadRecord(installerRecord) == "installing\n"; }));
+            EXPECT_TRUE(CGlimmarkApp::InstallerRuns());
+            // The installer ends once the start has waited longer than it waits for a designer to listen.
+            QElapsedTimer waited;
+            waited.start();
+            QTimer installerEnds;
+            QObject::connect(&installerEnds, &QTimer::timeout, &installerEnds,
+                             [&]
+                             {
+                                 if (waited.elapsed() <= ListenerWaitMs + 500)
+                                     return;
+                                 installerEnds.stop();
+                                 gate.Unlock();
+                             });
+            installerEnds.start(20);
+            ASSERT_TRUE(start.InitInstance(arguments));
+            EXPECT_GT(waited.elapsed(), ListenerWaitMs + 500);
+            // It became the designer only once the installer had ended.
+            EXPECT_EQ(ReadRecord(installerRecord), "installing\ninstalled\n");
+        }
+        ASSERT_NE(start.MainFrame(), nullptr);
+        EXPECT_TRUE(start.MainFrame()->isVisible());
+        if (row.WithPath)
+        {
+            EXPECT_EQ(start.Document()->GetPathName(), FromQString(path));
+        }
+        EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{"文件已修改，是否保存?"});
+    }
+}
+
+// A designer started without a path while another holds the lock runs beside it. The exit of the one
+// holding the lock starts the installer (the program), which installs nothing while the designer beside
+// runs and leaves the update waiting.
+TEST_F(ViewDocumentTest, ADesignerBesideKeepsTheInstallerFromInstalling)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDesigner({m_album}));
+    // The product folder is the program folder, as the designer beside reads it from the registry.
+    WaitingUpdate update(m_dir.path());
+    const QString installerRecord = m_dir.filePath(u"installer.txt"_s);
+    // The gate is open: the installer starts at once.
+    WriteGatedInstaller(m_dir.filePath(u"sorvane"_s), installerRecord,
+                        "installer-gate-" + FromQString(QFileInfo(m_dir.path()).fileName()));
+    TestApplication beside;
+    ASSERT_TRUE(beside.InitInstance({}));
+    ASSERT_NE(beside.MainFrame(), nullptr);
+    EXPECT_TRUE(beside.MainFrame()->isVisible());
+
+    ASSERT_TRUE(m_frame->close());
+    m_app->ExitInstance();
+    ASSERT_TRUE(WaitFor([&] { return ReadRecord(installerRecord) == "ended 0\n"; }));
+    EXPECT_FALSE(update.Installed());
+    EXPECT_EQ(update.Waiting(), CString("1"));
+    EXPECT_TRUE(m_boxes.Texts().empty());
+    EXPECT_TRUE(beside.MainFrame()->isVisible());
 }
 
 // A designer that cannot be started is named in a message, for each path it was to open.

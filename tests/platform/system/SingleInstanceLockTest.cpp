@@ -2,6 +2,7 @@
 
 #include "SystemTestEnvironment.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -36,6 +37,45 @@ TEST(SingleInstanceLockTest, OneHolderAcrossObjectsAndProcesses)
     holder.kill();
     ASSERT_TRUE(holder.waitForFinished(10000));
     EXPECT_TRUE(lock.TryLock());
+}
+
+// Taken shared, a lock has any number of holders at once, and TryLock is refused to others while one of
+// them holds it; TryLockShared is refused while it is held with TryLock. IsHeld tells a lock held with
+// TryLock, in this process or another, and keeps nothing: the lock can be taken right after; a lock never
+// taken is not held, and its file is not made.
+TEST(SingleInstanceLockTest, SharedHoldersAndTheProbe)
+{
+    SystemTestEnvironment environment;
+    EXPECT_FALSE(SingleInstanceLock::IsHeld("beside"));
+    EXPECT_FALSE(QFileInfo::exists(environment.TempFolder() + QStringLiteral(u"/beside.lock")));
+    {
+        SingleInstanceLock first("beside");
+        SingleInstanceLock second("beside");
+        SingleInstanceLock exclusive("beside");
+        EXPECT_TRUE(first.TryLockShared());
+        EXPECT_TRUE(second.TryLockShared());
+        EXPECT_FALSE(exclusive.TryLock());
+        EXPECT_FALSE(SingleInstanceLock::IsHeld("beside"));
+        first.Unlock();
+        EXPECT_FALSE(exclusive.TryLock());
+        second.Unlock();
+        EXPECT_TRUE(exclusive.TryLock());
+        EXPECT_TRUE(SingleInstanceLock::IsHeld("beside"));
+        EXPECT_FALSE(first.TryLockShared());
+        exclusive.Unlock();
+        EXPECT_FALSE(SingleInstanceLock::IsHeld("beside"));
+        EXPECT_TRUE(exclusive.TryLock());
+    }
+
+    QProcess holder;
+    holder.start(QStringLiteral(SYSTEM_TEST_HELPER),
+                 {QStringLiteral(u"lock"), QStringLiteral(u"beside"), QStringLiteral(u"30")});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_EQ(holder.readAllStandardOutput(), QByteArray("locked\n"));
+    EXPECT_TRUE(SingleInstanceLock::IsHeld("beside"));
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    EXPECT_FALSE(SingleInstanceLock::IsHeld("beside"));
 }
 
 TEST(SingleInstanceLockTest, RefusedTempFolderGivesNoLock)
