@@ -598,9 +598,9 @@ QByteArray SequentialJpegHead(int n)
 }
 
 // What a decode holds is priced from the header: a streamed PNG its level and a few rows, an interlaced
-// one the whole picture beside its level, a picture Qt decodes wide (16-bit TIFF) or narrow (8-bit BMP)
-// its own copy beside the 32-bit one, an SVG one copy (converted in place); the refusal counts 32 bits a
-// pixel whatever the depth; the sums saturate for sides near 2^31.
+// one the whole picture beside its level, a 16-bit TIFF its level and a strip of its own samples, a picture
+// Qt decodes narrow (8-bit BMP) its own copy beside the 32-bit one, an SVG one copy (converted in place);
+// the refusal counts 32 bits a pixel whatever the depth; the sums saturate for sides near 2^31.
 TEST(PictureDecodeTest, HeadersArePricedByWhatTheDecodeHolds)
 {
     const double level8 = 1000.0 * 750 * 4, whole = 8000.0 * 6000 * 4;
@@ -629,9 +629,10 @@ TEST(PictureDecodeTest, HeadersArePricedByWhatTheDecodeHolds)
     wide.fill(Qt::red);
     const PictureHeader tiff = ReadPictureHeader(Saved(wide, "tiff"));
     EXPECT_EQ(tiff.Size, wide.size());
-    EXPECT_FALSE(tiff.Streams);
-    EXPECT_EQ(tiff.DecodedPixelBytes, 8);
-    EXPECT_EQ(DecodeHoldsBytes(tiff, 1), size_t(40 * 30 * (8 + 4)));
+    EXPECT_TRUE(tiff.Streams) << "libtiff's rows are brought to 32 bits as they come";
+    EXPECT_EQ(tiff.DecodedPixelBytes, 4);
+    EXPECT_GE(tiff.DecoderBytes, size_t(40 * 8)) << "a row of 16-bit samples at least";
+    EXPECT_GE(DecodeHoldsBytes(tiff, 1), size_t(40 * 30 * 4) + tiff.DecoderBytes);
 
     QImage indexed(40, 30, QImage::Format_Indexed8);
     indexed.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
