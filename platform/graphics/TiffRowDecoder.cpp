@@ -392,17 +392,11 @@ LevelDecode ReadTiff(TIFF* tiff, TiffPlan& plan, PictureLevel level, const TiffE
     return LevelDecode::Of(chain.TakeLevel());
 }
 
-bool HasTiffSignature(const QByteArray& head)
-{
-    return head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4)) ||
-           head.startsWith(QByteArray("II+\0", 4)) || head.startsWith(QByteArray("MM\0+", 4));
-}
-
 } // namespace
 
 bool ReadTiffHead(const QByteArray& head, PictureHeader& header)
 {
-    if (!HasTiffSignature(head))
+    if (PictureFormatOf(head) != "tiff")
         return false;
     header.Format = "tiff";
     header.Streams = true;
@@ -458,6 +452,8 @@ LevelDecode DecodeTiffLevel(QIODevice& source, qint64 start, const QByteArray& h
     TiffPlan plan;
     if (!tiff || !PlanTiff(tiff.get(), plan, tiffSource.Size))
         return {QImage(), errors.Failed ? errors.Failure : DecodeResult::Damaged};
+    // What libtiff told while it read the directory did not stop it: only what stops the reading counts.
+    errors = TiffErrors();
     try
     {
         return ReadTiff(tiff.get(), plan, level, errors);

@@ -492,6 +492,7 @@ void ExpectHeldToTheirPrice(const std::vector<MeasuredCase>& cases)
         SCOPED_TRACE(c.Name);
         const PictureHeader header = ReadPictureHeader(c.Bytes);
         ASSERT_EQ(header.Size, c.Size);
+        const bool inHead = ReadPictureHeader(c.Bytes.left(PictureHeadBytes)).Size.isValid();
         for (const int level : {1, 4})
         {
             const size_t price = DecodeHoldsBytes(header, level);
@@ -506,9 +507,9 @@ void ExpectHeldToTheirPrice(const std::vector<MeasuredCase>& cases)
                 });
             ASSERT_TRUE(run.has_value()) << "the decode ended its process, level " << level;
             const DecodeResult result = ResultOf(run->Value);
-            std::printf("  %-40s level %d: price %7.1f MB, peak growth %7.1f MB, %s\n", c.Name.c_str(), level,
-                        double(price) / (1 << 20), double(run->PeakGrowth) / (1 << 20),
-                        DecodeResultName(result));
+            std::printf("  %-44s level %d: price %7.1f MB, peak growth %7.1f MB, %s%s\n", c.Name.c_str(),
+                        level, double(price) / (1 << 20), double(run->PeakGrowth) / (1 << 20),
+                        DecodeResultName(result), inHead ? "" : " (directory beyond the head)");
             EXPECT_EQ(result, level == 1 ? c.AtLevel1 : c.AtLevel4) << "level " << level;
             EXPECT_LE(run->PeakGrowth, static_cast<long long>(MaxDecodeBytes) + Slack);
             if (result == DecodeResult::Decoded)
@@ -601,6 +602,13 @@ TEST(TiffDecodeTest, LargeStripsAndTilesAreHeldToTheirPrice)
          DecodeResult::Decoded},
         {"one 12000 x 12000 RGB strip",
          DeflatedRgbTiff({12000, 12000}, {}, 12000, BigColour),
+         {12000, 12000},
+         BigColour,
+         1000,
+         DecodeResult::Decoded,
+         DecodeResult::Decoded},
+        {"one 12000 x 12000 RGB strip, directory last",
+         DeflatedRgbTiff({12000, 12000}, {}, 12000, BigColour, true),
          {12000, 12000},
          BigColour,
          1000,
