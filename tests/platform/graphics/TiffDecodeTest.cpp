@@ -19,7 +19,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -627,6 +629,29 @@ TEST(TiffDecodeTest, LargeStripsAndTilesAreHeldToTheirPrice)
     ExpectHeldToTheirPrice(cases);
 }
 
+// Bytes read as from a pipe or a socket: once, in order, with no going back.
+class SequentialBytes : public QIODevice
+{
+public:
+    explicit SequentialBytes(const QByteArray& bytes) : m_bytes(bytes) {}
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_bytes.size() - m_read + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* data, qint64 size) override
+    {
+        const qint64 count = std::min<qint64>(size, m_bytes.size() - m_read);
+        std::memcpy(data, m_bytes.constData() + m_read, size_t(count));
+        m_read += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_read = 0;
+};
+
 // A directory after the picture's data, beyond the head: the head tells no size; the decode reads the
 // directory where it lies, prices it before allocating, and draws the same as with the directory first.
 TEST(TiffDecodeTest, ADirectoryBeyondTheHeadIsPricedAndDecodedTheSame)
@@ -654,6 +679,14 @@ TEST(TiffDecodeTest, ADirectoryBeyondTheHeadIsPricedAndDecodedTheSame)
         EXPECT_TRUE(SameBytes(fromLast, fromFirst)) << "level " << level;
         EXPECT_EQ(WrongProbes(fromLast, size, level, 4, noise), 0);
     }
+    // A device that cannot go back is read whole first, then decoded the same.
+    {
+        SequentialBytes device(last);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        DecodeResult result = DecodeResult::Damaged;
+        EXPECT_TRUE(SameBytes(DecodePictureLevel(device, 4, &result), DecodePictureLevel(first, 4)));
+        EXPECT_EQ(result, DecodeResult::Decoded);
+    }
     // Priced before allocating: a directory at the end claiming a picture beyond one decode is refused.
     const QByteArray huge = DeflatedRgbTiff(
         {20000, 20000}, {}, 20000, [](int, int) { return 0xFF000000u; }, true);
@@ -662,6 +695,34 @@ TEST(TiffDecodeTest, ADirectoryBeyondTheHeadIsPricedAndDecodedTheSame)
     EXPECT_TRUE(DecodePictureLevel(huge, 4, &result).isNull());
     EXPECT_EQ(result, DecodeResult::RefusedForSize);
     EXPECT_EQ(PictureDecodesRefusedForSize() - refused, 1);
+}
+
+// A decode whose memory cannot be had within its price is told as such: the process's address space is held
+// to less than the strip the picture is decoded in.
+TEST(TiffDecodeTest, MemoryShortIsToldOutOfMemory)
+{
+    if (const char* incomparable = ResidentMemoryIncomparable())
+        GTEST_SKIP() << incomparable;
+    const QByteArray strip = DeflatedRgbTiff({12000, 12000}, {}, 12000, BigColour);
+    const std::optional<ChildRun> run = RunInChild(
+        [&]
+        {
+            std::ifstream status("/proc/self/status");
+            long long addressSpace = 0;
+            for (std::string line; std::getline(status, line);)
+                if (line.rfind("VmSize:", 0) == 0)
+                    addressSpace = std::stoll(line.substr(7)) * 1024;
+            const rlim_t room = rlim_t(addressSpace) + (rlim_t(200) << 20);
+            const rlimit limit{room, room};
+            if (addressSpace <= 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+                return -1ll;
+            DecodeResult result = DecodeResult::Decoded;
+            const QImage image = DecodePictureLevel(strip, 4, &result);
+            return image.isNull() ? static_cast<long long>(result) : -2ll;
+        });
+    ASSERT_TRUE(run.has_value());
+    EXPECT_EQ(run->Value, static_cast<long long>(DecodeResult::OutOfMemory))
+        << "the 432 MB strip within a price of 450 MB, 200 MB to be had";
 }
 
 // A sound small TIFF to damage: RGB, deflated, in strips.
