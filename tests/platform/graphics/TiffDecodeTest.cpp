@@ -154,12 +154,13 @@ std::vector<uint8_t> PackedSamples(const TiffKind& kind, int x, int y, int count
     return out;
 }
 
-// The TIFF of the kind as libtiff writes it: its directory after its data, at the end of the file.
-QByteArray WrittenTiff(const TiffKind& kind)
+// The TIFF of the kind as libtiff writes it (a BigTIFF, of 64-bit offsets, where asked): its directory
+// after its data, at the end of the file.
+QByteArray WrittenTiff(const TiffKind& kind, bool bigTiff = false)
 {
     QTemporaryDir dir;
     const QByteArray path = dir.filePath(QStringLiteral(u"written.tif")).toLocal8Bit();
-    TIFF* tiff = TIFFOpen(path.constData(), "w");
+    TIFF* tiff = TIFFOpen(path.constData(), bigTiff ? "w8" : "w");
     if (!tiff)
         return {};
     const uint32_t width = uint32_t(kind.Size.width()), height = uint32_t(kind.Size.height());
@@ -414,6 +415,26 @@ TEST(TiffDecodeTest, EveryKindIsDrawnAsStoredAndItsLevelsAreTheWholeHalved)
             const QImage level = DecodePictureLevel(tiff, 1 << halvings);
             EXPECT_TRUE(SameBytes(level, HalvePictureTimes(whole, halvings))) << "level " << (1 << halvings);
         }
+    }
+}
+
+// A BigTIFF is read by its signature and drawn as the same picture in a TIFF.
+TEST(TiffDecodeTest, ABigTiffIsDrawnAsTheSameTiff)
+{
+    const TiffKind kind{"RGBA tiles", {203, 149}, PHOTOMETRIC_RGB,       8, 4, COMPRESSION_ADOBE_DEFLATE,
+                        {32, 32},     0,          EXTRASAMPLE_UNASSALPHA};
+    const QByteArray big = WrittenTiff(kind, true);
+    ASSERT_TRUE(big.startsWith(QByteArray("II+\0", 4)));
+    EXPECT_TRUE(HasPictureSignature(big));
+    const PictureHeader header = ReadPictureHeader(big);
+    EXPECT_EQ(header.Format, "tiff");
+    EXPECT_EQ(header.Size, kind.Size);
+    for (const int level : {1, 4})
+    {
+        DecodeResult result = DecodeResult::Damaged;
+        const QImage image = DecodePictureLevel(big, level, &result);
+        EXPECT_EQ(result, DecodeResult::Decoded);
+        EXPECT_TRUE(SameBytes(image, DecodePictureLevel(WrittenTiff(kind), level))) << "level " << level;
     }
 }
 
