@@ -8,6 +8,7 @@
 #include "tests/platform/core/ChildTestProcess.h"
 #include "tests/platform/graphics/EncodedPictures.h"
 #include "tests/platform/graphics/OversizedPicture.h"
+#include "tests/platform/graphics/PictureSamples.h"
 #include "tests/platform/graphics/SampledPng.h"
 #include "tests/platform/system/ResidentMemory.h"
 
@@ -40,24 +41,6 @@ template <class F> long long PeakGrowth(F&& f)
     const double before = ResidentBytes();
     f();
     return static_cast<long long>(PeakResidentBytes() - before);
-}
-
-uint32_t Hash(int x, int y, int c)
-{
-    uint32_t h = uint32_t(x) * 0x9E3779B1u ^ uint32_t(y) * 0x85EBCA77u ^ uint32_t(c) * 0xC2B2AE3Du;
-    h ^= h >> 15;
-    h *= 0x2C1B3C6Du;
-    return h ^ (h >> 13);
-}
-
-bool SameBytes(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size() || a.format() != b.format())
-        return false;
-    for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.width()) * 4) != 0)
-            return false;
-    return true;
 }
 
 QImage Halved(QImage image, int times)

@@ -8,6 +8,7 @@
 #include "tests/platform/core/ChildTestProcess.h"
 #include "tests/platform/graphics/ChildProcessPeak.h"
 #include "tests/platform/graphics/EncodedPictures.h"
+#include "tests/platform/graphics/PictureSamples.h"
 #include "tests/platform/graphics/TiffPictures.h"
 #include "tests/platform/system/ResidentMemory.h"
 
@@ -19,7 +20,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -30,14 +30,6 @@ using namespace picture_support;
 
 namespace
 {
-
-uint32_t Hash(int x, int y, int c)
-{
-    uint32_t h = uint32_t(x) * 0x9E3779B1u ^ uint32_t(y) * 0x85EBCA77u ^ uint32_t(c) * 0xC2B2AE3Du;
-    h ^= h >> 15;
-    h *= 0x2C1B3C6Du;
-    return h ^ (h >> 13);
-}
 
 // The pictures are blocks of one colour each, so that a level's pixel inside a block is the block's colour.
 constexpr int Block = 16;
@@ -236,16 +228,6 @@ QByteArray WrittenTiff(const TiffKind& kind, bool bigTiff = false)
     if (!written || !file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
-}
-
-bool SameBytes(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size() || a.format() != b.format())
-        return false;
-    for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.width()) * 4) != 0)
-            return false;
-    return true;
 }
 
 bool Near(QRgb a, QRgb b, int tolerance)
@@ -728,11 +710,7 @@ TEST(TiffDecodeTest, MemoryShortIsToldOutOfMemory)
     const std::optional<ChildRun> run = RunInChild(
         [&]
         {
-            std::ifstream status("/proc/self/status");
-            long long addressSpace = 0;
-            for (std::string line; std::getline(status, line);)
-                if (line.rfind("VmSize:", 0) == 0)
-                    addressSpace = std::stoll(line.substr(7)) * 1024;
+            const double addressSpace = ProcessStatusBytes("VmSize:");
             const rlim_t room = rlim_t(addressSpace) + (rlim_t(200) << 20);
             const rlimit limit{room, room};
             if (addressSpace <= 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
