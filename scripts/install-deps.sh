@@ -14,7 +14,7 @@ packages=(
   # text, fonts and pictures
   libfreetype-dev libfontconfig-dev fontconfig
   fonts-arphic-uming fonts-arphic-ukai fonts-wqy-zenhei fonts-liberation
-  libgraphicsmagick++1-dev libpng-dev libjpeg62-turbo-dev
+  libgraphicsmagick++1-dev libpng-dev libjpeg62-turbo-dev libtiff-dev
   # storage and databases
   libsqlite3-dev sqlite3 unixodbc-dev tdsodbc odbc-postgresql postgresql
   # lunar-table generator, and the independent lunar table its output is checked against

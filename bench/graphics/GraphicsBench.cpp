@@ -1,9 +1,10 @@
 // Costs of the graphics layer against plain Qt: a path-gradient fill (our rasteriser) against a
-// QLinearGradient fill of the same area, and decoding a 12-megapixel JPEG and drawing it scaled
-// against a plain QImageReader decode.
+// QLinearGradient fill of the same area, decoding a 12-megapixel JPEG and drawing it scaled against a
+// plain QImageReader decode, and decoding the same picture as a TIFF to a level against Qt's TIFF reader.
 
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/PathGradientBrush.h"
 
 #include <QBuffer>
@@ -55,24 +56,46 @@ void QtLinearGradientFill(benchmark::State& state)
 }
 BENCHMARK(QtLinearGradientFill)->Unit(benchmark::kMillisecond);
 
-// A 4000 x 3000 photo-like JPEG made once.
+// A 4000 x 3000 photo-like picture.
+QImage TwelveMegapixelPicture()
+{
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+    {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgb((x * 7 + y) & 0xFF, (y * 3 + (x >> 2)) & 0xFF, ((x ^ y) >> 3) & 0xFF);
+    }
+    return image;
+}
+
+// The picture as a JPEG, made once.
 const QByteArray& TwelveMegapixelJpeg()
 {
     static const QByteArray bytes = []
     {
-        QImage image(4000, 3000, QImage::Format_RGB32);
-        for (int y = 0; y < image.height(); ++y)
-        {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                line[x] = qRgb((x * 7 + y) & 0xFF, (y * 3 + (x >> 2)) & 0xFF, ((x ^ y) >> 3) & 0xFF);
-        }
         QByteArray data;
         QBuffer buffer(&data);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "jpeg");
         writer.setQuality(90);
-        writer.write(image);
+        writer.write(TwelveMegapixelPicture());
+        return data;
+    }();
+    return bytes;
+}
+
+// The picture as an LZW-compressed TIFF, made once.
+const QByteArray& TwelveMegapixelTiff()
+{
+    static const QByteArray bytes = []
+    {
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "tiff");
+        writer.setCompression(1);
+        writer.write(TwelveMegapixelPicture());
         return data;
     }();
     return bytes;
@@ -109,6 +132,33 @@ void QtJpegDecode(benchmark::State& state)
     }
 }
 BENCHMARK(QtJpegDecode)->Unit(benchmark::kMillisecond);
+
+// The TIFF decoded by libtiff a strip at a time to a level (1: the whole picture, 4: a quarter each way),
+// against Qt's TIFF reader decoding it whole.
+void TiffDecodeLevel(benchmark::State& state)
+{
+    const QByteArray& tiff = TwelveMegapixelTiff();
+    for (auto _ : state)
+    {
+        const QImage level = DecodePictureLevel(tiff, int(state.range(0)));
+        benchmark::DoNotOptimize(level.constBits());
+    }
+}
+BENCHMARK(TiffDecodeLevel)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
+void QtTiffDecode(benchmark::State& state)
+{
+    QByteArray tiff = TwelveMegapixelTiff();
+    for (auto _ : state)
+    {
+        QBuffer buffer(&tiff);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "tiff");
+        QImage image = reader.read();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(QtTiffDecode)->Unit(benchmark::kMillisecond);
 
 // The parts of the path-gradient fill: our rasteriser alone, and Qt filling with a texture as large as
 // the area.

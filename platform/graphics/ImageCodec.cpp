@@ -4,6 +4,7 @@
 #include "platform/graphics/MagickDecoder.h"
 #include "platform/graphics/PictureHalving.h"
 #include "platform/graphics/PngRowDecoder.h"
+#include "platform/graphics/TiffRowDecoder.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -201,7 +202,7 @@ private:
     bool m_outOfMemory = false;
 };
 
-// A picture Qt's readers decode only whole (TIFF, BMP, GIF, ICO and CUR): read from its first byte by the
+// A picture Qt's readers decode only whole (BMP, GIF, ICO and CUR): read from its first byte by the
 // reader of its format, brought to 32 bits, then halved to the level.
 LevelDecode DecodeWithQt(QIODevice& source, qint64 start, const QByteArray& head, PictureHeader header,
                          PictureLevel level)
@@ -226,8 +227,8 @@ LevelDecode DecodeWithQt(QIODevice& source, qint64 start, const QByteArray& head
     reader.setAutoTransform(false);
     if (!header.Size.isValid())
     {
-        // A size beyond the head (a TIFF's directory at its end, an icon's entry far in): asked of the
-        // reader and the picture itself, which allocates nothing to tell it.
+        // A size beyond the head (an icon's entry far in): asked of the reader and the picture itself,
+        // which allocates nothing to tell it.
         ReadQtReaderSize(reader, header);
         if (!device->seek(start))
             return {};
@@ -288,6 +289,8 @@ QImage DecodePictureLevel(QIODevice& source, int levelNumber, DecodeResult* resu
                 decode = DecodePngLevel(input, level);
             else if (header.Format == "jpeg")
                 decode = DecodeJpegLevel(input, level);
+            else if (header.Format == "tiff")
+                decode = DecodeTiffLevel(source, start, head, level);
             else if (header.Format == "pcx" || header.Format == "wmf")
             {
                 decode = DecodeWithMagick(source, head, MagickFormatOf(head));

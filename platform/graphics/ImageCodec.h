@@ -1,7 +1,7 @@
 #pragma once
 // The image encoders, listed as GDI+ lists its built-in ones (BMP, JPEG, GIF, TIFF, PNG) with their
-// class ids and MIME types, and the decoders: libpng and libjpeg row by row, Qt's readers for the other
-// formats, GraphicsMagick for PCX and WMF.
+// class ids and MIME types, and the decoders: libpng and libjpeg row by row, libtiff strip by strip, Qt's
+// readers for the other formats, GraphicsMagick for PCX and WMF.
 
 #include "platform/graphics/GdiplusTypes.h"
 #include "platform/graphics/PictureHeader.h"
@@ -81,15 +81,16 @@ enum class DecodeResult
 
 // Decodes a picture at a level (PictureLevelSize of its full size; 1 its full size; a level between two
 // powers of two is made as the next power of two), reading the device as the decoder needs its bytes, from
-// its current position: PNG by libpng and JPEG by libjpeg a row at a time, BMP, TIFF, GIF, ICO and CUR whole
-// by Qt's reader of that format, PCX and WMF by GraphicsMagick, each format recognised by its signature
-// (PictureFormatOf; bytes of any other format are no picture: Damaged); no automatic EXIF turn, no colour
-// management. A JPEG photo's levels 1, 2, 4 and 8 come from its decoder's own scaling, its smaller
-// levels by halving the eighth; every other picture's levels by halving (HalvePicture), row by row as the
-// rows come where the decoder streams them. The result is 32-bit ARGB, or RGB32 for a picture without
-// alpha; a null image when the decode did not succeed, and then what came of it in result when given (a
-// refusal for size also counted in PictureDecodesRefusedForSize; result tells a caller among several
-// decoding threads its own). One attempt a call: a failed decode is not tried again.
+// its current position: PNG by libpng and JPEG by libjpeg a row at a time, TIFF by libtiff a strip or a row
+// of tiles at a time, BMP, GIF, ICO and CUR whole by Qt's reader of that format, PCX and WMF by
+// GraphicsMagick, each format recognised by its signature (PictureFormatOf; bytes of any other format are
+// no picture: Damaged); no automatic EXIF turn, no colour management. A JPEG photo's levels 1, 2, 4 and 8
+// come from its decoder's own scaling, its smaller levels by halving the eighth; every other picture's
+// levels by halving (HalvePicture), row by row as the rows come where the decoder streams them. The result
+// is 32-bit ARGB, or RGB32 for a picture without alpha; a null image when the decode did not succeed, and
+// then what came of it in result when given (a refusal for size also counted in
+// PictureDecodesRefusedForSize; result tells a caller among several decoding threads its own). One attempt
+// a call: a failed decode is not tried again.
 QImage DecodePictureLevel(QIODevice& source, int level, DecodeResult* result = nullptr);
 QImage DecodePictureLevel(const QByteArray& bytes, int level, DecodeResult* result = nullptr);
 // The whole picture: DecodePictureLevel at level 1.

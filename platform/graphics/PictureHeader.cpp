@@ -3,6 +3,7 @@
 #include "platform/graphics/JpegRowDecoder.h"
 #include "platform/graphics/MagickDecoder.h"
 #include "platform/graphics/PictureHalving.h"
+#include "platform/graphics/TiffRowDecoder.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -249,7 +250,7 @@ QByteArray PictureFormatOf(const QByteArray& head)
         return "jpeg";
     if (begins("BM", 2))
         return "bmp";
-    if (begins("II*\0", 4) || begins("MM\0*", 4))
+    if (begins("II*\0", 4) || begins("MM\0*", 4) || begins("II+\0", 4) || begins("MM\0+", 4))
         return "tiff";
     if (begins("GIF87a", 6) || begins("GIF89a", 6))
         return "gif";
@@ -272,11 +273,13 @@ PictureHeader ReadPictureHeader(const QByteArray& head)
         ReadJpegHead(head, header);
     else if (header.Format == "bmp")
         ReadBmpHead(head, header);
+    else if (header.Format == "tiff")
+        ReadTiffHead(head, header);
     else if (header.Format == "pcx" || header.Format == "wmf")
         ReadMagickHead(head, header);
     else if (!header.Format.isEmpty())
     {
-        // TIFF, GIF and icons: their reader, told the format, reads the size from the head alone.
+        // GIF and icons: their reader, told the format, reads the size from the head alone.
         QByteArray data = head;
         QBuffer buffer(&data);
         buffer.open(QIODevice::ReadOnly);

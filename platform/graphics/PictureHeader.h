@@ -51,13 +51,15 @@ struct PictureHeader
     QSize Size;
     bool ShrinksWhileDecoding = false;
     // The rows come one after another and are reduced to the level as they come: the decode holds the
-    // level and a few rows (and DecoderBytes), not the whole picture. A PNG but an interlaced one; a JPEG.
+    // level and a few rows (and DecoderBytes), not the whole picture. A PNG but an interlaced one; a JPEG;
+    // a TIFF.
     bool Streams = false;
     // The header tells a side beyond MaxPictureSide, or DecoderBytes beyond MaxDecodeBytes, or (for a
     // picture that does not shrink while decoding) the whole picture at 32 bits a pixel beyond it.
     bool RefusedForSize = false;
     // The decoder's own arrays, held whatever level it gives: a progressive or multi-scan JPEG's
-    // coefficients of the whole picture; 0 for a decoder that holds only a few rows of its own.
+    // coefficients of the whole picture, a TIFF's strip or row of tiles decoded and the compressed bytes
+    // it is decoded from; 0 for a decoder that holds only a few rows of its own.
     size_t DecoderBytes = 0;
     // Bytes a pixel of the decoder's output takes before it is brought to 32 bits (8 for a 16-bit
     // picture decoded wide, 1 for a grey or palette one that Qt converts afterwards); 4 when the decoder

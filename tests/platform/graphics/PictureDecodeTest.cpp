@@ -8,6 +8,7 @@
 #include "tests/platform/core/ChildTestProcess.h"
 #include "tests/platform/graphics/EncodedPictures.h"
 #include "tests/platform/graphics/OversizedPicture.h"
+#include "tests/platform/graphics/PictureSamples.h"
 #include "tests/platform/graphics/SampledPng.h"
 #include "tests/platform/system/ResidentMemory.h"
 
@@ -40,24 +41,6 @@ template <class F> long long PeakGrowth(F&& f)
     const double before = ResidentBytes();
     f();
     return static_cast<long long>(PeakResidentBytes() - before);
-}
-
-uint32_t Hash(int x, int y, int c)
-{
-    uint32_t h = uint32_t(x) * 0x9E3779B1u ^ uint32_t(y) * 0x85EBCA77u ^ uint32_t(c) * 0xC2B2AE3Du;
-    h ^= h >> 15;
-    h *= 0x2C1B3C6Du;
-    return h ^ (h >> 13);
-}
-
-bool SameBytes(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size() || a.format() != b.format())
-        return false;
-    for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.width()) * 4) != 0)
-            return false;
-    return true;
 }
 
 QImage Halved(QImage image, int times)
@@ -598,9 +581,9 @@ QByteArray SequentialJpegHead(int n)
 }
 
 // What a decode holds is priced from the header: a streamed PNG its level and a few rows, an interlaced
-// one the whole picture beside its level, a picture Qt decodes wide (16-bit TIFF) or narrow (8-bit BMP)
-// its own copy beside the 32-bit one, an SVG one copy (converted in place); the refusal counts 32 bits a
-// pixel whatever the depth; the sums saturate for sides near 2^31.
+// one the whole picture beside its level, a 16-bit TIFF its level and a strip of its own samples, a picture
+// Qt decodes narrow (8-bit BMP) its own copy beside the 32-bit one, an SVG one copy (converted in place);
+// the refusal counts 32 bits a pixel whatever the depth; the sums saturate for sides near 2^31.
 TEST(PictureDecodeTest, HeadersArePricedByWhatTheDecodeHolds)
 {
     const double level8 = 1000.0 * 750 * 4, whole = 8000.0 * 6000 * 4;
@@ -629,9 +612,10 @@ TEST(PictureDecodeTest, HeadersArePricedByWhatTheDecodeHolds)
     wide.fill(Qt::red);
     const PictureHeader tiff = ReadPictureHeader(Saved(wide, "tiff"));
     EXPECT_EQ(tiff.Size, wide.size());
-    EXPECT_FALSE(tiff.Streams);
-    EXPECT_EQ(tiff.DecodedPixelBytes, 8);
-    EXPECT_EQ(DecodeHoldsBytes(tiff, 1), size_t(40 * 30 * (8 + 4)));
+    EXPECT_TRUE(tiff.Streams) << "libtiff's rows are brought to 32 bits as they come";
+    EXPECT_EQ(tiff.DecodedPixelBytes, 4);
+    EXPECT_GE(tiff.DecoderBytes, size_t(40 * 8)) << "a row of 16-bit samples at least";
+    EXPECT_GE(DecodeHoldsBytes(tiff, 1), size_t(40 * 30 * 4) + tiff.DecoderBytes);
 
     QImage indexed(40, 30, QImage::Format_Indexed8);
     indexed.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
