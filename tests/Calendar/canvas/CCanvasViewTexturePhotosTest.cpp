@@ -13,11 +13,14 @@
 #include "tests/platform/core/ChildTestProcess.h"
 #include "tests/platform/graphics/EncodedPictures.h"
 #include "tests/platform/graphics/ForeignPictures.h"
+#include "tests/platform/graphics/IndexedPictures.h"
 #include "tests/platform/graphics/StripedPicture.h"
 
 #include <QFile>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -239,6 +242,38 @@ TEST_F(TexturePhotosTest, PhotosTheBudgetCannotKeepAreDecodedOnceWhileThePageDra
         for (int i = 0; i < 6; ++i)
             EXPECT_TRUE(Near(At(70.0f + 130.0f * float(i % 3), 55.0f + 100.0f * float(i / 3)), colours[i]))
                 << i;
+    }
+}
+
+// Sound pictures of fewer than 32 bits a pixel, larger than 4096 pixels a side, draw on the page as
+// document photos with their colours in place: an A4 600-dpi 1-bit scan (TIFF), a palette BMP and a GIF.
+TEST_F(TexturePhotosTest, LowDepthScansAndPalettePicturesDrawOnThePage)
+{
+    QImage scan(4960, 7016, QImage::Format_Mono);
+    scan.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    for (int y = 0; y < scan.height(); ++y)
+        std::memset(scan.scanLine(y), y < scan.height() / 2 ? 0xFF : 0x00, size_t(scan.bytesPerLine()));
+    const QString scanPath = m_folder.filePath(QStringLiteral("scan.tif"));
+    QImageWriter tiff(scanPath, "tiff");
+    tiff.setCompression(1);
+    ASSERT_TRUE(tiff.write(scan));
+    Canvas->ZOrder.Add(static_cast<UINT>(Canvas->Elements.Add(
+        WholePhoto(FromQString(scanPath), STORE_FILE, RectF(10, 10, 100, 140), 4960, 7016))));
+    Canvas->ZOrder.Add(static_cast<UINT>(Canvas->Elements.Add(
+        WholePhoto(FromQString(File(QStringLiteral("palette.bmp"), HalvesRle8Bmp({9000, 9000}))), STORE_FILE,
+                   RectF(120, 10, 100, 140), 9000, 9000))));
+    Canvas->ZOrder.Add(static_cast<UINT>(Canvas->Elements.Add(
+        WholePhoto(FromQString(File(QStringLiteral("palette.gif"), HalvesGif({6000, 6000}, {6000, 6000}))),
+                   STORE_FILE, RectF(230, 10, 100, 140), 6000, 6000))));
+    const QImage page = FreshPage();
+    const float z = Canvas->ZoomFactor();
+    const auto at = [&](float x, float y) { return Rgb(page, int(x * z), int(y * z)); };
+    EXPECT_TRUE(Near(at(60, 40), 0xFF000000)) << "the scan's upper half";
+    EXPECT_TRUE(Near(at(60, 120), 0xFFFFFFFF)) << "the scan's lower half";
+    for (const float x : {170.0f, 280.0f})
+    {
+        EXPECT_TRUE(Near(at(x, 40), IndexedUpperColour)) << x;
+        EXPECT_TRUE(Near(at(x, 120), IndexedLowerColour)) << x;
     }
 }
 

@@ -7,10 +7,12 @@
 #include "tests/Calendar/settings/ArchiveBytes.h"
 #include "tests/Calendar/shell/AlbumFileSupport.h"
 #include "tests/Calendar/shell/DocumentTestSupport.h"
+#include "tests/platform/graphics/IndexedPictures.h"
 
 #include "platform/core/CTime.h"
 
 #include <QDirIterator>
+#include <QImageWriter>
 
 #include <cstring>
 #include <fcntl.h>
@@ -218,6 +220,35 @@ TEST_F(CalDocumentFileTest, UnrenderablePageHasABlackThumbnail)
 
 // A picture file on disk is embedded and opens as a stream named by the load time; a second in the same
 // second gets a variant. A file that is no picture stays a reference and never enters the file.
+// Sound pictures of fewer than 32 bits a pixel, larger than 4096 pixels a side (an A4 600-dpi 1-bit scan as
+// TIFF, a palette BMP, a GIF), are pictures: the save embeds them as it embeds any photo.
+TEST_F(CalDocumentFileTest, LowDepthScansAndPalettePicturesAreEmbedded)
+{
+    QImage scan(4960, 7016, QImage::Format_Mono);
+    scan.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    scan.fill(0);
+    QImageWriter tiff(PathOf("scan.tif"), "tiff");
+    tiff.setCompression(1);
+    ASSERT_TRUE(tiff.write(scan));
+    const QByteArray bmp = HalvesRle8Bmp({9000, 9000});
+    const QByteArray gif = HalvesGif({6000, 6000}, {6000, 6000});
+    WriteBytes(PathOf("palette.bmp"), Bytes(bmp.begin(), bmp.end()));
+    WriteBytes(PathOf("palette.gif"), Bytes(gif.begin(), gif.end()));
+    const CString names[] = {FromQString(PathOf("scan.tif")), FromQString(PathOf("palette.bmp")),
+                             FromQString(PathOf("palette.gif"))};
+
+    auto doc = NewDocument();
+    FillAlbum(*doc->Album, {{{names[0], STORE_FILE}, {names[1], STORE_FILE}}, {{names[2], STORE_FILE}}});
+    const Bytes saved = Save(*doc, "scans.cal");
+    const Container c = Parse(saved, AlbumBytes(*doc).size());
+    ASSERT_EQ(c.entries.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(c.entries[i].name, names[i]);
+        EXPECT_EQ(c.entries[i].bytes, ReadBytes(ToQString(names[i])));
+    }
+}
+
 TEST_F(CalDocumentFileTest, FilesOnDiskBecomeStreamsAndOnlyPicturesAreEmbedded)
 {
     const Bytes png = EncodedPicture(Qt::green, "PNG");

@@ -194,7 +194,7 @@ TEST(BitmapTest, DecodingFromFilesAndBadBytes)
     EXPECT_FALSE(Bitmap::FromBytes(png.data(), 20));
 }
 
-TEST(BitmapTest, BmpAndTiffDecodeWithQt)
+TEST(BitmapTest, BmpAndTiffFilesDecode)
 {
     QImage image(3, 3, QImage::Format_RGB32);
     image.fill(Blue);
