@@ -69,35 +69,30 @@ QImage TwelveMegapixelPicture()
     return image;
 }
 
+// The picture encoded by Qt's writer of the format, at the quality (JPEG) or compression (TIFF) given.
+QByteArray EncodedTwelveMegapixels(const char* format, int quality, int compression)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    writer.setCompression(compression);
+    writer.write(TwelveMegapixelPicture());
+    return data;
+}
+
 // The picture as a JPEG, made once.
 const QByteArray& TwelveMegapixelJpeg()
 {
-    static const QByteArray bytes = []
-    {
-        QByteArray data;
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "jpeg");
-        writer.setQuality(90);
-        writer.write(TwelveMegapixelPicture());
-        return data;
-    }();
+    static const QByteArray bytes = EncodedTwelveMegapixels("jpeg", 90, 0);
     return bytes;
 }
 
 // The picture as an LZW-compressed TIFF, made once.
 const QByteArray& TwelveMegapixelTiff()
 {
-    static const QByteArray bytes = []
-    {
-        QByteArray data;
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "tiff");
-        writer.setCompression(1);
-        writer.write(TwelveMegapixelPicture());
-        return data;
-    }();
+    static const QByteArray bytes = EncodedTwelveMegapixels("tiff", -1, 1);
     return bytes;
 }
 

@@ -207,19 +207,11 @@ private:
 LevelDecode DecodeWithQt(QIODevice& source, qint64 start, const QByteArray& head, PictureHeader header,
                          PictureLevel level)
 {
-    // The readers need the picture from its start: the device itself, taken back there, or the bytes of
-    // one that cannot go back.
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    QIODevice* device = &source;
-    if (source.isSequential())
-    {
-        bytes = head + source.readAll();
-        buffer.open(QIODevice::ReadOnly);
-        device = &buffer;
-        start = 0;
-    }
-    else if (!source.seek(start))
+    // The readers need the picture from its start.
+    SeekablePicture picture(source, start, head);
+    QIODevice* device = &picture.Device();
+    start = picture.Start();
+    if (!device->seek(start))
         return {};
     // The format its signature told, never one guessed among every reader installed.
     QImageReader reader(device, header.Format);

@@ -4,6 +4,7 @@
 
 #include "platform/graphics/ImageCodec.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QIODevice>
 #include <QImage>
@@ -42,6 +43,36 @@ private:
     QIODevice& m_device;
     const QByteArray& m_head;
     qint64 m_headUsed = 0;
+};
+
+// A picture that a decoder reads anywhere in, from its start: the device itself, or, for a device that
+// cannot go back, the picture's bytes (the head already read and the rest) read whole into a buffer.
+class SeekablePicture
+{
+public:
+    SeekablePicture(QIODevice& source, qint64 start, const QByteArray& head)
+        : m_device(&source), m_start(start)
+    {
+        if (!source.isSequential())
+            return;
+        m_bytes = head + source.readAll();
+        m_buffer.setBuffer(&m_bytes);
+        m_buffer.open(QIODevice::ReadOnly);
+        m_device = &m_buffer;
+        m_start = 0;
+    }
+    SeekablePicture(const SeekablePicture&) = delete;
+    SeekablePicture& operator=(const SeekablePicture&) = delete;
+
+    QIODevice& Device() { return *m_device; }
+    // Where the picture begins on Device().
+    qint64 Start() const { return m_start; }
+
+private:
+    QByteArray m_bytes;
+    QBuffer m_buffer;
+    QIODevice* m_device;
+    qint64 m_start;
 };
 
 // A decode to a level: the level (null when the picture could not be decoded), and what came of it.

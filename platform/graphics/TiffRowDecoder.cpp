@@ -418,18 +418,10 @@ bool ReadTiffHead(const QByteArray& head, PictureHeader& header)
 
 LevelDecode DecodeTiffLevel(QIODevice& source, qint64 start, const QByteArray& head, PictureLevel level)
 {
-    // libtiff reads anywhere in the picture: the device itself, or the bytes of one that cannot go back.
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    QIODevice* device = &source;
-    if (source.isSequential())
-    {
-        bytes = head + source.readAll();
-        buffer.open(QIODevice::ReadOnly);
-        device = &buffer;
-        start = 0;
-    }
-    TiffSource tiffSource{*device, start, device->size() - start};
+    // libtiff reads anywhere in the picture.
+    SeekablePicture picture(source, start, head);
+    QIODevice* device = &picture.Device();
+    TiffSource tiffSource{*device, picture.Start(), device->size() - picture.Start()};
     if (tiffSource.Size <= 0)
         return {};
     // The directory read and priced wherever it lies in the file, before anything is allocated for the

@@ -3,6 +3,8 @@
 // with their strips and tiles deflated a row at a time, so that pictures far larger than any test could
 // hold are a few megabytes and never held as pixels.
 
+#include "tests/platform/graphics/OversizedPicture.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QSize>
@@ -61,17 +63,7 @@ private:
     {
         z_stream stream{};
         deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-        QByteArray output;
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.constData()));
-        stream.avail_in = uInt(row.size());
-        char buffer[65536];
-        do
-        {
-            stream.next_out = reinterpret_cast<Bytef*>(buffer);
-            stream.avail_out = sizeof buffer;
-            deflate(&stream, flush);
-            output.append(buffer, int(sizeof buffer - stream.avail_out));
-        } while (stream.avail_out == 0);
+        QByteArray output = Deflate(stream, row, flush);
         deflateEnd(&stream);
         return output;
     }
