@@ -11,6 +11,13 @@
 namespace
 {
 
+// Starts the test helper holding the lock in a process of its own; true once it holds it.
+bool StartHolder(QProcess& holder, const QString& name)
+{
+    holder.start(QStringLiteral(SYSTEM_TEST_HELPER), {QStringLiteral(u"lock"), name, QStringLiteral(u"30")});
+    return holder.waitForReadyRead(10000) && holder.readAllStandardOutput() == QByteArray("locked\n");
+}
+
 TEST(SingleInstanceLockTest, OneHolderAcrossObjectsAndProcesses)
 {
     SystemTestEnvironment environment;
@@ -27,10 +34,7 @@ TEST(SingleInstanceLockTest, OneHolderAcrossObjectsAndProcesses)
     }
 
     QProcess holder;
-    holder.start(QStringLiteral(SYSTEM_TEST_HELPER),
-                 {QStringLiteral(u"lock"), QStringLiteral(u"update"), QStringLiteral(u"30")});
-    ASSERT_TRUE(holder.waitForReadyRead(10000));
-    ASSERT_EQ(holder.readAllStandardOutput(), QByteArray("locked\n"));
+    ASSERT_TRUE(StartHolder(holder, QStringLiteral(u"update")));
     SingleInstanceLock lock("update");
     EXPECT_FALSE(lock.TryLock());
     // A holder that ends without cleaning up leaves no stale lock.
@@ -68,10 +72,7 @@ TEST(SingleInstanceLockTest, SharedHoldersAndTheProbe)
     }
 
     QProcess holder;
-    holder.start(QStringLiteral(SYSTEM_TEST_HELPER),
-                 {QStringLiteral(u"lock"), QStringLiteral(u"beside"), QStringLiteral(u"30")});
-    ASSERT_TRUE(holder.waitForReadyRead(10000));
-    ASSERT_EQ(holder.readAllStandardOutput(), QByteArray("locked\n"));
+    ASSERT_TRUE(StartHolder(holder, QStringLiteral(u"beside")));
     EXPECT_TRUE(SingleInstanceLock::IsHeld("beside"));
     holder.kill();
     ASSERT_TRUE(holder.waitForFinished(10000));
