@@ -153,15 +153,15 @@ private:
 class QtDecodeReport
 {
 public:
-    QtDecodeReport() : m_thread(std::this_thread::get_id())
+    QtDecodeReport()
     {
-        Current() = this;
-        m_previous = qInstallMessageHandler(&QtDecodeReport::Handle);
+        Current = this;
+        Previous().store(qInstallMessageHandler(&QtDecodeReport::Handle));
     }
     ~QtDecodeReport()
     {
-        qInstallMessageHandler(m_previous);
-        Current() = nullptr;
+        qInstallMessageHandler(Previous().load());
+        Current = nullptr;
     }
     QtDecodeReport(const QtDecodeReport&) = delete;
     QtDecodeReport& operator=(const QtDecodeReport&) = delete;
@@ -170,16 +170,17 @@ public:
     bool OutOfMemory() const { return m_outOfMemory; }
 
 private:
-    // Only one report lives at a time: Qt's decodes run one at a time (QtReaderLimit).
-    static QtDecodeReport*& Current()
+    // The report of the decode running on this thread, if any: only its own thread sets and reads it.
+    static inline thread_local QtDecodeReport* Current = nullptr;
+    // The handler before; Qt's decodes run one at a time (QtReaderLimit), so one is installed at a time.
+    static std::atomic<QtMessageHandler>& Previous()
     {
-        static QtDecodeReport* current = nullptr;
-        return current;
+        static std::atomic<QtMessageHandler> previous{nullptr};
+        return previous;
     }
     static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
-        QtDecodeReport* report = Current();
-        if (report && std::this_thread::get_id() == report->m_thread)
+        if (QtDecodeReport* report = Current)
         {
             if (message.contains(u"exceeds the current allocation limit"))
             {
@@ -192,12 +193,10 @@ private:
                 return;
             }
         }
-        if (report && report->m_previous)
-            report->m_previous(type, context, message);
+        if (const QtMessageHandler previous = Previous().load())
+            previous(type, context, message);
     }
 
-    std::thread::id m_thread;
-    QtMessageHandler m_previous = nullptr;
     bool m_beyondLimit = false;
     bool m_outOfMemory = false;
 };
