@@ -241,7 +241,7 @@ LevelDecode DecodeWithMagick(const QByteArray& bytes, const char* format)
 
     // The pixel cache of the size the head tells (none where it tells none).
     PictureHeader header;
-    ReadMagickHead(bytes.left(PictureHeadBytes), header);
+    ReadMagickHead(bytes, header);
     const size_t cacheBytes =
         header.Size.isValid()
             ? size_t(header.Size.width()) * size_t(header.Size.height()) * size_t(MagickCachePixelBytes())
