@@ -16,6 +16,7 @@
 #include "platform/core/CFile.h"
 #include "platform/system/RecordingMessageBox.h"
 #include "tests/Calendar/settings/SavedCalendarParams.h"
+#include "tests/Calendar/shell/ModalDialogSupport.h"
 #include "tests/platform/ui/RibbonTestSupport.h"
 
 #include <QCoreApplication>
@@ -243,7 +244,11 @@ protected:
         m_app = std::make_unique<TestApplication>();
         m_app->PrinterOutput = m_dir.filePath(QStringLiteral("printed.pdf"));
     }
-    void TearDown() override { m_app.reset(); }
+    void TearDown() override
+    {
+        ExpectEveryModalAnswered();
+        m_app.reset();
+    }
     // A file the document can open.
     QString MakeCalFile(const QString& name)
     {

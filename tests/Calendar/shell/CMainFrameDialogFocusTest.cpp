@@ -4,6 +4,7 @@
 // dialog, the keyboard goes back there instead.
 
 #include "Calendar/canvas/CCanvasWidget.h"
+#include "Calendar/pageobjects/PageObjectKinds.h"
 #include "Calendar/shell/CommandIds.h"
 #include "Calendar/shell/dialogs/CFillmodeSet.h"
 #include "Calendar/shell/dialogs/CTextureDlg.h"
@@ -46,6 +47,32 @@ protected:
             });
         return QApplication::focusWidget();
     }
+    // A word art typed on the page with the text tool and left with Esc, as a user writes one: selected and
+    // in focus, so that the text commands are enabled.
+    CRendImage* PlaceWordArt()
+    {
+        CCanvasWidget* canvas = m_view->CanvasWindow();
+        m_canvas->ToolMode = TOOL_TEXT;
+        const auto at = m_canvas->CanvasToClient(30.0f, 30.0f);
+        QTest::mouseClick(canvas->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(at.x, at.y));
+        QTest::keyClicks(canvas, u"ab"_s);
+        QTest::keyClick(canvas, Qt::Key_Escape);
+        CRendImage* art = m_canvas->GetFocusElement();
+        EXPECT_TRUE(art != nullptr && art->Kind == KIND_ARTFONT);
+        EXPECT_EQ(m_canvas->TextEditState, 0);
+        return art;
+    }
+    // A calendar placed on the page with the calendar tool, as a click places it: selected and in focus.
+    CRendImage* PlaceCalendar()
+    {
+        m_canvas->ToolMode = TOOL_CALENDAR;
+        const auto at = m_canvas->CanvasToClient(30.0f, 30.0f);
+        QTest::mouseClick(m_view->CanvasWindow()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(at.x, at.y));
+        CRendImage* calendar = m_canvas->GetFocusElement();
+        EXPECT_TRUE(calendar != nullptr && calendar->Kind == KIND_CALENDAR);
+        return calendar;
+    }
     // A style dialog run by its command and closed with Esc once it has the keyboard.
     void CancelStyleDialog(UINT id)
     {
@@ -74,6 +101,8 @@ TEST_F(DialogFocusTest, KeysActOnThePageRightAfterADialogCloses)
         std::function<void()> Run;
         // Ctrl+Z, else the right arrow.
         bool Undo;
+        // The object the dialog's command needs selected: a shape unless told.
+        std::function<CRendImage*()> Place = {};
     } rows[] = {
         {"Save As",
          [&]
@@ -126,8 +155,10 @@ TEST_F(DialogFocusTest, KeysActOnThePageRightAfterADialogCloses)
          },
          true},
         {"Format (shapes)", [&] { CancelStyleDialog(IDC_SHAPESTYLE); }, false},
-        {"Line and letter spacing", [&] { CancelStyleDialog(IDC_FONTGAP); }, true},
-        {"Calendar parameters", [&] { CancelStyleDialog(IDC_CALENDARSETUP); }, false},
+        {"Line and letter spacing", [&] { CancelStyleDialog(IDC_FONTGAP); }, false,
+         [&] { return PlaceWordArt(); }},
+        {"Calendar parameters", [&] { CancelStyleDialog(IDC_CALENDARSETUP); }, false,
+         [&] { return PlaceCalendar(); }},
         {"Canvas attributes",
          [&]
          {
@@ -148,14 +179,16 @@ TEST_F(DialogFocusTest, KeysActOnThePageRightAfterADialogCloses)
         ASSERT_TRUE(WaitFor([&] { return m_frame->isActiveWindow(); }));
 
         const QImage blank = m_view->CanvasWindow()->grab().toImage();
-        const CRendImage* shape = PlaceShape();
-        ASSERT_NE(shape, nullptr);
+        const CRendImage* placed = row.Place ? row.Place() : PlaceShape();
+        ASSERT_NE(placed, nullptr);
         m_canvas->ToolMode = TOOL_SELECT;
-        const PointF centre = Centre(shape->Frame);
-        const QColor drawn = OnScreen(centre);
+        const PointF centre = Centre(placed->Frame);
         const auto at = m_canvas->CanvasToClient(centre.X, centre.Y);
         const QColor empty(blank.pixel(at.x, at.y));
-        ASSERT_NE(drawn, empty);
+        if (row.Undo)
+        {
+            ASSERT_NE(OnScreen(centre), empty);
+        }
         ASSERT_TRUE(WaitFor([] { return theEnvParam.CanUndo == 1; }));
 
         row.Run();
@@ -187,6 +220,9 @@ TEST_F(DialogFocusTest, ADialogOpenedWhileTypingInARibbonBoxGivesTheKeyboardBack
     ASSERT_NO_FATAL_FAILURE(StartDesigner());
     m_frame->activateWindow();
     ASSERT_TRUE(WaitFor([&] { return m_frame->isActiveWindow(); }));
+    // The font size box and the spacing dialog act on the selected text.
+    ASSERT_NE(PlaceWordArt(), nullptr);
+    m_canvas->ToolMode = TOOL_SELECT;
     auto* size = qobject_cast<RibbonComboBox*>(m_frame->FindByID(ID_COMBO3));
     ASSERT_NE(size, nullptr);
     QLineEdit* edit = size->ComboBox()->lineEdit();

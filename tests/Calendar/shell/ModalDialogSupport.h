@@ -5,11 +5,33 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
+
+// The waits of WhenModalOpens; one still active waits for its dialog.
+inline std::vector<QPointer<QTimer>>& ModalWaits()
+{
+    static std::vector<QPointer<QTimer>> waits;
+    return waits;
+}
+
+// A dialog a test waited for that never came up fails that test, and the wait ends with it instead of
+// answering a later test's dialog. Called as each test ends.
+inline void ExpectEveryModalAnswered()
+{
+    for (const QPointer<QTimer>& wait : std::exchange(ModalWaits(), {}))
+        if (wait && wait->isActive())
+        {
+            ADD_FAILURE() << "a modal dialog the test waited for never opened";
+            delete wait.data();
+        }
+}
 
 // Runs code once a modal dialog is shown (it must close the dialog); the test then opens the dialog.
 // With untilActive the code waits until the dialog is also the active window, holding the keyboard as
@@ -39,4 +61,5 @@ inline void WhenModalOpens(std::function<void(QDialog*)> inside, bool untilActiv
                          }
                      });
     poll->start();
+    ModalWaits().emplace_back(poll);
 }
